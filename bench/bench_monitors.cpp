@@ -1,5 +1,6 @@
 // The monitor windows on an embedded database with 500 sessions: the dynamic views the session
-// manager reads, the session manager's refresh, and a 10,000-statement script run with the SQL
+// manager reads, the session manager's refresh, the delay of an alert from the signalling
+// commit to the waiting session's wake-up, and a 10,000-statement script run with the SQL
 // monitor listing it and once more spooling it to a file, beside the script alone.
 //
 //   bench_monitors [sessions] [statements] [rounds]
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <functional>
@@ -142,6 +145,58 @@ int main(int argc, char **argv)
                     rounds, ms, window.SessionModel()->rowCount());
     }
     sessions[0]->Rollback();
+
+    {
+        // DBMS_ALERT among the 500 sessions: one session waits in WAITONE on a thread of its
+        // own, another signals and commits; the delay runs from the start of the COMMIT to the
+        // return of the waiting block.
+        using TClock = std::chrono::steady_clock;
+        engine::TSession::Logon(database, QStringLiteral("sys"), QStringLiteral("change_on_install"),
+                                engine::TConnectMode::cmSysDba)
+            ->Execute(QStringLiteral("grant execute on dbms_alert to demo"));
+        engine::TSession &waiter = *sessions[size_t(sessionCount > 1 ? 1 : 0)];
+        auto signaller = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        waiter.Execute(QStringLiteral("begin dbms_alert.register('bench_monitor_alert'); end;"));
+        const int alertRounds = 20 * rounds;
+        std::atomic<int> entered{0};
+        std::atomic<long long> woken{0};
+        std::thread waiting([&] {
+            auto wait = waiter.Prepare(QStringLiteral("declare m varchar2(1800); s integer; begin "
+                                                      "dbms_alert.waitone('bench_monitor_alert', m, s, 60); end;"));
+            for (int r = 0; r < alertRounds; ++r) {
+                ++entered;
+                wait->Execute();
+                woken.store(TClock::now().time_since_epoch().count());
+                while (entered.load() == r + 1 && woken.load() != 0) {
+                    std::this_thread::yield();
+                }
+            }
+        });
+        std::vector<double> delays;
+        for (int r = 0; r < alertRounds; ++r) {
+            while (entered.load() < r + 1) {
+                std::this_thread::yield();
+            }
+            // the waiter is inside its block: give it the time to reach the wait itself
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            signaller->Execute(
+                QStringLiteral("begin dbms_alert.signal('bench_monitor_alert', 'round %1'); end;").arg(r));
+            const TClock::time_point committing = TClock::now();
+            signaller->Commit();
+            while (woken.load() == 0) {
+                std::this_thread::yield();
+            }
+            const TClock::time_point at{TClock::duration(woken.load())};
+            delays.push_back(std::chrono::duration<double, std::milli>(at - committing).count());
+            woken.store(0);
+        }
+        waiting.join();
+        std::sort(delays.begin(), delays.end());
+        std::printf("\nalert from a signalling commit to the waiting session's wake-up, %d rounds among %d "
+                    "sessions: median %.2f ms, p95 %.2f ms, largest %.2f ms (goal < 50 ms)\n",
+                    alertRounds, sessionCount + 3, delays[delays.size() / 2],
+                    delays[std::min(delays.size() - 1, size_t(0.95 * double(delays.size())))], delays.back());
+    }
 
     QStringList script;
     for (int i = 1; i <= statementCount; ++i) {

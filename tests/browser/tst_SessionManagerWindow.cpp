@@ -76,6 +76,8 @@ class tst_SessionManagerWindow : public QObject
 private slots:
     void sessions_show_the_own_row_yellow_and_filter_by_user();
     void kill_and_disconnect_are_off_on_the_own_row_and_other_pages();
+    void kill_and_disconnect_end_another_session_data();
+    void kill_and_disconnect_end_another_session();
     void detail_pages_show_the_selected_session();
     void current_statement_gets_its_line_breaks_back();
     void statistics_hide_empty_values();
@@ -165,6 +167,95 @@ void tst_SessionManagerWindow::kill_and_disconnect_are_off_on_the_own_row_and_ot
     QVERIFY(!s.acKillSession->isEnabled());
     QVERIFY(!s.acDisconnectSession->isEnabled());
     QVERIFY(!s.acTraceOff->isEnabled());
+}
+
+void tst_SessionManagerWindow::kill_and_disconnect_end_another_session_data()
+{
+    QTest::addColumn<bool>("kill");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("nextError"); // the killed client's next statement
+    QTest::addColumn<int>("laterError");
+    QTest::newRow("kill") << true << "Are you sure you want to attempt this session to be killed?" << 28 << 1012;
+    QTest::newRow("disconnect") << false << "Are you sure you want to force this session to disconnect?" << 3113
+                                << 3114;
+}
+
+// DEMO holds a row another DEMO session waits for; the window, as SYSTEM, ends the holder:
+// the waiter goes on, the holder shows as killed and its next statement fails.
+void tst_SessionManagerWindow::kill_and_disconnect_end_another_session()
+{
+    QFETCH(bool, kill);
+    QFETCH(QString, question);
+    QFETCH(int, nextError);
+    QFETCH(int, laterError);
+    TMonitorFixture f;
+    const QString holderSid = f.Value(QStringLiteral("select sys_context('userenv', 'sid') from dual"));
+    f.Exec(QStringLiteral("create table kl_t (id number primary key, v number)"));
+    f.Exec(QStringLiteral("insert into kl_t values (1, 0)"));
+    f.Manager->CommitTransaction(f.ConnID);
+    f.Exec(QStringLiteral("update kl_t set v = 1 where id = 1"));
+    const TConnID waiter = f.Login();
+    bool finished = false;
+    QString error = QStringLiteral("not ended");
+    f.Manager->ExecThreadedQuery(waiter, {QStringLiteral("update kl_t set v = 2 where id = 1")},
+                                 [&](const QString &e) {
+                                     finished = true;
+                                     error = e;
+                                 });
+    TSessionWindow w(f);
+    TfrePanelSessionManager &s = w.Window;
+    QTreeView *list = w.List("lvSessions");
+    QAbstractItemModel *model = list->model();
+    int holder = -1;
+    for (int r = 0; r < model->rowCount() && holder < 0; ++r) {
+        list->setCurrentIndex(model->index(r, 0));
+        if (s.SelectedSession() && s.SelectedSession()->SID == holderSid) {
+            holder = r;
+        }
+    }
+    QVERIFY(holder >= 0);
+    QVERIFY(!finished);
+
+    QString asked;
+    TResultsFixture::OnModal([&](QDialog *d) {
+        auto *message = d->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        // the question, then any other box (an error) after it
+        asked += message ? message->text() : QStringLiteral("|");
+        if (auto *box = qobject_cast<QMessageBox *>(d)) {
+            asked += box->text();
+        }
+        for (QPushButton *button : d->findChildren<QPushButton *>()) {
+            if (message && button->text() == QLatin1String("&Yes")) {
+                button->click();
+            }
+        }
+    });
+    (kill ? s.acKillSession : s.acDisconnectSession)->trigger();
+    TDialogManager::SetModalHook({});
+    QCOMPARE(asked.trimmed(), question);
+    // the holder's transaction is gone: the waiter's update goes through
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    f.Manager->CommitTransaction(waiter);
+    QCOMPARE(f.Value(QStringLiteral("select v from kl_t"), waiter), QStringLiteral("2"));
+    // the list was refreshed: the holder shows as killed until its client's next call
+    const int killed = FindRow(model, 0, QStringLiteral("KILLED"));
+    QVERIFY2(killed >= 0, qPrintable(ColumnTexts(model, 0).join(u',')));
+    list->setCurrentIndex(model->index(killed, 0));
+    QCOMPARE(s.SelectedSession()->SID, holderSid);
+
+    const auto errorOf = [&] {
+        try {
+            f.Exec(QStringLiteral("select 1 from dual"));
+        } catch (const EBrenvoOracleError &e) {
+            return e.ErrorCode();
+        }
+        return 0;
+    };
+    QCOMPARE(errorOf(), nextError);
+    QCOMPARE(errorOf(), laterError);
+    s.acRefresh->trigger();
+    QCOMPARE(FindRow(model, 0, QStringLiteral("KILLED")), -1);
 }
 
 void tst_SessionManagerWindow::detail_pages_show_the_selected_session()

@@ -335,7 +335,6 @@ struct TCatRunCommand {
 };
 
 const char *const CatNoOpenLinks = "the engine records database links but never opens one";
-const char *const CatNoAlterSystem = "the engine's ALTER SYSTEM has no KILL SESSION, DISCONNECT SESSION or FLUSH";
 
 const TCatRunCommand CatRunCommands[] = {
     // Drop commands
@@ -496,10 +495,10 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandCloseDBLink", 'D', "create database link CMD_CLINK connect to demo identified by demo using 'x'", "", "CMD_CLINK", "",
      "@select count(*) from v$dblink", "0", "", CatNoOpenLinks},
     {"TSQLCommandDisconnectSession", 'S', "", "$VSID", "$VSERIAL", "",
-     "select count(*) from v$session where sid = $VSID and serial# = $VSERIAL and status <> 'KILLED'", "0", "", CatNoAlterSystem},
+     "select count(*) from v$session where sid = $VSID and serial# = $VSERIAL and status <> 'KILLED'", "0"},
     {"TSQLCommandKillSession", 'S', "", "$WSID", "$WSERIAL", "",
-     "select count(*) from v$session where sid = $WSID and serial# = $WSERIAL and status <> 'KILLED'", "0", "", CatNoAlterSystem},
-    {"TSQLCommandFlushSharedPool", 'S', "select 'cat flush mark' from dual", "", "", "", "select count(*) from v$sqlarea where sql_text like 'select ''cat flush mark''%'", "0", "", CatNoAlterSystem},
+     "select count(*) from v$session where sid = $WSID and serial# = $WSERIAL and status <> 'KILLED'", "0"},
+    {"TSQLCommandFlushSharedPool", 'S', "select 'cat flush mark' from dual", "", "", "", "select count(*) from v$sqlarea where sql_text like 'select ''cat flush mark''%'", "0"},
     {"TSQLCommandMetaDataGetDdl", 'D', "", "", "", "", "BIND:source", "CREATE TABLE", "source=|object_type=TABLE|name=DEPT|schema=DEMO"},
     {"TSQLCommandRowIdInfo", 'D', "", "", "", "", "BIND:row_number", "", "rowid=$ROWID|rowid_type=|object_number=|relative_fno=|block_number=|row_number="},
     {"TSQLCommandSetSqlTraceInSession", 'S', "", "$SID", "$SERIAL", "true", "@select 1 from dual", "1", "", "the engine has no DBMS_SYSTEM package"},

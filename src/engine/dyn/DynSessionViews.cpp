@@ -75,8 +75,9 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
         r("TADDR",
           s.TxOpen ? DynHex(0x0000000079000000ULL + quint64(s.TxSequence) * 0x248) : QString());
         r("LOCKWAIT", s.Waiting ? DynHex(DynSessionAddress(s.Sid) + 0x10) : QString());
-        r("STATUS", s.Active ? QStringLiteral("ACTIVE")
-                             : QStringLiteral("INACTIVE"))("SERVER", QStringLiteral("DEDICATED"));
+        r("STATUS", s.Killed   ? QStringLiteral("KILLED")
+                    : s.Active ? QStringLiteral("ACTIVE")
+                               : QStringLiteral("INACTIVE"))("SERVER", QStringLiteral("DEDICATED"));
         r("SCHEMA#", userIds.count(s.Schema) ? QVariant(userIds[s.Schema])
                                              : QVariant())("SCHEMANAME", s.Schema);
         r("OSUSER", s.OsUser)("PROCESS", pid)("MACHINE", s.Machine)("PORT", 0)(

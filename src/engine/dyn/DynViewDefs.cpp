@@ -386,6 +386,7 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.Program = d.Program;
         n.Schema = d.Schema;
         n.Active = d.Active;
+        n.Killed = d.Killed.load() != 0;
         n.LastCallMs = d.LastCallMs;
         n.CommandCode = d.CommandCode;
         n.SqlId = d.SqlId;

@@ -32,6 +32,7 @@ struct TDynSnap {
     QDateTime LogonTime;
     QString OsUser, Machine, Schema, Program;
     bool Active = false;
+    bool Killed = false;
     long long LastCallMs = 0;
     int CommandCode = 0;
     QString SqlId, PrevSqlId;

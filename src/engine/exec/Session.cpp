@@ -7,6 +7,7 @@
 #include "engine/storage/Password.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/SessionCall.h"
 #include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/storage/SqliteUtil.h"
@@ -163,6 +164,9 @@ const char *ModePrivilege(TConnectMode mode)
 
 TSessionImpl::~TSessionImpl()
 {
+    // a session killing this one finishes with its connection first
+    const std::shared_ptr<TSessionCallState> call = CallState;
+    std::lock_guard lock(call->Lock);
     PlsqlDebugSessionEnded(*this);
     DynSessionEnded(*this);
     if (QueryCache) {
@@ -186,6 +190,7 @@ TSession::TSession() : FImpl(std::make_unique<TSessionImpl>()) {}
 TSession::~TSession()
 {
     if (FImpl && FImpl->Conn != nullptr) {
+        std::lock_guard lock(FImpl->CallState->Lock);
         PlsqlSessionLogoff(*FImpl);
     }
 }
@@ -212,6 +217,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     s.Owner = session.get();
     s.Database = database;
     s.Db = database->Impl();
+    const TSessionCall call(s); // registered below, the session can be killed before it returns
     s.Conn = s.Db->TakeConnection();
     sqlite3_busy_handler(s.Conn, SessionBusyHandler, &s);
     SqlKeepStatements(s.Conn);
@@ -316,11 +322,15 @@ QString TSession::ServerVersion() const
 
 void TSession::Commit()
 {
+    const TSessionCall call(*FImpl);
+    FImpl->CheckKilled();
     FImpl->Commit();
 }
 
 void TSession::Rollback()
 {
+    const TSessionCall call(*FImpl);
+    FImpl->CheckKilled();
     FImpl->Rollback();
 }
 

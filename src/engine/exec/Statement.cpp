@@ -15,6 +15,7 @@
 #include "engine/types/OraError.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/SessionCall.h"
 #include "engine/StoredLob.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
@@ -80,6 +81,7 @@ public:
     }
 
     TSessionImpl *Session = nullptr; // not owned
+    std::shared_ptr<TSessionCallState> CallState; // the session's call lock, also once it is gone
     QString Sql;
     TStatementPtr Ast;
     std::shared_ptr<const TLiteralInsertForm> Form; // a literal INSERT run through its shape's form
@@ -810,7 +812,14 @@ void ExecuteStatementCall(TStatementImpl &d)
 // TStatement
 
 TStatement::TStatement() : FImpl(std::make_unique<TStatementImpl>()) {}
-TStatement::~TStatement() = default;
+TStatement::~TStatement()
+{
+    // finalizing uses the session's connection
+    if (const std::shared_ptr<TSessionCallState> call = FImpl ? FImpl->CallState : nullptr) {
+        std::lock_guard lock(call->Lock);
+        FImpl.reset();
+    }
+}
 
 QString TStatement::Sql() const
 {
@@ -906,16 +915,23 @@ TBindValue TStatement::BindValue(const QString &name) const
 void TStatement::Execute()
 {
     TStatementImpl &d = *FImpl;
+    const TSessionCall sessionCall(*d.Session);
+    const TPlsqlClientCall call(*d.Session);
+    if (sessionCall.Outermost()) {
+        d.Session->CheckKilled();
+    }
     d.Session->Cancel = false;
     Close();
     d.Rows = 0;
     d.ImplicitResults.clear();
     d.Dyn.ExecuteStarted(*d.Session);
-    const TPlsqlClientCall call(*d.Session);
     try {
         ExecuteStatementCall(d);
     } catch (const EEngineError &e) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        if (sessionCall.Outermost()) {
+            d.Session->ThrowIfKilled();
+        }
         if (call.Outermost()) {
             PlsqlServerError(*d.Session, e.Error());
         }
@@ -925,6 +941,10 @@ void TStatement::Execute()
         throw;
     }
     d.Dyn.ExecuteEnded(*d.Session, d.Rows, d.Active);
+    if (sessionCall.Outermost()) {
+        // killed while the call ran and the call went on (an exception handler took the cancel)
+        d.Session->ThrowIfKilled();
+    }
 }
 
 bool TStatement::Next()
@@ -932,6 +952,10 @@ bool TStatement::Next()
     TStatementImpl &d = *FImpl;
     if (!d.Active) {
         return false;
+    }
+    const TSessionCall sessionCall(*d.Session);
+    if (sessionCall.Outermost()) {
+        d.Session->CheckKilled();
     }
     d.Dyn.FetchStarted(*d.Session);
     const int rc = sqlite3_step(d.Stmts.front());
@@ -948,6 +972,9 @@ bool TStatement::Next()
         try {
             d.Fail(rc);
         } catch (const EEngineError &e) {
+            if (sessionCall.Outermost()) {
+                d.Session->ThrowIfKilled();
+            }
             // an error while the client fetches raises SERVERERROR too
             const TPlsqlClientCall call(*d.Session);
             if (call.Outermost()) {
@@ -999,6 +1026,7 @@ QVariant TStatement::Value(int column) const
     if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
         return {};
     }
+    const std::lock_guard lock(d.CallState->Lock);
     return FetchValue(d.Stmts.front(), column, d.Tr.Columns[size_t(column)].Type);
 }
 
@@ -1009,6 +1037,7 @@ TRawCell TStatement::RawValue(int column) const
     if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
         return cell;
     }
+    const std::lock_guard lock(d.CallState->Lock);
     sqlite3_stmt *stmt = d.Stmts.front();
     if (const TLobRef ref = FetchLobRef(stmt, column, d.Tr.Columns[size_t(column)].Type); ref.IsValid()) {
         // the content of a LOB out of its row, held until the column is read again
@@ -1075,6 +1104,7 @@ void TStatement::Close()
 {
     TStatementImpl &d = *FImpl;
     if (d.Active && !d.Stmts.empty()) {
+        const std::lock_guard lock(d.CallState->Lock);
         sqlite3_reset(d.Stmts.front());
         d.Dyn.FetchClosed(*d.Session);
     }
@@ -1549,9 +1579,14 @@ void ClearBinds(TStatementImpl &d)
 
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
 try {
+    const TSessionCall sessionCall(*FImpl);
+    if (sessionCall.Outermost()) {
+        FImpl->CheckKilled();
+    }
     std::unique_ptr<TStatement> statement(new TStatement());
     TStatementImpl &d = *statement->FImpl;
     d.Session = FImpl.get();
+    d.CallState = FImpl->CallState;
     d.Sql = sql;
     // A query prepared before against the same catalogue: no parsing, no translation, and
     // usually SQLite's statement itself.
@@ -1650,6 +1685,10 @@ try {
     return statement;
 } catch (const EEngineError &e) {
     // a statement of the client's that does not parse or translate raises SERVERERROR too
+    const TSessionCall sessionCall(*FImpl);
+    if (sessionCall.Outermost()) {
+        FImpl->ThrowIfKilled();
+    }
     const TPlsqlClientCall call(*FImpl);
     if (call.Outermost()) {
         PlsqlServerError(*FImpl, e.Error());
@@ -1664,6 +1703,7 @@ std::unique_ptr<TStatement> TStatementFactory::Query(TSessionImpl &session, cons
     std::unique_ptr<TStatement> statement(new TStatement());
     TStatementImpl &d = *statement->FImpl;
     d.Session = &session;
+    d.CallState = session.CallState;
     d.Sql = text;
     d.CommandCode = 3;
     d.Translated = true;

@@ -2,8 +2,11 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/SessionCall.h"
 #include "engine/sql/Ast.h"
 #include "engine/storage/SqliteUtil.h"
+
+#include <QRegularExpression>
 
 namespace engine {
 
@@ -45,6 +48,36 @@ void SetJobQueueProcesses(TSessionImpl &s, const TSessionParameter &p, const QSt
     }
 }
 
+// KILL SESSION 'sid,serial#[,@inst]' [IMMEDIATE] and DISCONNECT SESSION '..' IMMEDIATE: the
+// victim's running call is interrupted and ends with the kill's error on its own thread, which
+// rolls its transaction back; an idle victim's transaction is rolled back here at once, so that
+// its locks are free when the statement returns (SessionCall.h).
+void KillSession(TSessionImpl &s, const TAlterSystemStmt &stmt, bool disconnect)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^'\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*@\\d+\\s*)?'\\s*(\\w+)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(stmt.ActionText);
+    if (!m.hasMatch()) {
+        throw EEngineError(26, QStringLiteral("missing or invalid session ID"), stmt.ActionOffset);
+    }
+    const QString option = m.captured(3).toUpper();
+    if (!option.isEmpty() && option != QLatin1String("IMMEDIATE")) {
+        IllegalOption(stmt.ActionOffset);
+    }
+    if (disconnect && option.isEmpty()) {
+        throw EEngineError(2000, QStringLiteral("missing POST_TRANSACTION or IMMEDIATE keyword"), stmt.ActionOffset);
+    }
+    const int sid = m.captured(1).toInt();
+    const int serial = m.captured(2).toInt();
+    if (sid == s.Sid) {
+        throw EEngineError(27, QStringLiteral("cannot kill current session"));
+    }
+    if (!KillSessionById(s, sid, serial, disconnect ? 3113 : 28)) {
+        throw EEngineError(30, QStringLiteral("User session ID does not exist."));
+    }
+}
+
 } // namespace
 
 int StoredJobQueueProcesses(sqlite3 *db)
@@ -58,8 +91,19 @@ void AlterSystem(TSessionImpl &s, const TAlterSystemStmt &stmt)
     if (!s.HasSystemPrivilege(QStringLiteral("ALTER SYSTEM"))) {
         throw EEngineError(1031, QStringLiteral("insufficient privileges"));
     }
+    if (stmt.Action == QLatin1String("KILL SESSION") || stmt.Action == QLatin1String("DISCONNECT SESSION")) {
+        KillSession(s, stmt, stmt.Action.startsWith(QLatin1String("DISCONNECT")));
+        return;
+    }
+    if (stmt.Action == QLatin1String("FLUSH SHARED_POOL")) {
+        if (!stmt.ActionText.isEmpty()) {
+            IllegalOption(stmt.ActionOffset);
+        }
+        s.Db->Dyn.FlushSqlArea();
+        return;
+    }
     if (stmt.Action != QLatin1String("SET")) {
-        // KILL SESSION, DISCONNECT SESSION, FLUSH SHARED_POOL and the rest are not carried out here
+        // SWITCH LOGFILE, CHECKPOINT and the rest are not carried out here
         IllegalOption(stmt.ActionOffset);
     }
     for (const TSessionParameter &p : stmt.Parameters) {

@@ -221,6 +221,19 @@ int TDynRegistry::SessionHighwater() const
     return FHighwater;
 }
 
+void TDynRegistry::FlushSqlArea()
+{
+    std::lock_guard lock(FSqlMutex);
+    for (auto i = FSqlArea.begin(); i != FSqlArea.end();) {
+        if (i->second.UsersOpening <= 0 && i->second.Live->UsersExecuting.load(std::memory_order_relaxed) <= 0) {
+            i = FSqlArea.erase(i);
+        } else {
+            ++i;
+        }
+    }
+    ++FSqlRemovals;
+}
+
 void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
 {
     const long long nowMs = DynNowMs();

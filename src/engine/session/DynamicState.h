@@ -133,6 +133,9 @@ struct TDynSession {
     QString Schema;
     QString Program; // empty: the client program; a job session: "oracle@host (J000)"
     std::atomic<bool> Active{false};      // a call of the session is running
+    // ALTER SYSTEM KILL / DISCONNECT SESSION: 28 killed, 3113 disconnected, 0 live. Set by the
+    // killing session; V$SESSION shows KILLED until the victim's next call ends it.
+    std::atomic<int> Killed{0};
     std::atomic<long long> LastCallMs{0}; // epoch msecs of the last status change
     int CommandCode = 0;
     QString SqlId, PrevSqlId;
@@ -247,6 +250,8 @@ public:
     void NoteCall(const QString &sqlId, const TCallFigures &figures, bool executing,
                   TSqlAreaRef *ref = nullptr);
     std::vector<TDynSqlEntry> SqlArea() const;
+    // ALTER SYSTEM FLUSH SHARED_POOL: drops the statements no open cursor uses.
+    void FlushSqlArea();
 
     // Instance-wide wait events.
     void AddEvent(const QString &event, long long micro, bool timeout = false);

@@ -177,6 +177,8 @@ void TJobRunner::TState::JobThread(std::shared_ptr<TJobSource> source, TDueJob j
                                                 .arg(QSysInfo::machineHostName())
                                                 .arg(slot, 3, 10, QLatin1Char('0')));
             DynSetModule(*session->Impl(), job.Module, job.Action);
+            // the job's calls hold the session's call lock between them too
+            const std::lock_guard call(session->Impl()->CallState->Lock);
             source->Run(*session, job);
             if (session->InTransaction()) {
                 session->Rollback();

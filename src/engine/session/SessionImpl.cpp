@@ -54,6 +54,55 @@ void TSessionImpl::CheckCancel()
     }
 }
 
+namespace {
+
+[[noreturn]] void ThrowKilled(int code)
+{
+    throw EEngineError(code, code == 28 ? QStringLiteral("your session has been killed")
+                                        : QStringLiteral("end-of-file on communication channel"));
+}
+
+} // namespace
+
+void TSessionImpl::CheckKilled()
+{
+    const int killed = Dyn ? Dyn->Killed.load() : 0;
+    if (killed == 0) {
+        return;
+    }
+    if (KillReported) {
+        if (killed == 28) {
+            throw EEngineError(1012, QStringLiteral("not logged on"));
+        }
+        throw EEngineError(3114, QStringLiteral("not connected to ORACLE"));
+    }
+    ReportKilled(killed);
+}
+
+void TSessionImpl::ThrowIfKilled()
+{
+    const int killed = Dyn ? Dyn->Killed.load() : 0;
+    if (killed == 0 || KillReported) {
+        return;
+    }
+    ReportKilled(killed);
+}
+
+void TSessionImpl::ReportKilled(int killed)
+{
+    KillReported = true;
+    Cancel = false;
+    try {
+        Rollback();
+    } catch (const EEngineError &) {
+        // the kill's error is what the client hears
+    }
+    if (Db) {
+        Db->Dyn.RemoveSession(this);
+    }
+    ThrowKilled(killed);
+}
+
 void TSessionImpl::BeginWrite(bool wait)
 {
     if (InTransaction) {

@@ -65,6 +65,12 @@ public:
     QString KeyRowidColumn(const QString &sqliteTable);
     // Checks the cancel flag between steps.
     void CheckCancel();
+    // At the start of a client call: a killed session's first call fails with ORA-00028
+    // (disconnected: ORA-03113) and ends it; later calls find it gone (ORA-01012, ORA-03114).
+    void CheckKilled();
+    // A call of a session killed meanwhile: rolls back, ends the session and throws the kill's
+    // error (the client hears of the kill once).
+    void ThrowIfKilled();
 
     // A database made by this program keeps the SYS views (the data dictionary) only in the
     // catalogue, so that opening it does not make SQLite read some hundreds of view texts. The
@@ -78,6 +84,7 @@ public:
     void RestoreSystemViews();
 
 private:
+    [[noreturn]] void ReportKilled(int killed);
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
         quint64 Generation = 0;

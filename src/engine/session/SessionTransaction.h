@@ -7,8 +7,19 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace engine {
+
+// The session's call lock: held by its own thread for the whole of each client call (recursive:
+// PL/SQL re-enters the session on the same thread), and by a session that kills this one while
+// it rolls an idle session's transaction back on its connection. Shared with the statements,
+// which may outlive the session.
+struct TSessionCallState {
+    std::recursive_mutex Lock;
+    int Depth = 0; // nested calls of the owning thread, under Lock
+};
 
 struct TSessionTransactionPart {
     std::atomic<bool> Cancel{false};  // set by Break
@@ -16,6 +27,8 @@ struct TSessionTransactionPart {
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
+    bool KillReported = false;        // the session was killed and its client told so: it is gone
+    std::shared_ptr<TSessionCallState> CallState = std::make_shared<TSessionCallState>();
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
     // set by DBMS_ALERT.SIGNAL in the open transaction: delivers its signals (true) or drops them
     std::function<void(bool committed)> AlertsEnded;

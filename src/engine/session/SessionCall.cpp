@@ -1,0 +1,96 @@
+#include "engine/session/SessionCall.h"
+
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/DynamicState.h"
+#include "engine/session/SessionImpl.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+// A killed session's transaction, rolled back under its call lock (by its own thread or by the
+// killer); its client hears of the kill at its next call.
+void RollBackKilled(TSessionImpl &session)
+{
+    if (session.KillReported || !session.InTransaction) {
+        return;
+    }
+    try {
+        session.Rollback();
+    } catch (const EEngineError &) {
+        // the transaction is gone either way
+    }
+}
+
+bool Killed(const TSessionImpl &session)
+{
+    return session.Dyn && session.Dyn->Killed.load() != 0;
+}
+
+} // namespace
+
+TSessionCall::TSessionCall(TSessionImpl &session) : FSession(session), FState(session.CallState)
+{
+    FState->Lock.lock();
+    FOutermost = FState->Depth++ == 0;
+}
+
+TSessionCall::~TSessionCall()
+{
+    --FState->Depth;
+    FState->Lock.unlock();
+    // A kill that came while the call ran: the killer found the lock taken and left the rollback
+    // to this thread. Looked at after the unlock, so that a kill coming after this look finds
+    // the lock free and rolls back itself.
+    if (FOutermost && Killed(FSession)) {
+        std::lock_guard lock(FState->Lock);
+        if (FState->Depth == 0) {
+            RollBackKilled(FSession);
+        }
+    }
+}
+
+bool KillSessionById(TSessionImpl &killer, int sid, int serial, int code)
+{
+    bool found = false;
+    TSessionImpl *idle = nullptr;
+    killer.Db->Dyn.ForEachSession([&](TSessionImpl *victim) {
+        if (found || victim->Sid != sid || !victim->Dyn) {
+            return;
+        }
+        int victimSerial = 0;
+        {
+            std::lock_guard lock(victim->Dyn->Mutex);
+            victimSerial = victim->Dyn->Serial;
+        }
+        if (victimSerial != serial) {
+            return;
+        }
+        found = true;
+        int none = 0;
+        if (!victim->Dyn->Killed.compare_exchange_strong(none, code)) {
+            return; // killed before
+        }
+        if (victim->CallState->Lock.try_lock()) {
+            // Idle. Held, the lock also keeps the session from ending (its end takes the lock
+            // before it leaves the registry).
+            idle = victim;
+            return;
+        }
+        // A call runs: it ends with the kill's error at its next look at the cancel flag, or
+        // rolls back when it ends. The connection is open while the session is registered.
+        victim->Cancel = true;
+        sqlite3_interrupt(victim->Conn);
+    });
+    if (idle != nullptr) {
+        std::lock_guard lock(idle->CallState->Lock, std::adopt_lock);
+        if (idle->CallState->Depth == 0) {
+            RollBackKilled(*idle);
+        }
+    }
+    return found;
+}
+
+} // namespace engine

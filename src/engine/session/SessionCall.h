@@ -1,0 +1,39 @@
+#pragma once
+
+// One client call of a session (execute, fetch, commit, ...) under the session's call lock, and
+// the ending of a session another one killed (ALTER SYSTEM KILL / DISCONNECT SESSION).
+//
+// The connection of a session is used by one thread at a time: the session's own thread holds
+// the call lock for each call. A killing session never waits for it: it marks the victim and
+// takes the lock only when it is free (try_lock). An idle victim's transaction is then rolled
+// back by the killer under the lock; a busy victim is interrupted and, at the end of its call,
+// rolls back on its own thread. Either way nothing of the victim's transaction is left once
+// both have passed, and nobody ever waits for a lock held by a session that waits for it.
+
+#include <memory>
+
+namespace engine {
+
+class TSessionImpl;
+struct TSessionCallState;
+
+class TSessionCall {
+public:
+    explicit TSessionCall(TSessionImpl &session);
+    ~TSessionCall();
+    TSessionCall(const TSessionCall &) = delete;
+    TSessionCall &operator=(const TSessionCall &) = delete;
+    // The client's own call, not one PL/SQL makes on the same session.
+    bool Outermost() const { return FOutermost; }
+
+private:
+    TSessionImpl &FSession;
+    std::shared_ptr<TSessionCallState> FState;
+    bool FOutermost = false;
+};
+
+// Marks the session sid, serial# of the killer's database as killed (code 28) or disconnected
+// (3113). False when there is no such session.
+bool KillSessionById(TSessionImpl &killer, int sid, int serial, int code);
+
+} // namespace engine
