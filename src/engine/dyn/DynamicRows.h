@@ -178,5 +178,7 @@ void DynLogRows(const TDynContext &c, TDynRows &rows);
 void DynLogFileRows(const TDynContext &c, TDynRows &rows);
 void DynArchiveDestRows(const TDynContext &c, TDynRows &rows);
 void DynNoRows(const TDynContext &c, TDynRows &rows);
+// V$DIAG_INFO: the diagnostic folder and the querying session's trace file (DynDiagViews.cpp).
+void DynDiagInfoRows(const TDynContext &c, TDynRows &rows);
 
 } // namespace engine

@@ -82,6 +82,7 @@ void TSessionImpl::Commit()
     InTransaction = false;
     FSystemViewsInTransaction = false;
     DynTransactionEnded(*this, true);
+    SqlTraceTransactionEnded(*this, true);
     if (CatalogWritten) {
         // What other sessions prepared before the commit read the catalogue as it was.
         CatalogWritten = false;
@@ -120,6 +121,7 @@ void TSessionImpl::Rollback()
     }
     RestoreSystemViews();
     DynTransactionEnded(*this, false);
+    SqlTraceTransactionEnded(*this, false);
     if (CatalogWritten) {
         // What this session prepared after its catalogue change is gone with it.
         CatalogWritten = false;
