@@ -104,7 +104,11 @@ private slots:
                                       QStringLiteral("insert into traced values (2, 'two')"),
                                       QStringLiteral("commit")}),
                  QString());
+        const QString traceColumns = QStringLiteral("select sql_trace || ' ' || sql_trace_waits from v$session where sid = %1")
+                                         .arg(f.Demo->Impl()->Sid);
+        QCOMPARE(QueryText(*f.Admin, traceColumns), QStringLiteral("DISABLED FALSE"));
         QCOMPARE(f.SetTrace(f.DemoSession(), true), QString());
+        QCOMPARE(QueryText(*f.Admin, traceColumns), QStringLiteral("ENABLED TRUE"));
 
         QCOMPARE(QueryText(*f.Demo, QStringLiteral("select name /* marker-query */ from traced order by id")),
                  QStringLiteral("one\ntwo"));
@@ -161,6 +165,7 @@ private slots:
         QVERIFY2(!inner.isEmpty() && inner[0].contains(QLatin1String(" dep=1 ")), qPrintable(inner.join(QLatin1Char('\n'))));
 
         QCOMPARE(f.SetTrace(f.DemoSession(), false), QString());
+        QCOMPARE(QueryText(*f.Admin, traceColumns), QStringLiteral("DISABLED FALSE"));
         QCOMPARE(QueryText(*f.Demo, QStringLiteral("select 'after-off' from dual")), QStringLiteral("after-off"));
         QCOMPARE(QueryText(*f.Demo, QStringLiteral("select 'after-off-too' from dual")),
                  QStringLiteral("after-off-too"));

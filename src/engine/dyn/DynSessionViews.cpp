@@ -164,7 +164,9 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
         r("SECONDS_IN_WAIT", inWait)("STATE", state)("WAIT_TIME_MICRO",
                                                      inWait * 1000000)("TIME_REMAINING_MICRO", -1);
         r("TIME_SINCE_LAST_WAIT_MICRO", 0)("SERVICE_NAME", QStringLiteral("BRENVO"));
-        r("SQL_TRACE", QStringLiteral("DISABLED"))("SQL_TRACE_WAITS", QStringLiteral("FALSE"));
+        // the trace files hold the waits too
+        r("SQL_TRACE", s.SqlTrace ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"))(
+            "SQL_TRACE_WAITS", s.SqlTrace ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         r("SQL_TRACE_BINDS", QStringLiteral("FALSE"))("SQL_TRACE_PLAN_STATS",
                                                       QStringLiteral("FIRST EXEC"));
         r("SESSION_EDITION_ID", kDynEditionObjectId)("CREATOR_ADDR",

@@ -376,6 +376,7 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.UserId = s->UserId;
         n.User = s->User;
         n.Self = s == &Self;
+        n.SqlTrace = s->Trace.Enabled();
         const TDynSession &d = *s->Dyn;
         std::lock_guard lock(d.Mutex);
         n.Module = s->Module;

@@ -46,6 +46,7 @@ struct TDynSnap {
     std::map<QString, TDynEventCounter> Events;
     std::array<long long, dsStatisticCount> Stats{};
     std::map<long long, TDynCursor> Cursors;
+    bool SqlTrace = false; // the session writes a SQL trace file
 };
 
 // What a row producer may read: the querying session (its own thread) and the database.
