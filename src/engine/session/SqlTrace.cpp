@@ -192,6 +192,7 @@ void TSqlTraceState::Apply(TSessionImpl &s)
             FFile->Open = false;
             FFile.reset();
         }
+        FTracing = false;
         FOn = false;
         return;
     }
@@ -209,6 +210,7 @@ void TSqlTraceState::Apply(TSessionImpl &s)
     }
     FFile = std::make_shared<TSqlTraceFile>();
     FFile->F = f;
+    FTracing = true;
     FOn = true;
     TSqlTraceFile &t = *FFile;
     const QString host = QSysInfo::machineHostName();
@@ -322,9 +324,8 @@ void TSqlTraceCursor::ExecuteEnded(TSessionImpl &s, long long rows, int error)
     s.Trace.CallEnded();
 }
 
-void TSqlTraceCursor::FetchStarted(TSessionImpl &s)
+void TSqlTraceCursor::TracedFetchStarted(TSessionImpl &s)
 {
-    s.Trace.CallStarted(s);
     TSqlTraceFile *f = StFile(s);
     if (!f || FFile.get() != f) {
         return;
@@ -349,7 +350,7 @@ void TSqlTraceCursor::WriteFetch(TSessionImpl &)
     FFetchFirst = false;
 }
 
-void TSqlTraceCursor::FetchEnded(TSessionImpl &s, bool row)
+void TSqlTraceCursor::TracedFetchEnded(TSessionImpl &s, bool row)
 {
     TSqlTraceFile *f = StFile(s);
     if (f && FFile.get() == f) {
@@ -366,7 +367,6 @@ void TSqlTraceCursor::FetchEnded(TSessionImpl &s, bool row)
             WriteFetch(s);
         }
     }
-    s.Trace.CallEnded();
 }
 
 void TSqlTraceCursor::Closed(TSessionImpl &s)

@@ -59,6 +59,8 @@ public:
     }
     void CallEnded() { --FDepth; }
     int Depth() const { return FDepth; }
+    // The session's own thread: a trace file is open.
+    bool Tracing() const { return FTracing; }
     // The open file, null while trace is off.
     const std::shared_ptr<TSqlTraceFile> &File() const { return FFile; }
 
@@ -68,6 +70,7 @@ private:
     std::atomic<int> FRequest{0}; // 0 none, 1 on, 2 off
     std::atomic<bool> FOn{false};
     int FDepth = 0;
+    bool FTracing = false; // FFile is set
     std::shared_ptr<TSqlTraceFile> FFile;
 };
 
@@ -84,9 +87,22 @@ public:
     // An execute call starts / ends (error: the Oracle error number of a failed call, else 0).
     void ExecuteStarted(TSessionImpl &session, const QString &sql, const int &commandCode);
     void ExecuteEnded(TSessionImpl &session, long long rows, int error);
-    // A fetch call of one row starts / ends.
-    void FetchStarted(TSessionImpl &session);
-    void FetchEnded(TSessionImpl &session, bool row);
+    // A fetch call of one row starts / ends (a template only to be inlined where the session's
+    // type is complete: while trace is off they count the call's depth and test a flag).
+    template <typename TSession> void FetchStarted(TSession &session)
+    {
+        session.Trace.CallStarted(session);
+        if (session.Trace.Tracing()) {
+            TracedFetchStarted(session);
+        }
+    }
+    template <typename TSession> void FetchEnded(TSession &session, bool row)
+    {
+        if (session.Trace.Tracing()) {
+            TracedFetchEnded(session, row);
+        }
+        session.Trace.CallEnded();
+    }
     // The client closed the cursor before its end.
     void Closed(TSessionImpl &session);
 
@@ -94,6 +110,8 @@ private:
     friend class TSqlTraceParse;
     struct TCall;
     void Dump(TSessionImpl &session, const QString &sql, int commandCode);
+    void TracedFetchStarted(TSessionImpl &session);
+    void TracedFetchEnded(TSessionImpl &session, bool row);
     void WriteFetch(TSessionImpl &session);
 
     std::shared_ptr<TSqlTraceFile> FFile; // the file the cursor was written to
