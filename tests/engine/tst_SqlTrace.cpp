@@ -126,6 +126,8 @@ private slots:
         QVERIFY2(trace.startsWith(QStringLiteral("Trace file %1\n").arg(file)), qPrintable(trace.left(200)));
         QVERIFY(trace.contains(QStringLiteral("*** SESSION ID:(%1.").arg(f.Demo->Impl()->Sid)));
         QVERIFY(!trace.contains(QLatin1String("Tr4ceSecret")));
+        QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFileDevice::Permissions());
         QVERIFY(trace.contains(QLatin1String("\nalter user demo identified by ******** replace ********\nEND OF STMT\n")));
         QVERIFY(trace.contains(QRegularExpression(QStringLiteral("\nXCTEND rlbk=0, rd_only=0, tim=\\d+\n"))));
         QVERIFY(trace.contains(QRegularExpression(

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/stat.h>
+
 namespace engine
 {
 
@@ -208,6 +210,8 @@ void TSqlTraceState::Apply(TSessionImpl &s)
         FOn = false;
         return;
     }
+    // the statements' texts and literals are for the file's owner only
+    fchmod(fileno(f), S_IRUSR | S_IWUSR);
     FFile = std::make_shared<TSqlTraceFile>();
     FFile->F = f;
     FTracing = true;

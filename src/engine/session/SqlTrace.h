@@ -11,7 +11,7 @@
 // Trace is switched on and off by any session (DBMS_SYSTEM.SET_SQL_TRACE_IN_SESSION) or by the
 // session itself (ALTER SESSION SET SQL_TRACE): the switch is an atomic request the traced session
 // applies at the start of its next call from the client, on its own thread, which alone writes
-// the file. While trace is off a statement's hooks cost one test of a pointer.
+// the file. While trace is off a statement's fetch hooks count the call's depth and test a flag.
 
 #include <QString>
 
