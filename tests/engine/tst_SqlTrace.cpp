@@ -292,7 +292,8 @@ private slots:
 
         const QString longops = QStringLiteral(
             "select opname || '|' || target || '|' || units || '|' || sofar || '|' || totalwork || '|' || "
-            "nvl(to_char(time_remaining), 'null') || '|' || message from v$session_longops where sid = %1")
+            "nvl(to_char(time_remaining), 'null') || '|' || message || '|' || elapsed_seconds "
+            "from v$session_longops where sid = %1")
                                     .arg(f.Demo->Impl()->Sid);
         auto scan = f.Demo->Prepare(QStringLiteral("select id, pad from big_scan"));
         scan->Execute();
@@ -303,7 +304,7 @@ private slots:
         QCOMPARE(QueryText(*f.Admin, longops), QString());
         QThread::msleep(6100);
         const QStringList running = QueryText(*f.Admin, longops).split(QLatin1Char('|'));
-        QCOMPARE(running.size(), 7);
+        QCOMPARE(running.size(), 8);
         QCOMPARE(running[0], QStringLiteral("Table Scan"));
         QCOMPARE(running[1], QStringLiteral("DEMO.BIG_SCAN"));
         QCOMPARE(running[2], QStringLiteral("Blocks"));
@@ -311,13 +312,18 @@ private slots:
         const int soFar = running[3].toInt();
         // half the rows read: about half the blocks
         QVERIFY2(soFar > blocks.toInt() * 4 / 10 && soFar < blocks.toInt() * 6 / 10, qPrintable(running.join('|')));
-        // six seconds for half the table: about six more
-        QVERIFY2(running[5].toInt() >= 4 && running[5].toInt() <= 9, qPrintable(running.join('|')));
+        // the time left follows from the rate so far: the elapsed seconds (whole, as shown) for
+        // the blocks read, the same rate for the blocks left
+        const int elapsed = running[7].toInt();
+        QVERIFY2(elapsed >= 6, qPrintable(running.join('|')));
+        const double left = double(blocks.toInt() - soFar) / soFar;
+        QVERIFY2(running[5].toInt() >= int(elapsed * left) - 1 && running[5].toInt() <= int((elapsed + 1) * left) + 1,
+                 qPrintable(running.join('|')));
         QCOMPARE(running[6], QStringLiteral("Table Scan:  DEMO.BIG_SCAN: %1 out of %2 Blocks done").arg(soFar).arg(blocks));
 
         while (scan->Next()) {
         }
-        QCOMPARE(QueryText(*f.Admin, longops),
+        QCOMPARE(QueryText(*f.Admin, longops).section(QLatin1Char('|'), 0, 6),
                  QStringLiteral("Table Scan|DEMO.BIG_SCAN|Blocks|%1|%1|0|Table Scan:  DEMO.BIG_SCAN: %1 out of %1 Blocks done")
                      .arg(blocks));
     }
