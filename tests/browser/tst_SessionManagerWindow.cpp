@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QFile>
+#include <QThread>
 #include <QTreeView>
 
 namespace
@@ -87,6 +89,9 @@ private slots:
     void list_paints_while_a_refresh_waits();
     void alerts_refuse_an_empty_name_and_a_known_one();
     void statement_pages_show_passwords_masked();
+    void trace_turns_on_and_off_for_the_selected_session_data();
+    void trace_turns_on_and_off_for_the_selected_session();
+    void long_operations_show_a_table_scan_with_its_estimate();
 };
 
 void tst_SessionManagerWindow::sessions_show_the_own_row_yellow_and_filter_by_user()
@@ -632,5 +637,76 @@ void tst_SessionManagerWindow::statement_pages_show_passwords_masked()
     QCOMPARE(seen, 1);
 }
 
+
+void tst_SessionManagerWindow::trace_turns_on_and_off_for_the_selected_session_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("another session") << QStringLiteral("DEMO");
+    QTest::newRow("the own session") << QStringLiteral("SYSTEM");
+}
+
+// Trace on writes the session's next statements into its trace file, in the database's
+// diagnostic folder; trace off stops the writing.
+void tst_SessionManagerWindow::trace_turns_on_and_off_for_the_selected_session()
+{
+    QFETCH(QString, user);
+    TMonitorFixture f;
+    TSessionWindow w(f);
+    QVERIFY(w.SelectUser(user) >= 0);
+    const QString sid = w.Window.SelectedSession()->SID;
+    const TConnID conn = user == QLatin1String("DEMO") ? f.ConnID : f.System;
+    const QString file = f.Value(QStringLiteral("select p.tracefile from v$process p join v$session s "
+                                                "on s.paddr = p.addr where s.sid = ") + sid,
+                                 f.System);
+    QVERIFY2(file.startsWith(f.DatabasePath() + QStringLiteral(".diag/diag/rdbms/")), qPrintable(file));
+    const QString traceState = QStringLiteral("select sql_trace from v$session where sid = ") + sid;
+    const auto traceText = [&file] {
+        QFile trace(file);
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    };
+
+    TModalWatcher watcher;
+    w.Window.acTraceOn->trigger();
+    QCOMPARE(f.Value(traceState, f.System), QStringLiteral("ENABLED"));
+    f.Exec(QStringLiteral("begin null; /* traced from the window */ end;"), conn);
+    QVERIFY2(traceText().contains(QLatin1String("\nbegin null; /* traced from the window */ end;\nEND OF STMT\n")),
+             qPrintable(traceText().right(2000)));
+
+    w.Window.acTraceOff->trigger();
+    QCOMPARE(f.Value(traceState, f.System), QStringLiteral("DISABLED"));
+    f.Exec(QStringLiteral("begin null; /* after trace off */ end;"), conn);
+    QVERIFY(!traceText().contains(QLatin1String("after trace off")));
+    QCOMPARE(watcher.Messages, QStringList());
+}
+
+// DEMO reads half of a large table and keeps its cursor open: after six seconds its Long
+// operations page shows the scan with the blocks read and an estimate of the time left.
+void tst_SessionManagerWindow::long_operations_show_a_table_scan_with_its_estimate()
+{
+    TMonitorFixture f;
+    f.Exec(QStringLiteral("create table sm_big (id number, pad varchar2(200))"));
+    f.Exec(QStringLiteral("insert into sm_big select level, rpad('x', 200, 'y') from dual connect by level <= 20000"));
+    f.Exec(QStringLiteral("commit"));
+    const QString blocks = f.Value(QStringLiteral("select blocks from user_segments where segment_name = 'SM_BIG'"));
+    const std::unique_ptr<TBrenvoDataset> scan = f.Open(QStringLiteral("select id, pad from sm_big"));
+    for (int i = 0; i < 10000 && !scan->Eof(); ++i) {
+        scan->Next();
+    }
+    QVERIFY(!scan->Eof());
+    QThread::msleep(6100);
+
+    TSessionWindow w(f);
+    QVERIFY(w.SelectUser(QStringLiteral("DEMO")) >= 0);
+    w.ShowDetail(TfrePanelSessionManager::spLongOperations);
+    QAbstractItemModel *ops = w.List("lvLongOps")->model();
+    QCOMPARE(ops->rowCount(), 1);
+    const QString message = ops->index(0, 0).data().toString();
+    const QRegularExpressionMatch done = QRegularExpression(
+        QStringLiteral("^Table Scan:  DEMO\\.SM_BIG: (\\d+) out of %1 Blocks done$").arg(blocks)).match(message);
+    QVERIFY2(done.hasMatch(), qPrintable(message + QStringLiteral(" / ") + blocks));
+    QVERIFY(done.captured(1).toInt() > 0 && done.captured(1).toInt() < blocks.toInt());
+    QVERIFY(ops->index(0, 3).data().toString().toInt() >= 6);
+    QVERIFY2(ops->index(0, 4).data().toString().toInt() > 0, qPrintable(ops->index(0, 4).data().toString()));
+}
 BRENVO_TEST(tst_SessionManagerWindow)
 #include "tst_SessionManagerWindow.moc"

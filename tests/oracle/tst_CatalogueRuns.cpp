@@ -501,7 +501,8 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandFlushSharedPool", 'S', "select 'cat flush mark' from dual", "", "", "", "select count(*) from v$sqlarea where sql_text like 'select ''cat flush mark''%'", "0"},
     {"TSQLCommandMetaDataGetDdl", 'D', "", "", "", "", "BIND:source", "CREATE TABLE", "source=|object_type=TABLE|name=DEPT|schema=DEMO"},
     {"TSQLCommandRowIdInfo", 'D', "", "", "", "", "BIND:row_number", "", "rowid=$ROWID|rowid_type=|object_number=|relative_fno=|block_number=|row_number="},
-    {"TSQLCommandSetSqlTraceInSession", 'S', "", "$SID", "$SERIAL", "true", "@select 1 from dual", "1", "", "the engine has no DBMS_SYSTEM package"},
+    {"TSQLCommandSetSqlTraceInSession", 'S', "", "$SID", "$SERIAL", "true",
+     "select sql_trace from v$session where sid = $SID and serial# = $SERIAL", "ENABLED"},
     {"TSQLCommandWarningSetting", 'D', "", "SESSION", "ENABLE:ALL", "", "@create or replace procedure CAT_WARN is\nbegin\n  null;\nend;\n;;select count(*) from user_errors where name = 'CAT_WARN' and attribute = 'WARNING'", "1"},
     {"TSQLCommandSetCurrentSchema", 'D', "", "", "SYSTEM", "", "@select sys_context('userenv', 'current_schema') from dual", "SYSTEM"},
 };

@@ -105,7 +105,7 @@ std::vector<TDynParameter> DynParameters(const TDynContext &c)
         {"db_recovery_file_dest_size", 6, n(8LL * 1024 * kDynMb), false, "FALSE", "IMMEDIATE",
          "database recovery files size limit"},
         {"db_unique_name", 2, DynDbName(), true, "FALSE", "FALSE", "Database Unique Name"},
-        {"diagnostic_dest", 2, home, false, "FALSE", "IMMEDIATE", "diagnostic base directory"},
+        {"diagnostic_dest", 2, DiagDestination(c.Db), false, "FALSE", "IMMEDIATE", "diagnostic base directory"},
         {"instance_name", 2, QStringLiteral("brenvo"), true, "FALSE", "FALSE",
          "instance name supported by the instance"},
         {"job_queue_processes", 3, n(jobQueue), jobQueue == kJobQueueProcessesDefault, "FALSE", "IMMEDIATE",

@@ -165,7 +165,9 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
         r("SECONDS_IN_WAIT", inWait)("STATE", state)("WAIT_TIME_MICRO",
                                                      inWait * 1000000)("TIME_REMAINING_MICRO", -1);
         r("TIME_SINCE_LAST_WAIT_MICRO", 0)("SERVICE_NAME", QStringLiteral("BRENVO"));
-        r("SQL_TRACE", QStringLiteral("DISABLED"))("SQL_TRACE_WAITS", QStringLiteral("FALSE"));
+        // the trace files hold the waits too
+        r("SQL_TRACE", s.SqlTrace ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"))(
+            "SQL_TRACE_WAITS", s.SqlTrace ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
         r("SQL_TRACE_BINDS", QStringLiteral("FALSE"))("SQL_TRACE_PLAN_STATS",
                                                       QStringLiteral("FIRST EXEC"));
         r("SESSION_EDITION_ID", kDynEditionObjectId)("CREATOR_ADDR",
@@ -189,8 +191,7 @@ void DynProcessRows(const TDynContext &c, TDynRows &rows)
         r("EXECUTION_TYPE", QStringLiteral("THREAD"))("USERNAME", s.OsUser.left(15))("SERIAL#", 1);
         r("TERMINAL", QStringLiteral("UNKNOWN"))("PROGRAM", s.Program.isEmpty() ? QStringLiteral("brenvo") : s.Program)("BACKGROUND",
                                                                                       QVariant());
-        r("TRACEFILE",
-          QStringLiteral("/brenvo/diag/rdbms/brenvo/brenvo/trace/brenvo_ora_%1.trc").arg(pid));
+        r("TRACEFILE", DiagTraceFile(c.Db, s.Sid));
         r("PGA_USED_MEM", pga)("PGA_ALLOC_MEM", pga)("PGA_FREEABLE_MEM", 0)(
             "PGA_MAX_MEM", s.Stats[dsSessionPgaMemoryMax]);
         r("NUMA_DEFAULT", 0)("NUMA_CURR", 0)("CON_ID", 0);
@@ -389,8 +390,85 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
 
 void DynLongOpsRows(const TDynContext &c, TDynRows &rows)
 {
-    // Oracle reports an operation that has run for more than six seconds.
+    // Oracle reports an operation that has run for more than six seconds. A table scan is shown
+    // with its blocks (read so far, of the table's); another statement by its elapsed seconds.
+    constexpr long long kShownAfterMs = 6000;
+    struct TScan {
+        std::shared_ptr<TLongOpState> State;
+        quint64 Sequence = 0;
+        QString Owner, Name, SqliteName, SqlId;
+        quint32 SqlHash = 0;
+        long long StartMs = 0, UpdateMs = 0, SoFar = 0, Total = 0;
+        bool Done = false, Finished = false;
+    };
+    std::map<int, TScan> scans;
+    c.Db.Dyn.ForEachSession([&](TSessionImpl *s) {
+        const TLongOpState &op = *s->LongOp;
+        if (op.StartMs.load() == 0) {
+            return;
+        }
+        TScan scan;
+        scan.State = s->LongOp;
+        {
+            std::lock_guard lock(op.Lock);
+            scan.Sequence = op.Sequence;
+            scan.Owner = op.Owner;
+            scan.Name = op.Name;
+            scan.SqliteName = op.SqliteName;
+            scan.SqlId = op.SqlId;
+            scan.SqlHash = op.SqlHash;
+            scan.StartMs = op.StartMs;
+        }
+        scan.Done = op.Done;
+        scan.Finished = op.Finished;
+        scan.UpdateMs = op.UpdateMs;
+        scan.SoFar = op.SoFar;
+        scan.Total = op.TotalWork;
+        scans.emplace(s->Sid, std::move(scan));
+    });
+    const long long nowMs = DynNowMs();
     for (const TDynSnap &s : c.Sessions()) {
+        const auto found = scans.find(s.Sid);
+        if (found != scans.end()) {
+            TScan &scan = found->second;
+            const long long endMs = scan.Done ? scan.UpdateMs : nowMs;
+            if (endMs - scan.StartMs >= kShownAfterMs) {
+                if (scan.Total == 0) {
+                    // looked up once, by the first session that shows the scan
+                    scan.Total = std::max(1LL, LongOpTableBlocks(c.Self.Conn, scan.SqliteName));
+                    std::lock_guard lock(scan.State->Lock);
+                    if (scan.State->Sequence == scan.Sequence) {
+                        scan.State->TotalWork = scan.Total;
+                    }
+                }
+                const long long soFar =
+                    scan.Finished ? scan.Total : std::min(scan.SoFar, scan.Total);
+                const long long elapsed = (endMs - scan.StartMs) / 1000;
+                const QVariant remaining =
+                    scan.Done ? QVariant(0)
+                    : soFar > 0 ? QVariant(qRound64(double(endMs - scan.StartMs) / 1000.0 *
+                                                    double(scan.Total - soFar) / double(soFar)))
+                                : QVariant();
+                const QString target = scan.Owner + QLatin1Char('.') + scan.Name;
+                rows.Add()("SID", s.Sid)("SERIAL#", s.Serial)("OPNAME", QStringLiteral("Table Scan"))(
+                    "TARGET", target)("TARGET_DESC", QVariant())("SOFAR", soFar)("TOTALWORK", scan.Total)(
+                    "UNITS", QStringLiteral("Blocks"))("START_TIME", DynTime(scan.StartMs))(
+                    "LAST_UPDATE_TIME", DynTime(scan.Done ? scan.UpdateMs : nowMs))("TIMESTAMP", QVariant())(
+                    "TIME_REMAINING", remaining)("ELAPSED_SECONDS", elapsed)("CONTEXT", 0)(
+                    "MESSAGE", QStringLiteral("Table Scan:  %1: %2 out of %3 Blocks done")
+                                   .arg(target)
+                                   .arg(soFar)
+                                   .arg(scan.Total))("USERNAME", s.User)(
+                    "SQL_ADDRESS", DynRaw(DynSqlAddress(scan.SqlHash)))("SQL_HASH_VALUE", scan.SqlHash)(
+                    "SQL_ID", scan.SqlId)("SQL_PLAN_HASH_VALUE", 0)("SQL_EXEC_START", DynTime(scan.StartMs))(
+                    "SQL_EXEC_ID", 16777216)("SQL_PLAN_LINE_ID", 1)("SQL_PLAN_OPERATION",
+                                                                  QStringLiteral("TABLE ACCESS"))(
+                    "SQL_PLAN_OPTIONS", QStringLiteral("FULL"))("QCSID", 0)("CON_ID", 0);
+                if (!scan.Done) {
+                    continue; // the running statement is this scan
+                }
+            }
+        }
         if (!s.Active || s.SqlId.isEmpty() || DynSecondsSince(s.SqlExecStartMs) <= 6) {
             continue;
         }

@@ -146,6 +146,8 @@ const char *const kDynLongOps =
     "SQL_EXEC_ID N, "
     "SQL_PLAN_LINE_ID N, SQL_PLAN_OPERATION V30, SQL_PLAN_OPTIONS V30, QCSID N, CON_ID N";
 
+const char *const kDynDiagInfo = "INST_ID N, NAME V64, VALUE V512, CON_ID N";
+
 const char *const kDynSesStat = "SID N, STATISTIC# N, VALUE N, CON_ID N";
 
 const char *const kDynStatName =
@@ -304,6 +306,7 @@ const std::vector<TDynViewDef> &DynViewDefs()
         {"SQLTEXT_WITH_NEWLINES", kDynSqlText, DynSqlTextNewlinesRows},
         {"SQLAREA", kDynSqlArea, DynSqlAreaRows},
         {"SESSION_LONGOPS", kDynLongOps, DynLongOpsRows},
+        {"DIAG_INFO", kDynDiagInfo, DynDiagInfoRows, false},
         {"SESSTAT", kDynSesStat, DynSesStatRows},
         {"MYSTAT", kDynSesStat, DynMyStatRows},
         {"STATNAME", kDynStatName, DynStatNameRows},
@@ -373,6 +376,7 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.UserId = s->UserId;
         n.User = s->User;
         n.Self = s == &Self;
+        n.SqlTrace = s->Trace.Enabled();
         const TDynSession &d = *s->Dyn;
         std::lock_guard lock(d.Mutex);
         n.Module = s->Module;

@@ -47,6 +47,7 @@ struct TDynSnap {
     std::map<QString, TDynEventCounter> Events;
     std::array<long long, dsStatisticCount> Stats{};
     std::map<long long, TDynCursor> Cursors;
+    bool SqlTrace = false; // the session writes a SQL trace file
 };
 
 // What a row producer may read: the querying session (its own thread) and the database.
@@ -179,5 +180,7 @@ void DynLogRows(const TDynContext &c, TDynRows &rows);
 void DynLogFileRows(const TDynContext &c, TDynRows &rows);
 void DynArchiveDestRows(const TDynContext &c, TDynRows &rows);
 void DynNoRows(const TDynContext &c, TDynRows &rows);
+// V$DIAG_INFO: the diagnostic folder and the querying session's trace file (DynDiagViews.cpp).
+void DynDiagInfoRows(const TDynContext &c, TDynRows &rows);
 
 } // namespace engine

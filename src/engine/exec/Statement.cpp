@@ -101,6 +101,8 @@ public:
     bool Active = false;
     bool HasRow = false;
     TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
+    TSqlTraceCursor Trace; // its lines in the session's SQL trace file
+    TLongOpCursor LongOp;  // its progress in V$SESSION_LONGOPS
     std::vector<std::shared_ptr<TStatement>> ImplicitResults; // DBMS_SQL.RETURN_RESULT, not yet taken
     bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
     TPlsqlStatementTriggers StatementTriggers;  // none on the table: nothing to look up per run
@@ -645,6 +647,16 @@ void TStatementImpl::RunControl()
                 s.RecycleBin = value == QLatin1String("ON");
                 continue;
             }
+            if (p.Name == QLatin1String("SQL_TRACE")) {
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE")) {
+                    throw EEngineError(96, QStringLiteral("invalid value %1 for parameter sql_trace, must be from among TRUE, FALSE")
+                                               .arg(p.Value),
+                                       p.Offset);
+                }
+                s.Trace.Request(value == QLatin1String("TRUE"));
+                continue;
+            }
             // Parameters of the optimizer, the PL/SQL compiler, tracing and locking that scripts
             // set: one planner and one compiler serve every value, so they change nothing here.
             static const QStringList noEffect = {
@@ -655,7 +667,7 @@ void TStatementImpl::RunControl()
                 QStringLiteral("OPTIMIZER_FEATURES_ENABLE"), QStringLiteral("OPTIMIZER_USE_INVISIBLE_INDEXES"),
                 QStringLiteral("OPTIMIZER_USE_PENDING_STATISTICS"), QStringLiteral("OPTIMIZER_CAPTURE_SQL_PLAN_BASELINES"),
                 QStringLiteral("OPTIMIZER_USE_SQL_PLAN_BASELINES"), QStringLiteral("OPTIMIZER_ADAPTIVE_PLANS"),
-                QStringLiteral("OPTIMIZER_ADAPTIVE_STATISTICS"), QStringLiteral("STATISTICS_LEVEL"), QStringLiteral("SQL_TRACE"),
+                QStringLiteral("OPTIMIZER_ADAPTIVE_STATISTICS"), QStringLiteral("STATISTICS_LEVEL"),
                 QStringLiteral("TIMED_STATISTICS"), QStringLiteral("TRACEFILE_IDENTIFIER"), QStringLiteral("MAX_DUMP_FILE_SIZE"),
                 QStringLiteral("EVENTS"), QStringLiteral("SKIP_UNUSABLE_INDEXES"), QStringLiteral("CURSOR_SHARING"),
                 QStringLiteral("DB_FILE_MULTIBLOCK_READ_COUNT"), QStringLiteral("WORKAREA_SIZE_POLICY"),
@@ -925,10 +937,13 @@ void TStatement::Execute()
     d.Rows = 0;
     d.ImplicitResults.clear();
     d.Dyn.ExecuteStarted(*d.Session);
+    d.Trace.ExecuteStarted(*d.Session, d.Sql, d.CommandCode);
+    d.LongOp.ExecuteStarted(*d.Session, d.Query, d.Tr.Aliases);
     try {
         ExecuteStatementCall(d);
     } catch (const EEngineError &e) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        d.Trace.ExecuteEnded(*d.Session, d.Rows, e.Error().Code);
         if (sessionCall.Outermost()) {
             d.Session->ThrowIfKilled();
         }
@@ -938,9 +953,11 @@ void TStatement::Execute()
         throw;
     } catch (...) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        d.Trace.ExecuteEnded(*d.Session, d.Rows, -1);
         throw;
     }
     d.Dyn.ExecuteEnded(*d.Session, d.Rows, d.Active);
+    d.Trace.ExecuteEnded(*d.Session, d.Rows, 0);
     if (sessionCall.Outermost()) {
         // killed while the call ran and the call went on (an exception handler took the cancel)
         d.Session->ThrowIfKilled();
@@ -958,8 +975,11 @@ bool TStatement::Next()
         d.Session->CheckKilled();
     }
     d.Dyn.FetchStarted(*d.Session);
+    d.Trace.FetchStarted(*d.Session);
     const int rc = sqlite3_step(d.Stmts.front());
     d.Dyn.FetchEnded(*d.Session, rc == SQLITE_ROW);
+    d.Trace.FetchEnded(*d.Session, rc == SQLITE_ROW);
+    d.LongOp.FetchEnded(*d.Session, d.Stmts.front(), rc == SQLITE_ROW);
     if (rc == SQLITE_ROW) {
         ++d.Rows;
         d.HasRow = true;
@@ -1107,6 +1127,8 @@ void TStatement::Close()
         const std::lock_guard lock(d.CallState->Lock);
         sqlite3_reset(d.Stmts.front());
         d.Dyn.FetchClosed(*d.Session);
+        d.Trace.Closed(*d.Session);
+        d.LongOp.Closed();
     }
     d.Active = false;
     d.HasRow = false;
@@ -1583,8 +1605,10 @@ try {
     if (sessionCall.Outermost()) {
         FImpl->CheckKilled();
     }
+    TSqlTraceParse traceParse(*FImpl, sql);
     std::unique_ptr<TStatement> statement(new TStatement());
     TStatementImpl &d = *statement->FImpl;
+    traceParse.Into(d.Trace, d.CommandCode);
     d.Session = FImpl.get();
     d.CallState = FImpl->CallState;
     d.Sql = sql;
@@ -1685,6 +1709,7 @@ try {
     return statement;
 } catch (const EEngineError &e) {
     // a statement of the client's that does not parse or translate raises SERVERERROR too
+    SqlTraceParseError(*FImpl, sql, e.Error().Code);
     const TSessionCall sessionCall(*FImpl);
     if (sessionCall.Outermost()) {
         FImpl->ThrowIfKilled();

@@ -678,6 +678,7 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsXmlgen();
         PlsqlRegisterDbmsLock();
         PlsqlRegisterDbmsAlert();
+        PlsqlRegisterDbmsSystem();
         PlsqlRegisterUtlCompress();
         PlsqlRegisterToolPackages();
         PlsqlRegisterDbmsXmldom();

@@ -97,6 +97,7 @@ void PlsqlRegisterUtlEncode();
 void PlsqlRegisterUtlI18n();
 void PlsqlRegisterDbmsLob();
 void PlsqlRegisterDbmsAlert();
+void PlsqlRegisterDbmsSystem();
 void PlsqlRegisterDbmsRandom();
 void PlsqlRegisterDbmsMview();
 void PlsqlRegisterDbmsScheduler();

@@ -131,6 +131,7 @@ void TSessionImpl::Commit()
     InTransaction = false;
     FSystemViewsInTransaction = false;
     DynTransactionEnded(*this, true);
+    SqlTraceTransactionEnded(*this, true);
     if (CatalogWritten) {
         // What other sessions prepared before the commit read the catalogue as it was.
         CatalogWritten = false;
@@ -169,6 +170,7 @@ void TSessionImpl::Rollback()
     }
     RestoreSystemViews();
     DynTransactionEnded(*this, false);
+    SqlTraceTransactionEnded(*this, false);
     if (CatalogWritten) {
         // What this session prepared after its catalogue change is gone with it.
         CatalogWritten = false;

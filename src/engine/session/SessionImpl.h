@@ -10,6 +10,8 @@
 #include "engine/session/SessionPlsql.h"
 #include "engine/session/SessionSettings.h"
 #include "engine/session/SessionTransaction.h"
+#include "engine/session/LongOps.h"
+#include "engine/session/SqlTrace.h"
 #include "engine/storage/Catalog.h"
 
 #include <map>
@@ -82,6 +84,10 @@ public:
     // After a rollback (whole or to a savepoint): makes again the views it took away, so that
     // statements prepared over them keep working.
     void RestoreSystemViews();
+    // SQL trace: the switch other sessions set and the open trace file (SqlTrace.h).
+    TSqlTraceState Trace;
+    // The table scan V$SESSION_LONGOPS shows (LongOps.h); statements keep it while they scan.
+    std::shared_ptr<TLongOpState> LongOp = std::make_shared<TLongOpState>();
 
 private:
     [[noreturn]] void ReportKilled(int killed);
