@@ -57,7 +57,7 @@ QVariant DynAverage(long long micro, long long waits)
 
 void DynSessionRows(const TDynContext &c, TDynRows &rows)
 {
-    const std::vector<TDynSnap> sessions = c.Sessions();
+    const std::vector<TDynSnap> sessions = c.Sessions(false);
     const TDynSnap *holder = TDynContext::Holder(sessions);
     std::map<QString, long long> userIds;
     TSqlStmt users(c.Self.Conn, QStringLiteral("SELECT name, user_id FROM brv_users"));
@@ -112,11 +112,7 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
                                                                      QStringLiteral("DISABLED"));
         r("PDDL_STATUS", QStringLiteral("ENABLED"))("PQ_STATUS", QStringLiteral("ENABLED"))(
             "CURRENT_QUEUE_DURATION", 0);
-        long long waits = 0;
-        for (const auto &[event, counter] : s.Events) {
-            waits += counter.Waits;
-        }
-        r("SEQ#", waits % 65536);
+        r("SEQ#", s.EventWaits % 65536);
         QString event;
         QString state;
         long long inWait = 0;
@@ -209,7 +205,7 @@ void DynSessIoRows(const TDynContext &c, TDynRows &rows)
 
 void DynLockRows(const TDynContext &c, TDynRows &rows)
 {
-    const std::vector<TDynSnap> sessions = c.Sessions();
+    const std::vector<TDynSnap> sessions = c.Sessions(false);
     const TDynSnap *holder = TDynContext::Holder(sessions);
     const bool anyWaiting =
         std::any_of(sessions.begin(), sessions.end(), [](const TDynSnap &s) { return s.Waiting; });
@@ -330,7 +326,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
     for (const TDynSqlEntry &e : c.Db.Dyn.SqlArea()) {
         const long long sharable = 12000 + 2 * e.Text.size();
         auto r = rows.Add();
-        r("SQL_TEXT", e.Text.left(1000))("SQL_FULLTEXT", e.Text)("SQL_ID", e.SqlId)("SHARABLE_MEM",
+        r("SQL_TEXT", DynSqlText(e, 1000))("SQL_FULLTEXT", DynSqlText(e))("SQL_ID", e.SqlId)("SHARABLE_MEM",
                                                                                     sharable);
         r("PERSISTENT_MEM", 4000)("RUNTIME_MEM", 3200)("SORTS", 0)("VERSION_COUNT",
                                                                    1)("LOADED_VERSIONS", 1);
@@ -340,7 +336,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
                                                                   e.EndOfFetch);
         r("USERS_EXECUTING", e.UsersExecuting)("LOADS", 1);
         r("FIRST_LOAD_TIME",
-          e.FirstLoad.toString(QStringLiteral("yyyy-MM-dd/HH:mm:ss")))("INVALIDATIONS", 0);
+          DynLoadTime(e.FirstLoad))("INVALIDATIONS", 0);
         r("PARSE_CALLS", e.ParseCalls)("DISK_READS", e.DiskReads)("DIRECT_WRITES",
                                                                   0)("DIRECT_READS", 0);
         r("BUFFER_GETS", e.BufferGets)("APPLICATION_WAIT_TIME",

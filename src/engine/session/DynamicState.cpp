@@ -261,6 +261,7 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
     entry.Live = std::make_shared<TDynSqlLive>();
     entry.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
     entry.ParseCalls = 1;
+    entry.TextUtf8 = entry.Text.toUtf8();
     FSqlArea.emplace(entry.SqlId, std::move(entry));
 }
 

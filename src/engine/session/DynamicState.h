@@ -171,6 +171,7 @@ struct TDynSqlLive {
 
 struct TDynSqlEntry {
     QString Text; // masked
+    QByteArray TextUtf8; // Text in UTF-8, made once when the pool takes the entry (for the views)
     QString SqlId;
     quint32 HashValue = 0;
     int CommandType = 0;
