@@ -910,6 +910,14 @@ private slots:
                                {longSql}),
                      QStringLiteral("1000|%1|%2").arg(longSql.size()).arg(longSql.left(1000)));
         }
+        // The load time, as a DATE and as V$SQLAREA's text, is the second the pool took it.
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$sqlarea where sql_text = :1 and "
+                                          "first_load_time = to_char(last_load_time, "
+                                          "'YYYY-MM-DD/HH24:MI:SS') and last_load_time between "
+                                          "sysdate - 1 / 1440 and sysdate"),
+                           {sql}),
+                 QStringLiteral("1"));
         const QString executions =
             QStringLiteral("select executions, parse_calls from v$sqlarea where sql_text = :1");
         QCOMPARE(QueryText(*system, executions, {sql}), QStringLiteral("1|1"));

@@ -336,7 +336,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
                                                                   e.EndOfFetch);
         r("USERS_EXECUTING", e.UsersExecuting)("LOADS", 1);
         r("FIRST_LOAD_TIME",
-          DynLoadTime(e.FirstLoad))("INVALIDATIONS", 0);
+          DynLoadTime(e))("INVALIDATIONS", 0);
         r("PARSE_CALLS", e.ParseCalls)("DISK_READS", e.DiskReads)("DIRECT_WRITES",
                                                                   0)("DIRECT_READS", 0);
         r("BUFFER_GETS", e.BufferGets)("APPLICATION_WAIT_TIME",
@@ -359,7 +359,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
         r("LAST_ACTIVE_CHILD_ADDRESS", DynRaw(DynSqlAddress(e.HashValue) + 8))("REMOTE",
                                                                                QStringLiteral("N"));
         r("OBJECT_STATUS", QStringLiteral("VALID"))("LITERAL_HASH_VALUE", 0)("LAST_LOAD_TIME",
-                                                                             e.LastLoad);
+                                                                             DynTime(e.LoadMs));
         r("IS_OBSOLETE", QStringLiteral("N"))("IS_BIND_SENSITIVE", QStringLiteral("N"))(
             "IS_BIND_AWARE", QStringLiteral("N"));
         r("CHILD_LATCH", 0)("PROGRAM_ID", 0)("PROGRAM_LINE#", 0)("EXACT_MATCHING_SIGNATURE",

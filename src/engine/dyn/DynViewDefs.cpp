@@ -380,11 +380,11 @@ TDynRows::TRef &TDynRows::TRef::operator()(const char *column, TDynTimeMs time)
     // Many times of a view fall in the same second (logons, loads): each second is turned into
     // local time once per query.
     const long long second = time.Ms >= 0 ? time.Ms / 1000 : (time.Ms - 999) / 1000;
-    auto known = FRows.FTimes.find(second);
+    const long long key = second * 2 + (time.Separator == ' ' ? 0 : 1);
+    auto known = FRows.FTimes.find(key);
     if (known == FRows.FTimes.end()) {
-        known = FRows.FTimes
-                    .emplace(second, TDynValue(QDateTime::fromMSecsSinceEpoch(second * 1000)))
-                    .first;
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        known = FRows.FTimes.emplace(key, TDynValue::Utf8(DynTimeText(local, time.Separator))).first;
     }
     cell = known->second;
     return *this;
@@ -626,9 +626,9 @@ QByteArray DynRaw(quint64 value)
     return bytes;
 }
 
-TDynValue DynLoadTime(const QDateTime &time)
+TDynTimeMs DynLoadTime(const TDynSqlEntry &entry)
 {
-    return time.isValid() ? TDynValue::Utf8(DynTimeText(time, '/')) : TDynValue();
+    return TDynTimeMs{entry.LoadMs, '/'};
 }
 
 TDynValue DynSqlText(const TDynSqlEntry &entry, qsizetype limit)

@@ -25,9 +25,11 @@ class TDatabaseImpl;
 class TSessionImpl;
 class TDynRows;
 
-// A DATE given as epoch milliseconds (DynTime): NULL for 0.
+// A DATE given as epoch milliseconds (DynTime): NULL for 0. Separator '/' makes it the
+// 'YYYY-MM-DD/HH24:MI:SS' text of the shared pool's load times.
 struct TDynTimeMs {
     long long Ms = 0;
+    char Separator = ' ';
 };
 
 // One value of a row, held as the virtual table hands it to SQLite: NULL, an integer, a double,
@@ -80,8 +82,8 @@ using TDynRow = std::vector<TDynValue>;
 // The 'YYYY-MM-DD HH24:MI:SS' text of a date (Separator between date and time), as
 // QDateTime::toString writes it, without QLocale.
 QByteArray DynTimeText(const QDateTime &time, char separator = ' ');
-// The 'YYYY-MM-DD/HH24:MI:SS' text of a load time (V$SQLAREA); NULL for none.
-TDynValue DynLoadTime(const QDateTime &time);
+// The 'YYYY-MM-DD/HH24:MI:SS' text of a statement's load time (V$SQLAREA); NULL for none.
+TDynTimeMs DynLoadTime(const TDynSqlEntry &entry);
 // The masked text of a shared-pool statement, its first limit characters (SQL_TEXT), from the
 // UTF-8 made when the pool took it.
 TDynValue DynSqlText(const TDynSqlEntry &entry, qsizetype limit = std::numeric_limits<qsizetype>::max());

@@ -180,6 +180,7 @@ struct TDynSqlEntry {
     long long ParsingSchemaId = 0;
     QString Module, Action;
     QDateTime FirstLoad, LastLoad;
+    long long LoadMs = 0; // FirstLoad as epoch msecs (whole seconds)
     long long LastActiveMs = 0; // epoch msecs
     long long Executions = 0;
     long long ParseCalls = 0;
