@@ -689,7 +689,18 @@ TDynWaitClass DynWaitClassOf(const QString &event)
 
 long long DynEventId(const QString &event)
 {
-    return SqlIdentityOf(event).HashValue;
+    // An MD5 per name: every V$SESSION row asks for its event's and module's, mostly the same few.
+    thread_local std::unordered_map<QString, long long> known;
+    const auto it = known.find(event);
+    if (it != known.end()) {
+        return it->second;
+    }
+    if (known.size() > 1024) {
+        known.clear();
+    }
+    const long long id = SqlIdentityOf(event).HashValue;
+    known.emplace(event, id);
+    return id;
 }
 
 void DynNoRows(const TDynContext &, TDynRows &) {}
