@@ -808,7 +808,8 @@ private slots:
         QTest::addColumn<QDateTime>("time");
         QTest::newRow("morning") << QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7));
         QTest::newRow("midnight") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0));
-        QTest::newRow("last second of a year") << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+        QTest::newRow("last second of a year")
+            << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
         QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(12, 30, 45));
         QTest::newRow("utc") << QDateTime(QDate(2026, 6, 1), QTime(14, 0, 1), Qt::UTC);
         QTest::newRow("year 999") << QDateTime(QDate(999, 5, 4), QTime(3, 2, 1));
@@ -827,7 +828,8 @@ private slots:
         rows.Add()("D", DynTime(ms));
         for (const TDynRow &row : rows.Take()) {
             QCOMPARE(row[0].ToVariant().toString(),
-                     QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+                     QDateTime::fromMSecsSinceEpoch(ms).toString(
+                         QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         }
     }
 

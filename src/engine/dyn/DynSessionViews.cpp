@@ -326,8 +326,8 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
     for (const TDynSqlEntry &e : c.Db.Dyn.SqlArea()) {
         const long long sharable = 12000 + 2 * e.Text.size();
         auto r = rows.Add();
-        r("SQL_TEXT", DynSqlText(e, 1000))("SQL_FULLTEXT", DynSqlText(e))("SQL_ID", e.SqlId)("SHARABLE_MEM",
-                                                                                    sharable);
+        r("SQL_TEXT", DynSqlText(e, 1000))("SQL_FULLTEXT", DynSqlText(e))("SQL_ID", e.SqlId)(
+            "SHARABLE_MEM", sharable);
         r("PERSISTENT_MEM", 4000)("RUNTIME_MEM", 3200)("SORTS", 0)("VERSION_COUNT",
                                                                    1)("LOADED_VERSIONS", 1);
         r("OPEN_VERSIONS", e.UsersOpening > 0 ? 1 : 0)("USERS_OPENING", e.UsersOpening)("FETCHES",

@@ -384,7 +384,8 @@ TDynRows::TRef &TDynRows::TRef::operator()(const char *column, TDynTimeMs time)
     auto known = FRows.FTimes.find(key);
     if (known == FRows.FTimes.end()) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
-        known = FRows.FTimes.emplace(key, TDynValue::Utf8(DynTimeText(local, time.Separator))).first;
+        known =
+            FRows.FTimes.emplace(key, TDynValue::Utf8(DynTimeText(local, time.Separator))).first;
     }
     cell = known->second;
     return *this;

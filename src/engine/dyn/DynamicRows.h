@@ -86,7 +86,8 @@ QByteArray DynTimeText(const QDateTime &time, char separator = ' ');
 TDynTimeMs DynLoadTime(const TDynSqlEntry &entry);
 // The masked text of a shared-pool statement, its first limit characters (SQL_TEXT), from the
 // UTF-8 made when the pool took it.
-TDynValue DynSqlText(const TDynSqlEntry &entry, qsizetype limit = std::numeric_limits<qsizetype>::max());
+TDynValue DynSqlText(const TDynSqlEntry &entry,
+                     qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 // A copy of one session's figures, taken under its lock.
 struct TDynSnap {
@@ -197,7 +198,7 @@ private:
     struct TSlot {
         const char *Column = nullptr;
         int Index = -1;
-        // The constant text (QStringLiteral) set here last, where it lies and a copy, and its value.
+        // The constant text (QStringLiteral) set here last: where it lies, a copy, its value.
         const QChar *ConstantAt = nullptr;
         QString Constant;
         TDynValue ConstantValue;
