@@ -125,13 +125,19 @@ int main(int argc, char **argv)
     // One of them holds a row lock.
     sessions[0]->Execute(QStringLiteral("insert into bench_items values (0, 'held', 0)"));
 
-    std::printf("\nviews through the Oracle manager, every row fetched, best of %d (goal < 20 ms)\n",
+    std::printf("\nviews through the Oracle manager, every row fetched, best of %d by the wall "
+                "clock (goal < 20 ms) and by the process's CPU time\n",
                 rounds);
     for (const char *view : {"v$session", "v$lock", "v$sqlarea", "v$system_event"}) {
         int rows = 0;
         const QString sql = QStringLiteral("select * from %1").arg(QLatin1String(view));
-        const double ms = Best(rounds, [&] { rows = FetchAll(manager, system, sql); });
-        std::printf("  %-16s %8.2f ms  %6d rows\n", view, ms, rows);
+        double cpuMs = std::numeric_limits<double>::max();
+        const double ms = Best(rounds, [&] {
+            const double cpuStart = ProcessCpuMs();
+            rows = FetchAll(manager, system, sql);
+            cpuMs = std::min(cpuMs, ProcessCpuMs() - cpuStart);
+        });
+        std::printf("  %-16s %8.2f ms  cpu %8.2f ms  %6d rows\n", view, ms, cpuMs, rows);
     }
 
     {

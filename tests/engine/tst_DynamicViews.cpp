@@ -4,6 +4,7 @@
 
 #include "engine/storage/Catalog.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/dyn/DynamicRows.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/sql/SqlText.h"
 
@@ -759,6 +760,176 @@ private slots:
     {
         QFETCH(QString, sql);
         QCOMPARE(DictionaryQueryRows(sql), 0);
+    }
+
+    // The rows of a view are built column by column from the producers' names, with the place of
+    // each name and the converted form of constant texts remembered from row to row: rows that
+    // name their columns in another order, or set another constant in the same place, keep
+    // their own values.
+    void dynamic_rows_keep_each_rows_values()
+    {
+        const TDynViewDef def("TEST_ROWS", "A N, B V10, C V10, D D, E R8", nullptr, false);
+        TDynRows rows(def);
+        QChar buffer[2] = {QLatin1Char('p'), QLatin1Char('q')};
+        const QDateTime logon(QDate(2026, 3, 29), QTime(1, 2, 3));
+        rows.Add()("A", 1)("B", QStringLiteral("one"))("C", QStringLiteral("x"));
+        rows.Add()("B", QStringLiteral("two"))("A", 2)("C", QStringLiteral("x"))("D", logon);
+        rows.Add()("A", 3)("C", QStringLiteral("y"))("B", QString())("E", DynRaw(0x0102));
+        rows.Add()("A", 4)("B", QString::fromRawData(buffer, 2))("C", QString());
+        buffer[0] = QLatin1Char('r');
+        rows.Add()("A", 5)("B", QString::fromRawData(buffer, 2))("D", DynTime(0));
+        const std::vector<TDynRow> taken = rows.Take();
+        QStringList shown;
+        for (const TDynRow &row : taken) {
+            QStringList cells;
+            for (const TDynValue &cell : row) {
+                const QVariant v = cell.ToVariant();
+                cells << (cell.IsNull() ? QStringLiteral("NULL")
+                          : v.typeId() == QMetaType::QByteArray
+                              ? QString::fromLatin1(v.toByteArray().toHex())
+                              : v.toString());
+            }
+            shown << cells.join(QLatin1Char('|'));
+        }
+        QCOMPARE(shown, QStringList({
+                            QStringLiteral("1|one|x|NULL|NULL"),
+                            QStringLiteral("2|two|x|2026-03-29 01:02:03|NULL"),
+                            QStringLiteral("3|NULL|y|NULL|0000000000000102"),
+                            QStringLiteral("4|pq|NULL|NULL|NULL"),
+                            QStringLiteral("5|rq|NULL|NULL|NULL"),
+                        }));
+        TDynRows bad(def);
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, bad.Add()("A", 1)("NO_SUCH", 2));
+    }
+
+    // Dates are written by hand for the views; they must read as QDateTime writes them.
+    void dynamic_dates_read_as_qt_writes_them_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::newRow("morning") << QDateTime(QDate(2026, 12, 16), QTime(9, 5, 7));
+        QTest::newRow("midnight") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0));
+        QTest::newRow("last second of a year")
+            << QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+        QTest::newRow("leap day") << QDateTime(QDate(2024, 2, 29), QTime(12, 30, 45));
+        QTest::newRow("utc") << QDateTime(QDate(2026, 6, 1), QTime(14, 0, 1), Qt::UTC);
+        QTest::newRow("year 999") << QDateTime(QDate(999, 5, 4), QTime(3, 2, 1));
+    }
+    void dynamic_dates_read_as_qt_writes_them()
+    {
+        QFETCH(QDateTime, time);
+        QCOMPARE(QString::fromUtf8(DynTimeText(time)),
+                 time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QCOMPARE(QString::fromUtf8(DynTimeText(time, '/')),
+                 time.toString(QStringLiteral("yyyy-MM-dd/HH:mm:ss")));
+        const long long ms = time.toMSecsSinceEpoch();
+        const TDynViewDef def("TEST_DATES", "D D", nullptr, false);
+        TDynRows rows(def);
+        rows.Add()("D", DynTime(ms));
+        rows.Add()("D", DynTime(ms));
+        for (const TDynRow &row : rows.Take()) {
+            QCOMPARE(row[0].ToVariant().toString(),
+                     QDateTime::fromMSecsSinceEpoch(ms).toString(
+                         QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+    }
+
+    // Sessions in different states take different paths through the V$SESSION row; each row must
+    // still show its own state.
+    void sessions_in_different_states_show_their_own()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto holder = DemoSession(db);
+        auto waiter = DemoSession(db);
+        auto idle = DemoSession(db);
+        holder->Execute(QStringLiteral("update dept set loc = 'KIEL' where deptno = 10"));
+        auto blocked = std::async(std::launch::async, [&] {
+            try {
+                waiter->Execute(QStringLiteral("update dept set loc = 'GENT' where deptno = 20"));
+                return 0;
+            } catch (const EEngineError &e) {
+                return e.Code();
+            }
+        });
+        const QString sql = QStringLiteral(
+            "select sid, status, event, state, p1text, p3text, blocking_session_status, "
+            "blocking_session, wait_class, nvl2(taddr, 'T', '-'), nvl2(lockwait, 'L', '-') "
+            "from v$session order by sid");
+        const QString expected =
+            QStringList{
+                QStringLiteral("%1|ACTIVE|SQL*Net message to client|WAITED SHORT TIME|driver "
+                               "id||NOT IN WAIT||Network|-|-")
+                    .arg(system->SessionId()),
+                QStringLiteral("%1|INACTIVE|SQL*Net message from client|WAITING|driver id||NO "
+                               "HOLDER||Idle|T|-")
+                    .arg(holder->SessionId()),
+                QStringLiteral("%1|ACTIVE|enq: TX - row lock contention|WAITING|name|mode|"
+                               "sequence|VALID|%2|Application|-|L")
+                    .arg(waiter->SessionId())
+                    .arg(holder->SessionId()),
+                QStringLiteral("%1|INACTIVE|SQL*Net message from client|WAITING|driver id||NO "
+                               "HOLDER||Idle|-|-")
+                    .arg(idle->SessionId()),
+            }
+                .join(QLatin1Char('\n'));
+        const QString shown = WaitForQuery(*system, sql, expected);
+        holder->Commit();
+        QCOMPARE(blocked.wait_for(10s), std::future_status::ready);
+        QCOMPARE(blocked.get(), 0);
+        waiter->Rollback();
+        QCOMPARE(shown, expected);
+    }
+
+    // The shared pool keeps each statement's masked text in UTF-8 for the views: the text read
+    // back is the masked text, whole and cut, and the counters beside it stay live.
+    void sqlarea_text_and_counters_after_reads()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        // Non-ASCII text, a password and a text longer than SQL_TEXT's 1,000 characters.
+        system->Execute(QStringLiteral("create user dyn_ü identified by \"geheim€1\""));
+        QString longSql = QStringLiteral("select 'ÄÖÜ' from dual where 1 = 1");
+        while (longSql.size() < 1100) {
+            longSql += QStringLiteral(" and 'ü' = 'ü'");
+        }
+        demo->Execute(longSql);
+        const QString sql = QStringLiteral("select ename from emp where ename = 'MÜLLER'");
+        demo->Execute(sql);
+        const QString texts = QStringLiteral(
+            "select sql_text, sql_fulltext from v$sqlarea where sql_text like 'create user dyn_%'");
+        for (int read = 0; read < 2; ++read) {
+            QCOMPARE(QueryText(*system, texts),
+                     QStringLiteral("create user dyn_ü identified by ********|"
+                                    "create user dyn_ü identified by ********"));
+            QCOMPARE(QueryText(*system,
+                               QStringLiteral("select sql_text from v$sql where sql_fulltext "
+                                              "like 'create user dyn_%'")),
+                     QStringLiteral("create user dyn_ü identified by ********"));
+            QCOMPARE(QueryText(*system,
+                               QStringLiteral("select length(sql_text), length(sql_fulltext), "
+                                              "sql_text from v$sqlarea where sql_fulltext = :1"),
+                               {longSql}),
+                     QStringLiteral("1000|%1|%2").arg(longSql.size()).arg(longSql.left(1000)));
+        }
+        // The load time, as a DATE and as V$SQLAREA's text, is the second the pool took it.
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$sqlarea where sql_text = :1 and "
+                                          "first_load_time = to_char(last_load_time, "
+                                          "'YYYY-MM-DD/HH24:MI:SS') and last_load_time between "
+                                          "sysdate - 1 / 1440 and sysdate"),
+                           {sql}),
+                 QStringLiteral("1"));
+        const QString executions =
+            QStringLiteral("select executions, parse_calls from v$sqlarea where sql_text = :1");
+        QCOMPARE(QueryText(*system, executions, {sql}), QStringLiteral("1|1"));
+        demo->Execute(sql);
+        demo->Execute(sql);
+        QCOMPARE(QueryText(*system, executions, {sql}), QStringLiteral("3|3"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$sqlarea where "
+                                          "instr(sql_fulltext, 'ge' || 'heim') > 0")),
+                 QStringLiteral("0"));
     }
 
     void dictionary_privilege_is_needed()

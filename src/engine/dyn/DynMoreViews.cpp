@@ -146,13 +146,13 @@ void SqlRows(const TDynContext &c, TDynRows &rows)
     for (const TDynSqlEntry &e : c.Db.Dyn.SqlArea()) {
         const quint64 address = DynSqlAddress(e.HashValue);
         auto r = rows.Add();
-        r("SQL_TEXT", e.Text.left(1000))("SQL_FULLTEXT", e.Text)("SQL_ID", e.SqlId);
+        r("SQL_TEXT", DynSqlText(e, 1000))("SQL_FULLTEXT", DynSqlText(e))("SQL_ID", e.SqlId);
         r("SHARABLE_MEM", 12000 + 2 * e.Text.size())("PERSISTENT_MEM", 4000)("RUNTIME_MEM", 3200);
         r("SORTS", 0)("LOADED_VERSIONS", 1)("OPEN_VERSIONS", e.UsersOpening > 0 ? 1 : 0);
         r("USERS_OPENING", e.UsersOpening)("FETCHES", e.Fetches)("EXECUTIONS", e.Executions);
         r("PX_SERVERS_EXECUTIONS", 0)("END_OF_FETCH_COUNT", e.EndOfFetch);
         r("USERS_EXECUTING", e.UsersExecuting)("LOADS", 1);
-        r("FIRST_LOAD_TIME", e.FirstLoad.toString(QStringLiteral("yyyy-MM-dd/HH:mm:ss")));
+        r("FIRST_LOAD_TIME", DynLoadTime(e));
         r("INVALIDATIONS", 0)("PARSE_CALLS", e.ParseCalls)("DISK_READS", e.DiskReads);
         r("DIRECT_WRITES", 0)("DIRECT_READS", 0)("BUFFER_GETS", e.BufferGets);
         r("APPLICATION_WAIT_TIME", e.ApplicationWaitMicro)("CONCURRENCY_WAIT_TIME", 0);
@@ -170,7 +170,7 @@ void SqlRows(const TDynContext &c, TDynRows &rows)
         r("SERIALIZABLE_ABORTS", 0)("CPU_TIME", e.CpuMicro)("ELAPSED_TIME", e.ElapsedMicro);
         r("CHILD_ADDRESS", DynRaw(address + 8))("SQLTYPE", 6)("REMOTE", QStringLiteral("N"));
         r("OBJECT_STATUS", QStringLiteral("VALID"))("LITERAL_HASH_VALUE", 0);
-        r("LAST_LOAD_TIME", e.LastLoad.toString(QStringLiteral("yyyy-MM-dd/HH:mm:ss")));
+        r("LAST_LOAD_TIME", DynLoadTime(e));
         r("IS_OBSOLETE", QStringLiteral("N"))("IS_BIND_SENSITIVE", QStringLiteral("N"));
         r("IS_BIND_AWARE", QStringLiteral("N"))("IS_SHAREABLE", QStringLiteral("Y"))("CHILD_LATCH", 0);
         r("PROGRAM_ID", 0)("PROGRAM_LINE#", 0)("EXACT_MATCHING_SIGNATURE", e.HashValue);

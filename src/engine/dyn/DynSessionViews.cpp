@@ -57,7 +57,7 @@ QVariant DynAverage(long long micro, long long waits)
 
 void DynSessionRows(const TDynContext &c, TDynRows &rows)
 {
-    const std::vector<TDynSnap> sessions = c.Sessions();
+    const std::vector<TDynSnap> sessions = c.Sessions(false);
     const TDynSnap *holder = TDynContext::Holder(sessions);
     std::map<QString, long long> userIds;
     TSqlStmt users(c.Self.Conn, QStringLiteral("SELECT name, user_id FROM brv_users"));
@@ -113,11 +113,7 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
                                                                      QStringLiteral("DISABLED"));
         r("PDDL_STATUS", QStringLiteral("ENABLED"))("PQ_STATUS", QStringLiteral("ENABLED"))(
             "CURRENT_QUEUE_DURATION", 0);
-        long long waits = 0;
-        for (const auto &[event, counter] : s.Events) {
-            waits += counter.Waits;
-        }
-        r("SEQ#", waits % 65536);
+        r("SEQ#", s.EventWaits % 65536);
         QString event;
         QString state;
         long long inWait = 0;
@@ -211,7 +207,7 @@ void DynSessIoRows(const TDynContext &c, TDynRows &rows)
 
 void DynLockRows(const TDynContext &c, TDynRows &rows)
 {
-    const std::vector<TDynSnap> sessions = c.Sessions();
+    const std::vector<TDynSnap> sessions = c.Sessions(false);
     const TDynSnap *holder = TDynContext::Holder(sessions);
     const bool anyWaiting =
         std::any_of(sessions.begin(), sessions.end(), [](const TDynSnap &s) { return s.Waiting; });
@@ -332,8 +328,8 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
     for (const TDynSqlEntry &e : c.Db.Dyn.SqlArea()) {
         const long long sharable = 12000 + 2 * e.Text.size();
         auto r = rows.Add();
-        r("SQL_TEXT", e.Text.left(1000))("SQL_FULLTEXT", e.Text)("SQL_ID", e.SqlId)("SHARABLE_MEM",
-                                                                                    sharable);
+        r("SQL_TEXT", DynSqlText(e, 1000))("SQL_FULLTEXT", DynSqlText(e))("SQL_ID", e.SqlId)(
+            "SHARABLE_MEM", sharable);
         r("PERSISTENT_MEM", 4000)("RUNTIME_MEM", 3200)("SORTS", 0)("VERSION_COUNT",
                                                                    1)("LOADED_VERSIONS", 1);
         r("OPEN_VERSIONS", e.UsersOpening > 0 ? 1 : 0)("USERS_OPENING", e.UsersOpening)("FETCHES",
@@ -342,7 +338,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
                                                                   e.EndOfFetch);
         r("USERS_EXECUTING", e.UsersExecuting)("LOADS", 1);
         r("FIRST_LOAD_TIME",
-          e.FirstLoad.toString(QStringLiteral("yyyy-MM-dd/HH:mm:ss")))("INVALIDATIONS", 0);
+          DynLoadTime(e))("INVALIDATIONS", 0);
         r("PARSE_CALLS", e.ParseCalls)("DISK_READS", e.DiskReads)("DIRECT_WRITES",
                                                                   0)("DIRECT_READS", 0);
         r("BUFFER_GETS", e.BufferGets)("APPLICATION_WAIT_TIME",
@@ -365,7 +361,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
         r("LAST_ACTIVE_CHILD_ADDRESS", DynRaw(DynSqlAddress(e.HashValue) + 8))("REMOTE",
                                                                                QStringLiteral("N"));
         r("OBJECT_STATUS", QStringLiteral("VALID"))("LITERAL_HASH_VALUE", 0)("LAST_LOAD_TIME",
-                                                                             e.LastLoad);
+                                                                             DynTime(e.LoadMs));
         r("IS_OBSOLETE", QStringLiteral("N"))("IS_BIND_SENSITIVE", QStringLiteral("N"))(
             "IS_BIND_AWARE", QStringLiteral("N"));
         r("CHILD_LATCH", 0)("PROGRAM_ID", 0)("PROGRAM_LINE#", 0)("EXACT_MATCHING_SIGNATURE",

@@ -236,8 +236,9 @@ void LockInternalRows(const TDynContext &c, TDynRows &rows)
     }
     TDynRows locks(*lockDef);
     DynLockRows(c, locks);
-    const auto mode = [](const QVariant &m) {
+    const auto mode = [](const TDynValue &value) {
         static const char *const names[] = {"None", "Null", "Row-S (SS)", "Row-X (SX)", "Share", "S/Row-X (SSX)", "Exclusive"};
+        const QVariant m = value.ToVariant();
         const int n = m.toInt();
         return n >= 0 && n <= 6 ? QString::fromLatin1(names[n]) : m.toString();
     };
@@ -254,8 +255,8 @@ void LockInternalRows(const TDynContext &c, TDynRows &rows)
     const int id1 = lockDef->IndexOf(QStringLiteral("ID1"));
     const int id2 = lockDef->IndexOf(QStringLiteral("ID2"));
     for (const TDynRow &l : locks.Take()) {
-        rows.Add()("SESSION_ID", l[size_t(sid)])("LOCK_TYPE", type(l[size_t(kind)].toString()))("MODE_HELD", mode(l[size_t(held)]))(
-            "MODE_REQUESTED", mode(l[size_t(request)]))("LOCK_ID1", l[size_t(id1)].toString())("LOCK_ID2", l[size_t(id2)].toString());
+        rows.Add()("SESSION_ID", l[size_t(sid)])("LOCK_TYPE", type(l[size_t(kind)].ToVariant().toString()))("MODE_HELD", mode(l[size_t(held)]))(
+            "MODE_REQUESTED", mode(l[size_t(request)]))("LOCK_ID1", l[size_t(id1)].ToVariant().toString())("LOCK_ID2", l[size_t(id2)].ToVariant().toString());
     }
 }
 

@@ -349,25 +349,214 @@ const std::vector<TDynViewDef> &DynViewDefs()
 // ---------------------------------------------------------------------------------------------
 // Rows and context
 
-TDynRows::TRef &TDynRows::TRef::operator()(const char *column, const QVariant &value)
+TDynRows::TRef &TDynRows::TRef::operator()(const char *column, TDynValue value)
 {
-    const int index = FRows.FDef.IndexOf(QString::fromLatin1(column));
-    if (index < 0) {
-        throw std::logic_error(std::string("V$") + FRows.FDef.Name + " has no column " + column);
-    }
-    FRows.FRows[FIndex][size_t(index)] = value;
+    FRows.FRows[FIndex][size_t(FRows.Slot(column).Index)] = std::move(value);
     return *this;
+}
+
+TDynRows::TRef &TDynRows::TRef::SetText(const char *column, const QString &text)
+{
+    TSlot &slot = FRows.Slot(column);
+    TDynValue &cell = FRows.FRows[FIndex][size_t(slot.Index)];
+    if (text.data_ptr().isMutable() || text.isEmpty()) {
+        cell = TDynValue(text);
+        return *this;
+    }
+    // Constant text: most columns that have one have the same in every row.
+    if (slot.ConstantAt != text.constData() || slot.Constant != text) {
+        slot.ConstantAt = text.constData();
+        slot.Constant = QString(text.constData(), text.size());
+        slot.ConstantValue = TDynValue(text);
+    }
+    cell = slot.ConstantValue;
+    return *this;
+}
+
+TDynRows::TRef &TDynRows::TRef::operator()(const char *column, TDynTimeMs time)
+{
+    TDynValue &cell = FRows.FRows[FIndex][size_t(FRows.Slot(column).Index)];
+    if (time.Ms == 0) {
+        cell = TDynValue();
+        return *this;
+    }
+    // Many times of a view fall in the same second (logons, loads): each second is turned into
+    // local time once per query.
+    const long long second = time.Ms >= 0 ? time.Ms / 1000 : (time.Ms - 999) / 1000;
+    const long long key = second * 2 + (time.Separator == ' ' ? 0 : 1);
+    auto known = FRows.FTimes.find(key);
+    if (known == FRows.FTimes.end()) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        known =
+            FRows.FTimes.emplace(key, TDynValue::Utf8(DynTimeText(local, time.Separator))).first;
+    }
+    cell = known->second;
+    return *this;
+}
+
+TDynRows::TSlot &TDynRows::Slot(const char *column)
+{
+    const size_t call = FCall++;
+    if (call < FOrder.size() && FOrder[call].Column == column) {
+        return FOrder[call];
+    }
+    int index;
+    const auto known = FByAddress.find(column);
+    if (known != FByAddress.end()) {
+        index = known->second;
+    } else {
+        index = FDef.IndexOf(QString::fromLatin1(column));
+        if (index < 0) {
+            throw std::logic_error(std::string("V$") + FDef.Name + " has no column " + column);
+        }
+        FByAddress.emplace(column, index);
+    }
+    if (call >= FOrder.size()) {
+        FOrder.resize(call + 1);
+    }
+    FOrder[call] = TSlot{column, index, nullptr, QString(), TDynValue()};
+    return FOrder[call];
 }
 
 TDynRows::TRef TDynRows::Add()
 {
     FRows.emplace_back(FDef.Columns().size());
+    FCall = 0;
     return TRef(*this, FRows.size() - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+void TDynValue::SetText(const QString &text)
+{
+    if (text.isEmpty()) {
+        return; // '' is NULL
+    }
+    if (text.data_ptr().isMutable()) {
+        FValue = TText{text.toUtf8()};
+        return;
+    }
+    // Static text (a QStringLiteral, the same in every row): its UTF-8 is made once. The key is
+    // where the text lies; the copy kept beside it proves it is still the same text.
+    struct TConstant {
+        QString Copy;
+        QByteArray Utf8;
+    };
+    thread_local std::unordered_map<const QChar *, TConstant> constants;
+    auto it = constants.find(text.constData());
+    if (it == constants.end() || it->second.Copy != text) {
+        if (constants.size() > 4096) {
+            constants.clear();
+        }
+        TConstant c{QString(text.constData(), text.size()), text.toUtf8()};
+        it = constants.insert_or_assign(text.constData(), std::move(c)).first;
+    }
+    FValue = TText{it->second.Utf8};
+}
+
+void TDynValue::SetTime(const QDateTime &time)
+{
+    FValue = TText{DynTimeText(time)};
+}
+
+void TDynValue::SetVariant(const QVariant &v)
+{
+    FValue = std::monostate();
+    if (!v.isValid() || v.isNull()) {
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        FValue = v.toLongLong();
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        FValue = v.toDouble();
+        return;
+    case QMetaType::QByteArray:
+        FValue = v.toByteArray();
+        return;
+    case QMetaType::QDateTime:
+        SetTime(v.toDateTime());
+        return;
+    case QMetaType::QString:
+        SetText(*static_cast<const QString *>(v.constData()));
+        return;
+    default:
+        SetText(v.toString());
+        return;
+    }
+}
+
+TDynValue TDynValue::Utf8(const QByteArray &text)
+{
+    TDynValue value;
+    value.FValue = TText{text};
+    return value;
+}
+
+QVariant TDynValue::ToVariant() const
+{
+    switch (FValue.index()) {
+    case 1:
+        return QVariant(qlonglong(std::get<long long>(FValue)));
+    case 2:
+        return QVariant(std::get<double>(FValue));
+    case 3:
+        return QVariant(QString::fromUtf8(std::get<TText>(FValue).Utf8));
+    case 4:
+        return QVariant(std::get<QByteArray>(FValue));
+    default:
+        return QVariant();
+    }
+}
+
+QByteArray DynTimeText(const QDateTime &time, char separator)
+{
+    if (!time.isValid()) {
+        return QByteArray("");
+    }
+    const QDate d = time.date();
+    const QTime t = time.time();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999) {
+        return time
+            .toString(separator == ' ' ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                       : QStringLiteral("yyyy-MM-dd/HH:mm:ss"))
+            .toUtf8();
+    }
+    char text[20];
+    const auto two = [&text](int at, int value) {
+        text[at] = char('0' + value / 10);
+        text[at + 1] = char('0' + value % 10);
+    };
+    two(0, year / 100);
+    two(2, year % 100);
+    text[4] = '-';
+    two(5, month);
+    text[7] = '-';
+    two(8, day);
+    text[10] = separator;
+    two(11, t.hour());
+    text[13] = ':';
+    two(14, t.minute());
+    text[16] = ':';
+    two(17, t.second());
+    return QByteArray(text, 19);
 }
 
 TDynContext::TDynContext(TSessionImpl &self) : Self(self), Db(*self.Db) {}
 
-std::vector<TDynSnap> TDynContext::Sessions() const
+std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
 {
     std::vector<TDynSnap> out;
     Db.Dyn.ForEachSession([&](TSessionImpl *s) {
@@ -405,9 +594,14 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.TxObjects = d.TxObjects;
         n.Waiting = d.Waiting;
         n.WaitStart = d.WaitStart;
-        n.Events = d.Events;
+        for (const auto &[event, counter] : d.Events) {
+            n.EventWaits += counter.Waits;
+        }
         std::copy(std::begin(d.Stats), std::end(d.Stats), n.Stats.begin());
-        n.Cursors = d.Cursors;
+        if (withLists) {
+            n.Events = d.Events;
+            n.Cursors = d.Cursors;
+        }
         out.push_back(std::move(n));
     });
     std::sort(out.begin(), out.end(),
@@ -438,9 +632,25 @@ QByteArray DynRaw(quint64 value)
     return bytes;
 }
 
-QVariant DynTime(long long epochMs)
+TDynTimeMs DynLoadTime(const TDynSqlEntry &entry)
 {
-    return epochMs == 0 ? QVariant() : QVariant(QDateTime::fromMSecsSinceEpoch(epochMs));
+    return TDynTimeMs{entry.LoadMs, '/'};
+}
+
+TDynValue DynSqlText(const TDynSqlEntry &entry, qsizetype limit)
+{
+    if (entry.Text.isEmpty()) {
+        return TDynValue();
+    }
+    if (entry.Text.size() > limit) {
+        return TDynValue(entry.Text.left(limit));
+    }
+    return entry.TextUtf8.isEmpty() ? TDynValue(entry.Text) : TDynValue::Utf8(entry.TextUtf8);
+}
+
+TDynTimeMs DynTime(long long epochMs)
+{
+    return TDynTimeMs{epochMs};
 }
 
 QString DynHex(quint64 value)
@@ -485,7 +695,18 @@ TDynWaitClass DynWaitClassOf(const QString &event)
 
 long long DynEventId(const QString &event)
 {
-    return SqlIdentityOf(event).HashValue;
+    // An MD5 per name: every V$SESSION row asks for its event's and module's, mostly the same few.
+    thread_local std::unordered_map<QString, long long> known;
+    const auto it = known.find(event);
+    if (it != known.end()) {
+        return it->second;
+    }
+    if (known.size() > 1024) {
+        known.clear();
+    }
+    const long long id = SqlIdentityOf(event).HashValue;
+    known.emplace(event, id);
+    return id;
 }
 
 void DynNoRows(const TDynContext &, TDynRows &) {}

@@ -10,7 +10,13 @@
 #include <QVariant>
 
 #include <array>
+#include <limits>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
 #include <vector>
+
+struct sqlite3_context;
 
 namespace engine
 {
@@ -19,7 +25,69 @@ class TDatabaseImpl;
 class TSessionImpl;
 class TDynRows;
 
-using TDynRow = std::vector<QVariant>;
+// A DATE given as epoch milliseconds (DynTime): NULL for 0. Separator '/' makes it the
+// 'YYYY-MM-DD/HH24:MI:SS' text of the shared pool's load times.
+struct TDynTimeMs {
+    long long Ms = 0;
+    char Separator = ' ';
+};
+
+// One value of a row, held as the virtual table hands it to SQLite: NULL, an integer, a double,
+// UTF-8 text or RAW bytes. A value is converted once, when the producer sets it: an empty text
+// is NULL (as in Oracle), a DATE becomes its 'YYYY-MM-DD HH24:MI:SS' text, and the UTF-8 form of
+// a constant text (QStringLiteral) is made once per thread.
+class TDynValue
+{
+public:
+    TDynValue() = default;
+    template <typename T> TDynValue(const T &value) // NOLINT(google-explicit-constructor)
+    {
+        if constexpr (std::is_integral_v<T>) {
+            FValue = static_cast<long long>(value);
+        } else if constexpr (std::is_floating_point_v<T>) {
+            FValue = static_cast<double>(value);
+        } else if constexpr (std::is_same_v<T, QString>) {
+            SetText(value);
+        } else if constexpr (std::is_same_v<T, QByteArray>) {
+            FValue = value;
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            SetTime(value);
+        } else if constexpr (std::is_same_v<T, QVariant>) {
+            SetVariant(value);
+        } else {
+            SetVariant(QVariant(value));
+        }
+    }
+    bool IsNull() const { return std::holds_alternative<std::monostate>(FValue); }
+    // The value as the views' SQL sees it (integers as qlonglong, text as QString).
+    QVariant ToVariant() const;
+    // Hands the value to SQLite as a column's result.
+    void Result(sqlite3_context *ctx) const;
+    // Sets UTF-8 text made already ('' stays '', unlike an empty QString).
+    static TDynValue Utf8(const QByteArray &text);
+
+private:
+    struct TText {
+        QByteArray Utf8;
+    };
+    void SetText(const QString &text);
+    void SetTime(const QDateTime &time);
+    void SetVariant(const QVariant &value);
+
+    std::variant<std::monostate, long long, double, TText, QByteArray> FValue;
+};
+
+using TDynRow = std::vector<TDynValue>;
+
+// The 'YYYY-MM-DD HH24:MI:SS' text of a date (Separator between date and time), as
+// QDateTime::toString writes it, without QLocale.
+QByteArray DynTimeText(const QDateTime &time, char separator = ' ');
+// The 'YYYY-MM-DD/HH24:MI:SS' text of a statement's load time (V$SQLAREA); NULL for none.
+TDynTimeMs DynLoadTime(const TDynSqlEntry &entry);
+// The masked text of a shared-pool statement, its first limit characters (SQL_TEXT), from the
+// UTF-8 made when the pool took it.
+TDynValue DynSqlText(const TDynSqlEntry &entry,
+                     qsizetype limit = std::numeric_limits<qsizetype>::max());
 
 // A copy of one session's figures, taken under its lock.
 struct TDynSnap {
@@ -44,10 +112,11 @@ struct TDynSnap {
     std::vector<long long> TxObjects;
     bool Waiting = false;
     QDateTime WaitStart;
-    std::map<QString, TDynEventCounter> Events;
+    std::map<QString, TDynEventCounter> Events; // empty unless asked for
+    long long EventWaits = 0;                   // the waits of all events
     std::array<long long, dsStatisticCount> Stats{};
-    std::map<long long, TDynCursor> Cursors;
-    bool SqlTrace = false; // the session writes a SQL trace file
+    std::map<long long, TDynCursor> Cursors; // empty unless asked for
+    bool SqlTrace = false;                   // the session writes a SQL trace file
 };
 
 // What a row producer may read: the querying session (its own thread) and the database.
@@ -57,8 +126,9 @@ public:
     explicit TDynContext(TSessionImpl &self);
     TSessionImpl &Self;
     TDatabaseImpl &Db;
-    // All sessions of the database, ordered by SID.
-    std::vector<TDynSnap> Sessions() const;
+    // All sessions of the database, ordered by SID; with their events and open cursors unless
+    // withLists is false (copying them is most of the work for a view that does not show them).
+    std::vector<TDynSnap> Sessions(bool withLists = true) const;
     // The session holding the write lock (0 when none) among the snapshots.
     static const TDynSnap *Holder(const std::vector<TDynSnap> &sessions);
 };
@@ -106,9 +176,17 @@ public:
     public:
         TRef(TDynRows &rows, size_t index) : FRows(rows), FIndex(index) {}
         // Throws std::logic_error for a column the view does not have.
-        TRef &operator()(const char *column, const QVariant &value);
+        TRef &operator()(const char *column, TDynValue value);
+        TRef &operator()(const char *column, TDynTimeMs time);
+        // Text, taken apart from TDynValue so that a constant's UTF-8 is made once per query.
+        template <typename T, std::enable_if_t<std::is_same_v<T, QString>, int> = 0>
+        TRef &operator()(const char *column, const T &text)
+        {
+            return SetText(column, text);
+        }
 
     private:
+        TRef &SetText(const char *column, const QString &text);
         TDynRows &FRows;
         size_t FIndex;
     };
@@ -116,8 +194,27 @@ public:
     std::vector<TDynRow> Take() { return std::move(FRows); }
 
 private:
+    // The index of a column named by a producer's literal. Producers name the columns of every
+    // row in nearly the same order, so the n-th name of a row is first compared, by its address,
+    // with the n-th name of the rows before; a different name is looked up once per address.
+    struct TSlot {
+        const char *Column = nullptr;
+        int Index = -1;
+        // The constant text (QStringLiteral) set here last: where it lies, a copy, its value.
+        const QChar *ConstantAt = nullptr;
+        QString Constant;
+        TDynValue ConstantValue;
+    };
+    // The slot of the next name of the current row, its Column and Index set.
+    TSlot &Slot(const char *column);
+
     const TDynViewDef &FDef;
     std::vector<TDynRow> FRows;
+    size_t FCall = 0; // names set so far in the current row
+    std::vector<TSlot> FOrder;
+    std::unordered_map<const char *, int> FByAddress;
+    // The local text of each epoch second met by DynTime values of these rows.
+    std::unordered_map<long long, TDynValue> FTimes;
 };
 
 // The database's current SCN as V$DATABASE shows it (DDL records it with a restore point).
@@ -125,7 +222,7 @@ long long DynDatabaseScn(const TDatabaseImpl &db);
 
 // Values in the shapes the views use.
 QByteArray DynRaw(quint64 value);    // RAW(8)
-QVariant DynTime(long long epochMs); // DATE; NULL for 0
+TDynTimeMs DynTime(long long epochMs); // DATE; NULL for 0
 QString DynHex(quint64 value);       // 16 hex digits (TADDR, LOCKWAIT)
 quint64 DynSessionAddress(int sid);
 quint64 DynProcessAddress(int sid);

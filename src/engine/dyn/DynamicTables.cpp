@@ -121,54 +121,15 @@ int DynVtabEof(sqlite3_vtab_cursor *cursor)
     return c->Pos >= c->Rows.size() ? 1 : 0;
 }
 
-void DynResult(sqlite3_context *ctx, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Bool:
-        sqlite3_result_int64(ctx, v.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_result_double(ctx, v.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = v.toByteArray();
-        sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDateTime: {
-        const QByteArray text =
-            v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: {
-        const QString text = v.toString();
-        if (text.isEmpty()) {
-            sqlite3_result_null(ctx); // '' is NULL
-            return;
-        }
-        const QByteArray utf8 = text.toUtf8();
-        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    }
-}
-
 int DynVtabColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int column)
 {
     const auto *c = static_cast<TDynVtabCursor *>(cursor);
     const TDynRow &row = c->Rows[c->Pos];
-    DynResult(ctx, column < int(row.size()) ? row[size_t(column)] : QVariant());
+    if (column < int(row.size())) {
+        row[size_t(column)].Result(ctx);
+    } else {
+        sqlite3_result_null(ctx);
+    }
     return SQLITE_OK;
 }
 
@@ -210,6 +171,31 @@ QString DynTableName(const TDynViewDef &def)
 }
 
 } // namespace
+
+void TDynValue::Result(sqlite3_context *ctx) const
+{
+    switch (FValue.index()) {
+    case 1:
+        sqlite3_result_int64(ctx, std::get<long long>(FValue));
+        return;
+    case 2:
+        sqlite3_result_double(ctx, std::get<double>(FValue));
+        return;
+    case 3: {
+        const QByteArray &text = std::get<TText>(FValue).Utf8;
+        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case 4: {
+        const QByteArray &bytes = std::get<QByteArray>(FValue);
+        sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default:
+        sqlite3_result_null(ctx);
+        return;
+    }
+}
 
 void RegisterDynamicTables(sqlite3 *db, TSessionImpl *session)
 {

@@ -271,9 +271,11 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
         FLoadTime = QDateTime::fromMSecsSinceEpoch(FLoadSecond * 1000);
     }
     entry.FirstLoad = entry.LastLoad = FLoadTime;
+    entry.LoadMs = FLoadSecond * 1000;
     entry.Live = std::make_shared<TDynSqlLive>();
     entry.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
     entry.ParseCalls = 1;
+    entry.TextUtf8 = entry.Text.toUtf8();
     FSqlArea.emplace(entry.SqlId, std::move(entry));
 }
 

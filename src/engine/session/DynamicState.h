@@ -174,6 +174,7 @@ struct TDynSqlLive {
 
 struct TDynSqlEntry {
     QString Text; // masked
+    QByteArray TextUtf8; // Text in UTF-8, made once when the pool takes the entry (for the views)
     QString SqlId;
     quint32 HashValue = 0;
     int CommandType = 0;
@@ -182,6 +183,7 @@ struct TDynSqlEntry {
     long long ParsingSchemaId = 0;
     QString Module, Action;
     QDateTime FirstLoad, LastLoad;
+    long long LoadMs = 0; // FirstLoad as epoch msecs (whole seconds)
     long long LastActiveMs = 0; // epoch msecs
     long long Executions = 0;
     long long ParseCalls = 0;
