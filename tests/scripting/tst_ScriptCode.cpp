@@ -24,6 +24,7 @@ private slots:
     void round_trip();
     void link_password_is_asked_once_and_masked_data();
     void link_password_is_asked_once_and_masked();
+    void user_password_is_asked_once_and_masked();
 
 private:
     std::unique_ptr<TScriptFixture> FFixture;
@@ -361,6 +362,31 @@ void tst_ScriptCode::link_password_is_asked_once_and_masked()
     for (const char *link : {"C_PW_A", "C_PW_B"}) {
         FFixture->Exec(QStringLiteral("drop database link %1").arg(QLatin1String(link)));
     }
+}
+
+// A user's script on a server that keeps no password hash asks for the password once when it
+// runs; the executor's echo and the SQL monitor never show it.
+void tst_ScriptCode::user_password_is_asked_once_and_masked()
+{
+    const QString password = QStringLiteral("Us3r pass'word");
+    FFixture->Exec(QStringLiteral("create user c_pw_user identified by first_pw"), FSys);
+    FFixture->Exec(QStringLiteral("grant create session to c_pw_user"), FSys);
+    TOracleScriptGenerator gen;
+    const QString script = gen.GenerateScript(FSys, G::TScriptUserGenerator, QString(),
+                                              QStringLiteral("C_PW_USER"), QString());
+    QVERIFY2(script.contains(QLatin1String("IDENTIFIED BY \"&&_PASSWORD_\"")), qPrintable(script));
+    FFixture->Exec(QStringLiteral("drop user c_pw_user"), FSys);
+    const TScriptRun run = RunScript(*FFixture, FSys, script, password);
+    QVERIFY2(run.Ok, qPrintable(run.Errors.join(u'\n')));
+    QCOMPARE(run.Asked, QStringList{QStringLiteral("_PASSWORD_")});
+    QVERIFY(!run.Echo.isEmpty());
+    QVERIFY(!run.Monitored.isEmpty());
+    for (const QString &text : run.Echo + run.Monitored) {
+        QVERIFY2(!text.contains(password), qPrintable(text));
+    }
+    QVERIFY(run.Monitored.join(u'\n').contains(QLatin1String("C_PW_USER")));
+    // The typed password is the user's password now.
+    QVERIFY(FFixture->Login(QStringLiteral("c_pw_user"), password) != NoConnection);
 }
 
 BRENVO_TEST(tst_ScriptCode)
