@@ -12,6 +12,7 @@
 #include "core/MainForm.h"
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
+#include "core/SoftwareManager.h"
 #include "core/SystemUtils.h"
 #include "core/TabStyling.h"
 #include "core/SearchManager.h"
@@ -660,6 +661,13 @@ void TBrenvoMainMenu::UpdateActions()
     }
     FForm->acTemplate->setEnabled(current > 0);
     FForm->acReleaseNotes->setEnabled(QFileInfo::exists(ReleaseNotesFileName()));
+    // The update check is built; it is off only while the build names no source to ask.
+    const bool updateSource = UpdateSourceConfigured();
+    const QString updateHint =
+        updateSource ? QString() : tr("No update source is configured for this build");
+    FForm->acCheckForUpdates->setEnabled(updateSource);
+    FForm->acCheckForUpdates->setToolTip(updateHint);
+    FForm->acCheckForUpdates->setStatusTip(updateHint);
     for (QAction *a : FForm->altTemplates->Actions()) {
         a->setEnabled(current > 0);
     }

@@ -1,7 +1,5 @@
 #include "core/UnbuiltActions.h"
 
-#include "core/SoftwareManager.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
@@ -22,8 +20,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Main window
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
-        {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
-         "No update source is configured for this build"},
         // Procedures browser frame
         {"freBrowserProcs", "acExport", "the export-source dialog"},
         // View browser frame

@@ -7,6 +7,7 @@
 #include "core/MainForm.h"
 #include "core/SoftwareManager.h"
 #include "core/SystemUtils.h"
+#include "core/UnbuiltActions.h"
 #include "platform/Downloader.h"
 
 #include <QAction>
@@ -318,6 +319,19 @@ private slots:
         QTest::qWait(50);
         QVERIFY(FServer->Requests.isEmpty());
         QVERIFY(FShown.isEmpty());
+        // The check is built: it is off through its own rule, not as an unbuilt feature, and
+        // comes on as soon as the settings name a source.
+        QVERIFY(!IsUnbuiltAction(form.acCheckForUpdates));
+        QVERIFY(!IsUnbuiltAction(QStringLiteral("frmMain"), QStringLiteral("acCheckForUpdates")));
+        GeneralConfig()->UpdateServerURL = FServer->Base();
+        QVERIFY(UpdateSourceConfigured());
+        form.NotifySettingsChanged();
+        QVERIFY(form.acCheckForUpdates->isEnabled());
+        QVERIFY(form.acCheckForUpdates->toolTip() !=
+                QStringLiteral("No update source is configured for this build"));
+        GeneralConfig()->UpdateServerURL.clear();
+        form.NotifySettingsChanged();
+        QVERIFY(!form.acCheckForUpdates->isEnabled());
     }
 
     void verified_download_is_handed_to_the_desktop_data()
