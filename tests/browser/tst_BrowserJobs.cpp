@@ -684,6 +684,16 @@ void tst_BrowserJobs::commit_question()
         QCOMPARE(f.Value(QStringLiteral("select count(*) from job_log")), QString("1"));
         QVERIFY(f.Manager->HasRunningTransactions(f.ConnID));
         QVERIFY(f.Refills.isEmpty());
+        // Cancel before a dialog action: the dialog does not open.
+        bool opened = false;
+        f.OnDialog = [&opened](QDialog *Dialog) {
+            opened = true;
+            Dialog->reject();
+        };
+        f.Shown.clear();
+        frame->acNewJob->trigger();
+        QCOMPARE(f.Shown, question);
+        QVERIFY(!opened);
     }
 }
 
