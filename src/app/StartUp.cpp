@@ -2,6 +2,7 @@
 
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
+#include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
@@ -78,6 +79,7 @@ void RegisterProgramUnits()
     RegisterTableDataNavigator();
     RegisterTableBrowserFrame();
     RegisterMiscBrowserFrames();
+    RegisterJobsBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterScriptGenerator();

@@ -14,6 +14,7 @@
 #include "browser/OracleList.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "browser/BrowserDataNavigator.h"
+#include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
@@ -1547,6 +1548,8 @@ inline const QStringList &SchemaBrowserObjects()
         "create or replace trigger wtrg before insert on wemp for each row begin null; end;",
         "grant select on wemp to public",
         "create or replace trigger wv_trg instead of insert on wv for each row begin null; end;",
+        "declare j number; begin dbms_job.submit(j, 'null;', sysdate + 1, 'sysdate + 1'); end;",
+        "commit",
     };
     return statements;
 }
@@ -1563,7 +1566,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
     static const QList<TBrowserObject> objects{
         {"Tables", {"WEMP"}},    {"Views", {"WV"}},      {"Types", {"WTYPE"}},
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
-        {"Operators", {}},
+        {"Operators", {}},       {"Jobs", {"[1]  null;"}},
     };
     return objects;
 }
@@ -1594,6 +1597,7 @@ public:
         RegisterTableDataNavigator();
         RegisterTableBrowserFrame();
         RegisterMiscBrowserFrames();
+        RegisterJobsBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterSchemaBrowserPanel();
@@ -1696,6 +1700,10 @@ public:
         v[QStringLiteral("front text holds the source")] =
             !ShownSource.trimmed().isEmpty() &&
             v.value(QStringLiteral("front text")).toString().contains(ShownSource.trimmed());
+        v[QStringLiteral("db jobs run")] =
+            BrowserQueryColumn(*this, QStringLiteral("select count(*) from user_jobs where "
+                                                     "last_date is not null"))
+                .join(QStringLiteral(", "));
         v[QStringLiteral("db constraints")] =
             BrowserQueryColumn(*this, QStringLiteral("select constraint_name || ' ' || status from "
                                                      "user_constraints where table_name = 'WEMP' "
@@ -1895,9 +1903,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnPriorItem", {Becomes("object", "WDEPT")}},
         {"Window: Schema browser/acnNextBrowser", {Becomes("browser tab", "Views")}},
         // The kinds wrap: before Tables comes the last one offered.
-        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Operators")}},
+        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Jobs")}},
         {"Window: Schema browser/acnCustomize", {Shows("frmCheckboxList")}},
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
+        {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
         {"Window: pmuTabs/mnuProcs", {Becomes("browser tab", "Procs")}},
         {"Window: pmuTabs/mnuSequences", {Becomes("browser tab", "Sequences")}},
         {"Window: pmuTabs/mnuSynonyms", {Becomes("browser tab", "Synonyms")}},
@@ -2082,6 +2091,31 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
         {"Types: bsrTypes/acOpenInPLSQLeditor",
          {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Jobs: bsrJobs/acGeneralRefresh", {Changes("list fills")}},
+        {"Jobs: bsrJobs/acNewJob", {Shows("Create a new job")}},
+        {"Jobs: bsrJobs/acModifyJob", {Shows("Modify job")}},
+        // The confirmations are cancelled: nothing is removed or changed.
+        {"Jobs: bsrJobs/acRemoveJob", {Shows("frmConfirmSQL")}},
+        {"Jobs: bsrJobs/acBroken", {Shows("frmConfirmSQL")}},
+        // Runs the job at once, commits and refills the list.
+        {"Jobs: bsrJobs/acExecute", {Changes("list fills"), Becomes("db jobs run", "1")}},
+        {"Jobs: svrWhat/acFind", {Shows("frmSearchDialog")}},
+        {"Jobs: svrWhat/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Jobs: svrWhat/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Jobs: svrWhat/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Jobs: svrWhat/acSaveToFile", {Shows("sdgSaveSource")}},
+        // The caret on the job's code, whose first word names no object.
+        {"Jobs: svrWhat/acDescribe", {ErrorSays("Unable to describe object: null")}},
+        {"Jobs: svrWhat/acnSelectAll", {Becomes("viewer all selected", true)}},
+        {"Jobs: svrSource/acFind", {Shows("frmSearchDialog")}},
+        {"Jobs: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Jobs: svrSource/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Jobs: svrSource/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Jobs: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Jobs: svrSource/acDescribe", {ErrorSays("Unable to describe object")}},
+        {"Jobs: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Sequences: bsrSequences/acGeneralRefresh", {Changes("list fills")}},
         {"Sequences: bsrSequences/acDrop", {Shows("frmConfirmSQL")}},
         {"Sequences: bsrSequences/acRename", {Shows("dlgRename")}},
