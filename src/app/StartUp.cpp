@@ -5,6 +5,7 @@
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
+#include "browser/BrowserTriggers.h"
 #include "browser/BrowserViews.h"
 #include "browser/EventMonitorWindow.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -28,6 +29,7 @@
 #include "language/CodeCompletionMgr.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ExportSourceDialog.h"
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/OracleHelpMgr.h"
@@ -80,6 +82,8 @@ void RegisterProgramUnits()
     RegisterMiscBrowserFrames();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
+    RegisterTriggerIndexConstraintFrames();
+    RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

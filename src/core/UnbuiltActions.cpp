@@ -24,12 +24,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "acHelpSearch", "the help file"},
         {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
          "No update source is configured for this build"},
-        // Procedures browser frame
-        {"freBrowserProcs", "acExport", "the export-source dialog"},
-        // View browser frame
-        {"freBrowserViews", "acExport", "the export-source dialog"},
-        // Type browser frame
-        {"freBrowserTypes", "acExport", "the export-source dialog"},
     };
     return list;
 }
