@@ -239,8 +239,9 @@ void TfreBrowserTriggers::FillBrowseList(TNodeItem *Parent, const QString &ASche
     TOraField &enabled = ds->FieldByName(QStringLiteral("ENABLED"));
     for (; !ds->Eof(); ds->Next()) {
         const int image = TriggerImage(status.AsString(), enabled.AsString());
-        AddProc(this, nullptr, name.AsString(), image, image,
-                static_cast<quintptr>(static_cast<qintptr>(image)), false);
+        // The node's data stays 0: the object list finds the selection again after a refill by
+        // caption and data, and enabling or disabling a trigger changes its image.
+        AddProc(this, nullptr, name.AsString(), image, image, 0, false);
     }
 }
 
@@ -252,6 +253,11 @@ void TfreBrowserTriggers::SetSelectedItem(const TSchemaData &Selection)
 
 int TfreBrowserTriggers::SelectedImage() const
 {
+    // The node's image when the object list gave the selection; positioned without the list
+    // (the describe window), the code the frame was given.
+    if (Selected().ImageIndex >= 0) {
+        return Selected().ImageIndex;
+    }
     return int(static_cast<qintptr>(Selected().Data));
 }
 
@@ -834,23 +840,29 @@ void TfreBrowserConstraints::RunOnAll(TOracleFactoryQueryClass CommandClass,
         return;
     }
     // The list shows what changed, also when a statement failed half-way.
-    const auto refresh = qScopeGuard([this] { RefreshList(true); });
-    for (const QString &type : Types) {
-        QList<QPair<QString, QString>> constraints;
-        {
-            auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
-                                       TDDQueryConstraintList::Class(), {type});
-            for (; !ds->Eof(); ds->Next()) {
-                constraints.append({BrowserFieldText(*ds, QStringLiteral("TABLE_NAME")),
-                                    BrowserFieldText(*ds, QStringLiteral("CONSTRAINT_NAME"))});
+    try {
+        for (const QString &type : Types) {
+            QList<QPair<QString, QString>> constraints;
+            {
+                auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                                           TDDQueryConstraintList::Class(), {type});
+                for (; !ds->Eof(); ds->Next()) {
+                    constraints.append({BrowserFieldText(*ds, QStringLiteral("TABLE_NAME")),
+                                        BrowserFieldText(*ds, QStringLiteral("CONSTRAINT_NAME"))});
+                }
+            }
+            for (const auto &[table, constraint] : std::as_const(constraints)) {
+                TSQLLines sql;
+                BrowserBuildStatement(ConnID(), SchemaName(), table, CommandClass, sql,
+                                      {constraint});
+                BrowserRunStatement(this, ConnID(), sql);
             }
         }
-        for (const auto &[table, constraint] : std::as_const(constraints)) {
-            TSQLLines sql;
-            BrowserBuildStatement(ConnID(), SchemaName(), table, CommandClass, sql, {constraint});
-            BrowserRunStatement(this, ConnID(), sql);
-        }
+    } catch (...) {
+        RefreshList(true);
+        throw;
     }
+    RefreshList(true);
 }
 
 void TfreBrowserConstraints::DropExecute()

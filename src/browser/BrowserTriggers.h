@@ -29,6 +29,9 @@ public:
     // The list image of a trigger: 194 valid and enabled, 195 valid and disabled, -1 valid in
     // another state, 16 for any other object status.
     static int TriggerImage(const QString &ObjectStatus, const QString &TriggerStatus);
+    // The state image of the selection: the node's image, or, for a frame positioned without
+    // the object list, the selection code it was given.
+    int SelectedImage() const;
     // Moves the caret of the source to the error of Item ("Line" and "Col" counted from 1).
     void JumpToError(QTreeWidgetItem *Item);
 
@@ -47,7 +50,6 @@ public:
     QAction *acExport = nullptr;
 
 private:
-    int SelectedImage() const;
     void UpdateActions();
     void RunOnSelected(TOracleFactoryQueryClass CommandClass);
     void RunOnAll(TOracleFactoryQueryClass CommandClass);

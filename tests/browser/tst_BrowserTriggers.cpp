@@ -8,6 +8,7 @@
 
 #include "browser/BrowserTriggers.h"
 #include "browser/DescribeWindow.h"
+#include "browser/OracleList.h"
 #include "browser/SourceViewer.h"
 #include "browser/SubBrowsers.h"
 #include "browser/TriggerBrowsers.h"
@@ -173,6 +174,7 @@ private slots:
     void trigger_actions_run_the_catalogue_statements_data();
     void trigger_actions_run_the_catalogue_statements();
     void trigger_drop_asks_first();
+    void tree_refill_keeps_the_selection_with_its_new_state();
     void trigger_switch_all_switches_every_trigger();
     void trigger_opens_in_the_plsql_editor();
     void trigger_export_opens_the_dialog();
@@ -184,6 +186,7 @@ private slots:
     void constraint_drop_asks_with_a_plain_box();
     void constraint_bulk_runs_keep_the_type_order_data();
     void constraint_bulk_runs_keep_the_type_order();
+    void constraint_bulk_run_stops_at_a_failure_and_refills();
 };
 
 void tst_BrowserTriggers::trigger_list_images_and_offered_actions_data()
@@ -209,9 +212,8 @@ void tst_BrowserTriggers::trigger_list_images_and_offered_actions()
     bool hasImages = false;
     const QStringList nodes = FilledNodes(frame.get(), QStringLiteral("DEMO"), &hasImages);
     QVERIFY(hasImages);
-    // Image, expanded image and data all carry the state.
-    const QString node =
-        QStringLiteral("%1 [%2/%2/%3]").arg(trigger).arg(image).arg(ImageData(image));
+    // Image and expanded image carry the state; the data stays 0, so a refill finds the node.
+    const QString node = QStringLiteral("%1 [%2/%2/0]").arg(trigger).arg(image);
     QVERIFY2(nodes.contains(node), qPrintable(nodes.join(u'\n')));
 
     frame->SetSelection(QStringLiteral("DEMO"), trigger, ImageData(image), QString());
@@ -401,6 +403,38 @@ void tst_BrowserTriggers::trigger_drop_asks_first()
              QStringLiteral("DROP TRIGGER \"DEMO\".\"Tb_Mixed\""));
     QCOMPARE(f.TriggerState(QStringLiteral("Tb_Mixed")), QStringLiteral("<no row>"));
     QCOMPARE(f.Refills.size(), 1);
+}
+
+void tst_BrowserTriggers::tree_refill_keeps_the_selection_with_its_new_state()
+{
+    TKeyFixture f;
+    f.AnswerBoxes(true);
+    TfreBrowserTriggers frame;
+    frame.SetConnID(f.ConnID);
+    TfreOracleList list;
+    list.SetSchemaName(QStringLiteral("DEMO"));
+    list.SetBrowser(&frame);
+    QTreeView *tree = list.vstMain;
+    QModelIndex off;
+    for (int i = 0; i < tree->model()->rowCount(); ++i) {
+        if (tree->model()->index(i, 0).data().toString() == QLatin1String("TB_CHILD_OFF")) {
+            off = tree->model()->index(i, 0);
+        }
+    }
+    QVERIFY(off.isValid());
+    tree->selectionModel()->setCurrentIndex(off, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    QCOMPARE(frame.Selected().Caption, QStringLiteral("TB_CHILD_OFF"));
+    QCOMPARE(frame.SelectedImage(), imgBrowserDisabled);
+    QVERIFY(frame.acTriggerEnable->isEnabled());
+    QVERIFY(!frame.acTriggerDisable->isEnabled());
+    frame.acTriggerEnable->trigger();
+    // Refilled from the dictionary: the same trigger selected, now enabled.
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("TB_CHILD_OFF"));
+    QCOMPARE(frame.Selected().Caption, QStringLiteral("TB_CHILD_OFF"));
+    QCOMPARE(frame.SelectedImage(), imgBrowserEnabled);
+    QVERIFY(!frame.acTriggerEnable->isEnabled());
+    QVERIFY(frame.acTriggerDisable->isEnabled());
 }
 
 void tst_BrowserTriggers::trigger_switch_all_switches_every_trigger()
@@ -732,6 +766,33 @@ void tst_BrowserTriggers::constraint_bulk_runs_keep_the_type_order()
     }
     // Unique constraints are not touched.
     QCOMPARE(f.ConstraintStatus(QStringLiteral("TB_CHILD_UK")), QStringLiteral("ENABLED"));
+    QCOMPARE(f.Refills, QList<bool>{true});
+}
+
+void tst_BrowserTriggers::constraint_bulk_run_stops_at_a_failure_and_refills()
+{
+    TKeyFixture f;
+    f.AnswerBoxes(true);
+    // The blank-holding key cannot come back: its table holds the same key twice.
+    for (const char *sql : {"alter table \"Bt Tab\" disable constraint \"Fk Self\"",
+                            "alter table \"Bt Tab\" disable constraint \"Pk Blank\"",
+                            "alter table TB_CHILD disable constraint TB_CHILD_DEPT_FK",
+                            "alter table TB_DEPT disable constraint TB_DEPT_PK",
+                            "insert into \"Bt Tab\" (id, amount) values (1, 1)",
+                            "insert into \"Bt Tab\" (id, amount) values (1, 2)", "commit"}) {
+        f.Exec(QString::fromUtf8(sql));
+    }
+    f.Statements.clear();
+    auto frame = f.Frame<TfreBrowserConstraints>(QStringLiteral("Pk Blank"),
+                                                 TfreBrowserConstraints::cpSource);
+    frame->acEnableAll->trigger();
+    QCOMPARE(f.Boxes.size(), 1);
+    QVERIFY2(f.Statements.last().contains(QLatin1String("\"Pk Blank\"")),
+             qPrintable(f.Statements.join(u'\n')));
+    // The keys after it and every foreign key stay off; the list shows it all the same.
+    QCOMPARE(f.ConstraintStatus(QStringLiteral("Pk Blank")), QStringLiteral("DISABLED"));
+    QCOMPARE(f.ConstraintStatus(QStringLiteral("TB_DEPT_PK")), QStringLiteral("DISABLED"));
+    QCOMPARE(f.ConstraintStatus(QStringLiteral("Fk Self")), QStringLiteral("DISABLED"));
     QCOMPARE(f.Refills, QList<bool>{true});
 }
 

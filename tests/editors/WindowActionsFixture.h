@@ -2415,6 +2415,7 @@ inline const QList<TDescribed> &DescribedObjects()
     static const QList<TDescribed> objects{
         {"WV", "Views", "bsrViews"},
         {"WPKG", "Procs", "bsrProcs"},
+        {"WTRG", "Triggers", "bsrTriggers"},
     };
     return objects;
 }
@@ -2432,12 +2433,21 @@ inline const QList<TActionCase> &DescribeCases()
         {"WPKG: DescribeBrowser2/acGeneralRefresh",
          {Contains("statements", "object_type = 'PACKAGE BODY'")}},
         {"WV: DescribeBrowser1/acViewCompile", {Contains("statements", "COMPILE")}},
+        // A trigger's actions act without a list to refill.
+        {"WTRG: DescribeBrowser1/acTriggerRecompile", {Contains("statements", "COMPILE")}},
+        {"WTRG: DescribeBrowser1/acTriggerDisable",
+         {Becomes("db triggers", "WTRG DISABLED, WV_TRG ENABLED")}},
         {"WPKG: DescribeBrowser1/acRecompile", {Contains("statements", "COMPILE")}},
         {"WPKG: DescribeBrowser2/acRecompile", {Contains("statements", "COMPILE")}},
         // The caret on a table the source names: the window describes that table.
         {"WV: svrViewer/acDescribe",
          {Becomes("describe title", "Describe table DEMO.WEMP")},
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        {"WTRG: svrViewer/acDescribe",
+         {Becomes("describe title", "Describe table DEMO.WEMP")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        // The source and its compile errors read again.
+        {"WTRG: DescribeBrowser1/acGeneralRefresh", {Contains("statements", "ALL_errors")}},
         {"WPKG: svrViewer/acDescribe",
          {Becomes("describe title", "Describe table DEMO.WEMP")},
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},

@@ -183,6 +183,7 @@ private slots:
     void browse_fills_the_folder();
     void file_text_closes_each_script_data();
     void file_text_closes_each_script();
+    void failed_write_leaves_no_file();
 };
 
 void tst_ExportSourceDialog::opens_with_every_type_and_the_week_back()
@@ -489,6 +490,22 @@ void tst_ExportSourceDialog::file_text_closes_each_script()
     QFETCH(QString, terminator);
     QFETCH(QString, expected);
     QCOMPARE(TfrmExportSourceDialog::SourceFileText(scripts, terminator.at(0)), expected);
+}
+
+void tst_ExportSourceDialog::failed_write_leaves_no_file()
+{
+    QTemporaryDir dir;
+    // The name is taken by a folder: the file cannot be put in its place.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ex_proc.sql")));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             TfrmExportSourceDialog::WriteSourceFile(
+                                 dir.filePath(QStringLiteral("ex_proc.sql")), QStringLiteral("x")));
+    QCOMPARE(FilesIn(dir.path()), QStringList());
+    // A written file holds the mark and the text whole.
+    TfrmExportSourceDialog::WriteSourceFile(dir.filePath(QStringLiteral("ok.sql")),
+                                            QStringLiteral("\u00e9\r\n"));
+    QCOMPARE(FileBytes(dir.filePath(QStringLiteral("ok.sql"))),
+             QByteArray("\xEF\xBB\xBF\xC3\xA9\r\n"));
 }
 
 BRENVO_TEST(tst_ExportSourceDialog)
