@@ -6,6 +6,7 @@
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
+#include "browser/BrowserTriggers.h"
 #include "browser/BrowserViews.h"
 #include "browser/EventMonitorWindow.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -29,6 +30,7 @@
 #include "language/CodeCompletionMgr.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ExportSourceDialog.h"
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/OracleHelpMgr.h"
@@ -82,6 +84,8 @@ void RegisterProgramUnits()
     RegisterJobsBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
+    RegisterTriggerIndexConstraintFrames();
+    RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

@@ -166,6 +166,21 @@ void BrowserOpenInEditor(TConnID ConnID, const QString &Source, const QString &P
     editor->OpenThisSource(Source, ProposedName);
 }
 
+TBrowserExportSourceDialog &BrowserExportSourceDialog()
+{
+    static TBrowserExportSourceDialog dialog;
+    return dialog;
+}
+
+void BrowserExportSource(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                         const QString &ObjectName)
+{
+    if (!BrowserExportSourceDialog()) {
+        throw std::runtime_error("The export-source dialog is not available.");
+    }
+    BrowserExportSourceDialog()(Owner, ConnID, SchemaName, ObjectName);
+}
+
 void BrowserDropMultipleObjects(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
                                 const QString &ObjectType, const QString &Suffix)
 {

@@ -77,6 +77,15 @@ void BrowserDescribe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
 void BrowserOpenInEditor(TConnID ConnID, const QString &Source, const QString &ProposedName,
                          bool PlSql);
 
+// The export-source dialog, shown modally for the connection, schema and selected object and
+// freed. The scripting units install it (RegisterExportSourceDialog()); unset, the export
+// actions raise that it is not available.
+using TBrowserExportSourceDialog = std::function<void(
+    QWidget *Owner, TConnID ConnID, const QString &SchemaName, const QString &ObjectName)>;
+TBrowserExportSourceDialog &BrowserExportSourceDialog();
+// "Export...": the export-source dialog for the schema, with the selected object.
+void BrowserExportSource(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                         const QString &ObjectName);
 // "Drop multiple objects ...": the drop-objects dialog for the schema and object type.
 void BrowserDropMultipleObjects(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
                                 const QString &ObjectType, const QString &Suffix = QString());

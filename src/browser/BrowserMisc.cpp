@@ -644,6 +644,11 @@ TfreBrowserTypes::TfreBrowserTypes(QWidget *AOwner) : TfreOracleBrowser(AOwner)
             }
         });
     });
+    connect(acExport, &QAction::triggered, this, [this] {
+        BrowserGuarded(this, [this] {
+            BrowserExportSource(this, ConnID(), SchemaName(), Selected().Caption);
+        });
+    });
     connect(acnDropObjects, &QAction::triggered, this, [this] {
         BrowserGuarded(this, [this] {
             BrowserDropMultipleObjects(this, ConnID(), SchemaName(), QStringLiteral("TYPE"));
@@ -661,7 +666,6 @@ TfreBrowserTypes::TfreBrowserTypes(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 
     SetPageName(tr("Types"));
     Loaded();
-    // The export-source dialog is not built yet.
     DisableUnbuiltActions(this);
     UpdateActions();
 }

@@ -154,8 +154,11 @@ TfreBrowserProcs::TfreBrowserProcs(QWidget *AOwner)
     guarded(acRun, &TfreBrowserProcs::RunExecute);
     guarded(acnLoadAllObjects, &TfreBrowserProcs::LoadAllObjectsExecute);
     guarded(acnDropObjects, &TfreBrowserProcs::DropObjectsExecute);
-    // The export-source dialog is not part of this build: acExport stays off through the
-    // registry of unbuilt actions.
+    connect(acExport, &QAction::triggered, this, [this] {
+        BrowserGuarded(this, [this] {
+            BrowserExportSource(this, ConnID(), SchemaName(), Selected().Caption);
+        });
+    });
     alToolbar->AddAction(acExport);
     addAction(acExport);
 

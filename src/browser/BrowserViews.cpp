@@ -222,6 +222,11 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     wire(acViewRename, &TfreBrowserViews::acViewRenameExecute);
     wire(acViewCompile, &TfreBrowserViews::acViewCompileExecute);
     wire(acViewCompileInvalid, &TfreBrowserViews::acViewCompileInvalidExecute);
+    connect(acExport, &QAction::triggered, this, [this] {
+        BrowserGuarded(this, [this] {
+            BrowserExportSource(this, ConnID(), SchemaName(), Selected().Caption);
+        });
+    });
     wire(acExportData, &TfreBrowserViews::acExportDataExecute);
     wire(acnDropObjects, &TfreBrowserViews::acnDropObjectsExecute);
     wire(acQueryInSQLEditor, &TfreBrowserViews::acQueryInSQLEditorExecute);
@@ -231,7 +236,6 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     SetPageName(tr("Views"));
     BrowserRegisterLists({lvUpdatable, lvErrors});
     pcMain->setCurrentIndex(vpColumns);
-    // The export-source dialog is not there yet: "&Export..." stays off.
     DisableUnbuiltActions(this);
     UpdateActions();
 }

@@ -20,12 +20,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Main window
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
-        // Procedures browser frame
-        {"freBrowserProcs", "acExport", "the export-source dialog"},
-        // View browser frame
-        {"freBrowserViews", "acExport", "the export-source dialog"},
-        // Type browser frame
-        {"freBrowserTypes", "acExport", "the export-source dialog"},
     };
     return list;
 }

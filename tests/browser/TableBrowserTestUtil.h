@@ -12,10 +12,14 @@
 #include "browser/BrowserUtils.h"
 #include "core/ConfirmSQL.h"
 #include "oracle/BrenvoSession.h"
+#include "scripting/ExportSourceDialog.h"
 #include "scripting/ScriptGenerator.h"
 
 #include <QLabel>
+#include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 inline const char *const TableFixtureSQL[] = {
@@ -151,4 +155,32 @@ inline bool SelectLine(QTreeWidget *List, const QString &Caption)
     List->setCurrentItem(item);
     item->setSelected(true);
     return true;
+}
+
+// Triggers an "&Export..." action, types a folder into the export-source dialog it opens and
+// answers Cancel. Gives "<connection>|<schema>|<object>" as the dialog got them, "no dialog" when
+// none showed, and "written" when Cancel left a file in the folder.
+inline QString ExportSourceOpenedBy(TTableFixture &F, QAction *Action)
+{
+    QTemporaryDir dir;
+    QString seen = QStringLiteral("no dialog");
+    RegisterExportSourceDialog();
+    F.AnswerConfirmations(true);
+    F.OnDialog = [&seen, &dir](QDialog *Dialog) {
+        auto *dialog = qobject_cast<TfrmExportSourceDialog *>(Dialog);
+        if (!dialog) {
+            seen = QStringLiteral("other dialog ") + Dialog->objectName();
+            return;
+        }
+        seen = QStringLiteral("%1|%2|%3").arg(dialog->ConnID()).arg(dialog->SchemaName(),
+                                                                   dialog->ObjectName());
+        dialog->findChild<QLineEdit *>(QStringLiteral("edtOutputDir"))->setText(dir.path());
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    };
+    Action->trigger();
+    F.OnDialog = {};
+    if (!QDir(dir.path()).entryList(QDir::Files).isEmpty()) {
+        return QStringLiteral("written");
+    }
+    return seen;
 }

@@ -460,10 +460,12 @@ void tst_BrowserMisc::type_actions_follow_page_and_build_state()
     }
     frame->pcMain->setCurrentIndex(TfreBrowserTypes::tySource);
     QVERIFY(frame->acOpenInPLSQLeditor->isEnabled());
-    // The export-source dialog is not built: "&Export..." stays off whatever happens.
-    QVERIFY(IsUnbuiltAction(frame->acExport));
-    frame->acExport->setEnabled(true);
-    QVERIFY(!frame->acExport->isEnabled());
+    // "&Export..." opens the export-source dialog for the schema and the type; Cancel writes
+    // nothing.
+    QVERIFY(!IsUnbuiltAction(frame->acExport));
+    QVERIFY(frame->acExport->isEnabled());
+    QCOMPARE(ExportSourceOpenedBy(f, frame->acExport),
+             QStringLiteral("%1|DEMO|MS_SHAPE").arg(f.ConnID));
     QVERIFY(frame->acDrop->isEnabled());
     // Drop asks, then drops the type.
     f.AnswerConfirmations(true);

@@ -296,11 +296,14 @@ void tst_BrowserProcs::frame_is_registered_with_its_pages_and_actions()
                                  "&Open in editor"}));
     QCOMPARE(procs->pumList->defaultAction(), procs->svrViewer->acOpenInEditor);
     QCOMPARE(procs->svrViewer->acOpenInEditor->toolTip(), QString("Open in procedure editor"));
-    // The export-source dialog is not built: the action stays off, also after a selection.
+    // "&Export ..." opens the export-source dialog for the frame's connection, schema and
+    // selected object; Cancel writes nothing.
     procs->SetConnID(f.ConnID);
     procs->SetSelection(QStringLiteral("DEMO"), QStringLiteral("PB_FUNC"), pcFunction, QString());
-    QVERIFY(IsUnbuiltAction(procs->acExport));
-    QVERIFY(!procs->acExport->isEnabled());
+    QVERIFY(!IsUnbuiltAction(procs->acExport));
+    QVERIFY(procs->acExport->isEnabled());
+    QCOMPARE(ExportSourceOpenedBy(f, procs->acExport),
+             QStringLiteral("%1|DEMO|PB_FUNC").arg(f.ConnID));
     QVERIFY(procs->acRecompile->isEnabled());
     QVERIFY(procs->acRun->isEnabled());
     // A group has no object: recompile, drop and run stay off.

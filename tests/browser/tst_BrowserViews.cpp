@@ -130,7 +130,7 @@ private slots:
     void rename_and_drop_change_the_dictionary();
     void query_goes_to_a_new_sql_editor();
     void export_data_writes_every_listed_view();
-    void export_source_stays_unbuilt();
+    void export_source_opens_the_dialog();
 };
 
 void tst_BrowserViews::frame_is_registered_and_lists_the_views_with_status()
@@ -424,13 +424,15 @@ void tst_BrowserViews::export_data_writes_every_listed_view()
     }
 }
 
-void tst_BrowserViews::export_source_stays_unbuilt()
+void tst_BrowserViews::export_source_opens_the_dialog()
 {
     TViewFixture f;
     auto frame = f.Frame(QStringLiteral("VW_DEPT"), TfreBrowserViews::vpColumns);
-    QVERIFY(IsUnbuiltAction(frame->acExport));
-    QVERIFY(!frame->acExport->isEnabled());
+    QVERIFY(!IsUnbuiltAction(frame->acExport));
+    QVERIFY(frame->acExport->isEnabled());
     QVERIFY(frame->pumList->actions().contains(frame->acExport));
+    QCOMPARE(ExportSourceOpenedBy(f, frame->acExport),
+             QStringLiteral("%1|DEMO|VW_DEPT").arg(f.ConnID));
     // The data export takes the listed views: on once the list is filled.
     QVERIFY(!frame->acExportData->isEnabled());
     bool hasImages = false;

@@ -17,6 +17,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
+#include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserViews.h"
 #include "browser/SourceViewer.h"
@@ -53,6 +54,7 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/ConnectionActions.h"
 #include "results/GridNavigator.h"
+#include "scripting/ExportSourceDialog.h"
 #include "scripting/ScriptGenerator.h"
 #include "workspace/Navigator.h"
 #include "workspace/ProjectManager.h"
@@ -1566,7 +1568,8 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
     static const QList<TBrowserObject> objects{
         {"Tables", {"WEMP"}},    {"Views", {"WV"}},      {"Types", {"WTYPE"}},
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
-        {"Operators", {}},       {"Jobs", {"[1]  null;"}},
+        {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
+        {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}},
     };
     return objects;
 }
@@ -1600,6 +1603,8 @@ public:
         RegisterJobsBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
+        RegisterTriggerIndexConstraintFrames();
+        RegisterExportSourceDialog();
         RegisterSchemaBrowserPanel();
         RegisterPLSQLEditorPanel();
         Store = std::make_unique<TdtmBrowserManager>(nullptr, false);
@@ -1907,6 +1912,12 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnCustomize", {Shows("frmCheckboxList")}},
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
         {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
+        {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
+        {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
+        {"Window: pmuTabs/mnuTriggers", {Becomes("browser tab", "Triggers")}},
+        {"Window: Schema browser/acnConstraints", {Becomes("browser tab", "Constraints")}},
+        {"Window: Schema browser/acnIndexes", {Becomes("browser tab", "Indexes")}},
+        {"Window: Schema browser/acnTriggers", {Becomes("browser tab", "Triggers")}},
         {"Window: pmuTabs/mnuProcs", {Becomes("browser tab", "Procs")}},
         {"Window: pmuTabs/mnuSequences", {Becomes("browser tab", "Sequences")}},
         {"Window: pmuTabs/mnuSynonyms", {Becomes("browser tab", "Synonyms")}},
@@ -2200,6 +2211,73 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Procs: bsrProcs/acRun", {Shows("frmRunProcedure")}},
         {"Procs: bsrProcs/acnLoadAllObjects", {Becomes("loaded nodes", 9)}},
         {"Procs: bsrProcs/acnDropObjects", {Shows("Drop objects")}},
+        // The export-source dialog opens; the answer Cancel writes nothing.
+        {"Procs: bsrProcs/acExport", {Shows("frmExportSourceDialog")}},
+        {"Views: bsrViews/acExport", {Shows("frmExportSourceDialog")}},
+        {"Types: bsrTypes/acExport", {Shows("frmExportSourceDialog")}},
+        {"Triggers: bsrTriggers/acExport", {Shows("frmExportSourceDialog")}},
+        {"Triggers: bsrTriggers/acGeneralRefresh", {Changes("list fills")}},
+        {"Triggers: bsrTriggers/acTriggerDrop", {Shows("frmConfirmSQL")}},
+        {"Triggers: bsrTriggers/acTriggerRecompile",
+         {Contains("statements", "COMPILE"), Changes("list fills")}},
+        {"Triggers: bsrTriggers/acRecompileAll", {Shows("Recompile objects")}},
+        {"Triggers: bsrTriggers/acTriggerDisable",
+         {Becomes("db triggers", "WTRG DISABLED, WV_TRG ENABLED"), Changes("list fills")}},
+        {"Triggers: bsrTriggers/acTriggerEnableAll",
+         {Becomes("db triggers", "WTRG ENABLED, WV_TRG ENABLED")},
+         DisableTableTrigger},
+        {"Triggers: bsrTriggers/acTriggerDisableAll",
+         {Becomes("db triggers", "WTRG DISABLED, WV_TRG DISABLED")}},
+        {"Triggers: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Triggers: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Triggers: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Triggers: svrViewer/acOpenInEditor",
+         {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Triggers: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Triggers: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        {"Triggers: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        {"Indexes: bsrIndexes/acGeneralRefresh", {Changes("list fills")}},
+        {"Indexes: bsrIndexes/acNewIndex", {Shows("New index")}},
+        {"Indexes: bsrIndexes/acDropIndex", {Shows("frmConfirmSQL")}},
+        {"Indexes: bsrIndexes/acMoveIndexes", {Shows("Move indexes to another tablespace")}},
+        {"Indexes: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Indexes: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Indexes: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Indexes: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Indexes: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Indexes: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the table the index is on.
+        {"Indexes: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp ("); }},
+        {"Constraints: bsrConstraints/acGeneralRefresh", {Changes("list fills")}},
+        {"Constraints: bsrConstraints/acNewConstraint", {Shows("Create a new constraint")}},
+        // A plain Yes/No box; the answer No drops nothing.
+        {"Constraints: bsrConstraints/acDrop",
+         {Shows("Are you sure you want to drop this constraint?")}},
+        {"Constraints: bsrConstraints/acEnable",
+         {Lacks("db constraints", "WEMP_FK DISABLED"), Changes("list fills")},
+         DisableConstraints},
+        {"Constraints: bsrConstraints/acDisable",
+         {Contains("db constraints", "WEMP_FK DISABLED"), Changes("list fills")}},
+        {"Constraints: bsrConstraints/acEnableAll",
+         {Lacks("db constraints", "DISABLED")},
+         DisableConstraints},
+        {"Constraints: bsrConstraints/acDisableAll", {Lacks("db constraints", "ENABLED")}},
+        {"Constraints: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Constraints: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Constraints: svrViewer/acCopyToClipboard",
+         {Becomes("clipboard holds the source", true)}},
+        {"Constraints: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Constraints: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Constraints: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        {"Constraints: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
         {"Procs: sbrGrants/acGrant", {Shows("Grant rights on object")}},
         // The schema has no operators: the list is read again and stays empty.
         {"Operators: bsrOperators/acGeneralRefresh",
@@ -2372,6 +2450,7 @@ inline const QList<TDescribed> &DescribedObjects()
     static const QList<TDescribed> objects{
         {"WV", "Views", "bsrViews"},
         {"WPKG", "Procs", "bsrProcs"},
+        {"WTRG", "Triggers", "bsrTriggers"},
     };
     return objects;
 }
@@ -2389,12 +2468,21 @@ inline const QList<TActionCase> &DescribeCases()
         {"WPKG: DescribeBrowser2/acGeneralRefresh",
          {Contains("statements", "object_type = 'PACKAGE BODY'")}},
         {"WV: DescribeBrowser1/acViewCompile", {Contains("statements", "COMPILE")}},
+        // A trigger's actions act without a list to refill.
+        {"WTRG: DescribeBrowser1/acTriggerRecompile", {Contains("statements", "COMPILE")}},
+        {"WTRG: DescribeBrowser1/acTriggerDisable",
+         {Becomes("db triggers", "WTRG DISABLED, WV_TRG ENABLED")}},
         {"WPKG: DescribeBrowser1/acRecompile", {Contains("statements", "COMPILE")}},
         {"WPKG: DescribeBrowser2/acRecompile", {Contains("statements", "COMPILE")}},
         // The caret on a table the source names: the window describes that table.
         {"WV: svrViewer/acDescribe",
          {Becomes("describe title", "Describe table DEMO.WEMP")},
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        {"WTRG: svrViewer/acDescribe",
+         {Becomes("describe title", "Describe table DEMO.WEMP")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        // The source and its compile errors read again.
+        {"WTRG: DescribeBrowser1/acGeneralRefresh", {Contains("statements", "ALL_errors")}},
         {"WPKG: svrViewer/acDescribe",
          {Becomes("describe title", "Describe table DEMO.WEMP")},
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
