@@ -298,6 +298,7 @@ void TfrmOracleHelp::CreateControls()
     FBrowser->Widget()->setObjectName(QStringLiteral("wbrOracleHelp"));
     layout->addWidget(FBrowser->Widget(), 1);
     connect(FBrowser.get(), &THelpBrowser::AddressChanged, this, [this](const QUrl &Address) {
+        NoteBrowserAddress(Address);
         if (!FDownloading) {
             edtUrl->setText(HelpAddressText(Address));
         }
@@ -697,11 +698,19 @@ void TfrmOracleHelp::LoadHelp_Keyword(const QString &Keyword, bool WholeWord)
 void TfrmOracleHelp::BrowserLoadFinished(bool Ok)
 {
     (void)Ok;
-    const QUrl address = FBrowser->Address();
-    if (address.isValid() && address.scheme() != QLatin1String("about")) {
-        FCurrentFile = HelpAddressText(address);
-    }
+    NoteBrowserAddress(FBrowser->Address());
     UpdateActions();
+}
+
+void TfrmOracleHelp::NoteBrowserAddress(const QUrl &Address)
+{
+    // The address is taken whenever it changes, not only when a load finishes: when a page is
+    // asked for while the one before is still coming (a keyword search right after Home), the
+    // browser may report a single finished load, at a moment its address is still the earlier
+    // page, and then show the later one without another.
+    if (Address.isValid() && Address.scheme() != QLatin1String("about")) {
+        FCurrentFile = HelpAddressText(Address);
+    }
 }
 
 void TfrmOracleHelp::SaveSettings()
