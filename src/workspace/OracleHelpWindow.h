@@ -132,6 +132,7 @@ private:
     TOracleHelpVersion *FCurrentOracleHelpVersion = nullptr; // not owned
     QString FHelpLocationUrl;
     QString FCurrentFile;
+    bool FNavigating = false; // inside the browser's Navigate
     QString FLastErrorCode;
     QString FLastSearchText;
     QStringList FTempFiles;

@@ -189,6 +189,8 @@ void tst_OracleHelpWindowLogic::page_asked_for_while_another_comes_is_current()
     browser->Slow = true;
     FWindow->LoadHelp_Home();
     Find(FWindow->mnuBookmarks, QStringLiteral("Toc"))->trigger();
+    // A page asked for is not current before it shows.
+    QCOMPARE(FWindow->CurrentFile(), QString());
     // What the web browser reports when the second page is asked for before the first has
     // come: the first shows and finishes, then the second shows without a finish of its own.
     browser->Arrive(QUrl(QStringLiteral("file:///oradoc/")), true);
