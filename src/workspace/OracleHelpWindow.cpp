@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
@@ -298,6 +299,10 @@ void TfrmOracleHelp::CreateControls()
     FBrowser->Widget()->setObjectName(QStringLiteral("wbrOracleHelp"));
     layout->addWidget(FBrowser->Widget(), 1);
     connect(FBrowser.get(), &THelpBrowser::AddressChanged, this, [this](const QUrl &Address) {
+        // The address a navigation asks for is told at once; the page is current once it shows.
+        if (!FNavigating) {
+            NoteBrowserAddress(Address);
+        }
         if (!FDownloading) {
             edtUrl->setText(HelpAddressText(Address));
         }
@@ -506,7 +511,10 @@ void TfrmOracleHelp::OpenDocument(const QString &Address)
         DownloadAndOpen(Address);
         return;
     }
-    FBrowser->Navigate(HelpToUrl(Address));
+    {
+        const QScopedValueRollback<bool> navigating(FNavigating, true);
+        FBrowser->Navigate(HelpToUrl(Address));
+    }
     FBrowser->Widget()->setFocus();
 }
 
@@ -697,11 +705,19 @@ void TfrmOracleHelp::LoadHelp_Keyword(const QString &Keyword, bool WholeWord)
 void TfrmOracleHelp::BrowserLoadFinished(bool Ok)
 {
     (void)Ok;
-    const QUrl address = FBrowser->Address();
-    if (address.isValid() && address.scheme() != QLatin1String("about")) {
-        FCurrentFile = HelpAddressText(address);
-    }
+    NoteBrowserAddress(FBrowser->Address());
     UpdateActions();
+}
+
+void TfrmOracleHelp::NoteBrowserAddress(const QUrl &Address)
+{
+    // The address is taken when a page shows, not only when a load finishes: when a page is
+    // asked for while the one before is still coming (a keyword search right after Home), the
+    // browser may report a single finished load, at a moment its address is still the earlier
+    // page, and then show the later one without another.
+    if (Address.isValid() && Address.scheme() != QLatin1String("about")) {
+        FCurrentFile = HelpAddressText(Address);
+    }
 }
 
 void TfrmOracleHelp::SaveSettings()

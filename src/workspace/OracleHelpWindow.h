@@ -123,6 +123,7 @@ private:
     void StayOnTopClicked();
     void ApplyStayOnTop(bool OnTop);
     void BrowserLoadFinished(bool Ok);
+    void NoteBrowserAddress(const QUrl &Address);
     void SaveSettings();
     // The keyword index page at Address, read once per window.
     const TOracleHelpIndexPage *IndexPage(const QString &Address);
@@ -131,6 +132,7 @@ private:
     TOracleHelpVersion *FCurrentOracleHelpVersion = nullptr; // not owned
     QString FHelpLocationUrl;
     QString FCurrentFile;
+    bool FNavigating = false; // inside the browser's Navigate
     QString FLastErrorCode;
     QString FLastSearchText;
     QStringList FTempFiles;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
@@ -59,14 +60,22 @@ int RunTestClass(int argc, char **argv)
             }
             return 2;
         }
-        // Each class gets data and settings folders of its own: ctest runs the classes of one
-        // executable in parallel, and two of them must not share, say, the sandbox database or a
-        // settings file. The application name separates the data folder; the settings files
-        // lie in the generic data folder under the home folder, so each class gets a home too.
-        QCoreApplication::setApplicationName(QString::fromLatin1(argv[1]));
-        const QString home = QDir::homePath() + QStringLiteral("/.qttest/classes/") + QString::fromLatin1(argv[1]);
-        QDir().mkpath(home);
-        qputenv("HOME", QFile::encodeName(home));
+        // Each run of a class gets data and settings folders of its own, made afresh: ctest runs
+        // the classes of one executable in parallel, and other builds on the same machine run the
+        // same class at the same time; no two runs may share, say, the sandbox database or a
+        // settings file (one run's init removing the file another run is reading). The
+        // application name separates the data folder; the settings files lie in the generic data
+        // folder under the home folder, so each run gets a home too, removed at exit.
+        const QString name = QString::fromLatin1(argv[1]);
+        QCoreApplication::setApplicationName(name);
+        static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/brenvo-test-") + name +
+                                  QStringLiteral("-XXXXXX"));
+        if (!home.isValid()) {
+            std::fprintf(stderr, "Cannot make a home folder for %s: %s\n", argv[1],
+                         qPrintable(home.errorString()));
+            return 2;
+        }
+        qputenv("HOME", QFile::encodeName(home.path()));
         auto test = it->second();
         // QtTest takes argv[0] as the program name; drop the class argument.
         argv[1] = argv[0];

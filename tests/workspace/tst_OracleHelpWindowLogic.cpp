@@ -29,8 +29,22 @@ public:
     {
         Calls->append(QStringLiteral("navigate ") + Address.toString());
         FAddress = Address;
-        emit LoadFinished(true);
+        emit AddressChanged(Address);
+        if (!Slow) {
+            emit LoadFinished(true);
+        }
     }
+    // A page that arrives late: the browser shows it, then reports what it then shows.
+    void Arrive(const QUrl &Address, bool Finished)
+    {
+        FAddress = Address;
+        emit AddressChanged(Address);
+        if (Finished) {
+            emit LoadFinished(true);
+        }
+    }
+    // Navigate only starts a load; Arrive ends it.
+    bool Slow = false;
     void Back() override { Calls->append(QStringLiteral("back")); }
     void Forward() override { Calls->append(QStringLiteral("forward")); }
     void Stop() override {}
@@ -69,6 +83,7 @@ private slots:
     void home_and_bookmarks_of_a_file_location();
     void version_without_locations_and_empty_catalogue();
     void links_for_the_desktop_and_script_links();
+    void page_asked_for_while_another_comes_is_current();
 
 private:
     void UseCatalogue(const QByteArray &Text);
@@ -163,6 +178,28 @@ void tst_OracleHelpWindowLogic::links_for_the_desktop_and_script_links()
     // A page's mail link goes to the desktop.
     emit FWindow->Browser()->ExternalLinkRequested(QUrl(QStringLiteral("mailto:a@x.org")));
     QCOMPARE(FOpened, QList<QUrl>{QUrl(QStringLiteral("mailto:a@x.org"))});
+}
+
+void tst_OracleHelpWindowLogic::page_asked_for_while_another_comes_is_current()
+{
+    UseCatalogue("<oraclehelp><server version=\"9.2\"><locations><file path=\"/oradoc/\"/>"
+                 "</locations><bookmarks><topic id=\"Toc\" path=\"toc.htm\"/></bookmarks>"
+                 "</server></oraclehelp>");
+    auto *browser = static_cast<TRecordingBrowser *>(FWindow->Browser());
+    browser->Slow = true;
+    FWindow->LoadHelp_Home();
+    Find(FWindow->mnuBookmarks, QStringLiteral("Toc"))->trigger();
+    // A page asked for is not current before it shows.
+    QCOMPARE(FWindow->CurrentFile(), QString());
+    // What the web browser reports when the second page is asked for before the first has
+    // come: the first shows and finishes, then the second shows without a finish of its own.
+    browser->Arrive(QUrl(QStringLiteral("file:///oradoc/")), true);
+    browser->Arrive(QUrl(QStringLiteral("file:///oradoc/toc.htm")), false);
+    QCOMPARE(FWindow->CurrentFile(), QStringLiteral("/oradoc/toc.htm"));
+    // Reload reloads the page shown.
+    FCalls.clear();
+    FWindow->acFileReload->trigger();
+    QCOMPARE(FCalls, QStringList{"navigate file:///oradoc/toc.htm"});
 }
 
 BRENVO_TEST(tst_OracleHelpWindowLogic)
