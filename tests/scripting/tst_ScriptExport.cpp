@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTest>
 
 // The export run without its window: every file of a whole export of a small schema byte for
@@ -25,6 +26,7 @@ private slots:
     void abort_keeps_written_files_data();
     void abort_keeps_written_files();
     void failing_generation_ends_the_run();
+    void round_trip_through_dbcreate();
     void refusals_data();
     void refusals();
     void schema_to_prefix_data();
@@ -60,7 +62,10 @@ const QString Schema = QStringLiteral("APPL_SHOP");
 TConnID BuildSchema(TScriptFixture &Db)
 {
     const TConnID sys = Db.Login(QStringLiteral("system"));
-    Db.Exec(QStringLiteral("CREATE USER appl_shop IDENTIFIED BY shop_pw DEFAULT TABLESPACE users"), sys);
+    Db.Exec(QStringLiteral("CREATE TABLESPACE shop_data DATAFILE 'shop01.dbf' SIZE 5M"), sys);
+    Db.Exec(QStringLiteral("CREATE USER appl_shop IDENTIFIED BY shop_pw DEFAULT TABLESPACE shop_data "
+                           "QUOTA UNLIMITED ON shop_data"),
+            sys);
     Db.Exec(QStringLiteral("GRANT CREATE SESSION, CREATE TABLE, CREATE VIEW, CREATE PROCEDURE, "
                            "CREATE SEQUENCE, CREATE SYNONYM, CREATE TRIGGER, CREATE TYPE TO appl_shop"),
             sys);
@@ -326,6 +331,121 @@ void tst_ScriptExport::failing_generation_ends_the_run()
     QVERIFY(gen.Tablespaces().isEmpty());
     QVERIFY(gen.SchemaBrowser());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("DBSetup.sql")});
+}
+
+namespace
+{
+
+// Answers the script's PAUSE with Ok.
+class TRoundTripDialogs : public TDialogManagerSeam
+{
+public:
+    QMessageBox::StandardButton Confirm(QWidget *, const QString &,
+                                        QMessageBox::StandardButtons) override
+    {
+        return QMessageBox::Ok;
+    }
+    void ShowMessage(QWidget *, const QString &) override {}
+    void ShowError(QWidget *, const QString &) override {}
+};
+
+// The files of an export with what differs between two databases made alike: the database and
+// folder names.
+QMap<QString, QByteArray> Comparable(const QString &Dir, const QString &Database,
+                                     const QStringList &Folders)
+{
+    QMap<QString, QByteArray> files = ReadFolder(Dir);
+    for (QByteArray &bytes : files) {
+        bytes.replace(Database.toUtf8(), "<database>");
+        for (const QString &folder : Folders) {
+            bytes.replace(folder.toUtf8(), "<folder>");
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+void tst_ScriptExport::round_trip_through_dbcreate()
+{
+    // DBCreate.sql, run by the script executor as SYSTEM of a fresh database with DBSetup.sql
+    // pointed at it, makes the tablespace, the owner and every object again; the owner's
+    // password is typed once, at the prompt. Exporting the new schema gives the same files.
+    TScriptFixture db;
+    const TConnID sys = BuildSchema(db);
+    QTemporaryDir out;
+    TScriptExportOptions options = AllSections(sys, Schema, out.path());
+    TOracleScriptGenerator gen;
+    TFakeProgress progress;
+    QVERIFY(ExportScripts(gen, options, progress, {}));
+
+    QTemporaryDir otherDir;
+    const QString otherPath = otherDir.filePath(QStringLiteral("fresh.db"));
+    auto fresh = engine::TDatabase::OpenFile(otherPath);
+    const TConnID sys2 =
+        db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), otherPath);
+    {
+        const QString setup = out.filePath(QStringLiteral("DBSetup.sql"));
+        QString text = FileText(setup);
+        const QString old = QStringLiteral("'@") + db.Manager->GetDatabase(sys) + u'\'';
+        QVERIFY(text.contains(old));
+        text.replace(old, QStringLiteral("'@") + db.Manager->GetDatabase(sys2) + u'\'');
+        QFile f(setup);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("\xEF\xBB\xBF" + text.toUtf8());
+    }
+    // No file of the export holds the password.
+    for (const QByteArray &bytes : ReadFolder(out.path())) {
+        QVERIFY(!bytes.contains("shop_pw"));
+    }
+
+    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRoundTripDialogs>(); });
+    FreeDialogManager();
+    const auto restore = qScopeGuard([] {
+        TSeam<TDialogManagerSeam>::SetFactory({});
+        FreeDialogManager();
+    });
+    QStringList asked;
+    QStringList script;
+    SplitLines(FileText(out.filePath(QStringLiteral("DBCreate.sql"))), script);
+    TOracleScriptExecutor executor;
+    executor.SetBaseFolder(out.path());
+    QStringList errors;
+    const bool ok = executor.Execute(
+        sys2, script,
+        [&errors](const QString &Line, TScriptOutputType Type) {
+            if (Type == sotError) {
+                errors.append(Line);
+            }
+        },
+        QString(),
+        [&asked](const QString &Name, QString &Value, bool &Continue) {
+            asked.append(Name);
+            Value = QStringLiteral("new_pw");
+            Continue = true;
+        });
+    QVERIFY2(ok && errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QCOMPARE(asked, QStringList{QStringLiteral("_PASSWORD_")});
+    QCOMPARE(db.Manager->GetUserName(sys2), QStringLiteral("APPL_SHOP"));
+
+    // The new schema exports as the old one did.
+    const TConnID sys3 =
+        db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), otherPath);
+    QTemporaryDir again;
+    TScriptExportOptions options2 = AllSections(sys3, Schema, again.path());
+    TFakeProgress progress2;
+    QVERIFY(ExportScripts(gen, options2, progress2, {}));
+    const QMap<QString, QByteArray> first =
+        Comparable(out.path(), db.Manager->GetDatabase(sys2), {db.Folder()});
+    const QMap<QString, QByteArray> second =
+        Comparable(again.path(), db.Manager->GetDatabase(sys3), {otherDir.path(), db.Folder()});
+    QStringList firstNames = first.keys();
+    firstNames.removeIf([](const QString &Name) { return Name.endsWith(QLatin1String(".lst")); });
+    QCOMPARE(second.keys(), firstNames);
+    for (const QString &name : firstNames) {
+        QVERIFY2(first.value(name) == second.value(name),
+                 qPrintable(name + QStringLiteral(":\n") + QString::fromUtf8(second.value(name))));
+    }
 }
 
 void tst_ScriptExport::refusals_data()
