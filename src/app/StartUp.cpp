@@ -28,6 +28,7 @@
 #include "language/CodeCompletionMgr.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptExporterWindow.h"
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/OracleHelpMgr.h"
@@ -91,6 +92,7 @@ void RegisterProgramUnits()
     RegisterSessionManagerPanel();
     RegisterSQLMonitorPanel();
     RegisterEventMonitorPanel();
+    RegisterScriptExporterPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();

@@ -1,5 +1,6 @@
 #include "core/UnbuiltActions.h"
 
+#include "core/SchemaCompareSettingsHook.h"
 #include "core/SoftwareManager.h"
 
 #include <QAbstractButton>
@@ -30,6 +31,9 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"freBrowserViews", "acExport", "the export-source dialog"},
         // Type browser frame
         {"freBrowserTypes", "acExport", "the export-source dialog"},
+        // Script exporter: its Settings button shows the schema compare settings page alone
+        {"frePanelScriptExporter", "acSettings", "the schema compare settings page",
+         &SchemaCompareSettingsPageInstalled},
     };
     return list;
 }
