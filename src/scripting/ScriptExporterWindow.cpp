@@ -8,6 +8,7 @@
 #include "core/ModulePanelManager.h"
 #include "core/ProgressWindows.h"
 #include "core/SchemaCompareSettingsHook.h"
+#include "core/SystemUtils.h"
 #include "core/UnbuiltActions.h"
 #include "editors/TabbedEditorPanel.h"
 #include "oracle/BrenvoDataset.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -30,7 +30,6 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -378,7 +377,7 @@ void TfrePanelScriptExporter::btnOpenFolderClick()
 {
     const QString folder = edtOutputDir->text().trimmed();
     if (!folder.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        ShellExecuteFile(folder, QStringLiteral("open"));
     }
 }
 
