@@ -23,11 +23,10 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,7 +101,8 @@ TfrePanelScriptExporter::TfrePanelScriptExporter(QWidget *owner, TBrenvoModule *
     };
     acExport = action("acExport", QStringLiteral("&Export"));
     acOpenFolder = action("acOpenFolder", QStringLiteral("Open folder"));
-    acBrowseOutputDir = action("acBrowseOutputDir", QStringLiteral("..."));
+    acBrowseOutputDir = action("acBrowseOutputDir", QStringLiteral("Browse"));
+    acBrowseOutputDir->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     acBrowseOutputDir->setToolTip(QStringLiteral("Browse for directory"));
     acSettings = action("acSettings", QStringLiteral("Settings"));
     connect(acExport, &QAction::triggered, this, [this] { btnExportClick(); });
@@ -128,6 +128,7 @@ TfrePanelScriptExporter::TfrePanelScriptExporter(QWidget *owner, TBrenvoModule *
     edtOutputDir = new QLineEdit(tsExports);
     edtOutputDir->setObjectName(QStringLiteral("edtOutputDir"));
     sbnOutputDir = NewButton(tsExports, QStringLiteral("sbnOutputDir"), acBrowseOutputDir);
+    sbnOutputDir->setToolButtonStyle(Qt::ToolButtonIconOnly);
     dirRow->addWidget(edtOutputDir, 1);
     dirRow->addWidget(sbnOutputDir);
     form->addRow(QStringLiteral("Export scripts to this directory"), dirRow);

@@ -21,6 +21,7 @@ class tst_ScriptExport : public QObject
 private slots:
     void golden_export_data();
     void golden_export();
+    void dbsetup_without_tablespaces();
     void index_section_leaves_out_constraint_indexes();
     void object_names_stay_inside_the_folder();
     void abort_keeps_written_files_data();
@@ -195,6 +196,28 @@ void tst_ScriptExport::golden_export()
                  qPrintable(it.key() + QStringLiteral(":\n") +
                             QString::fromUtf8(files.value(it.key()))));
     }
+}
+
+void tst_ScriptExport::dbsetup_without_tablespaces()
+{
+    // A schema without tables or indexes has no tablespace to define: the REM lines stay.
+    TScriptFixture db;
+    const TConnID sys = db.Login(QStringLiteral("system"));
+    db.Exec(QStringLiteral("CREATE USER appl_seq IDENTIFIED BY pw"), sys);
+    db.Exec(QStringLiteral("CREATE SEQUENCE appl_seq.s1"), sys);
+    QTemporaryDir out;
+    TScriptExportOptions options = AllSections(sys, QStringLiteral("APPL_SEQ"), out.path());
+    TOracleScriptGenerator gen;
+    TFakeProgress progress;
+    QVERIFY(ExportScripts(gen, options, progress, {}));
+    QFile f(out.filePath(QStringLiteral("DBSetup.sql")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray expected = "\xEF\xBB\xBFREM\r\nUNDEFINE _APPLOWNER_\r\nUNDEFINE _TNSNAME_\r\n"
+                                "REM\r\nREM\r\nREM\r\nREM\r\nDEFINE _APPLOWNER_ = 'APPL_SEQ'\r\n"
+                                "DEFINE _TNSNAME_ = '@" +
+                                db.Manager->GetDatabase(sys).toUtf8() +
+                                "'\r\nREM\r\nREM\r\nREM\r\nREM eof DBSetup.sql\r\n";
+    QCOMPARE(f.readAll(), expected);
 }
 
 void tst_ScriptExport::index_section_leaves_out_constraint_indexes()
