@@ -31,6 +31,7 @@
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ExportSourceDialog.h"
+#include "scripting/ScriptExporterWindow.h"
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/OracleHelpMgr.h"
@@ -97,6 +98,7 @@ void RegisterProgramUnits()
     RegisterSessionManagerPanel();
     RegisterSQLMonitorPanel();
     RegisterEventMonitorPanel();
+    RegisterScriptExporterPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();

@@ -398,7 +398,8 @@ bool TElementConnect::AddWord(const QString &Word, QString &Rest)
             throw EScriptError(QStringLiteral("User name expected!"));
         }
         FUser = Word.toUpper();
-    } else if (Word == QLatin1String("/")) {
+    } else if (Word == QLatin1String("/") && !FAt) {
+        // After "@" a slash is part of the server: a database file's path.
         if (!FPassword.isEmpty() || !FServer.isEmpty() || FSlash) {
             throw EScriptError(QStringLiteral("Unexpected character"));
         }

@@ -305,6 +305,11 @@ void tst_ScriptStatements::connect_keeps_the_password_case()
     QVERIFY(S->Lines(sotFeedback).contains(QStringLiteral("Connected.")));
     QCOMPARE(S->Manager().GetUserName(S->ConnID).toUpper(), QStringLiteral("CLERK"));
     QCOMPARE(S->Manager().GetPassword(S->ConnID), QStringLiteral("Secret1"));
+
+    // The server may be a database file named by its path, slashes and all.
+    QVERIFY2(S->Run(QStringLiteral("connect system/manager@%1").arg(S->DatabasePath())),
+             qPrintable(S->AllText()));
+    QCOMPARE(S->Manager().GetUserName(S->ConnID).toUpper(), QStringLiteral("SYSTEM"));
 }
 
 void tst_ScriptStatements::connect_syntax_errors_reach_the_caller()

@@ -1,0 +1,680 @@
+#include "scripting/ScriptExport.h"
+
+#include "core/CharCase.h"
+#include "core/ObjectFileNames.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/DDQueryLists.h"
+#include "oracle/DDQuerySingle.h"
+#include "oracle/DDQueryUserRoleProfile.h"
+#include "oracle/OracleManager.h"
+#include "scripting/ScriptGenerator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using G = TScriptGeneratorClass;
+
+const char ByteOrderMark[] = "\xEF\xBB\xBF";
+const QString CrLf = QStringLiteral("\r\n");
+
+// How a section finds its objects and writes them.
+struct TSectionInfo {
+    const char *FileWord;
+    const char *MissingNameMessage;
+    const char *Kind; // in the progress texts and the @@ lines' PROMPT
+    std::vector<G> Generators;
+    const char *TypeName;
+    bool ExportMode;
+    bool ObjectFiles; // one file per object, the section script calls them
+    char Terminator;  // object files only
+    int Rems;         // REM lines after each object of a section script
+};
+
+const TSectionInfo &Info(TScriptExportSection Section)
+{
+    static const std::array<TSectionInfo, sesCount> infos{{
+        {"Table", "Specify a table script filename first!", "table", {G::TScriptTableGenerator},
+         "TABLE", true, false, 0, 3},
+        {"Index", "Specify an index script filename first!", "index", {G::TScriptIndexGenerator},
+         "INDEX", true, false, 0, 3},
+        {"ForeignKey", "Specify a foreign key script filename first!", "constraint",
+         {G::TScriptConstraintGenerator}, "CONSTRAINT", true, false, 0, 3},
+        {"Sequence", "Specify a sequence script filename first!", "sequence",
+         {G::TScriptSequenceGenerator}, "SEQUENCE", true, false, 0, 3},
+        {"Synonym", "Specify a synonym script filename first!", "synonym",
+         {G::TScriptSynonymGenerator}, "SYNONYM", true, false, 0, 1},
+        {"View", "Specify a view script filename first!", "view", {G::TScriptViewGenerator},
+         "VIEW", false, true, ';', 0},
+        {"Tablespace", "Specify a tablespace script filename first!", "tablespace",
+         {G::TScriptTableSpaceGenerator}, "TABLESPACE", true, false, 0, 3},
+        {"User", "Specify a user script filename first!", "user", {G::TScriptUserGenerator},
+         "USER", true, false, 0, 0},
+        {"Function", "Specify a PL/SQL function filename first!", "function",
+         {G::TScriptFunctionGenerator}, "FUNCTION", false, true, '/', 0},
+        {"Package", "Specify a PL/SQL package filename first!", "package",
+         {G::TScriptPackageGenerator, G::TScriptPackageBodyGenerator}, "PACKAGE", false, true,
+         '/', 0},
+        {"Procedure", "Specify a PL/SQL procedure filename first!", "procedure",
+         {G::TScriptProcedureGenerator}, "PROCEDURE", false, true, '/', 0},
+        {"Trigger", "Specify a trigger filename first!", "trigger", {G::TScriptTriggerGenerator},
+         "TRIGGER", false, true, '/', 0},
+        {"Type", "Specify a PL/SQL type filename first!", "type", {G::TScriptTypeGenerator},
+         "TYPE", false, true, '/', 0},
+    }};
+    return infos[Section];
+}
+
+// The order DBCreate.sql calls the object sections in.
+const TScriptExportSection DBCreateOrder[] = {sesTables,    sesIndexes,    sesForeignKeys,
+                                              sesSequences, sesSynonyms,   sesTypes,
+                                              sesViews,     sesFunctions,  sesProcedures,
+                                              sesPackages,  sesTriggers};
+
+TOracleManager &CheckedManager()
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (manager == nullptr) {
+        throw EScriptExportError(QStringLiteral("The script export has no Oracle manager."));
+    }
+    return *manager;
+}
+
+// An object of a section: its name and, for a foreign key, its table.
+struct TExportObject {
+    QString Name;
+    QString Table;
+};
+
+QString TrimRightControls(QString Text)
+{
+    qsizetype n = Text.size();
+    while (n > 0 && Text.at(n - 1).unicode() <= 32) {
+        --n;
+    }
+    Text.truncate(n);
+    return Text;
+}
+
+QString WithExtension(const QString &FileName, const QString &Extension)
+{
+    const QFileInfo info(FileName);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() && !FileName.endsWith(u'.')
+                             ? FileName
+                             : FileName.left(FileName.size() - suffix.size() - 1);
+    return base + Extension;
+}
+
+void SaveFile(const QString &Path, const QString &Text, bool ByteOrder)
+{
+    QSaveFile file(Path);
+    QByteArray data;
+    if (ByteOrder) {
+        data = QByteArray(ByteOrderMark);
+    }
+    data += Text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        throw EScriptExportError(
+            QStringLiteral("Cannot write the file \"%1\": %2").arg(Path, file.errorString()));
+    }
+}
+
+// Clears the generator's tablespace list on every way out of the run.
+class TTablespaceListGuard
+{
+public:
+    explicit TTablespaceListGuard(TOracleScriptGenerator &Gen) : FGen(Gen) {}
+    ~TTablespaceListGuard() { FGen.SetTablespaces({}); }
+    TTablespaceListGuard(const TTablespaceListGuard &) = delete;
+    TTablespaceListGuard &operator=(const TTablespaceListGuard &) = delete;
+
+private:
+    TOracleScriptGenerator &FGen;
+};
+
+class TExportRun
+{
+public:
+    TExportRun(TOracleScriptGenerator &Gen, const TScriptExportOptions &Options,
+               TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor)
+        : FGen(Gen), FOpt(Options), FProgress(Progress), FOpenInEditor(OpenInEditor),
+          FFolder(Options.OutputDir), FObjectFiles(Options.OutputDir)
+    {
+    }
+
+    bool Run();
+
+private:
+    bool Aborted() const { return FProgress.Aborted(); }
+    QString FilePath(const QString &Name) const { return FFolder.filePath(Name); }
+
+    std::vector<TExportObject> Objects(TScriptExportSection Section);
+    QString Generate(G Generator, const char *TypeName, const QString &Name,
+                     const QString &Schema, bool ExportMode);
+    // The body of a section (lines ending in CR LF); object files are written on the way.
+    QString SectionBody(TScriptExportSection Section);
+    void WriteSectionFile(TScriptExportSection Section);
+    void HandOver(const QString &Text, int Target, const QString &Path, const QString &Proposed);
+    void WriteDBSetup();
+    void WriteDBCreate();
+
+    TOracleScriptGenerator &FGen;
+    const TScriptExportOptions &FOpt;
+    TScriptExportProgress &FProgress;
+    const TScriptOpenInEditorProc &FOpenInEditor;
+    QDir FFolder;
+    TObjectFileNames FObjectFiles;
+};
+
+void Line(QString &Text, const QString &L)
+{
+    Text += L;
+    Text += CrLf;
+}
+
+void Rems(QString &Text, int Count)
+{
+    for (int i = 0; i < Count; ++i) {
+        Line(Text, QStringLiteral("REM"));
+    }
+}
+
+std::unique_ptr<TBrenvoDataset> OpenList(TConnID ConnID, TOracleFactoryQueryClass QueryClass,
+                                         const QString &Schema,
+                                         const QStringList &CustomInfo = {})
+{
+    TSQLLines sql;
+    OracleQueryFactory().BuildQuery(ConnID, Schema, QString(), QueryClass, sql, CustomInfo);
+    return std::unique_ptr<TBrenvoDataset>(
+        CheckedManager().OpenQuery(ConnID, nullptr, sql, nullptr, true));
+}
+
+std::vector<TExportObject> TExportRun::Objects(TScriptExportSection Section)
+{
+    std::vector<TExportObject> objects;
+    const auto column = [](TBrenvoDataset &ds, const char *Name) {
+        return ds.FieldByName(QLatin1String(Name)).AsString();
+    };
+    const auto list = [&](TOracleFactoryQueryClass QueryClass, const char *Column,
+                          const QStringList &CustomInfo = {}) {
+        auto ds = OpenList(FOpt.ConnID, QueryClass, FOpt.Schema, CustomInfo);
+        for (; !ds->Eof(); ds->Next()) {
+            objects.push_back({column(*ds, Column), QString()});
+        }
+    };
+    switch (Section) {
+    case sesTables: {
+        QString nested = QStringLiteral("0");
+        {
+            auto ds = OpenList(FOpt.ConnID, TDDQueryHasNestedTables::Class(), FOpt.Schema);
+            if (!ds->Eof()) {
+                const QString count = column(*ds, "NT_COUNT");
+                nested = count.isEmpty() ? nested : count;
+            }
+        }
+        list(TDDQueryTableList::Class(), "TABLE_NAME", {nested});
+        break;
+    }
+    case sesIndexes: {
+        // An index the server named, or one that backs a primary key or unique constraint of
+        // its own name, comes with its table's script: creating it again would fail.
+        auto ds = OpenList(FOpt.ConnID, TDDQueryIndexList::Class(), FOpt.Schema);
+        for (; !ds->Eof(); ds->Next()) {
+            const QString type = column(*ds, "CONSTRAINT_TYPE");
+            if (column(*ds, "GENERATED") != QLatin1String("Y") && type != QLatin1String("P") &&
+                type != QLatin1String("U")) {
+                objects.push_back({column(*ds, "INDEX_NAME"), QString()});
+            }
+        }
+        break;
+    }
+    case sesForeignKeys: {
+        auto ds = OpenList(FOpt.ConnID, TDDQueryConstraintList::Class(), FOpt.Schema);
+        for (; !ds->Eof(); ds->Next()) {
+            if (column(*ds, "CONSTRAINT_TYPE") == QLatin1String("R")) {
+                objects.push_back({column(*ds, "CONSTRAINT_NAME"), column(*ds, "TABLE_NAME")});
+            }
+        }
+        break;
+    }
+    case sesSequences:
+        list(TDDQuerySequenceList::Class(), "SEQUENCE_NAME");
+        break;
+    case sesSynonyms:
+        list(TDDQuerySynonymList::Class(), "SYNONYM_NAME");
+        break;
+    case sesViews:
+        list(TDDQueryViewList::Class(), "OBJECT_NAME");
+        break;
+    case sesTablespaces:
+        for (const QString &ts : FGen.Tablespaces()) {
+            objects.push_back({ts, QString()});
+        }
+        break;
+    case sesUser:
+        objects.push_back({FOpt.Schema, QString()});
+        break;
+    case sesFunctions:
+        list(TDDQueryFunctionList::Class(), "OBJECT_NAME");
+        break;
+    case sesPackages:
+        list(TDDQueryPackageList::Class(), "OBJECT_NAME");
+        break;
+    case sesProcedures:
+        list(TDDQueryProcList::Class(), "OBJECT_NAME");
+        break;
+    case sesTriggers:
+        list(TDDQueryTriggerList::Class(), "OBJECT_NAME");
+        break;
+    case sesTypes:
+        list(TDDQueryTypeList::Class(), "OBJECT_NAME");
+        break;
+    case sesCount:
+        break;
+    }
+    return objects;
+}
+
+QString TExportRun::Generate(G Generator, const char *TypeName, const QString &Name,
+                             const QString &Schema, bool ExportMode)
+{
+    const QString type = QLatin1String(TypeName);
+    if (!ExportMode) {
+        return FGen.GenerateScript(FOpt.ConnID, Generator, type, Name, Schema);
+    }
+    TScriptExportModeGuard guard(FGen);
+    return FGen.GenerateScript(FOpt.ConnID, Generator, type, Name, Schema);
+}
+
+QString TExportRun::SectionBody(TScriptExportSection Section)
+{
+    const TSectionInfo &info = Info(Section);
+    const QString kind = QLatin1String(info.Kind);
+    QString body;
+    const std::vector<TExportObject> objects = Objects(Section);
+
+    if (!info.ObjectFiles) {
+        const bool schemaLess = Section == sesTablespaces || Section == sesUser;
+        for (const TExportObject &object : objects) {
+            if (Aborted()) {
+                break;
+            }
+            FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' + object.Name);
+            switch (Section) {
+            case sesTables:
+                Line(body, QStringLiteral("PROMPT Creating table: ") + object.Name);
+                break;
+            case sesIndexes:
+                Line(body, ApplyKeywordCase(QStringLiteral("PROMPT")) +
+                               QStringLiteral(" Creating index: ") + object.Name);
+                break;
+            case sesForeignKeys:
+                Line(body, QStringLiteral("PROMPT Adding constraint ") + object.Name +
+                               QStringLiteral(" on table ") + object.Table);
+                break;
+            case sesSequences:
+                Line(body, QStringLiteral("PROMPT Creating sequence: ") + object.Name);
+                break;
+            case sesSynonyms:
+                Line(body, QStringLiteral("PROMPT Creating synonym: ") + object.Name);
+                break;
+            default:
+                break;
+            }
+            body += Generate(info.Generators.front(), info.TypeName, object.Name,
+                             schemaLess ? QString() : FOpt.Schema, info.ExportMode);
+            Rems(body, info.Rems);
+        }
+        return body;
+    }
+
+    // One text per object: a file of its own, or part of the single script.
+    QStringList written;
+    const QString typeWord = QString::fromLatin1(info.TypeName).toLower();
+    for (const TExportObject &object : objects) {
+        if (Aborted()) {
+            break;
+        }
+        FProgress.SetInfo(QStringLiteral("Generating script for ") + object.Name);
+        QString text;
+        for (const G generator : info.Generators) {
+            const QString script =
+                TrimRightControls(Generate(generator, info.TypeName, object.Name, FOpt.Schema, false));
+            if (script.isEmpty()) {
+                continue;
+            }
+            if (FOpt.IncludeRemarks) {
+                Line(text, QStringLiteral("PROMPT Creating ") + typeWord + QStringLiteral(": ") +
+                               object.Name);
+            }
+            QString terminated = script;
+            if (script.back() != QLatin1Char(info.Terminator)) {
+                terminated += info.Terminator == '/' ? CrLf + QStringLiteral("/")
+                                                     : QStringLiteral(";");
+            }
+            Line(text, terminated);
+            if (FOpt.IncludeRemarks) {
+                Rems(text, 3);
+            }
+        }
+        if (FOpt.SingleFile) {
+            body += text;
+        } else {
+            const QString path = FObjectFiles.FilePath(object.Name.toLower(), QStringLiteral("sql"));
+            SaveFile(path, text, false);
+            written.append(QFileInfo(path).fileName());
+        }
+    }
+    for (const QString &file : written) {
+        if (Aborted()) {
+            break;
+        }
+        const QString name = QFileInfo(file).completeBaseName().toUpper();
+        FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' + name);
+        Line(body, QStringLiteral("PROMPT Creating ") + kind + QStringLiteral(": ") + name);
+        Line(body, QStringLiteral("@@") + file);
+    }
+    return body;
+}
+
+void TExportRun::HandOver(const QString &Text, int Target, const QString &Path,
+                          const QString &Proposed)
+{
+    switch (Target) {
+    case setFile:
+        SaveFile(Path, Text, true);
+        break;
+    case setSQLEditor:
+        if (!FOpenInEditor) {
+            throw EScriptExportError(
+                QStringLiteral("Unknown or no target specified for script export!"));
+        }
+        FOpenInEditor(FOpt.ConnID, Text, Proposed);
+        break;
+    default:
+        throw EScriptExportError(QStringLiteral("Unknown or no target specified for script export!"));
+    }
+}
+
+void TExportRun::WriteSectionFile(TScriptExportSection Section)
+{
+    const TScriptExportSectionOptions &section = FOpt.Sections[Section];
+    const bool wrapped = !Info(Section).ExportMode;
+    QString text;
+    if (FOpt.CreateDBSetup) {
+        Line(text, QStringLiteral("REM"));
+        Line(text, QStringLiteral("@@DBSetup.sql"));
+    }
+    if (FOpt.IncludeSpool) {
+        Line(text, QStringLiteral("REM"));
+        Line(text, QStringLiteral("SPOOL ") +
+                       WithExtension(QFileInfo(section.FileName).fileName(), QStringLiteral(".lst")));
+    }
+    if (wrapped) {
+        Line(text, QStringLiteral("SET SCAN OFF"));
+    }
+    if (FOpt.IncludeRemarks) {
+        Rems(text, 3);
+    }
+    text += SectionBody(Section);
+    if (FOpt.IncludeRemarks) {
+        Rems(text, 3);
+    }
+    if (wrapped) {
+        Line(text, QStringLiteral("SET SCAN ON"));
+    }
+    if (FOpt.IncludeSpool) {
+        Line(text, QStringLiteral("SPOOL OFF"));
+    }
+    Line(text, QStringLiteral("REM eof ") + QFileInfo(section.FileName).fileName());
+    HandOver(text, section.Target, FilePath(section.FileName), FilePath(section.FileName));
+}
+
+void TExportRun::WriteDBSetup()
+{
+    FProgress.SetInfo(QStringLiteral("Generating DBSetup script"));
+    const QStringList &spaces = FGen.Tablespaces();
+    QString text;
+    Line(text, QStringLiteral("REM"));
+    Line(text, QStringLiteral("UNDEFINE _APPLOWNER_"));
+    Line(text, QStringLiteral("UNDEFINE _TNSNAME_"));
+    Line(text, QStringLiteral("REM"));
+    for (qsizetype n = 0; n < spaces.size(); ++n) {
+        Line(text, QStringLiteral("UNDEFINE _TABLESPACE_%1_").arg(n));
+    }
+    Rems(text, 3);
+    Line(text, QStringLiteral("DEFINE _APPLOWNER_ = '") + FOpt.Schema + u'\'');
+    Line(text, QStringLiteral("DEFINE _TNSNAME_ = '@") + CheckedManager().GetDatabase(FOpt.ConnID) +
+                   u'\'');
+    Line(text, QStringLiteral("REM"));
+    for (qsizetype n = 0; n < spaces.size(); ++n) {
+        Line(text, QStringLiteral("DEFINE _TABLESPACE_%1_ = '%2'").arg(n).arg(spaces.at(n)));
+    }
+    Rems(text, 2);
+    Line(text, QStringLiteral("REM eof DBSetup.sql"));
+    SaveFile(FilePath(QStringLiteral("DBSetup.sql")), text, true);
+}
+
+void TExportRun::WriteDBCreate()
+{
+    FProgress.SetInfo(QStringLiteral("Generating DBCreate script"));
+    const QString rem = ApplyKeywordCase(QStringLiteral("REM"));
+    const auto ticked = [this](TScriptExportSection S) { return FOpt.Sections[S].Checked; };
+    const auto call = [this](TScriptExportSection S) {
+        return QStringLiteral("@@") + FOpt.Sections[S].FileName;
+    };
+    QString text;
+    Line(text, rem);
+    if (FOpt.CreateDBSetup) {
+        Line(text, QStringLiteral("@@DBSetup.sql"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        Line(text, rem);
+    }
+    if (ticked(sesTablespaces)) {
+        Line(text, call(sesTablespaces));
+        Line(text, rem);
+    }
+    if (ticked(sesUser)) {
+        const QString prompt = ApplyKeywordCase(QStringLiteral("PROMPT"));
+        const QString select = ApplyKeywordCase(QStringLiteral("SELECT"));
+        Line(text, call(sesUser));
+        Line(text, rem);
+        Line(text, rem + QStringLiteral(
+                             " The following scripts must be executed by the application or schema owner"));
+        Line(text, rem);
+        // The password is asked for once when the script runs; it is never written down.
+        Line(text, ApplyKeywordCase(QStringLiteral("CONNECT")) +
+                       QStringLiteral(" &_APPLOWNER_/&&_PASSWORD_.&_TNSNAME_"));
+        Line(text, rem);
+        Line(text, select + QStringLiteral(" 'Connected user: ' || ") +
+                       ApplyKeywordCase(QStringLiteral("USER FROM DUAL")) + u';');
+        Line(text, select + QStringLiteral(" 'Granted roles: ' ") +
+                       ApplyKeywordCase(QStringLiteral("FROM DUAL")) + u';');
+        Line(text, select + QStringLiteral(" '  ' || ") +
+                       ApplyKeywordCase(QStringLiteral("GRANTED_ROLE FROM USER_ROLE_PRIVS")) + u';');
+        Line(text, rem);
+        Line(text, prompt);
+        Line(text, prompt + QStringLiteral(" When not connected as \"&_APPLOWNER_.\", tables may "
+                                           "not be created !"));
+        Line(text, prompt);
+        Line(text, prompt +
+                       QStringLiteral(" Press <Ctrl-C> to abort execution or press <Enter> to continue..."));
+        Line(text, QStringLiteral("PAUSE"));
+        Line(text, rem);
+        Line(text, rem);
+    }
+    for (const TScriptExportSection section : DBCreateOrder) {
+        if (ticked(section)) {
+            Line(text, call(section));
+            Line(text, rem);
+        }
+    }
+    Line(text, rem);
+    Line(text, rem);
+    Line(text, rem + QStringLiteral(" eof DBCreate.sql"));
+    SaveFile(FilePath(QStringLiteral("DBCreate.sql")), text, true);
+}
+
+bool TExportRun::Run()
+{
+    TTablespaceListGuard spacesGuard(FGen);
+    QStringList spaces;
+    {
+        auto ds = OpenList(FOpt.ConnID, TDDQueryTablespacesPerUser::Class(), FOpt.Schema);
+        for (; !ds->Eof(); ds->Next()) {
+            spaces.append(ds->FieldByName(QStringLiteral("TABLESPACE_NAME")).AsString());
+        }
+    }
+    FGen.SetTablespaces(spaces);
+
+    if (FOpt.CreateDBSetup) {
+        WriteDBSetup();
+    }
+    QString single;
+    if (FOpt.SingleFile) {
+        if (FOpt.CreateDBSetup) {
+            Line(single, QStringLiteral("REM"));
+            Line(single, QStringLiteral("@@DBSetup.sql"));
+            Rems(single, 2);
+        }
+        if (FOpt.IncludeSpool) {
+            Line(single, QStringLiteral("REM"));
+            Line(single, QStringLiteral("SPOOL ") +
+                             WithExtension(FOpt.SingleFileName, QStringLiteral(".lst")));
+        }
+        Line(single, QStringLiteral("SET SCAN ON"));
+        if (FOpt.IncludeRemarks) {
+            Line(single, QStringLiteral("REM"));
+        }
+    }
+    FProgress.SetInfo(QStringLiteral("Exporting selected database objects"));
+    for (int s = 0; s < sesCount && !Aborted(); ++s) {
+        const auto section = static_cast<TScriptExportSection>(s);
+        if (!FOpt.Sections[section].Checked) {
+            continue;
+        }
+        if (!FOpt.SingleFile) {
+            WriteSectionFile(section);
+            continue;
+        }
+        const bool wrapped = !Info(section).ExportMode;
+        if (wrapped) {
+            Line(single, QStringLiteral("SET SCAN OFF"));
+        }
+        single += SectionBody(section);
+        if (FOpt.IncludeRemarks) {
+            Rems(single, 5);
+        }
+        if (wrapped) {
+            Line(single, QStringLiteral("SET SCAN ON"));
+        }
+    }
+    if (Aborted()) {
+        return false;
+    }
+    if (FOpt.SingleFile) {
+        if (FOpt.IncludeSpool) {
+            Line(single, QStringLiteral("SPOOL OFF"));
+        }
+        HandOver(single, FOpt.SingleFileTarget, FilePath(FOpt.SingleFileName), FOpt.SingleFileName);
+    } else if (FOpt.CreateDBCreate) {
+        WriteDBCreate();
+    }
+    return !Aborted();
+}
+
+} // namespace
+
+EScriptExportError::EScriptExportError(const QString &Message)
+    : std::runtime_error(Message.toStdString())
+{
+}
+
+QString ScriptExportFileWord(TScriptExportSection Section)
+{
+    return QLatin1String(Info(Section).FileWord);
+}
+
+void ValidateScriptExport(const TScriptExportOptions &Options)
+{
+    if (Options.Schema.isEmpty()) {
+        throw EScriptExportError(QStringLiteral("Specify a database schema to export first!"));
+    }
+    if (Options.OutputDir.trimmed().isEmpty()) {
+        throw EScriptExportError(QStringLiteral("Specify an output directory first!"));
+    }
+    if (!QFileInfo(Options.OutputDir).isDir()) {
+        throw EScriptExportError(QStringLiteral("The specified output directory does not exist!"));
+    }
+    if (Options.SingleFile && Options.SingleFileName.isEmpty()) {
+        throw EScriptExportError(QStringLiteral("Specify a filename first!"));
+    }
+    for (int s = 0; s < sesCount; ++s) {
+        const TScriptExportSectionOptions &section = Options.Sections[s];
+        if (section.Checked && section.FileName.isEmpty()) {
+            throw EScriptExportError(
+                QLatin1String(Info(static_cast<TScriptExportSection>(s)).MissingNameMessage));
+        }
+    }
+    // A script name names a file of the chosen folder, never another folder.
+    QStringList names{Options.SingleFile ? Options.SingleFileName : QString()};
+    for (const TScriptExportSectionOptions &section : Options.Sections) {
+        names.append(section.Checked ? section.FileName : QString());
+    }
+    for (const QString &name : names) {
+        if (name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".") ||
+            name == QLatin1String("..")) {
+            throw EScriptExportError(
+                QStringLiteral("The script name \"%1\" must not name a folder.").arg(name));
+        }
+    }
+}
+
+bool ExportScripts(TOracleScriptGenerator &Gen, const TScriptExportOptions &Options,
+                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor)
+{
+    ValidateScriptExport(Options);
+    TExportRun run(Gen, Options, Progress, OpenInEditor);
+    return run.Run();
+}
+
+QString SchemaToPrefix(const QString &Schema)
+{
+    QString prefix = Schema;
+    for (const QLatin1String affix :
+         {QLatin1String("APPL"), QLatin1String("DBA"), QLatin1String("_")}) {
+        if (prefix.startsWith(affix)) {
+            prefix.remove(0, affix.size());
+        }
+        if (prefix.endsWith(affix)) {
+            prefix.chop(affix.size());
+        }
+    }
+    return prefix;
+}
+
+void UpdateFileNames(TScriptExportFileNames &Names, const QString &Prefix, const QString &Schema)
+{
+    if (Prefix == Names.PrevPrefix) {
+        return;
+    }
+    for (int s = 0; s < sesCount; ++s) {
+        QString &name = Names.Names[s];
+        if (name.isEmpty()) {
+            name = Prefix + ScriptExportFileWord(static_cast<TScriptExportSection>(s)) +
+                   QStringLiteral(".sql");
+        } else if (!Names.PrevPrefix.isEmpty() && name.startsWith(Names.PrevPrefix)) {
+            name = Prefix + name.mid(Names.PrevPrefix.size());
+        }
+    }
+    Names.SingleFileName = Schema.toLower() + QStringLiteral(".sql");
+    Names.PrevPrefix = Prefix;
+}

@@ -1,0 +1,137 @@
+#include "TestRegistry.h"
+
+#include "WindowActionsFixture.h"
+
+#include "scripting/ScriptExporterWindow.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+// The script exporter's actions as a user reaches them: each enabled one has its effect; Settings
+// stays off until the schema compare settings page is installed.
+namespace
+{
+
+QTemporaryDir &OutputDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Opens the exporter through its tool on the fixture's connection, in front of the SQL editors.
+QPointer<TfrePanelScriptExporter> OpenExporter(TActionsFixture &f)
+{
+    RegisterScriptExporterPanel();
+    TBrenvoModule *module = ModuleManager()->FindModuleByName(QStringLiteral("TModuleScriptExporter"));
+    if (!module) {
+        return nullptr;
+    }
+    module->OpenModule(f.ConnID);
+    QPointer<TfrePanelScriptExporter> panel =
+        qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+    QTest::qWait(20);
+    return panel;
+}
+
+// A folder to write to and one section ticked.
+void ReadyToExport(TActionsFixture &)
+{
+    auto *panel = qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+    if (panel) {
+        panel->edtOutputDir->setText(OutputDir().path());
+        panel->chkSections[sesSequences]->setChecked(true);
+    }
+}
+
+const QList<TActionCase> &ScriptExporterCases()
+{
+    static const QList<TActionCase> cases{
+        {"Script exporter/acExport", {Shows("Script export completed successfully!")}, &ReadyToExport},
+        {"Script exporter/acOpenFolder", {Becomes("shell opens", 1)}, &ReadyToExport},
+        // The folder dialog opens (and is cancelled).
+        {"Script exporter/acBrowseOutputDir", {Shows("dlgOutputDir")}},
+        // The schema compare settings page alone (and cancelled).
+        {"Script exporter/acSettings", {Shows("frmSinglePageSettings")}},
+    };
+    return cases;
+}
+
+} // namespace
+
+class tst_ScriptExporterActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void every_enabled_script_exporter_action_has_its_effect_data();
+    void every_enabled_script_exporter_action_has_its_effect();
+    void sql_editor_target_opens_a_tab();
+};
+
+void tst_ScriptExporterActions::init()
+{
+    REQUIRE_EMBEDDED_DRIVER();
+    // As at start-up: the main window makes the program's script generator.
+    RegisterScriptGenerator();
+}
+
+void tst_ScriptExporterActions::every_enabled_script_exporter_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
+    TActionsFixture f;
+    QPointer<TfrePanelScriptExporter> panel = OpenExporter(f);
+    QVERIFY(panel);
+    for (const QString &key : EnabledActionKeys(WindowActions(panel))) {
+        QTest::newRow(qPrintable(key)) << key;
+    }
+}
+
+void tst_ScriptExporterActions::every_enabled_script_exporter_action_has_its_effect()
+{
+    QFETCH(QString, action);
+    TActionsFixture f;
+    QVERIFY(OpenExporter(f));
+    const TActionCase *expected = FindActionCase(ScriptExporterCases(), action);
+    if (expected == nullptr) {
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
+    }
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
+}
+
+void tst_ScriptExporterActions::sql_editor_target_opens_a_tab()
+{
+    // A section, and the single script, sent to the SQL editor open as new tabs of the
+    // connection's SQL editor, proposed under the script's name; no file is written for them.
+    TActionsFixture f;
+    QPointer<TfrePanelScriptExporter> panel = OpenExporter(f);
+    QVERIFY(panel);
+    QTemporaryDir out;
+    panel->edtOutputDir->setText(out.path());
+    panel->chkSections[sesSequences]->setChecked(true);
+    panel->cbxTargets[sesSequences]->setCurrentIndex(setSQLEditor);
+    panel->chkCreateDBSetup->setChecked(false);
+    panel->chkCreateDBCreate->setChecked(false);
+    f.Answerer.Seen.clear();
+    panel->acExport->trigger();
+    QCOMPARE(f.Answerer.SeenTexts(),
+             QStringList{QStringLiteral("dlgMessage \"Script export completed successfully!\"")});
+    auto *editor = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
+    QVERIFY(editor);
+    TfreStandardEdit *tab = editor->GetCurrentFile();
+    QVERIFY(tab->Editor()->text().contains(QLatin1String("PROMPT Creating sequence: ")));
+    QVERIFY(tab->Editor()->text().contains(QLatin1String("REM eof DEMOSequence.sql")));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+
+    ModulePanelManager->ActivatePanel(panel);
+    panel->chkExportTarget->setChecked(true);
+    panel->cbxAllInOneTarget->setCurrentIndex(setSQLEditor);
+    const int tabs = editor->FileCount();
+    panel->acExport->trigger();
+    QCOMPARE(editor->FileCount(), tabs + 1);
+    QVERIFY(editor->GetCurrentFile()->Editor()->text().contains(QLatin1String("SPOOL demo.lst")));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList());
+}
+
+BRENVO_TEST(tst_ScriptExporterActions)
+#include "tst_ScriptExporterActions.moc"

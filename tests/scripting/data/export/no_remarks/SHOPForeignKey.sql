@@ -1,0 +1,14 @@
+﻿REM
+@@DBSetup.sql
+REM
+SPOOL SHOPForeignKey.lst
+PROMPT Adding constraint X_EMP_DEPT_FK on table X_EMP
+ALTER TABLE X_EMP ADD (
+  CONSTRAINT X_EMP_DEPT_FK FOREIGN KEY    (DEPTNO)
+    REFERENCES X_DEPT (DEPTNO)
+);
+REM
+REM
+REM
+SPOOL OFF
+REM eof SHOPForeignKey.sql

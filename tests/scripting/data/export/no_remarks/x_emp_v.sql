@@ -1,0 +1,2 @@
+CREATE OR REPLACE VIEW "X_EMP_V" AS
+SELECT empno, ename FROM x_emp;

@@ -1,0 +1,5 @@
+CREATE OR REPLACE PROCEDURE x_note(p_text VARCHAR2) IS
+BEGIN
+  NULL;
+END x_note;
+/

@@ -1,0 +1,13 @@
+﻿REM
+@@DBSetup.sql
+SET SCAN OFF
+REM
+REM
+REM
+PROMPT Creating type: X_POINT
+@@x_point.sql
+REM
+REM
+REM
+SET SCAN ON
+REM eof SHOPType.sql

@@ -1,0 +1,13 @@
+﻿REM
+@@DBSetup.sql
+SET SCAN OFF
+REM
+REM
+REM
+PROMPT Creating view: X_EMP_V
+@@x_emp_v.sql
+REM
+REM
+REM
+SET SCAN ON
+REM eof SHOPView.sql
