@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -88,6 +89,7 @@ private slots:
     void auto_refresh_follows_the_clock_and_skips_a_busy_session();
     void list_paints_while_a_refresh_waits();
     void alerts_refuse_an_empty_name_and_a_known_one();
+    void alerts_signalled_by_another_session_and_the_own_are_received();
     void statement_pages_show_passwords_masked();
     void trace_turns_on_and_off_for_the_selected_session_data();
     void trace_turns_on_and_off_for_the_selected_session();
@@ -602,6 +604,48 @@ void tst_SessionManagerWindow::alerts_refuse_an_empty_name_and_a_known_one()
     QTest::mouseClick(s.btnRegister, Qt::LeftButton);
     QVERIFY2(log.Lines.isEmpty(), qPrintable(log.Lines.join(u'|')));
     QCOMPARE(s.cbxAlertName->count(), 1);
+}
+
+// Registered in the window, signalled by DEMO and by the window itself: each message arrives
+// once its signalling session commits, a name holding a quote included.
+void tst_SessionManagerWindow::alerts_signalled_by_another_session_and_the_own_are_received()
+{
+    TMonitorFixture f;
+    f.Manager->ExecQuery(f.System, nullptr, QStringLiteral("grant execute on dbms_alert to demo"));
+    TSessionWindow w(f);
+    TfrePanelSessionManager &s = w.Window;
+    s.pcMain->setCurrentIndex(TfrePanelSessionManager::mpAlerts);
+    const QString name = QStringLiteral("it's here");
+    s.cbxAlertName->setEditText(name);
+    QTest::mouseClick(s.btnRegister, Qt::LeftButton);
+    QCOMPARE(s.cbxAlertName->count(), 1);
+    QAbstractItemModel *alerts = s.lvwAlerts->model();
+    QCOMPARE(alerts->rowCount(), 0);
+
+    // DEMO signals; nothing arrives before its commit.
+    f.Exec(QStringLiteral("begin dbms_alert.signal('it''s here', 'from demo'); end;"));
+    s.acRefresh->trigger();
+    QCOMPARE(alerts->rowCount(), 0);
+    f.Manager->CommitTransaction(f.ConnID);
+    s.acRefresh->trigger();
+    QCOMPARE(alerts->rowCount(), 1);
+    QCOMPARE(alerts->index(0, 0).data().toString(), name);
+    QCOMPARE(alerts->index(0, 1).data().toString(), QStringLiteral("from demo"));
+
+    // The window signals on its own session: received after that session commits.
+    TResultsFixture::OnModal([](QDialog *d) {
+        if (auto *input = qobject_cast<QInputDialog *>(d)) {
+            input->setTextValue(QStringLiteral("from the window"));
+            input->accept();
+        }
+    });
+    QTest::mouseClick(s.btnSignal, Qt::LeftButton);
+    TDialogManager::SetModalHook({});
+    f.Manager->CommitTransaction(f.System);
+    s.acRefresh->trigger();
+    QCOMPARE(alerts->rowCount(), 2);
+    QCOMPARE(alerts->index(1, 0).data().toString(), name);
+    QCOMPARE(alerts->index(1, 1).data().toString(), QStringLiteral("from the window"));
 }
 
 void tst_SessionManagerWindow::statement_pages_show_passwords_masked()
