@@ -32,6 +32,10 @@ public:
     QStringList Lines;
 };
 
+// Job classes, windows and window groups are held by SYS whichever schema is browsed: the
+// scheduler refuses them under any other owner.
+const QString SysOwner = QStringLiteral("SYS");
+
 } // namespace
 
 QString RepeatIntervalText(const TRepeatIntervalFields &Fields)
@@ -119,7 +123,7 @@ QStringList SchedulerJobScript(const TSchedulerJobFields &Fields)
 
 QStringList SchedulerJobClassScript(const TSchedulerObjectFields &Fields)
 {
-    const QString name = SchedulerTypedQualifiedName(Fields.Schema, Fields.Name, QStringLiteral("job class name"));
+    const QString name = SchedulerTypedQualifiedName(SysOwner, Fields.Name, QStringLiteral("job class name"));
     TScript s;
     s.Add(QStringLiteral("begin"));
     s.Add(QStringLiteral("  dbms_scheduler.create_job_class("));
@@ -180,7 +184,7 @@ QStringList SchedulerScheduleScript(const TSchedulerScheduleFields &Fields)
 
 QStringList SchedulerWindowScript(const TSchedulerWindowFields &Fields)
 {
-    const QString name = SchedulerTypedQualifiedName(Fields.Schema, Fields.Name, QStringLiteral("window name"));
+    const QString name = SchedulerTypedQualifiedName(SysOwner, Fields.Name, QStringLiteral("window name"));
     TScript s;
     s.Add(QStringLiteral("begin"));
     s.Add(QStringLiteral("  dbms_scheduler.create_window("));
@@ -198,13 +202,13 @@ QStringList SchedulerWindowScript(const TSchedulerWindowFields &Fields)
 
 namespace {
 
-// 'S.A, S.B': the windows qualified and joined as one string value.
-QString WindowList(const QString &Schema, const QStringList &Windows)
+// 'SYS.A, SYS.B': the windows qualified and joined as one string value.
+QString WindowList(const QStringList &Windows)
 {
     QStringList names;
     try {
         for (const QString &w : Windows) {
-            names << QuoteOracleNameIfNeeded(Schema) + QLatin1Char('.') + QuoteOracleNameIfNeeded(w);
+            names << SysOwner + QLatin1Char('.') + QuoteOracleNameIfNeeded(w);
         }
     } catch (const EOracleNameError &e) {
         throw EToolDialogError(e.Message());
@@ -220,12 +224,12 @@ QStringList SchedulerWindowGroupScript(const TSchedulerWindowGroupFields &Fields
         throw EToolDialogError(QStringLiteral("Please fill in a window group name!"));
     }
     const QString name =
-        SchedulerTypedQualifiedName(Fields.Schema, Fields.Name, QStringLiteral("window group name"));
+        SchedulerTypedQualifiedName(SysOwner, Fields.Name, QStringLiteral("window group name"));
     TScript s;
     s.Add(QStringLiteral("begin"));
     s.Add(QStringLiteral("  dbms_scheduler.create_window_group(group_name => ") + name);
     s.Add(QStringLiteral("                                    ,window_list => ")
-          + WindowList(Fields.Schema, Fields.Windows));
+          + WindowList(Fields.Windows));
     s.Add(QStringLiteral("                                    ,comments => ") + Str(Fields.Comments, 49)
           + QStringLiteral(");"));
     s.Add(QStringLiteral("end;"));
@@ -239,9 +243,9 @@ QStringList SchedulerAddWindowsScript(const TSchedulerAddWindowsFields &Fields)
     for (const QString &w : Fields.Windows) {
         s.Add(QStringLiteral("begin"));
         s.Add(QStringLiteral("  dbms_scheduler.add_window_group_member(group_name => ")
-              + SchedulerQualifiedName(Fields.Schema, Fields.Group));
+              + SchedulerQualifiedName(SysOwner, Fields.Group));
         s.Add(QStringLiteral("                                        ,window_list => ")
-              + WindowList(Fields.Schema, {w}) + QStringLiteral(");"));
+              + WindowList({w}) + QStringLiteral(");"));
         s.Add(QStringLiteral("end;"));
         s.Add(QStringLiteral("/"));
     }

@@ -1,14 +1,16 @@
 #pragma once
 
 // The PL/SQL blocks of the scheduler dialogs, written from plain field values so that each one
-// can be checked line by line. Every created name is qualified with the browsed schema, so the
-// object lands in the schema the browser shows; every value goes in as a string expression with
-// its quotes doubled.
+// can be checked line by line. Every created name is qualified with its owner, so the object
+// lands where the browser shows it: chains, jobs, destination groups, programs and schedules in
+// the browsed schema; job classes, windows and window groups in SYS, the only owner the scheduler
+// gives them. Every value goes in as a string expression with its quotes doubled.
 
 #include <QString>
 #include <QStringList>
 
-// A chain, a job class or a destination group: a name and a comment.
+// A chain, a job class or a destination group: a name and a comment. Schema is not used for a
+// job class.
 struct TSchedulerObjectFields {
     QString Schema;
     QString Name; // as typed
@@ -38,7 +40,6 @@ struct TSchedulerScheduleFields {
 };
 
 struct TSchedulerWindowFields {
-    QString Schema;
     QString Name;
     QString RepeatInterval;
     QString Priority;
@@ -46,14 +47,12 @@ struct TSchedulerWindowFields {
 };
 
 struct TSchedulerWindowGroupFields {
-    QString Schema;
     QString Name;
     QString Comments;
     QStringList Windows; // dictionary names, in list order
 };
 
 struct TSchedulerAddWindowsFields {
-    QString Schema;
     QString Group;       // dictionary name
     QStringList Windows; // dictionary names, in list order
 };

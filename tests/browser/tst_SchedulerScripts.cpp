@@ -44,7 +44,12 @@ private slots:
             << "begin\n  dbms_scheduler.create_chain(\n     chain_name      => 'HR.NIGHTLY'\n"
                "    ,rule_set_name   => null\n    ,evaluation_interval => null\n"
                "    ,comments        => 'a' || CHR(10) || \n                        'b'" + Tail;
-        QTest::newRow("chain, empty comment, CRLF dropped")
+        QTest::newRow("chain in a mixed-case schema")
+            << TBuild([] { return SchedulerChainScript({"Mixed", "c1", ""}); })
+            << "begin\n  dbms_scheduler.create_chain(\n     chain_name      => '\"Mixed\".C1'\n"
+               "    ,rule_set_name   => null\n    ,evaluation_interval => null\n"
+               "    ,comments        => ''" + Tail;
+        QTest::newRow("chain, empty comment")
             << TBuild([] { return SchedulerChainScript({"HR", "C1", ""}); })
             << "begin\n  dbms_scheduler.create_chain(\n     chain_name      => 'HR.C1'\n"
                "    ,rule_set_name   => null\n    ,evaluation_interval => null\n"
@@ -61,9 +66,9 @@ private slots:
                "    ,repeat_interval => 'freq=hourly; interval=2; byminute=0; bysecond=0;'\n"
                "    ,end_date        => null\n    ,job_class       => 'DEFAULT_JOB_CLASS'\n"
                "    ,enabled         => true\n    ,auto_drop       => true\n    ,comments        => 'it''s'" + Tail;
-        QTest::newRow("job class in a mixed-case schema")
-            << TBuild([] { return SchedulerJobClassScript({"Mixed", "jc", "x\ny"}); })
-            << "begin\n  dbms_scheduler.create_job_class(\n     job_class_name          => '\"Mixed\".JC'\n"
+        QTest::newRow("job class: held by SYS whatever the schema")
+            << TBuild([] { return SchedulerJobClassScript({"HR", "jc", "x\ny"}); })
+            << "begin\n  dbms_scheduler.create_job_class(\n     job_class_name          => 'SYS.JC'\n"
                "    ,resource_consumer_group => ''\n    ,service                 => ''\n"
                "    ,logging_level           => dbms_scheduler.logging_runs\n    ,log_history             => null\n"
                "    ,comments                => 'x' || CHR(10) || \n                                'y'" + Tail;
@@ -86,33 +91,33 @@ private slots:
                "    ,repeat_interval => 'FREQ=DAILY;BYHOUR=6,18'\n    ,end_date        => null\n"
                "    ,comments        => ''" + Tail;
         QTest::newRow("window: name quoted and qualified, priority quoted")
-            << TBuild([] { return SchedulerWindowScript({"HR", "\"O'Night\"", "FREQ=WEEKLY;BYDAY=SAT", "HIGH", "w"}); })
-            << "begin\n  dbms_scheduler.create_window(\n     window_name => 'HR.\"O''Night\"'\n"
+            << TBuild([] { return SchedulerWindowScript({"\"O'Night\"", "FREQ=WEEKLY;BYDAY=SAT", "HIGH", "w"}); })
+            << "begin\n  dbms_scheduler.create_window(\n     window_name => 'SYS.\"O''Night\"'\n"
                "    ,resource_plan => null\n    ,start_date => systimestamp + (1/24)\n"
                "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => null\n"
                "    ,window_priority => 'HIGH'\n    ,comments => 'w'" + Tail;
         QTest::newRow("window group with two windows")
-            << TBuild([] { return SchedulerWindowGroupScript({"HR", "wg", "a\nb", {"WIN_A", "It's"}}); })
-            << "begin\n  dbms_scheduler.create_window_group(group_name => 'HR.WG'\n"
-               "                                    ,window_list => 'HR.WIN_A, HR.\"It''s\"'\n"
+            << TBuild([] { return SchedulerWindowGroupScript({"wg", "a\nb", {"WIN_A", "It's"}}); })
+            << "begin\n  dbms_scheduler.create_window_group(group_name => 'SYS.WG'\n"
+               "                                    ,window_list => 'SYS.WIN_A, SYS.\"It''s\"'\n"
                "                                    ,comments => 'a' || CHR(10) || \n"
                "                                                 'b');\nend;\n/";
         QTest::newRow("window group without windows")
-            << TBuild([] { return SchedulerWindowGroupScript({"HR", "WG", "", {}}); })
-            << "begin\n  dbms_scheduler.create_window_group(group_name => 'HR.WG'\n"
+            << TBuild([] { return SchedulerWindowGroupScript({"WG", "", {}}); })
+            << "begin\n  dbms_scheduler.create_window_group(group_name => 'SYS.WG'\n"
                "                                    ,window_list => ''\n"
                "                                    ,comments => '');\nend;\n/";
         QTest::newRow("window group without a name")
-            << TBuild([] { return SchedulerWindowGroupScript({"HR", "  ", "", {"WIN_A"}}); })
+            << TBuild([] { return SchedulerWindowGroupScript({"  ", "", {"WIN_A"}}); })
             << "<Please fill in a window group name!>";
         QTest::newRow("two windows added: two blocks")
-            << TBuild([] { return SchedulerAddWindowsScript({"HR", "WG", {"W1", "W'2"}}); })
-            << "begin\n  dbms_scheduler.add_window_group_member(group_name => 'HR.WG'\n"
-               "                                        ,window_list => 'HR.W1');\nend;\n/\n"
-               "begin\n  dbms_scheduler.add_window_group_member(group_name => 'HR.WG'\n"
-               "                                        ,window_list => 'HR.\"W''2\"');\nend;\n/";
+            << TBuild([] { return SchedulerAddWindowsScript({"WG", {"W1", "W'2"}}); })
+            << "begin\n  dbms_scheduler.add_window_group_member(group_name => 'SYS.WG'\n"
+               "                                        ,window_list => 'SYS.W1');\nend;\n/\n"
+               "begin\n  dbms_scheduler.add_window_group_member(group_name => 'SYS.WG'\n"
+               "                                        ,window_list => 'SYS.\"W''2\"');\nend;\n/";
         QTest::newRow("no window added: nothing")
-            << TBuild([] { return SchedulerAddWindowsScript({"HR", "WG", {}}); }) << "";
+            << TBuild([] { return SchedulerAddWindowsScript({"WG", {}}); }) << "";
         QTest::newRow("empty job name refused")
             << TBuild([] { return SchedulerJobScript({"HR", "", "null;", ""}); })
             << "<Please fill in a job name!>";
