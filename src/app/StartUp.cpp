@@ -7,6 +7,7 @@
 #include "browser/BrowserTables.h"
 #include "browser/BrowserViews.h"
 #include "browser/EventMonitorWindow.h"
+#include "browser/SchedulerBrowser.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "browser/SessionManagerWindow.h"
 #include "browser/SqlMonitorWindow.h"
@@ -78,6 +79,7 @@ void RegisterProgramUnits()
     RegisterTableDataNavigator();
     RegisterTableBrowserFrame();
     RegisterMiscBrowserFrames();
+    RegisterSchedulerBrowserFrames();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterScriptGenerator();
