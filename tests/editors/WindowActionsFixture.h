@@ -15,6 +15,7 @@
 #include "browser/SchemaBrowserWindow.h"
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserMisc.h"
+#include "browser/SchedulerBrowser.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserViews.h"
@@ -1547,6 +1548,8 @@ inline const QStringList &SchemaBrowserObjects()
         "create or replace trigger wtrg before insert on wemp for each row begin null; end;",
         "grant select on wemp to public",
         "create or replace trigger wv_trg instead of insert on wv for each row begin null; end;",
+        "begin dbms_scheduler.create_job('WJOB', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 30, "
+        "repeat_interval => 'FREQ=YEARLY', enabled => false, auto_drop => false); end;",
     };
     return statements;
 }
@@ -1563,7 +1566,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
     static const QList<TBrowserObject> objects{
         {"Tables", {"WEMP"}},    {"Views", {"WV"}},      {"Types", {"WTYPE"}},
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
-        {"Operators", {}},
+        {"Operators", {}},       {"Scheduler", {"Jobs", "WJOB"}},
     };
     return objects;
 }
@@ -1594,6 +1597,7 @@ public:
         RegisterTableDataNavigator();
         RegisterTableBrowserFrame();
         RegisterMiscBrowserFrames();
+        RegisterSchedulerBrowserFrames();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterSchemaBrowserPanel();
@@ -1895,9 +1899,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnPriorItem", {Becomes("object", "WDEPT")}},
         {"Window: Schema browser/acnNextBrowser", {Becomes("browser tab", "Views")}},
         // The kinds wrap: before Tables comes the last one offered.
-        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Operators")}},
+        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Scheduler")}},
         {"Window: Schema browser/acnCustomize", {Shows("frmCheckboxList")}},
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
+        {"Window: pmuTabs/mnuScheduler", {Becomes("browser tab", "Scheduler")}},
         {"Window: pmuTabs/mnuProcs", {Becomes("browser tab", "Procs")}},
         {"Window: pmuTabs/mnuSequences", {Becomes("browser tab", "Sequences")}},
         {"Window: pmuTabs/mnuSynonyms", {Becomes("browser tab", "Synonyms")}},
@@ -1908,6 +1913,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnViews", {Becomes("browser tab", "Views")}},
         {"Window: Schema browser/acnSequences", {Becomes("browser tab", "Sequences")}},
         {"Window: Schema browser/acnProcs", {Becomes("browser tab", "Procs")}},
+        {"Window: Schema browser/acnScheduler", {Becomes("browser tab", "Scheduler")}},
         {"Tables: bsrTables/acGeneralRefresh", {Changes("list fills")}},
         {"Tables: bsrTables/acExportAll", {Shows("frmExportOutputDialog")}},
         {"Tables: bsrTables/acnSetComments", {Shows("Alter table/view comments")}},
@@ -2082,6 +2088,22 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
         {"Types: bsrTypes/acOpenInPLSQLeditor",
          {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        // The Scheduler tab on the schema's disabled job WJOB.
+        {"Scheduler: bsrScheduler/acGeneralRefresh", {Changes("list fills")}},
+        {"Scheduler: bsrScheduler/acnNew", {Shows("Create new scheduler job")}},
+        {"Scheduler: bsrScheduler/acnEnable",
+         {Contains("statements", "dbms_scheduler.enable(name => 'DEMO.WJOB')"), Changes("list fills")}},
+        {"Scheduler: bsrScheduler/acnDrop", {Shows("frmConfirmSQL")}},
+        {"Scheduler: tsInfo/acnRunJob", {Shows("frmConfirmSQL")}},
+        {"Scheduler: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Scheduler: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Scheduler: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Scheduler: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Scheduler: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        // The caret on the script's first word, which names no object.
+        {"Scheduler: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
+        {"Scheduler: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Sequences: bsrSequences/acGeneralRefresh", {Changes("list fills")}},
         {"Sequences: bsrSequences/acDrop", {Shows("frmConfirmSQL")}},
         {"Sequences: bsrSequences/acRename", {Shows("dlgRename")}},
