@@ -9,6 +9,7 @@
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserViews.h"
 #include "browser/EventMonitorWindow.h"
+#include "browser/SchedulerBrowser.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "browser/SessionManagerWindow.h"
 #include "browser/SqlMonitorWindow.h"
@@ -83,6 +84,7 @@ void RegisterProgramUnits()
     RegisterTableBrowserFrame();
     RegisterMiscBrowserFrames();
     RegisterJobsBrowserFrame();
+    RegisterSchedulerBrowserFrames();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

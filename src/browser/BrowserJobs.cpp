@@ -3,6 +3,7 @@
 #include "browser/BrowserFamily.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
+#include "browser/JobCommitQuestion.h"
 #include "browser/JobScripts.h"
 #include "browser/SourceViewer.h"
 #include "browser/ToolJobDialogs.h"
@@ -286,13 +287,13 @@ void TfreBrowserJobs::LoadInfo()
 
 void TfreBrowserJobs::CommitAndRefresh()
 {
-    JobsCommit(ConnID());
+    CommitJobChange(ConnID());
     RefreshList(true);
 }
 
 void TfreBrowserJobs::NewJobExecute()
 {
-    if (!OwnSchema() || !JobsConfirmCommit(this, ConnID())) {
+    if (!OwnSchema() || !ConfirmJobCommit(this, ConnID())) {
         return;
     }
     if (BrowserRunToolDialog(
@@ -303,7 +304,7 @@ void TfreBrowserJobs::NewJobExecute()
 
 void TfreBrowserJobs::ModifyJobExecute()
 {
-    if (!JobSelected() || !OwnSchema() || !JobsConfirmCommit(this, ConnID())) {
+    if (!JobSelected() || !OwnSchema() || !ConfirmJobCommit(this, ConnID())) {
         return;
     }
     if (BrowserRunToolDialog(std::make_unique<TfrmToolAlterJob>(
@@ -314,7 +315,7 @@ void TfreBrowserJobs::ModifyJobExecute()
 
 void TfreBrowserJobs::RemoveJobExecute()
 {
-    if (!JobSelected() || !JobsConfirmCommit(this, ConnID())) {
+    if (!JobSelected() || !ConfirmJobCommit(this, ConnID())) {
         return;
     }
     TSQLLines sql;
@@ -328,7 +329,7 @@ void TfreBrowserJobs::RemoveJobExecute()
 
 void TfreBrowserJobs::ExecuteJobExecute()
 {
-    if (!JobSelected() || !OwnSchema() || !JobsConfirmCommit(this, ConnID())) {
+    if (!JobSelected() || !OwnSchema() || !ConfirmJobCommit(this, ConnID())) {
         return;
     }
     TSQLLines sql;
@@ -344,7 +345,7 @@ void TfreBrowserJobs::BrokenExecute()
     const bool broken =
         Selected().CustomInfo.compare(QStringLiteral("Y"), Qt::CaseInsensitive) == 0;
     UpdateActions();
-    if (!JobSelected() || !OwnSchema() || !JobsConfirmCommit(this, ConnID())) {
+    if (!JobSelected() || !OwnSchema() || !ConfirmJobCommit(this, ConnID())) {
         return;
     }
     TSQLLines sql;

@@ -1,12 +1,8 @@
 #include "browser/JobScripts.h"
 
 #include "core/CharCase.h"
-#include "core/DialogManager.h"
 #include "core/TextUtils.h"
-#include "oracle/OracleManager.h"
 
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 
 namespace
@@ -105,31 +101,3 @@ qint64 JobNumberOf(const QString &Text)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
-bool JobsConfirmCommit(QWidget *Owner, TConnID ConnID)
-{
-    TOracleManager *manager = TOracleManager::Instance();
-    if (!manager || !manager->HasRunningTransactions(ConnID)) {
-        return true;
-    }
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Confirm"),
-                    QObject::tr("This connection has uncommitted changes. The job change is "
-                                "committed together with them."),
-                    QMessageBox::NoButton, Owner);
-    box.setObjectName(QStringLiteral("dlgJobCommitQuestion"));
-    QPushButton *commit = box.addButton(QObject::tr("Commit all"), QMessageBox::AcceptRole);
-    commit->setObjectName(QStringLiteral("btnCommitAll"));
-    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    box.setDefaultButton(cancel);
-    TDialogManager::ExecModal(&box);
-    return box.clickedButton() == commit;
-}
-
-void JobsCommit(TConnID ConnID)
-{
-    TOracleManager *manager = TOracleManager::Instance();
-    if (!manager) {
-        throw std::runtime_error("There is no Oracle manager.");
-    }
-    manager->CommitTransaction(ConnID);
-}

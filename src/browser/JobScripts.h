@@ -37,10 +37,3 @@ QStringList ConvertJobScript(qint64 JobNo, const QString &What, const QString &I
 // read as well); -1 when there is none.
 qint64 JobNumberOf(const QString &Text);
 
-// Every job action commits the session's transaction. When the session already has one open,
-// asks whether to commit that work together with the job change ("Commit all" or "Cancel");
-// true when the action may go on.
-bool JobsConfirmCommit(QWidget *Owner, TConnID ConnID);
-
-// Commits the session's transaction through the Oracle manager.
-void JobsCommit(TConnID ConnID);

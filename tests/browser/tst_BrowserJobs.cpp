@@ -7,6 +7,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
+#include "browser/JobCommitQuestion.h"
 #include "browser/JobScripts.h"
 #include "browser/SourceViewer.h"
 #include "browser/ToolJobDialogs.h"
@@ -424,7 +425,7 @@ void tst_BrowserJobs::new_job_runs_at_its_time_only_after_the_commit()
     f.ClockTo(kStart.addSecs(120));
     QCOMPARE(f.CommittedLog(), QString("0"));
     f.ClockTo(kStart);
-    JobsCommit(f.ConnID);
+    CommitJobChange(f.ConnID);
     f.ClockTo(kStart.addSecs(59));
     QCOMPARE(f.CommittedLog(), QString("0"));
     f.ClockTo(kStart.addSecs(60));

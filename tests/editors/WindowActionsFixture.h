@@ -16,6 +16,7 @@
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
+#include "browser/SchedulerBrowser.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1552,6 +1553,8 @@ inline const QStringList &SchemaBrowserObjects()
         "create or replace trigger wv_trg instead of insert on wv for each row begin null; end;",
         "declare j number; begin dbms_job.submit(j, 'null;', sysdate + 1, 'sysdate + 1'); end;",
         "commit",
+        "begin dbms_scheduler.create_job('WJOB', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 30, "
+        "repeat_interval => 'FREQ=YEARLY', enabled => false, auto_drop => false); end;",
     };
     return statements;
 }
@@ -1569,7 +1572,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Tables", {"WEMP"}},    {"Views", {"WV"}},      {"Types", {"WTYPE"}},
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
-        {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}},
+        {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}}, {"Scheduler", {"Jobs", "WJOB"}},
     };
     return objects;
 }
@@ -1601,6 +1604,7 @@ public:
         RegisterTableBrowserFrame();
         RegisterMiscBrowserFrames();
         RegisterJobsBrowserFrame();
+        RegisterSchedulerBrowserFrames();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1908,7 +1912,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnPriorItem", {Becomes("object", "WDEPT")}},
         {"Window: Schema browser/acnNextBrowser", {Becomes("browser tab", "Views")}},
         // The kinds wrap: before Tables comes the last one offered.
-        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Jobs")}},
+        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Scheduler")}},
         {"Window: Schema browser/acnCustomize", {Shows("frmCheckboxList")}},
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
         {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
@@ -1918,6 +1922,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: Schema browser/acnIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: Schema browser/acnTriggers", {Becomes("browser tab", "Triggers")}},
+        {"Window: pmuTabs/mnuScheduler", {Becomes("browser tab", "Scheduler")}},
         {"Window: pmuTabs/mnuProcs", {Becomes("browser tab", "Procs")}},
         {"Window: pmuTabs/mnuSequences", {Becomes("browser tab", "Sequences")}},
         {"Window: pmuTabs/mnuSynonyms", {Becomes("browser tab", "Synonyms")}},
@@ -1928,6 +1933,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnViews", {Becomes("browser tab", "Views")}},
         {"Window: Schema browser/acnSequences", {Becomes("browser tab", "Sequences")}},
         {"Window: Schema browser/acnProcs", {Becomes("browser tab", "Procs")}},
+        {"Window: Schema browser/acnScheduler", {Becomes("browser tab", "Scheduler")}},
         {"Tables: bsrTables/acGeneralRefresh", {Changes("list fills")}},
         {"Tables: bsrTables/acExportAll", {Shows("frmExportOutputDialog")}},
         {"Tables: bsrTables/acnSetComments", {Shows("Alter table/view comments")}},
@@ -2127,6 +2133,22 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Jobs: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Jobs: svrSource/acDescribe", {ErrorSays("Unable to describe object")}},
         {"Jobs: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The Scheduler tab on the schema's disabled job WJOB.
+        {"Scheduler: bsrScheduler/acGeneralRefresh", {Changes("list fills")}},
+        {"Scheduler: bsrScheduler/acnNew", {Shows("Create new scheduler job")}},
+        {"Scheduler: bsrScheduler/acnEnable",
+         {Contains("statements", "dbms_scheduler.enable(name => 'DEMO.WJOB')"), Changes("list fills")}},
+        {"Scheduler: bsrScheduler/acnDrop", {Shows("frmConfirmSQL")}},
+        {"Scheduler: tsInfo/acnRunJob", {Shows("frmConfirmSQL")}},
+        {"Scheduler: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Scheduler: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Scheduler: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Scheduler: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Scheduler: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        // The caret on the script's first word, which names no object.
+        {"Scheduler: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
+        {"Scheduler: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Sequences: bsrSequences/acGeneralRefresh", {Changes("list fills")}},
         {"Sequences: bsrSequences/acDrop", {Shows("frmConfirmSQL")}},
         {"Sequences: bsrSequences/acRename", {Shows("dlgRename")}},
