@@ -356,3 +356,10 @@ QVBoxLayout *BrowserFlatLayout(QWidget *Parent)
     return layout;
 }
 
+QWidget *BrowserNewPage(const QString &Name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(Name);
+    return page;
+}
+

@@ -116,6 +116,14 @@ class QAction;
 
 // A vertical layout without margins or spacing for a page or a sub-browser.
 QVBoxLayout *BrowserFlatLayout(QWidget *Parent);
+// An empty page for a frame's page control, named (tests and the page settings find it by name).
+QWidget *BrowserNewPage(const QString &Name);
+// Puts Widget on Page as the one widget filling it; returns Widget.
+template <class TWidget> TWidget *BrowserFillPage(QWidget *Page, TWidget *Widget)
+{
+    BrowserFlatLayout(Page)->addWidget(Widget);
+    return Widget;
+}
 
 // A read-only report list named Name with its column captions and widths; the columns listed in
 // RightAligned are right-aligned.

@@ -33,25 +33,11 @@
 namespace
 {
 
-QWidget *MbNewPage(const QString &Name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(Name);
-    return page;
-}
-
-// A page that holds one widget, filling it.
-template <class TWidget> TWidget *MbFill(QWidget *Page, TWidget *Widget)
-{
-    BrowserFlatLayout(Page)->addWidget(Widget);
-    return Widget;
-}
-
 TfreSourceViewer *MbSourceViewer(QWidget *Page)
 {
     auto *viewer = new TfreSourceViewer(Page);
     viewer->setObjectName(QStringLiteral("svrViewer"));
-    return MbFill(Page, viewer);
+    return BrowserFillPage(Page, viewer);
 }
 
 // A value label of an information page: named, selectable, empty until loaded.
@@ -91,30 +77,30 @@ bool MbRename(TfreOracleBrowser *Frame, const QString &Title, const QString &Pro
 TfreBrowserOperators::TfreBrowserOperators(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 {
     setObjectName(QStringLiteral("freBrowserOperators"));
-    QWidget *page = MbNewPage(QStringLiteral("tsAncillary"));
-    lvAncillaries = MbFill(page, BrowserMakeList(page, QStringLiteral("lvAncillaries"),
+    QWidget *page = BrowserNewPage(QStringLiteral("tsAncillary"));
+    lvAncillaries = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvAncillaries"),
                                                  {tr("Binding#"), tr("Primary operator"),
                                                   tr("Prim. bind#")},
                                                  {70, 250, 80}, {0, 2}));
     AddPage(page, tr("Ancillary"));
-    page = MbNewPage(QStringLiteral("tsArguments"));
-    lvArguments = MbFill(page, BrowserMakeList(page, QStringLiteral("lvArguments"),
+    page = BrowserNewPage(QStringLiteral("tsArguments"));
+    lvArguments = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvArguments"),
                                                {tr("Binding#"), tr("Position"), tr("Argument type")},
                                                {70, 70, 250}, {0, 1}));
     AddPage(page, tr("Arguments"));
-    page = MbNewPage(QStringLiteral("tsBindings"));
-    lvBindings = MbFill(page, BrowserMakeList(page, QStringLiteral("lvBindings"),
+    page = BrowserNewPage(QStringLiteral("tsBindings"));
+    lvBindings = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvBindings"),
                                               {tr("#"), tr("Function"), tr("Returns"),
                                                tr("Implements")},
                                               {40, 220, 160, 200}, {0}));
     AddPage(page, tr("Bindings"));
-    page = MbNewPage(QStringLiteral("tsDependencies"));
-    sbrDependencies = MbFill(page, new TfreSubBrowserDependencies(page));
+    page = BrowserNewPage(QStringLiteral("tsDependencies"));
+    sbrDependencies = BrowserFillPage(page, new TfreSubBrowserDependencies(page));
     AddPage(page, tr("Dependencies"));
-    page = MbNewPage(QStringLiteral("tsGrants"));
-    sbrGrants = MbFill(page, new TfreSubBrowserGrants(page));
+    page = BrowserNewPage(QStringLiteral("tsGrants"));
+    sbrGrants = BrowserFillPage(page, new TfreSubBrowserGrants(page));
     AddPage(page, tr("Grants"));
-    page = MbNewPage(QStringLiteral("tsSource"));
+    page = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = MbSourceViewer(page);
     AddPage(page, tr("Source"));
 
@@ -221,7 +207,7 @@ void TfreBrowserOperators::DropExecute()
 TfreBrowserSequences::TfreBrowserSequences(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 {
     setObjectName(QStringLiteral("freBrowserSequences"));
-    QWidget *page = MbNewPage(QStringLiteral("tsInfo"));
+    QWidget *page = BrowserNewPage(QStringLiteral("tsInfo"));
     {
         auto *layout = new QFormLayout(page);
         const auto row = [&](const QString &Caption, const QString &Name) {
@@ -237,13 +223,13 @@ TfreBrowserSequences::TfreBrowserSequences(QWidget *AOwner) : TfreOracleBrowser(
         lblCacheSize = row(tr("Cache size"), QStringLiteral("lblCacheSize"));
     }
     AddPage(page, tr("&Info"));
-    page = MbNewPage(QStringLiteral("tsGrants"));
-    sbrGrants = MbFill(page, new TfreSubBrowserGrants(page));
+    page = BrowserNewPage(QStringLiteral("tsGrants"));
+    sbrGrants = BrowserFillPage(page, new TfreSubBrowserGrants(page));
     AddPage(page, tr("Grants"));
-    page = MbNewPage(QStringLiteral("tsDependencies"));
-    sbrDependencies = MbFill(page, new TfreSubBrowserDependencies(page));
+    page = BrowserNewPage(QStringLiteral("tsDependencies"));
+    sbrDependencies = BrowserFillPage(page, new TfreSubBrowserDependencies(page));
     AddPage(page, tr("Dependencies"));
-    page = MbNewPage(QStringLiteral("tsSource"));
+    page = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = MbSourceViewer(page);
     AddPage(page, tr("Source"));
 
@@ -358,7 +344,7 @@ void TfreBrowserSequences::RenameExecute()
 TfreBrowserSynonyms::TfreBrowserSynonyms(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 {
     setObjectName(QStringLiteral("freBrowserSynonyms"));
-    QWidget *page = MbNewPage(QStringLiteral("tsDetails"));
+    QWidget *page = BrowserNewPage(QStringLiteral("tsDetails"));
     {
         QVBoxLayout *layout = BrowserFlatLayout(page);
         auto *caption = new QLabel(tr("Synonym refers to"), page);
@@ -387,10 +373,10 @@ TfreBrowserSynonyms::TfreBrowserSynonyms(QWidget *AOwner) : TfreOracleBrowser(AO
         layout->addWidget(pnlDetails, 1);
     }
     AddPage(page, tr("Details"));
-    page = MbNewPage(QStringLiteral("tsDependencies"));
-    sbrDependencies = MbFill(page, new TfreSubBrowserDependencies(page));
+    page = BrowserNewPage(QStringLiteral("tsDependencies"));
+    sbrDependencies = BrowserFillPage(page, new TfreSubBrowserDependencies(page));
     AddPage(page, tr("Dependencies"));
-    page = MbNewPage(QStringLiteral("tsSource"));
+    page = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = MbSourceViewer(page);
     AddPage(page, tr("Source"));
 
@@ -597,27 +583,27 @@ void TfreBrowserSynonyms::CompileExecute()
 TfreBrowserTypes::TfreBrowserTypes(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 {
     setObjectName(QStringLiteral("freBrowserTypes"));
-    QWidget *page = MbNewPage(QStringLiteral("tsAttributes"));
-    lvAttributes = MbFill(page, BrowserMakeList(page, QStringLiteral("lvAttributes"),
+    QWidget *page = BrowserNewPage(QStringLiteral("tsAttributes"));
+    lvAttributes = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvAttributes"),
                                                 {tr("Name"), tr("#"), tr("Type owner"),
                                                  tr("Type name")},
                                                 {160, 40, 120, 180}, {1}));
     AddPage(page, tr("Attributes"));
-    page = MbNewPage(QStringLiteral("tsMethods"));
-    lvMethods = MbFill(page, BrowserMakeList(page, QStringLiteral("lvMethods"),
+    page = BrowserNewPage(QStringLiteral("tsMethods"));
+    lvMethods = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvMethods"),
                                              {tr("Method type"), tr("#"), tr("Method name")},
                                              {120, 40, 220}, {1}));
     AddPage(page, tr("Methods"));
-    page = MbNewPage(QStringLiteral("tsGrants"));
-    sbrGrants = MbFill(page, new TfreSubBrowserGrants(page));
+    page = BrowserNewPage(QStringLiteral("tsGrants"));
+    sbrGrants = BrowserFillPage(page, new TfreSubBrowserGrants(page));
     AddPage(page, tr("Grants"));
-    page = MbNewPage(QStringLiteral("tsDependencies"));
-    sbrDependencies = MbFill(page, new TfreSubBrowserDependencies(page));
+    page = BrowserNewPage(QStringLiteral("tsDependencies"));
+    sbrDependencies = BrowserFillPage(page, new TfreSubBrowserDependencies(page));
     AddPage(page, tr("Dependencies"));
-    page = MbNewPage(QStringLiteral("tsErrors"));
-    sbrErrors = MbFill(page, new TfreSubBrowserErrors(page));
+    page = BrowserNewPage(QStringLiteral("tsErrors"));
+    sbrErrors = BrowserFillPage(page, new TfreSubBrowserErrors(page));
     AddPage(page, tr("Errors"));
-    page = MbNewPage(QStringLiteral("tsSource"));
+    page = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = MbSourceViewer(page);
     AddPage(page, tr("Source"));
 

@@ -44,13 +44,6 @@ namespace
 // The marker number of the member line on the Source page.
 constexpr int ProcMemberMarker = 1;
 
-QWidget *PbNewPage(const QString &Name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(Name);
-    return page;
-}
-
 const TPLSQLEditorConfig *PbPlsqlConfig()
 {
     return ConfigManager ? ConfigManager->StandardEditor()->PLSQLEditor.get() : nullptr;
@@ -77,7 +70,7 @@ TfreBrowserProcs::TfreBrowserProcs(QWidget *AOwner)
     setObjectName(QStringLiteral("freBrowserProcs"));
 
     // Source
-    tsSource = PbNewPage(QStringLiteral("tsSource"));
+    tsSource = BrowserNewPage(QStringLiteral("tsSource"));
     {
         auto *splitter = new QSplitter(Qt::Vertical, tsSource);
         splitter->setObjectName(QStringLiteral("splSource"));
@@ -104,7 +97,7 @@ TfreBrowserProcs::TfreBrowserProcs(QWidget *AOwner)
     AddPage(tsSource, tr("&Source"));
 
     // Arguments
-    tsArguments = PbNewPage(QStringLiteral("tsArguments"));
+    tsArguments = BrowserNewPage(QStringLiteral("tsArguments"));
     lvArguments = BrowserMakeList(tsArguments, QStringLiteral("lvArguments"),
                                   {tr("Argument name"), tr("#"), tr("In/Out"), tr("Data type"),
                                    tr("Default value")},
@@ -113,11 +106,11 @@ TfreBrowserProcs::TfreBrowserProcs(QWidget *AOwner)
     AddPage(tsArguments, tr("Arguments"));
 
     // Grants, dependencies
-    tsGrants = PbNewPage(QStringLiteral("tsGrants"));
+    tsGrants = BrowserNewPage(QStringLiteral("tsGrants"));
     sbrGrants = new TfreSubBrowserGrants(tsGrants);
     BrowserFlatLayout(tsGrants)->addWidget(sbrGrants);
     AddPage(tsGrants, tr("Grants"));
-    tsDependencies = PbNewPage(QStringLiteral("tsDependencies"));
+    tsDependencies = BrowserNewPage(QStringLiteral("tsDependencies"));
     sbrDependencies = new TfreSubBrowserDependencies(tsDependencies);
     BrowserFlatLayout(tsDependencies)->addWidget(sbrDependencies);
     AddPage(tsDependencies, tr("Dependencies"));

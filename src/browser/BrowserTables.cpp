@@ -34,13 +34,6 @@
 namespace
 {
 
-QWidget *TbNewPage(const QString &Name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(Name);
-    return page;
-}
-
 // A list under a caption, inside Parent's layout or splitter.
 QWidget *TbCaptioned(QWidget *Parent, const QString &Caption, QWidget *List)
 {
@@ -83,7 +76,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     const QList<int> columnWidths{150, 25, 130, 75, 150, 150};
 
     // Columns
-    tsColumns = TbNewPage(QStringLiteral("tsColumns"));
+    tsColumns = BrowserNewPage(QStringLiteral("tsColumns"));
     {
         QVBoxLayout *layout = BrowserFlatLayout(tsColumns);
         lvColumns = BrowserMakeList(tsColumns, QStringLiteral("lvColumns"),
@@ -112,20 +105,20 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     AddPage(tsColumns, tr("Columns"));
 
     // Data
-    tsData = TbNewPage(QStringLiteral("tsData"));
+    tsData = BrowserNewPage(QStringLiteral("tsData"));
     bdnData = new TfreBrowserDataNavigator(tsData);
     bdnData->setObjectName(QStringLiteral("bdnData"));
     BrowserFlatLayout(tsData)->addWidget(bdnData);
     AddPage(tsData, tr("Data"));
 
     // Indexes
-    tsIndexes = TbNewPage(QStringLiteral("tsIndexes"));
+    tsIndexes = BrowserNewPage(QStringLiteral("tsIndexes"));
     sbrIndexes = new TfreSubBrowserIndexes(tsIndexes);
     BrowserFlatLayout(tsIndexes)->addWidget(sbrIndexes);
     AddPage(tsIndexes, tr("Indexes"));
 
     // Constraints
-    tsConstraints = TbNewPage(QStringLiteral("tsConstraints"));
+    tsConstraints = BrowserNewPage(QStringLiteral("tsConstraints"));
     {
         auto *splitter = new QSplitter(Qt::Vertical, tsConstraints);
         lvConstraints = BrowserMakeList(splitter, QStringLiteral("lvConstraints"),
@@ -143,7 +136,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     AddPage(tsConstraints, tr("Constraints"));
 
     // Referential
-    tsReferential = TbNewPage(QStringLiteral("tsReferential"));
+    tsReferential = BrowserNewPage(QStringLiteral("tsReferential"));
     {
         auto *splitter = new QSplitter(Qt::Vertical, tsReferential);
         const QStringList captions{tr("Constraint name"), tr("Table owner"), tr("Table name"),
@@ -161,15 +154,15 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     AddPage(tsReferential, tr("Referential"));
 
     // Triggers, grants, dependencies
-    tsTriggers = TbNewPage(QStringLiteral("tsTriggers"));
+    tsTriggers = BrowserNewPage(QStringLiteral("tsTriggers"));
     sbrTriggers = new TfreSubBrowserTriggers(tsTriggers);
     BrowserFlatLayout(tsTriggers)->addWidget(sbrTriggers);
     AddPage(tsTriggers, tr("Triggers"));
-    tsGrants = TbNewPage(QStringLiteral("tsGrants"));
+    tsGrants = BrowserNewPage(QStringLiteral("tsGrants"));
     sbrGrants = new TfreSubBrowserGrants(tsGrants);
     BrowserFlatLayout(tsGrants)->addWidget(sbrGrants);
     AddPage(tsGrants, tr("Grants"));
-    tsDependencies = TbNewPage(QStringLiteral("tsDependencies"));
+    tsDependencies = BrowserNewPage(QStringLiteral("tsDependencies"));
     sbrDependencies = new TfreSubBrowserDependencies(tsDependencies);
     BrowserFlatLayout(tsDependencies)->addWidget(sbrDependencies);
     AddPage(tsDependencies, tr("Dependencies"));
@@ -179,7 +172,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
                                    QTreeWidget *&Columns, const QString &ColumnsName,
                                    QTreeWidget *&Parts, const QString &PartsName,
                                    const QStringList &PartCaptions) {
-        QWidget *page = TbNewPage(PageName);
+        QWidget *page = BrowserNewPage(PageName);
         auto *splitter = new QSplitter(Qt::Vertical, page);
         Columns = BrowserMakeList(nullptr, ColumnsName, columnCaptions, columnWidths, {1});
         Parts = BrowserMakeList(splitter, PartsName, PartCaptions,
@@ -203,7 +196,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     AddPage(tsSubPartitions, tr("Subpartitions"));
 
     // Modifications, properties
-    tsModifications = TbNewPage(QStringLiteral("tsModifications"));
+    tsModifications = BrowserNewPage(QStringLiteral("tsModifications"));
     lvModifications = BrowserMakeList(tsModifications, QStringLiteral("lvModifications"),
                                       {tr("Partition"), tr("Subpartition"), tr("Inserts"),
                                        tr("Updates"), tr("Deletes"), tr("Truncated"),
@@ -211,14 +204,14 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
                                       {120, 120, 70, 70, 70, 70, 150});
     BrowserFlatLayout(tsModifications)->addWidget(lvModifications);
     AddPage(tsModifications, tr("Modifications"));
-    tsProperties = TbNewPage(QStringLiteral("tsProperties"));
+    tsProperties = BrowserNewPage(QStringLiteral("tsProperties"));
     lvwProperties = BrowserMakeList(tsProperties, QStringLiteral("lvwProperties"),
                                     {tr("Name"), tr("Value"), tr("Comments")}, {180, 150, 400});
     BrowserFlatLayout(tsProperties)->addWidget(lvwProperties);
     AddPage(tsProperties, tr("Properties"));
 
     // Source
-    tsSource = TbNewPage(QStringLiteral("tsSource"));
+    tsSource = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = AddSourcePage(tsSource);
     AddPage(tsSource, tr("Source"));
 

@@ -34,19 +34,6 @@
 namespace
 {
 
-QWidget *BtNewPage(const QString &Name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(Name);
-    return page;
-}
-
-template <class TWidget> TWidget *BtFill(QWidget *Page, TWidget *Widget)
-{
-    BrowserFlatLayout(Page)->addWidget(Widget);
-    return Widget;
-}
-
 TfreSourceViewer *BtSourceViewer(QWidget *Parent)
 {
     auto *viewer = new TfreSourceViewer(Parent);
@@ -93,7 +80,7 @@ TfreBrowserTriggers::TfreBrowserTriggers(QWidget *AOwner) : TfreOracleBrowser(AO
 {
     setObjectName(QStringLiteral("freBrowserTriggers"));
 
-    QWidget *page = BtNewPage(QStringLiteral("tsSource"));
+    QWidget *page = BrowserNewPage(QStringLiteral("tsSource"));
     {
         auto *splitter = new QSplitter(Qt::Vertical, page);
         splitter->setObjectName(QStringLiteral("splSource"));
@@ -104,7 +91,7 @@ TfreBrowserTriggers::TfreBrowserTriggers(QWidget *AOwner) : TfreOracleBrowser(AO
         splitter->addWidget(lvErrors);
         splitter->setStretchFactor(0, 4);
         splitter->setStretchFactor(1, 1);
-        BtFill(page, splitter);
+        BrowserFillPage(page, splitter);
         connect(lvErrors, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *Item) {
             BrowserGuarded(this, [this, Item] { JumpToError(Item); });
         });
@@ -118,17 +105,17 @@ TfreBrowserTriggers::TfreBrowserTriggers(QWidget *AOwner) : TfreOracleBrowser(AO
                 [this] { BrowserGuarded(this, [this] { OpenInEditorExecute(); }); });
     }
     AddPage(page, tr("&Source"));
-    page = BtNewPage(QStringLiteral("tsColumns"));
-    lvColumns = BtFill(page, BrowserMakeList(page, QStringLiteral("lvColumns"),
+    page = BrowserNewPage(QStringLiteral("tsColumns"));
+    lvColumns = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvColumns"),
                                              {tr("Table owner"), tr("Table name"),
                                               tr("Column name"), tr("Data type"), tr("Usage")},
                                              {100, 150, 150, 130, 100}));
     AddPage(page, tr("Used columns"));
-    page = BtNewPage(QStringLiteral("tsDependencies"));
-    sbrDependencies = BtFill(page, new TfreSubBrowserDependencies(page));
+    page = BrowserNewPage(QStringLiteral("tsDependencies"));
+    sbrDependencies = BrowserFillPage(page, new TfreSubBrowserDependencies(page));
     AddPage(page, tr("Dependencies"));
-    page = BtNewPage(QStringLiteral("tsErrors"));
-    sbrErrors = BtFill(page, new TfreSubBrowserErrors(page));
+    page = BrowserNewPage(QStringLiteral("tsErrors"));
+    sbrErrors = BrowserFillPage(page, new TfreSubBrowserErrors(page));
     AddPage(page, tr("Errors"));
 
     QToolBar *bar = tbrOracleBrowser;
@@ -438,14 +425,14 @@ TfreBrowserIndexes::TfreBrowserIndexes(QWidget *AOwner) : TfreOracleBrowser(AOwn
 {
     setObjectName(QStringLiteral("freBrowserIndexes"));
 
-    QWidget *page = BtNewPage(QStringLiteral("tsColumns"));
-    lvColumns = BtFill(page, BrowserMakeList(page, QStringLiteral("lvColumns"),
+    QWidget *page = BrowserNewPage(QStringLiteral("tsColumns"));
+    lvColumns = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvColumns"),
                                              {tr("Column name"), tr("#"), tr("Data type"),
                                               tr("Table name"), tr("Table owner")},
                                              {180, 40, 130, 150, 100}, {1}));
     AddPage(page, tr("Columns"));
 
-    page = BtNewPage(QStringLiteral("tsPartitions"));
+    page = BrowserNewPage(QStringLiteral("tsPartitions"));
     {
         auto *splitter = new QSplitter(Qt::Vertical, page);
         splitter->setObjectName(QStringLiteral("splPartitions"));
@@ -466,18 +453,18 @@ TfreBrowserIndexes::TfreBrowserIndexes(QWidget *AOwner) : TfreOracleBrowser(AOwn
                             {150, 40, 150, 60, 120, 70, 70, 70}, {1, 3, 5, 6, 7});
         splitter->addWidget(upper);
         splitter->addWidget(lvPartitions);
-        BtFill(page, splitter);
+        BrowserFillPage(page, splitter);
     }
     AddPage(page, tr("Partitions"));
 
-    page = BtNewPage(QStringLiteral("tsProperties"));
+    page = BrowserNewPage(QStringLiteral("tsProperties"));
     lvwProperties =
-        BtFill(page, BrowserMakeList(page, QStringLiteral("lvwProperties"),
+        BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvwProperties"),
                                      {tr("Name"), tr("Value"), tr("Comments")}, {180, 150, 400}));
     AddPage(page, tr("Properties"));
 
-    page = BtNewPage(QStringLiteral("tsSource"));
-    svrViewer = BtFill(page, BtSourceViewer(page));
+    page = BrowserNewPage(QStringLiteral("tsSource"));
+    svrViewer = BrowserFillPage(page, BtSourceViewer(page));
     AddPage(page, tr("Source"));
 
     QToolBar *bar = tbrOracleBrowser;
@@ -692,8 +679,8 @@ TfreBrowserConstraints::TfreBrowserConstraints(QWidget *AOwner) : TfreOracleBrow
 {
     setObjectName(QStringLiteral("freBrowserConstraints"));
 
-    QWidget *page = BtNewPage(QStringLiteral("tsSource"));
-    svrViewer = BtFill(page, BtSourceViewer(page));
+    QWidget *page = BrowserNewPage(QStringLiteral("tsSource"));
+    svrViewer = BrowserFillPage(page, BtSourceViewer(page));
     AddPage(page, tr("Source"));
 
     QToolBar *bar = tbrOracleBrowser;

@@ -37,13 +37,6 @@
 namespace
 {
 
-QWidget *VbNewPage(const QString &Name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(Name);
-    return page;
-}
-
 // The UTF-16 index of line Line, column Column (both from 1) of Text; -1 when the text has no
 // such line. A column beyond its line gives the line's end.
 int VbLineColumnIndex(const QString &Text, int Line, int Column)
@@ -101,7 +94,7 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     setObjectName(QStringLiteral("freBrowserViews"));
 
     // Columns, with the data filter on its own toolbar
-    tsColumns = VbNewPage(QStringLiteral("tsColumns"));
+    tsColumns = BrowserNewPage(QStringLiteral("tsColumns"));
     {
         QVBoxLayout *layout = BrowserFlatLayout(tsColumns);
         tbrColumns = new QToolBar(tsColumns);
@@ -117,47 +110,47 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     }
     AddPage(tsColumns, tr("Columns"));
 
-    tsData = VbNewPage(QStringLiteral("tsData"));
+    tsData = BrowserNewPage(QStringLiteral("tsData"));
     bdnData = new TfreBrowserDataNavigator(tsData);
     bdnData->setObjectName(QStringLiteral("bdnData"));
     BrowserFlatLayout(tsData)->addWidget(bdnData);
     AddPage(tsData, tr("Data"));
 
-    tsErrors = VbNewPage(QStringLiteral("tsErrors"));
+    tsErrors = BrowserNewPage(QStringLiteral("tsErrors"));
     sbrErrors = new TfreSubBrowserErrors(tsErrors);
     BrowserFlatLayout(tsErrors)->addWidget(sbrErrors);
     AddPage(tsErrors, tr("Errors"));
 
-    tsDependencies = VbNewPage(QStringLiteral("tsDependencies"));
+    tsDependencies = BrowserNewPage(QStringLiteral("tsDependencies"));
     sbrDependencies = new TfreSubBrowserDependencies(tsDependencies);
     BrowserFlatLayout(tsDependencies)->addWidget(sbrDependencies);
     AddPage(tsDependencies, tr("Dependencies"));
 
-    tsGrants = VbNewPage(QStringLiteral("tsGrants"));
+    tsGrants = BrowserNewPage(QStringLiteral("tsGrants"));
     sbrGrants = new TfreSubBrowserGrants(tsGrants);
     BrowserFlatLayout(tsGrants)->addWidget(sbrGrants);
     AddPage(tsGrants, tr("Grants"));
 
-    tsUpdatable = VbNewPage(QStringLiteral("tsUpdatable"));
+    tsUpdatable = BrowserNewPage(QStringLiteral("tsUpdatable"));
     lvUpdatable = BrowserMakeList(
         tsUpdatable, QStringLiteral("lvUpdatable"),
         {tr("Column name"), tr("Insertable"), tr("Updatable"), tr("Deletable")}, {180, 80, 80, 80});
     BrowserFlatLayout(tsUpdatable)->addWidget(lvUpdatable);
     AddPage(tsUpdatable, tr("Updatable"));
 
-    tsTriggers = VbNewPage(QStringLiteral("tsTriggers"));
+    tsTriggers = BrowserNewPage(QStringLiteral("tsTriggers"));
     sbrTriggers = new TfreSubBrowserTriggers(tsTriggers);
     BrowserFlatLayout(tsTriggers)->addWidget(sbrTriggers);
     AddPage(tsTriggers, tr("Triggers"));
 
-    tsExplainPlan = VbNewPage(QStringLiteral("tsExplainPlan"));
+    tsExplainPlan = BrowserNewPage(QStringLiteral("tsExplainPlan"));
     eppPlan = new TfreExplainPlan(tsExplainPlan);
     eppPlan->setObjectName(QStringLiteral("eppPlan"));
     BrowserFlatLayout(tsExplainPlan)->addWidget(eppPlan);
     AddPage(tsExplainPlan, tr("Explain plan"));
 
     // Source, with the view's compile errors below it
-    tsSource = VbNewPage(QStringLiteral("tsSource"));
+    tsSource = BrowserNewPage(QStringLiteral("tsSource"));
     {
         auto *splitter = new QSplitter(Qt::Vertical, tsSource);
         svrViewer = new TfreSourceViewer(splitter);

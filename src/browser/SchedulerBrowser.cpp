@@ -87,13 +87,6 @@ bool VersionAtLeast(TConnID ConnID, const TOracleVersion &Version)
 
 constexpr TOracleVersion OracleVersion121{12, 1, 0, 0, 0};
 
-QWidget *NewPage(const QString &Name)
-{
-    auto *page = new QWidget;
-    page->setObjectName(Name);
-    return page;
-}
-
 QLabel *ValueLabel(QWidget *Parent, const QString &Name)
 {
     auto *label = new QLabel(Parent);
@@ -122,9 +115,9 @@ QString DateOrEmpty(TBrenvoDataset &Dataset, const QString &Field)
 TfreBrowserScheduler::TfreBrowserScheduler(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 {
     setObjectName(QStringLiteral("freBrowserScheduler"));
-    tsInfo = NewPage(QStringLiteral("tsInfo"));
+    tsInfo = BrowserNewPage(QStringLiteral("tsInfo"));
     AddPage(tsInfo, tr("Info"));
-    QWidget *page = NewPage(QStringLiteral("tsSource"));
+    QWidget *page = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = new TfreSourceViewer(page);
     svrViewer->setObjectName(QStringLiteral("svrViewer"));
     BrowserFlatLayout(page)->addWidget(svrViewer);
