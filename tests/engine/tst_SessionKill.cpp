@@ -3,6 +3,7 @@
 #include "EngineTestUtil.h"
 
 #include "engine/functions/DbClock.h"
+#include "engine/session/CallLock.h"
 #include "engine/session/DatabaseImpl.h"
 
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace engine;
 using namespace enginetest;
@@ -214,6 +216,60 @@ private slots:
             QCOMPARE(*first, 28);
             QVERIFY(std::all_of(first + 1, errors.end(), [](int e) { return e == 1012; }));
         }
+    }
+
+    // The call lock itself: held by one thread at a time, re-entered by its holder, refused to a
+    // try_lock of another thread while held, and a waiting thread gets it once it is released.
+    void the_call_lock_lets_one_thread_in_at_a_time()
+    {
+        TSessionCallLock lock;
+        long long counter = 0; // plain: only the lock keeps the increments apart
+        std::atomic<int> refused{0};
+        constexpr int threads = 4;
+        constexpr int rounds = 20000;
+        {
+            std::vector<std::jthread> workers;
+            for (int t = 0; t < threads; ++t) {
+                workers.emplace_back([&, t] {
+                    for (int i = 0; i < rounds; ++i) {
+                        if (t == 0 && i % 2 == 0) {
+                            // a killer's look: never waits
+                            if (!lock.try_lock()) {
+                                ++refused;
+                                continue;
+                            }
+                        } else {
+                            lock.lock();
+                        }
+                        lock.lock(); // re-entered by its holder
+                        const long long seen = counter;
+                        if (i % 64 == 0) {
+                            std::this_thread::yield();
+                        }
+                        counter = seen + 1;
+                        lock.unlock();
+                        lock.unlock();
+                    }
+                });
+            }
+        }
+        QCOMPARE(counter, (long long)threads * rounds - refused.load());
+
+        // held by this thread: another thread's try_lock fails, its lock waits for the release
+        lock.lock();
+        std::atomic<bool> tried{false};
+        std::atomic<bool> taken{false};
+        std::jthread other([&] {
+            tried = !lock.try_lock();
+            lock.lock();
+            taken = true;
+            lock.unlock();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(tried.load(), 20000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QVERIFY(!taken.load());
+        lock.unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(taken.load(), 20000);
     }
 
     // A job of the job queue killed while it runs: the job fails and its work is rolled back.

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace engine {
 
 namespace {
@@ -43,7 +45,10 @@ TSessionCall::~TSessionCall()
     FState->Lock.unlock();
     // A kill that came while the call ran: the killer found the lock taken and left the rollback
     // to this thread. Looked at after the unlock, so that a kill coming after this look finds
-    // the lock free and rolls back itself.
+    // the lock free and rolls back itself. The release is a plain store: without the fence the
+    // look at the flag could pass it, and a killer marking the session in between would still
+    // find the lock taken while this thread saw no kill, and nobody would roll back.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (FOutermost && Killed(FSession)) {
         std::lock_guard lock(FState->Lock);
         if (FState->Depth == 0) {

@@ -9,6 +9,12 @@
 // back by the killer under the lock; a busy victim is interrupted and, at the end of its call,
 // rolls back on its own thread. Either way nothing of the victim's transaction is left once
 // both have passed, and nobody ever waits for a lock held by a session that waits for it.
+//
+// Values read between calls (TStatement::Value, RawValue) take the lock too, once per cell, so a
+// killer's rollback never runs on the connection while the session's thread reads a row from it.
+// The lock (TSessionCallLock, CallLock.h) is built for that: taking it when free is one
+// compare-and-swap, releasing it one store, and it stays exclusive and never lets a killer wait:
+// the killer's try_lock is a single compare-and-swap that fails while anybody holds the lock.
 
 #include <memory>
 

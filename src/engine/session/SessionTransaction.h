@@ -4,6 +4,8 @@
 // transaction wrote, the constraint modes SET CONSTRAINTS gave it (Deferred.h), and the flags by
 // which Break cancels the call and DDL refuses to wait. A part of TSessionImpl (SessionImpl.h).
 
+#include "engine/session/CallLock.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
@@ -17,7 +19,7 @@ namespace engine {
 // it rolls an idle session's transaction back on its connection. Shared with the statements,
 // which may outlive the session.
 struct TSessionCallState {
-    std::recursive_mutex Lock;
+    TSessionCallLock Lock;
     int Depth = 0; // nested calls of the owning thread, under Lock
 };
 
