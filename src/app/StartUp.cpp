@@ -2,6 +2,7 @@
 
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
+#include "browser/BrowserMaterializedViews.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
@@ -86,6 +87,7 @@ void RegisterProgramUnits()
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();
+    RegisterMaterializedViewBrowserFrame();
     RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();

@@ -10,6 +10,7 @@
 #include "browser/BrowserManager.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
+#include "browser/BrowserMaterializedViews.h"
 #include "browser/OracleBrowser.h"
 #include "browser/OracleList.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -1604,6 +1605,7 @@ public:
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
+        RegisterMaterializedViewBrowserFrame();
         RegisterExportSourceDialog();
         RegisterSchemaBrowserPanel();
         RegisterPLSQLEditorPanel();
