@@ -1571,6 +1571,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}},
+        {"Materialized views", {}},
     };
     return objects;
 }
@@ -1917,6 +1918,9 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: pmuTabs/mnuTriggers", {Becomes("browser tab", "Triggers")}},
+        {"Window: pmuTabs/mnuMaterializedviews", {Becomes("browser tab", "Materialized views")}},
+        {"Window: Schema browser/acnMaterializedviews",
+         {Becomes("browser tab", "Materialized views")}},
         {"Window: Schema browser/acnConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: Schema browser/acnIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: Schema browser/acnTriggers", {Becomes("browser tab", "Triggers")}},
@@ -2021,6 +2025,14 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
         {"Tables: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Views: bsrViews/acGeneralRefresh", {Changes("list fills")}},
+        // The fixture's schema holds no materialized view: the frame's actions without a selection.
+        {"Materialized views: bsrMaterializedviews/acGeneralRefresh",
+         {Contains("statements", "from ALL_mviews")}},
+        {"Materialized views: bsrMaterializedviews/acMViewCompileInvalid",
+         {Shows("Recompile objects")}},
+        {"Materialized views: sbrIndexes/acnNewIndex", {Shows("New index")}},
+        {"Materialized views: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Materialized views: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Views: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
         {"Views: bsrViews/acDefineFilter", {Shows("frmSetDataFilter")}},
         // The confirmation is cancelled: nothing is dropped.
