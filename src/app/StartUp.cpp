@@ -2,6 +2,7 @@
 
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
+#include "browser/BrowserMaterializedViewLogs.h"
 #include "browser/BrowserMaterializedViews.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
@@ -88,6 +89,7 @@ void RegisterProgramUnits()
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();
     RegisterMaterializedViewBrowserFrame();
+    RegisterMaterializedViewLogBrowserFrame();
     RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();

@@ -10,6 +10,7 @@
 #include "browser/BrowserManager.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
+#include "browser/BrowserMaterializedViewLogs.h"
 #include "browser/BrowserMaterializedViews.h"
 #include "browser/OracleBrowser.h"
 #include "browser/OracleList.h"
@@ -1571,7 +1572,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}},
-        {"Materialized views", {}},
+        {"Materialized views", {}},   {"Materialized view logs", {}},
     };
     return objects;
 }
@@ -1607,6 +1608,7 @@ public:
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
         RegisterMaterializedViewBrowserFrame();
+        RegisterMaterializedViewLogBrowserFrame();
         RegisterExportSourceDialog();
         RegisterSchemaBrowserPanel();
         RegisterPLSQLEditorPanel();
@@ -1921,6 +1923,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: pmuTabs/mnuMaterializedviews", {Becomes("browser tab", "Materialized views")}},
         {"Window: Schema browser/acnMaterializedviews",
          {Becomes("browser tab", "Materialized views")}},
+        {"Window: pmuTabs/mnuMaterializedviewlogs",
+         {Becomes("browser tab", "Materialized view logs")}},
+        {"Window: Schema browser/acnMaterializedviewlogs",
+         {Becomes("browser tab", "Materialized view logs")}},
         {"Window: Schema browser/acnConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: Schema browser/acnIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: Schema browser/acnTriggers", {Becomes("browser tab", "Triggers")}},
@@ -2033,6 +2039,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Materialized views: sbrIndexes/acnNewIndex", {Shows("New index")}},
         {"Materialized views: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Materialized views: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Materialized view logs: bsrMaterializedviewlogs/acGeneralRefresh",
+         {Contains("statements", "from ALL_mview_logs")}},
+        {"Materialized view logs: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Materialized view logs: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Views: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
         {"Views: bsrViews/acDefineFilter", {Shows("frmSetDataFilter")}},
         // The confirmation is cancelled: nothing is dropped.

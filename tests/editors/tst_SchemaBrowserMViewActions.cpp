@@ -2,7 +2,7 @@
 
 #include "WindowActionsFixture.h"
 
-// The schema browser's materialized view frame.
+// The schema browser's materialized view and materialized view log frames.
 class tst_SchemaBrowserMViewActions : public QObject
 {
     Q_OBJECT
@@ -19,8 +19,10 @@ void tst_SchemaBrowserMViewActions::init()
 
 void tst_SchemaBrowserMViewActions::every_enabled_browser_action_has_its_effect_data()
 {
-    BrowserActionRows(
-        [](const QString &Tab, const QString &) { return Tab == QLatin1String("Materialized views"); });
+    BrowserActionRows([](const QString &Tab, const QString &) {
+        return Tab == QLatin1String("Materialized views") ||
+               Tab == QLatin1String("Materialized view logs");
+    });
 }
 
 void tst_SchemaBrowserMViewActions::every_enabled_browser_action_has_its_effect()
