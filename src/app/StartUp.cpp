@@ -2,6 +2,8 @@
 
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
+#include "browser/BrowserMaterializedViewLogs.h"
+#include "browser/BrowserMaterializedViews.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserProcs.h"
@@ -88,6 +90,8 @@ void RegisterProgramUnits()
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();
+    RegisterMaterializedViewBrowserFrame();
+    RegisterMaterializedViewLogBrowserFrame();
     RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();

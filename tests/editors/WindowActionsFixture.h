@@ -10,6 +10,8 @@
 #include "browser/BrowserManager.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
+#include "browser/BrowserMaterializedViewLogs.h"
+#include "browser/BrowserMaterializedViews.h"
 #include "browser/OracleBrowser.h"
 #include "browser/OracleList.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -1573,6 +1575,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}}, {"Scheduler", {"Jobs", "WJOB"}},
+        {"Materialized views", {}},   {"Materialized view logs", {}},
     };
     return objects;
 }
@@ -1608,6 +1611,8 @@ public:
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
+        RegisterMaterializedViewBrowserFrame();
+        RegisterMaterializedViewLogBrowserFrame();
         RegisterExportSourceDialog();
         RegisterSchemaBrowserPanel();
         RegisterPLSQLEditorPanel();
@@ -1919,6 +1924,13 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: pmuTabs/mnuTriggers", {Becomes("browser tab", "Triggers")}},
+        {"Window: pmuTabs/mnuMaterializedviews", {Becomes("browser tab", "Materialized views")}},
+        {"Window: Schema browser/acnMaterializedviews",
+         {Becomes("browser tab", "Materialized views")}},
+        {"Window: pmuTabs/mnuMaterializedviewlogs",
+         {Becomes("browser tab", "Materialized view logs")}},
+        {"Window: Schema browser/acnMaterializedviewlogs",
+         {Becomes("browser tab", "Materialized view logs")}},
         {"Window: Schema browser/acnConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: Schema browser/acnIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: Schema browser/acnTriggers", {Becomes("browser tab", "Triggers")}},
@@ -2025,6 +2037,18 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
         {"Tables: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Views: bsrViews/acGeneralRefresh", {Changes("list fills")}},
+        // The fixture's schema holds no materialized view: the frame's actions without a selection.
+        {"Materialized views: bsrMaterializedviews/acGeneralRefresh",
+         {Contains("statements", "from ALL_mviews")}},
+        {"Materialized views: bsrMaterializedviews/acMViewCompileInvalid",
+         {Shows("Recompile objects")}},
+        {"Materialized views: sbrIndexes/acnNewIndex", {Shows("New index")}},
+        {"Materialized views: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Materialized views: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Materialized view logs: bsrMaterializedviewlogs/acGeneralRefresh",
+         {Contains("statements", "from ALL_mview_logs")}},
+        {"Materialized view logs: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Materialized view logs: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Views: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
         {"Views: bsrViews/acDefineFilter", {Shows("frmSetDataFilter")}},
         // The confirmation is cancelled: nothing is dropped.
