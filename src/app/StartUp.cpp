@@ -4,6 +4,7 @@
 #include "browser/BrowserManager.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
+#include "browser/BrowserQueues.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
@@ -83,6 +84,7 @@ void RegisterProgramUnits()
     RegisterTableBrowserFrame();
     RegisterMiscBrowserFrames();
     RegisterJobsBrowserFrame();
+    RegisterQueuesBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

@@ -16,6 +16,7 @@
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
+#include "browser/BrowserQueues.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1570,6 +1571,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}},
+        {"Queues", {"WQT", "WQ"}},
     };
     return objects;
 }
@@ -1601,6 +1603,7 @@ public:
         RegisterTableBrowserFrame();
         RegisterMiscBrowserFrames();
         RegisterJobsBrowserFrame();
+        RegisterQueuesBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1615,6 +1618,18 @@ public:
         for (const QString &sql : SchemaBrowserObjects()) {
             Manager->ExecQuery(ConnID, nullptr, sql);
         }
+        // A queue table with a queue for the Queues tab; queue administration is granted by SYSTEM.
+        const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                         QStringLiteral("manager"), Db.Path());
+        Manager->ExecQuery(system, nullptr, QStringLiteral("grant execute on dbms_aqadm to demo"));
+        Manager->EndConnection(system);
+        Manager->ExecQuery(ConnID, nullptr,
+                           QStringLiteral("begin\n"
+                                          "  dbms_aqadm.create_queue_table(queue_table => 'WQT', "
+                                          "queue_payload_type => 'RAW');\n"
+                                          "  dbms_aqadm.create_queue(queue_name => 'WQ', "
+                                          "queue_table => 'WQT');\n"
+                                          "end;"));
         ExtraProbes = [this](QMap<QString, QVariant> &v) { ReadBrowser(v); };
     }
     ~TBrowserActionsFixture() { Shutdown(); }
@@ -2102,6 +2117,18 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
         {"Types: bsrTypes/acOpenInPLSQLeditor",
          {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Queues: bsrQueues/acGeneralRefresh", {Changes("list fills")}},
+        // The confirmation is cancelled: the queue stays.
+        {"Queues: bsrQueues/acDrop", {Shows("frmConfirmSQL")}},
+        {"Queues: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Queues: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Queues: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Queues: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Queues: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Queues: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Queues: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
         {"Jobs: bsrJobs/acGeneralRefresh", {Changes("list fills")}},
         {"Jobs: bsrJobs/acNewJob", {Shows("Create a new job")}},
         {"Jobs: bsrJobs/acModifyJob", {Shows("Modify job")}},
