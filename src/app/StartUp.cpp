@@ -5,6 +5,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserQueues.h"
+#include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
@@ -85,6 +86,7 @@ void RegisterProgramUnits()
     RegisterMiscBrowserFrames();
     RegisterJobsBrowserFrame();
     RegisterQueuesBrowserFrame();
+    RegisterRecycleBinBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

@@ -17,6 +17,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserQueues.h"
+#include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1572,6 +1573,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}},
         {"Queues", {"WQT", "WQ"}},
+        {"Recyclebin", {"TABLE", "WBIN"}},
     };
     return objects;
 }
@@ -1604,6 +1606,7 @@ public:
         RegisterMiscBrowserFrames();
         RegisterJobsBrowserFrame();
         RegisterQueuesBrowserFrame();
+        RegisterRecycleBinBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1618,18 +1621,6 @@ public:
         for (const QString &sql : SchemaBrowserObjects()) {
             Manager->ExecQuery(ConnID, nullptr, sql);
         }
-        // A queue table with a queue for the Queues tab; queue administration is granted by SYSTEM.
-        const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
-                                                         QStringLiteral("manager"), Db.Path());
-        Manager->ExecQuery(system, nullptr, QStringLiteral("grant execute on dbms_aqadm to demo"));
-        Manager->EndConnection(system);
-        Manager->ExecQuery(ConnID, nullptr,
-                           QStringLiteral("begin\n"
-                                          "  dbms_aqadm.create_queue_table(queue_table => 'WQT', "
-                                          "queue_payload_type => 'RAW');\n"
-                                          "  dbms_aqadm.create_queue(queue_name => 'WQ', "
-                                          "queue_table => 'WQT');\n"
-                                          "end;"));
         ExtraProbes = [this](QMap<QString, QVariant> &v) { ReadBrowser(v); };
     }
     ~TBrowserActionsFixture() { Shutdown(); }
@@ -1637,6 +1628,25 @@ public:
     // Opens the schema browser on Tab, the tab's object selected and Page shown.
     void OpenBrowser(const QString &Tab, int Page)
     {
+        if (Tab == QLatin1String("Queues") || Tab == QLatin1String("Recyclebin")) {
+            // A queue table (a table too, so made only for these tabs) with a queue; queue
+            // administration is granted by SYSTEM.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr,
+                               QStringLiteral("grant execute on dbms_aqadm to demo"));
+            Manager->EndConnection(system);
+            Manager->ExecQuery(ConnID, nullptr,
+                               QStringLiteral("begin\n"
+                                              "  dbms_aqadm.create_queue_table(queue_table => 'WQT', "
+                                              "queue_payload_type => 'RAW');\n"
+                                              "  dbms_aqadm.create_queue(queue_name => 'WQ', "
+                                              "queue_table => 'WQT');\n"
+                                              "end;"));
+            // A dropped table for the Recyclebin tab.
+            Manager->ExecQuery(ConnID, nullptr, QStringLiteral("create table wbin (n number)"));
+            Manager->ExecQuery(ConnID, nullptr, QStringLiteral("drop table wbin"));
+        }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
             ->OpenModule(ConnID);
@@ -1923,10 +1933,13 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnPriorItem", {Becomes("object", "WDEPT")}},
         {"Window: Schema browser/acnNextBrowser", {Becomes("browser tab", "Views")}},
         // The kinds wrap: before Tables comes the last one offered.
-        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Jobs")}},
+        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Recyclebin")}},
         {"Window: Schema browser/acnCustomize", {Shows("frmCheckboxList")}},
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
         {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
+        {"Window: pmuTabs/mnuQueues", {Becomes("browser tab", "Queues")}},
+        {"Window: pmuTabs/mnuRecyclebin", {Becomes("browser tab", "Recyclebin")}},
+        {"Window: Schema browser/acnRecyclebin", {Becomes("browser tab", "Recyclebin")}},
         {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: pmuTabs/mnuTriggers", {Becomes("browser tab", "Triggers")}},
@@ -2117,6 +2130,11 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
         {"Types: bsrTypes/acOpenInPLSQLeditor",
          {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Recyclebin: bsrRecyclebin/acGeneralRefresh", {Changes("list fills")}},
+        // The confirmation is cancelled: the bin keeps its objects.
+        {"Recyclebin: bsrRecyclebin/acPurgeRecycleBin", {Shows("frmConfirmSQL")}},
+        {"Recyclebin: bsrRecyclebin/acEnableRecycleBin", {Changes("list fills")}},
+        {"Recyclebin: bsrRecyclebin/acDisableRecycleBin", {Changes("list fills")}},
         {"Queues: bsrQueues/acGeneralRefresh", {Changes("list fills")}},
         // The confirmation is cancelled: the queue stays.
         {"Queues: bsrQueues/acDrop", {Shows("frmConfirmSQL")}},
