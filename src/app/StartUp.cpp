@@ -6,6 +6,8 @@
 #include "browser/BrowserMaterializedViews.h"
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
+#include "browser/BrowserQueues.h"
+#include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
@@ -87,6 +89,8 @@ void RegisterProgramUnits()
     RegisterMiscBrowserFrames();
     RegisterJobsBrowserFrame();
     RegisterSchedulerBrowserFrames();
+    RegisterQueuesBrowserFrame();
+    RegisterRecycleBinBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

@@ -19,6 +19,8 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/SchedulerBrowser.h"
+#include "browser/BrowserQueues.h"
+#include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1576,6 +1578,8 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}}, {"Scheduler", {"Jobs", "WJOB"}},
         {"Materialized views", {}},   {"Materialized view logs", {}},
+        {"Queues", {"WQT", "WQ"}},
+        {"Recyclebin", {"TABLE", "WBIN"}},
     };
     return objects;
 }
@@ -1608,6 +1612,8 @@ public:
         RegisterMiscBrowserFrames();
         RegisterJobsBrowserFrame();
         RegisterSchedulerBrowserFrames();
+        RegisterQueuesBrowserFrame();
+        RegisterRecycleBinBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1631,6 +1637,25 @@ public:
     // Opens the schema browser on Tab, the tab's object selected and Page shown.
     void OpenBrowser(const QString &Tab, int Page)
     {
+        if (Tab == QLatin1String("Queues") || Tab == QLatin1String("Recyclebin")) {
+            // A queue table (a table too, so made only for these tabs) with a queue; queue
+            // administration is granted by SYSTEM.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr,
+                               QStringLiteral("grant execute on dbms_aqadm to demo"));
+            Manager->EndConnection(system);
+            Manager->ExecQuery(ConnID, nullptr,
+                               QStringLiteral("begin\n"
+                                              "  dbms_aqadm.create_queue_table(queue_table => 'WQT', "
+                                              "queue_payload_type => 'RAW');\n"
+                                              "  dbms_aqadm.create_queue(queue_name => 'WQ', "
+                                              "queue_table => 'WQT');\n"
+                                              "end;"));
+            // A dropped table for the Recyclebin tab.
+            Manager->ExecQuery(ConnID, nullptr, QStringLiteral("create table wbin (n number)"));
+            Manager->ExecQuery(ConnID, nullptr, QStringLiteral("drop table wbin"));
+        }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
             ->OpenModule(ConnID);
@@ -1917,10 +1942,13 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: Schema browser/acnPriorItem", {Becomes("object", "WDEPT")}},
         {"Window: Schema browser/acnNextBrowser", {Becomes("browser tab", "Views")}},
         // The kinds wrap: before Tables comes the last one offered.
-        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Scheduler")}},
+        {"Window: Schema browser/acnPriorBrowser", {Becomes("browser tab", "Recyclebin")}},
         {"Window: Schema browser/acnCustomize", {Shows("frmCheckboxList")}},
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
         {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
+        {"Window: pmuTabs/mnuQueues", {Becomes("browser tab", "Queues")}},
+        {"Window: pmuTabs/mnuRecyclebin", {Becomes("browser tab", "Recyclebin")}},
+        {"Window: Schema browser/acnRecyclebin", {Becomes("browser tab", "Recyclebin")}},
         {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: pmuTabs/mnuTriggers", {Becomes("browser tab", "Triggers")}},
@@ -2132,6 +2160,23 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
         {"Types: bsrTypes/acOpenInPLSQLeditor",
          {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Recyclebin: bsrRecyclebin/acGeneralRefresh", {Changes("list fills")}},
+        // The confirmation is cancelled: the bin keeps its objects.
+        {"Recyclebin: bsrRecyclebin/acPurgeRecycleBin", {Shows("frmConfirmSQL")}},
+        {"Recyclebin: bsrRecyclebin/acEnableRecycleBin", {Changes("list fills")}},
+        {"Recyclebin: bsrRecyclebin/acDisableRecycleBin", {Changes("list fills")}},
+        {"Queues: bsrQueues/acGeneralRefresh", {Changes("list fills")}},
+        // The confirmation is cancelled: the queue stays.
+        {"Queues: bsrQueues/acDrop", {Shows("frmConfirmSQL")}},
+        {"Queues: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Queues: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Queues: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Queues: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Queues: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Queues: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Queues: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
         {"Jobs: bsrJobs/acGeneralRefresh", {Changes("list fills")}},
         {"Jobs: bsrJobs/acNewJob", {Shows("Create a new job")}},
         {"Jobs: bsrJobs/acModifyJob", {Shows("Modify job")}},

@@ -1,0 +1,205 @@
+#include "browser/BrowserRecycleBin.h"
+
+#include "browser/BrowserFamily.h"
+#include "browser/BrowserPageControl.h"
+#include "browser/BrowserUtils.h"
+#include "core/DialogManager.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/DDQueryObjectInfo.h"
+#include "oracle/DDQuerySingle.h"
+#include "oracle/OracleManager.h"
+#include "oracle/SQLCommandDDL.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+namespace
+{
+
+// A name read from the dictionary, quoted as it stands (recycle-bin names hold "$" and "=").
+QString RbQuoted(const QString &Name)
+{
+    return QLatin1Char('"') + QString(Name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+           + QLatin1Char('"');
+}
+
+TOracleManager &RbManager()
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        throw std::runtime_error("There is no Oracle manager.");
+    }
+    return *manager;
+}
+
+} // namespace
+
+TfreBrowserRecycleBin::TfreBrowserRecycleBin(QWidget *AOwner) : TfreOracleBrowser(AOwner)
+{
+    setObjectName(QStringLiteral("freBrowserRecycleBin"));
+
+    auto *info = new QWidget;
+    info->setObjectName(QStringLiteral("tsInfo"));
+    lvwInfo = BrowserMakeList(info, QStringLiteral("lvwInfo"), {tr("Property"), tr("Value")},
+                              {150, 300});
+    BrowserFlatLayout(info)->addWidget(lvwInfo);
+    AddPage(info, tr("Info"));
+
+    acPurgeRecycleBin =
+        BrowserMakeAction(this, tbrOracleBrowser, QStringLiteral("acPurgeRecycleBin"),
+                          tr("Purge recyclebin"), tr("Purge the Oracle recycle bin"));
+    acEnableRecycleBin = BrowserMakeAction(this, tbrOracleBrowser,
+                                           QStringLiteral("acEnableRecycleBin"),
+                                           tr("Enable recyclebin"));
+    acDisableRecycleBin = BrowserMakeAction(this, tbrOracleBrowser,
+                                            QStringLiteral("acDisableRecycleBin"),
+                                            tr("Disable Recyclebin"));
+    connect(acPurgeRecycleBin, &QAction::triggered, this,
+            [this] { BrowserGuarded(this, [this] { PurgeExecute(); }); });
+    connect(acEnableRecycleBin, &QAction::triggered, this,
+            [this] { BrowserGuarded(this, [this] { SwitchExecute(true); }); });
+    connect(acDisableRecycleBin, &QAction::triggered, this,
+            [this] { BrowserGuarded(this, [this] { SwitchExecute(false); }); });
+
+    SetPageName(tr("Recyclebin"));
+    Loaded();
+}
+
+bool TfreBrowserRecycleBin::IsAvailable(TConnID AConnID)
+{
+    return OracleVersionAtLeast(QueryFactoryConnectionInfo().GetOracleVersion(AConnID),
+                                OracleVersion100);
+}
+
+bool TfreBrowserRecycleBin::OwnSchema() const
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    return SchemaName().isEmpty()
+           || (manager && manager->GetUserName(ConnID()).compare(SchemaName(), Qt::CaseInsensitive) == 0);
+}
+
+void TfreBrowserRecycleBin::FillBrowseList(TNodeItem *Parent, const QString &ASchemaName,
+                                           const TAddNodeProc &AddProc, bool &HasImages)
+{
+    TfreOracleBrowser::FillBrowseList(Parent, ASchemaName, AddProc, HasImages);
+    HasImages = false;
+    if (!Parent) {
+        auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                                   TDDQueryTypesInRecycleBin::Class());
+        for (; !ds->Eof(); ds->Next()) {
+            TNodeItem *node = AddProc(this, nullptr, BrowserFieldText(*ds, QStringLiteral("TYPE")),
+                                      -1, -1, rnType, true);
+            if (node) {
+                node->SetAlwaysVisible(true);
+            }
+        }
+        return;
+    }
+    const quintptr level = Parent->Data().Data;
+    if (level == rnType) {
+        auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                                   TDDQueryRecycleBin::Class(), {Parent->Data().Caption});
+        for (; !ds->Eof(); ds->Next()) {
+            AddProc(this, Parent, BrowserFieldText(*ds, QStringLiteral("ORIGINAL_NAME")), -1, -1,
+                    rnOriginal, true);
+        }
+    } else if (level == rnOriginal && Parent->Parent()) {
+        auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                                   TDDQueryRecycleBin::Class(),
+                                   {Parent->Parent()->Data().Caption, Parent->Data().Caption});
+        for (; !ds->Eof(); ds->Next()) {
+            AddProc(this, Parent, BrowserFieldText(*ds, QStringLiteral("OBJECT_NAME")), -1, -1,
+                    rnObject, false);
+        }
+    }
+}
+
+void TfreBrowserRecycleBin::LoadPage(int PageIndex)
+{
+    TfreOracleBrowser::LoadPage(PageIndex);
+    if (PageIndex == rpInfo) {
+        BrowserGuarded(this, [this] { LoadInfo(); });
+    }
+}
+
+void TfreBrowserRecycleBin::LoadInfo()
+{
+    lvwInfo->clear();
+    if (Selected().Data != rnObject || Selected().Caption.isEmpty()) {
+        return;
+    }
+    auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), Selected().Caption,
+                               TDDQueryRecycleBinInfo::Class());
+    if (ds->Eof()) {
+        return;
+    }
+    const QList<QPair<QString, const char *>> rows{
+        {tr("Version name"), "OBJECT_NAME"},    {tr("Operation"), "OPERATION"},
+        {tr("Object type"), "TYPE"},            {tr("Original name"), "ORIGINAL_NAME"},
+        {tr("Creation time"), "CREATETIME"},    {tr("Drop time"), "DROPTIME"},
+        {tr("Tablespace name"), "TS_NAME"},     {tr("Partition name"), "PARTITION_NAME"},
+        {tr("Can undrop"), "CAN_UNDROP"},       {tr("Can purge"), "CAN_PURGE"},
+    };
+    lvwInfo->setUpdatesEnabled(false);
+    for (const auto &row : rows) {
+        BrowserAddLine(lvwInfo, {row.first, BrowserFieldText(*ds, QString::fromLatin1(row.second))});
+    }
+    lvwInfo->setUpdatesEnabled(true);
+}
+
+QStringList TfreBrowserRecycleBin::PurgeStatements()
+{
+    if (OwnSchema()) {
+        TSQLLines sql;
+        BrowserBuildStatement(ConnID(), SchemaName(), QString(),
+                              TSQLCommandPurgeRecyclebin::Class(), sql);
+        return {sql.Lines().join(QLatin1Char(' '))};
+    }
+    const QString table = QStringLiteral("TABLE");
+    QStringList statements;
+    auto originals = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                                      TDDQueryRecycleBin::Class(), {table});
+    for (; !originals->Eof(); originals->Next()) {
+        auto versions = BrowserOpenQuery(
+            this, ConnID(), SchemaName(), QString(), TDDQueryRecycleBin::Class(),
+            {table, BrowserFieldText(*originals, QStringLiteral("ORIGINAL_NAME"))});
+        for (; !versions->Eof(); versions->Next()) {
+            statements << QStringLiteral("PURGE TABLE %1.%2")
+                              .arg(RbQuoted(BrowserFieldText(*versions, QStringLiteral("OWNER"))),
+                                   RbQuoted(BrowserFieldText(*versions,
+                                                             QStringLiteral("OBJECT_NAME"))));
+        }
+    }
+    return statements;
+}
+
+void TfreBrowserRecycleBin::PurgeExecute()
+{
+    const QStringList statements = PurgeStatements();
+    if (!Dialogs()->ConfirmSQL(tr("Do you want to purge all objects in the recycle bin?"),
+                               statements)) {
+        return;
+    }
+    for (const QString &statement : statements) {
+        RbManager().ExecQuery(ConnID(), this, QStringList{statement}, true);
+    }
+    RefreshList(true);
+}
+
+void TfreBrowserRecycleBin::SwitchExecute(bool On)
+{
+    RbManager().ExecQuery(ConnID(), this,
+                          QStringList{On ? QStringLiteral("alter session set recyclebin = on")
+                                         : QStringLiteral("alter session set recyclebin = off")},
+                          true);
+    RefreshList(true);
+}
+
+void RegisterRecycleBinBrowserFrame()
+{
+    RegisterBrowserFrameClass(
+        BrowserFrameClassOf<TfreBrowserRecycleBin>(QStringLiteral("TfreBrowserRecycleBin")));
+}
