@@ -229,6 +229,9 @@ TfrePanelSchemaBrowser::TfrePanelSchemaBrowser(QWidget *owner, TBrenvoModule *mo
     quickLayout->setContentsMargins(0, 0, 0, 0);
     tbrQuickNav = new QToolBar(pnlQuickNav);
     tbrQuickNav->setObjectName(QStringLiteral("tbrQuickNav"));
+    // Never narrower than its buttons: the list panel widens rather than hiding a kind's button
+    // behind the toolbar's extension arrow.
+    tbrQuickNav->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     quickLayout->addWidget(tbrQuickNav);
     browserLayout->addWidget(pnlQuickNav);
     pnlFilter = new QWidget(pnlBrowser);
