@@ -7,6 +7,7 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQueryLists.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptUtils.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -313,15 +313,8 @@ QString TfrmExportSourceDialog::SourceFileText(const QStringList &Scripts, QChar
 
 void TfrmExportSourceDialog::WriteSourceFile(const QString &Path, const QString &Text)
 {
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (const QString error = SaveUtf8ScriptFile(Path, Text, true); !error.isEmpty()) {
         throw std::runtime_error(
-            QStringLiteral("Cannot write \"%1\": %2").arg(Path, file.errorString()).toStdString());
-    }
-    const QByteArray bom("\xEF\xBB\xBF");
-    const QByteArray data = Text.toUtf8();
-    if (file.write(bom) != bom.size() || file.write(data) != data.size() || !file.commit()) {
-        throw std::runtime_error(
-            QStringLiteral("Cannot write \"%1\": %2").arg(Path, file.errorString()).toStdString());
+            QStringLiteral("Cannot write \"%1\": %2").arg(Path, error).toStdString());
     }
 }

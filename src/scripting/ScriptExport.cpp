@@ -8,10 +8,10 @@
 #include "oracle/DDQueryUserRoleProfile.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
+#include "scripting/ScriptUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 #include <vector>
@@ -21,7 +21,6 @@ namespace
 
 using G = TScriptGeneratorClass;
 
-const char ByteOrderMark[] = "\xEF\xBB\xBF";
 const QString CrLf = QStringLiteral("\r\n");
 
 // How a section finds its objects and writes them.
@@ -114,15 +113,9 @@ QString WithExtension(const QString &FileName, const QString &Extension)
 
 void SaveFile(const QString &Path, const QString &Text, bool ByteOrder)
 {
-    QSaveFile file(Path);
-    QByteArray data;
-    if (ByteOrder) {
-        data = QByteArray(ByteOrderMark);
-    }
-    data += Text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (const QString error = SaveUtf8ScriptFile(Path, Text, ByteOrder); !error.isEmpty()) {
         throw EScriptExportError(
-            QStringLiteral("Cannot write the file \"%1\": %2").arg(Path, file.errorString()));
+            QStringLiteral("Cannot write the file \"%1\": %2").arg(Path, error));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
+#include <QSaveFile>
+
 #include <memory>
 
 namespace
@@ -279,4 +281,18 @@ QString GetStorageClause(TBrenvoDataset &Dataset, const QString &Indent)
     }
     return Indent + ApplyKeywordCase(QStringLiteral("STORAGE")) + QStringLiteral(" (") + text +
            u')';
+}
+
+QString SaveUtf8ScriptFile(const QString &Path, const QString &Text, bool ByteOrderMark)
+{
+    QSaveFile file(Path);
+    QByteArray data;
+    if (ByteOrderMark) {
+        data = QByteArrayLiteral("\xEF\xBB\xBF");
+    }
+    data += Text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        return file.errorString();
+    }
+    return QString();
 }

@@ -48,3 +48,7 @@ QString FormatStorageSize(qint64 Bytes);
 // "STORAGE (", each value that is not null after a carriage return, two blanks and Indent, and
 // ")". Columns the dataset lacks count as null.
 QString GetStorageClause(TBrenvoDataset &Dataset, const QString &Indent);
+
+// Writes Text as UTF-8 (after a byte-order mark when ByteOrderMark) to Path through a QSaveFile,
+// so a failed write leaves no half file under that name. The error text, empty on success.
+QString SaveUtf8ScriptFile(const QString &Path, const QString &Text, bool ByteOrderMark);
