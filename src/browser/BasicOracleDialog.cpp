@@ -5,6 +5,7 @@
 #include "core/ImageManager.h"
 #include "language/BasicSqlViewer.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BindVariables.h"
 #include "oracle/BrenvoSession.h"
 #include "oracle/OracleManager.h"
 #include "results/Exporter.h"
@@ -60,7 +61,7 @@ QString BodExceptionText(const std::exception &E)
 }
 
 QFileDialog *BodSaveDialog(QWidget *Owner, const QString &Name, const QString &Title,
-                            const QString &Suffix, const QStringList &Filters)
+                           const QString &Suffix, const QStringList &Filters)
 {
     auto *dialog = new QFileDialog(Owner, Title);
     dialog->setObjectName(Name);
@@ -94,8 +95,7 @@ TfrmBasicOracleDialog::TfrmBasicOracleDialog(QWidget *AOwner, TConnID AConnID,
     acScriptCopy = new QAction(tr("Copy the script to the clipboard"), this);
     acScriptCopy->setObjectName(QStringLiteral("acScriptCopy"));
     sdSource = BodSaveDialog(this, QStringLiteral("sdSource"), tr("Save script to a file"),
-                              QStringLiteral("sql"),
-                              {tr("SQL files (*.sql)"), tr("All files (*)")});
+                             QStringLiteral("sql"), {tr("SQL files (*.sql)"), tr("All files (*)")});
 
     auto *mainLayout = new QVBoxLayout(pnlMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,8 +126,7 @@ TfrmBasicOracleDialog::TfrmBasicOracleDialog(QWidget *AOwner, TConnID AConnID,
     acOutputCopy = new QAction(tr("Copy the output to the clipboard"), this);
     acOutputCopy->setObjectName(QStringLiteral("acOutputCopy"));
     sdOutput = BodSaveDialog(this, QStringLiteral("sdOutput"), tr("Save output to a file"),
-                              QStringLiteral("lst"),
-                              {tr("LST files (*.lst)"), tr("All files (*)")});
+                             QStringLiteral("lst"), {tr("LST files (*.lst)"), tr("All files (*)")});
     acScriptCancel = new QAction(tr("Cancel"), this);
     acScriptCancel->setObjectName(QStringLiteral("acScriptCancel"));
     acScriptCancel->setEnabled(false);
@@ -179,17 +178,17 @@ TfrmBasicOracleDialog::TfrmBasicOracleDialog(QWidget *AOwner, TConnID AConnID,
             ShowPreview();
         }
     });
-    connect(acScriptCopy, &QAction::triggered, this, [this] {
-        QApplication::clipboard()->setText(bsrPreview->CodeEditor()->text());
-    });
+    connect(acScriptCopy, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(bsrPreview->CodeEditor()->text()); });
     connect(acScriptSave, &QAction::triggered, this,
-            [this] { SaveLines(sdSource, FPreviewLines.join(QLatin1Char('\n'))); });
+            [this] { SaveLines(sdSource, MaskedPreviewText()); });
     connect(acOutputCopy, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(mmoOutput->toPlainText()); });
     connect(acOutputSave, &QAction::triggered, this,
             [this] { SaveLines(sdOutput, mmoOutput->toPlainText()); });
     connect(acScriptCancel, &QAction::triggered, this, [this] { CancelScript(); });
-    connect(acOpenInSQLEditor, &QAction::triggered, this, [this] { Guarded([this] { OpenInSQLEditor(); }); });
+    connect(acOpenInSQLEditor, &QAction::triggered, this,
+            [this] { Guarded([this] { OpenInSQLEditor(); }); });
 
     pcMain->setCurrentWidget(tsGeneral);
     pcMain->setTabVisible(pcMain->indexOf(tsOutput), false);
@@ -247,12 +246,19 @@ void TfrmBasicOracleDialog::RefreshPreview()
         TfrmBasicOracleDialog *Dialog;
         ~TShowWritten()
         {
-            Dialog->bsrPreview->SetSource(Dialog->FObjectName,
-                                          Dialog->FPreviewLines.join(QLatin1Char('\n')), 0);
+            Dialog->bsrPreview->SetSource(Dialog->FObjectName, Dialog->MaskedPreviewText(), 0);
         }
     } showWritten{this};
     BuildSQLStatement([this](const QString &Line) { AddPreviewLine(Line); });
     FPreviewComplete = true;
+}
+
+QString TfrmBasicOracleDialog::MaskedPreviewText() const
+{
+    // Passwords stay in the lines that run; whatever the user sees, copies or saves has them as
+    // asterisks (a password never holds a line break, so the lines keep their numbers for the
+    // marker of the running statement).
+    return MaskSQLPasswords(FPreviewLines.join(QLatin1Char('\n')));
 }
 
 void TfrmBasicOracleDialog::ShowPreview()
@@ -472,15 +478,15 @@ void TfrmBasicOracleDialog::FlushOutput()
 
 void TfrmBasicOracleDialog::SaveLines(QFileDialog *Dialog, const QString &Text)
 {
-    if (TDialogManager::ExecModal(Dialog) != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) {
+    if (TDialogManager::ExecModal(Dialog) != QDialog::Accepted ||
+        Dialog->selectedFiles().isEmpty()) {
         return;
     }
     const QString fileName = Dialog->selectedFiles().constFirst();
     QSaveFile file(fileName);
     // Written whole or not at all; the text is saved as UTF-8.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
-        || file.write(Text.toUtf8()) < 0 || (!Text.isEmpty() && file.write("\n") < 0)
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(Text.toUtf8()) < 0 ||
+        (!Text.isEmpty() && file.write("\n") < 0) || !file.commit()) {
         Dialogs()->Error(QStringLiteral("The file %1 cannot be written: %2")
                              .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     }
@@ -493,7 +499,7 @@ void TfrmBasicOracleDialog::OpenInSQLEditor()
         throw EToolDialogError(QStringLiteral("The SQL editor is not available."));
     }
     Guarded([this] { RefreshPreview(); });
-    target(FConnID, FPreviewLines.join(QLatin1Char('\n')), FObjectName.toLower());
+    target(FConnID, MaskedPreviewText(), FObjectName.toLower());
 }
 
 void TfrmBasicOracleDialog::CancelScript()

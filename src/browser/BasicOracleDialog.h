@@ -125,6 +125,7 @@ protected:
 private:
     void AddPreviewLine(const QString &Line);
     void RefreshPreview();
+    QString MaskedPreviewText() const;
     void ShowPreview();
     void RunScript();
     void ScriptBeforeExecute(int LineNr, bool &GoOn);
@@ -137,6 +138,7 @@ private:
     void CancelScript();
 
     TOracleScriptExecutor FExecutor;
+    // The script as written, passwords in clear: this is what runs, never what is shown.
     QStringList FPreviewLines;
     bool FPreviewComplete = false;
     QElapsedTimer FPumpClock;

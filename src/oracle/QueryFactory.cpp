@@ -167,6 +167,15 @@ QString QuoteSQLLiteral(const QString &Value)
            + QLatin1Char('\'');
 }
 
+QString QuoteSQLPassword(const QString &Password)
+{
+    if (Password.contains(QLatin1Char('"')) || Password.contains(QChar(0))) {
+        throw EOracleNameError(QStringLiteral(
+            "An Oracle password cannot contain a double quote or a NUL character."));
+    }
+    return QLatin1Char('"') + Password + QLatin1Char('"');
+}
+
 QString CheckSQLNumber(const QString &Value, const QString &FieldCaption)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));

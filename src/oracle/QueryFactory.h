@@ -72,6 +72,10 @@ QString TypedOracleName(const QString &TypedName);
 QStringList SplitOracleName(const QString &Name);
 // A text value as an SQL string literal with its single quotes doubled.
 QString QuoteSQLLiteral(const QString &Value);
+// A password as IDENTIFIED BY takes it: between double quotes, its case kept. Oracle has no way to
+// write a double quote (or a NUL) inside one, so such a password is refused with an
+// EOracleNameError that says why.
+QString QuoteSQLPassword(const QString &Password);
 // A whole number typed by the user, refused when it is not one.
 QString CheckSQLNumber(const QString &Value, const QString &FieldCaption);
 

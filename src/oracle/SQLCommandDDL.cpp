@@ -49,15 +49,6 @@ QString DdlJavaKind(const QString &Kind)
     return Kind;
 }
 
-QString DdlPassword(const QString &Password)
-{
-    if (Password.contains(QLatin1Char('"')) || Password.contains(QChar(0))) {
-        throw EOracleNameError(QStringLiteral(
-            "An Oracle password cannot contain a double quote or a NUL character."));
-    }
-    return QLatin1Char('"') + Password + QLatin1Char('"');
-}
-
 // Oracle acts on the login user's own objects only for these statements; naming another
 // schema's object would silently hit the login user's object of the same name.
 void DdlRequireOwnSchema(const TOracleFactoryQuery &Q, const QString &What)
@@ -448,8 +439,8 @@ void TSQLCommandChangePassword::GenerateSQL(TSQLLines &SQL)
         return;
     }
     SQL.Add(DdlKC(QStringLiteral("alter user ")) + DdlName(SchemaName()));
-    SQL.Add(DdlKC(QStringLiteral("identified by")) + QLatin1Char(' ') + DdlPassword(Custom(1)));
-    SQL.Add(DdlKC(QStringLiteral("replace")) + QLatin1Char(' ') + DdlPassword(Custom(0)));
+    SQL.Add(DdlKC(QStringLiteral("identified by")) + QLatin1Char(' ') + QuoteSQLPassword(Custom(1)));
+    SQL.Add(DdlKC(QStringLiteral("replace")) + QLatin1Char(' ') + QuoteSQLPassword(Custom(0)));
 }
 ORACLE_REGISTER_QUERY(TSQLCommandChangePassword)
 
@@ -459,7 +450,7 @@ void TSQLCommandChangeUserPassword::GenerateSQL(TSQLLines &SQL)
         return;
     }
     SQL.Add(DdlKC(QStringLiteral("alter user ")) + DdlName(SchemaName()));
-    SQL.Add(DdlKC(QStringLiteral("identified by")) + QLatin1Char(' ') + DdlPassword(Custom(0)));
+    SQL.Add(DdlKC(QStringLiteral("identified by")) + QLatin1Char(' ') + QuoteSQLPassword(Custom(0)));
 }
 ORACLE_REGISTER_QUERY(TSQLCommandChangeUserPassword)
 

@@ -13,6 +13,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
 #include <QListWidget>
@@ -78,6 +80,7 @@ private slots:
     void open_in_the_sql_editor_proposes_the_lower_case_name();
     void a_failed_check_shows_its_message_and_runs_nothing();
     void recompile_schemas_are_checked_again_after_a_restart();
+    void passwords_are_shown_masked_and_run_as_typed();
 };
 
 void tst_BasicOracleDialog::ok_on_general_rebuilds_and_on_source_runs_what_is_shown()
@@ -126,9 +129,12 @@ void tst_BasicOracleDialog::the_error_prompt_decides_the_rest_of_the_run_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("sum");
-    QTest::newRow("No stops before the third") << "btnNo" << "1";
-    QTest::newRow("Yes runs the third") << "btnYes" << "4";
-    QTest::newRow("Yes to All runs the third") << "btnYesToAll" << "4";
+    QTest::newRow("No stops before the third") << "btnNo"
+                                               << "1";
+    QTest::newRow("Yes runs the third") << "btnYes"
+                                        << "4";
+    QTest::newRow("Yes to All runs the third") << "btnYesToAll"
+                                               << "4";
 }
 
 void tst_BasicOracleDialog::the_error_prompt_decides_the_rest_of_the_run()
@@ -327,13 +333,17 @@ void tst_BasicOracleDialog::a_failed_check_shows_its_message_and_runs_nothing()
     QVERIFY(!RunOk(dialog));
     QCOMPARE(answers.Texts, QStringList{"Specify a name for the index first!"});
     QVERIFY(!dialog.pcMain->isTabVisible(dialog.pcMain->indexOf(dialog.tsOutput)));
-    QCOMPARE(f.Value(QStringLiteral("select count(*) from user_indexes where table_name = 'DLG_T'")), QString("0"));
+    QCOMPARE(
+        f.Value(QStringLiteral("select count(*) from user_indexes where table_name = 'DLG_T'")),
+        QString("0"));
     // A name that is no Oracle name is refused before any script is written.
     dialog.edtIndexName->setText(QStringLiteral("1st-index"));
     QVERIFY(!RunOk(dialog));
     QCOMPARE(answers.Texts.size(), 2);
     QVERIFY(answers.Texts[1].contains("1st-index"));
-    QCOMPARE(f.Value(QStringLiteral("select count(*) from user_indexes where table_name = 'DLG_T'")), QString("0"));
+    QCOMPARE(
+        f.Value(QStringLiteral("select count(*) from user_indexes where table_name = 'DLG_T'")),
+        QString("0"));
 }
 
 void tst_BasicOracleDialog::recompile_schemas_are_checked_again_after_a_restart()
@@ -342,7 +352,8 @@ void tst_BasicOracleDialog::recompile_schemas_are_checked_again_after_a_restart(
     const TConnID system = f.Manager->CreateConnection(QStringLiteral("system"),
                                                        QStringLiteral("manager"), f.DatabasePath());
     f.Exec(QStringLiteral("create view dlg_v as select * from dual"), system);
-    const QString file = GetSettingsFileName(QString::fromLatin1(TdtmBrowserManager::FileName), true);
+    const QString file =
+        GetSettingsFileName(QString::fromLatin1(TdtmBrowserManager::FileName), true);
     QFile::remove(file);
     auto checked = [&](TfrmToolRecompileObjects &Dialog) {
         QStringList names;
@@ -357,7 +368,8 @@ void tst_BasicOracleDialog::recompile_schemas_are_checked_again_after_a_restart(
         TdtmBrowserManager store;
         TfrmToolRecompileObjects dialog(nullptr, system, QStringLiteral("DEMO"), QString());
         QCOMPARE(checked(dialog), QStringList{"DEMO"});
-        const auto found = dialog.clxSchemaList->findItems(QStringLiteral("SYSTEM"), Qt::MatchExactly);
+        const auto found =
+            dialog.clxSchemaList->findItems(QStringLiteral("SYSTEM"), Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         found.first()->setCheckState(Qt::Checked);
         dialog.BuildScript();
@@ -370,3 +382,48 @@ void tst_BasicOracleDialog::recompile_schemas_are_checked_again_after_a_restart(
 
 BRENVO_TEST(tst_BasicOracleDialog)
 #include "tst_BasicOracleDialog.moc"
+
+void tst_BasicOracleDialog::passwords_are_shown_masked_and_run_as_typed()
+{
+    TToolFixture f;
+    QTemporaryDir dir;
+    const TConnID system = f.Manager->CreateConnection(QStringLiteral("system"),
+                                                       QStringLiteral("manager"), f.DatabasePath());
+    TScriptDialog dialog(system, QStringLiteral("DLG_PW"));
+    dialog.show();
+    dialog.Script = QStringLiteral("create user dlg_pw identified by \"Secret9x\";\n"
+                                   "grant create session to dlg_pw;");
+    QStringList editorTexts;
+    auto &target = SqlEditorTarget();
+    const auto savedTarget = target;
+    target = [&editorTexts](TConnID, const QString &Text, const QString &) { editorTexts << Text; };
+    TResultsFixture::OnModal([&](QDialog *Dialog) {
+        if (auto *save = qobject_cast<QFileDialog *>(Dialog)) {
+            save->selectFile(dir.filePath(QStringLiteral("script.sql")));
+            static_cast<QDialog *>(save)->accept();
+        }
+    });
+    dialog.pcMain->setCurrentWidget(dialog.tsSource);
+    const QString shown = dialog.bsrPreview->CodeEditor()->text();
+    QVERIFY2(!shown.contains(QStringLiteral("Secret9x")), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("identified by ")));
+    QCOMPARE(shown.count(QLatin1Char('\n')), dialog.Script.count(QLatin1Char('\n')));
+    dialog.acScriptCopy->trigger();
+    QVERIFY(!QApplication::clipboard()->text().contains(QStringLiteral("Secret9x")));
+    dialog.acScriptSave->trigger();
+    dialog.acOpenInSQLEditor->trigger();
+    target = savedTarget;
+    QFile script(dir.filePath(QStringLiteral("script.sql")));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QVERIFY(!QString::fromUtf8(script.readAll()).contains(QStringLiteral("Secret9x")));
+    QCOMPARE(editorTexts.size(), 1);
+    QVERIFY(!editorTexts.first().contains(QStringLiteral("Secret9x")));
+
+    CloseUnansweredMessages();
+    QVERIFY2(RunOk(dialog), qPrintable(dialog.mmoOutput->toPlainText()));
+    QVERIFY(!dialog.mmoOutput->toPlainText().contains(QStringLiteral("Secret9x")));
+    // The user was made with the password as typed, case kept.
+    const TConnID user = f.Manager->CreateConnection(QStringLiteral("dlg_pw"),
+                                                     QStringLiteral("Secret9x"), f.DatabasePath());
+    QCOMPARE(f.Value(QStringLiteral("select user from dual"), user), QString("DLG_PW"));
+}
