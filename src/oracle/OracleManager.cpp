@@ -1750,7 +1750,31 @@ TOraObjectType TOracleManager::ResolveOraObject(TConnID ConnID, const QString &N
 {
     SchemaName.clear();
     ObjectName.clear();
-    TOraObjectType kind = GetOraObjectType(ConnID, Name.toUpper(), QString());
+    TOraObjectType kind = ootUnknown;
+    // An owner-qualified name (hr.emp, "Hr".emp) is looked up in its owner's schema only.
+    const QStringList parts = SplitOracleName(Name);
+    if (parts.size() == 2) {
+        try {
+            SchemaName = TypedOracleName(parts.at(0));
+            ObjectName = TypedOracleName(parts.at(1));
+        } catch (const EOracleNameError &) {
+            SchemaName = GetCurrentSchema(ConnID);
+            ObjectName = Name.toUpper();
+            return ootUnknown;
+        }
+        kind = GetOraObjectType(ConnID, ObjectName, SchemaName);
+        if (kind == ootSynonym) {
+            QString dbLink;
+            QString owner = SchemaName;
+            const TOraObjectType target = ResolveSynonym(ConnID, owner, ObjectName, dbLink);
+            if (target != ootUnknown) {
+                SchemaName = owner;
+                kind = target;
+            }
+        }
+        return kind;
+    }
+    kind = GetOraObjectType(ConnID, Name.toUpper(), QString());
     SchemaName = GetCurrentSchema(ConnID);
     ObjectName = Name.toUpper();
     if (kind == ootPublicSynonym || kind == ootSynonym) {

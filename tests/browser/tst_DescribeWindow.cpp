@@ -221,6 +221,18 @@ void tst_DescribeWindow::a_name_resolves_in_the_connection_schema()
     dialog->Describe(f.ConnID, QStringLiteral("staff"));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Describe table DEMO.EMP"));
     QCOMPARE(dialog->Browsers().constFirst()->Selected().Caption, QStringLiteral("EMP"));
+    // An owner-qualified name is looked up in its owner's schema, a synonym there followed.
+    dialog->Describe(f.ConnID, QStringLiteral("demo.staff"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Describe table DEMO.EMP"));
+    dialog->Describe(f.ConnID, QStringLiteral("sys.dual"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Describe table SYS.DUAL"));
+    try {
+        dialog->Describe(f.ConnID, QStringLiteral("sys.emp"));
+        QFAIL("no error");
+    } catch (const EDescribeError &e) {
+        QCOMPARE(QString::fromStdString(e.what()),
+                 QStringLiteral("Unable to describe object: sys.emp"));
+    }
 }
 
 void tst_DescribeWindow::one_window_reused_until_closed_or_its_owner_goes()
