@@ -2,6 +2,7 @@
 
 #include "core/ColorSelect.h"
 #include "editors/EditorSettings.h"
+#include "workspace/SettingsFormatter.h"
 #include "workspace/SettingsNumberText.h"
 #include "workspace/SettingsPLSQLEditor.h"
 #include "workspace/SettingsPageRegistry.h"
@@ -170,6 +171,8 @@ void RegisterSettingsPagesEditors()
                          &SettingsPageClassOf<TfreSettingsStandardEditor>);
     RegisterSettingsPage(QStringLiteral("TfreSettingsStandardEditorFiles"),
                          &SettingsPageClassOf<TfreSettingsStandardEditorFiles>);
+    RegisterSettingsPage(QStringLiteral("TfreSettingsFormatter"),
+                         &SettingsPageClassOf<TfreSettingsFormatter>);
     RegisterSettingsPage(QStringLiteral("TfreSettingsPLSQLEditor"),
                          &SettingsPageClassOf<TfreSettingsPLSQLEditor>);
     RegisterSettingsPage(QStringLiteral("TfreSettingsStandardEditorSource"),
