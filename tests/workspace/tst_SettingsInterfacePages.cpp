@@ -307,6 +307,45 @@ private slots:
         QCOMPARE(InterfaceConfig()->Navigator->WindowListCaption, stored);
     }
 
+    void a_stored_number_the_list_does_not_know_is_kept_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("colour scheme past the list") << "cbxColorScheme"
+                                                     << "Interface"
+                                                     << "ColorScheme" << 12;
+        QTest::newRow("negative colour scheme") << "cbxColorScheme"
+                                                << "Interface"
+                                                << "ColorScheme" << -3;
+        QTest::newRow("window list caption past the list") << "cbxWindowList"
+                                                           << "Interface.Navigator"
+                                                           << "WindowListCaption" << 7;
+    }
+    void a_stored_number_the_list_does_not_know_is_kept()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, item);
+        QFETCH(QString, property);
+        QFETCH(int, stored);
+        const TConfigProperty *prop = InterfacePagesItem(item)->FindProperty(property);
+        QVERIFY(prop);
+        prop->Set(stored);
+        std::unique_ptr<TfreBasicSettingsPage> page(InterfacePagesPageOf(control));
+        page->LoadSettings();
+        auto *list = PageChild<QComboBox>(page.get(), qPrintable(control));
+        QCOMPARE(list->currentIndex(), -1);
+        page->SaveSettings();
+        QCOMPARE(prop->Get().toInt(), stored);
+        // Restore on the colour page leaves the list without a choice too.
+        if (auto *restore = page->findChild<QPushButton *>(QStringLiteral("btnRestore"))) {
+            list->setCurrentIndex(2);
+            restore->click();
+            QCOMPARE(list->currentIndex(), -1);
+        }
+    }
+
     void removing_suppressed_messages_data()
     {
         QTest::addColumn<QList<int>>("remove"); // rows selected and removed in turn; -1: none
