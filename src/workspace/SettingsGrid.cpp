@@ -2,6 +2,7 @@
 
 #include "core/ColorSelect.h"
 #include "core/ConfigManager.h"
+#include "workspace/SettingsNumberText.h"
 #include "workspace/SettingsSchemaBrowser.h"
 
 #include <QCheckBox>
@@ -31,21 +32,6 @@ QGroupBox *GridPageGroup(QWidget *page, QVBoxLayout *layout, const QString &capt
     auto *group = new QGroupBox(caption, page);
     layout->addWidget(group);
     return group;
-}
-
-// The whole text as a whole number: an optional sign and digits, nothing around them.
-qint32 GridPageWidth(const QString &text)
-{
-    bool ok = !text.isEmpty();
-    for (qsizetype i = 0; ok && i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        ok = (c >= u'0' && c <= u'9') || (i == 0 && (c == u'+' || c == u'-') && text.size() > 1);
-    }
-    const int value = ok ? text.toInt(&ok, 10) : 0;
-    if (!ok) {
-        throw ESettingsPageError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    }
-    return value;
 }
 
 } // namespace
@@ -169,8 +155,8 @@ void TfreSettingsGrid::LoadSettings()
 void TfreSettingsGrid::SaveSettings()
 {
     // Both widths are read before anything is stored, so a refused one leaves the item as it was.
-    const qint32 maxWidth = GridPageWidth(edtColumnMaxWidth->text());
-    const qint32 minWidth = GridPageWidth(edtColumnMinWidth->text());
+    const qint32 maxWidth = SettingsExactNumber(edtColumnMaxWidth->text());
+    const qint32 minWidth = SettingsExactNumber(edtColumnMinWidth->text());
     TGridConfig *config = SettingsSchemaBrowserConfig()->Grid.get();
     config->ShowNullValues = chkShowNullValues->isChecked();
     config->PromptForDelete = chkPromptForDelete->isChecked();
