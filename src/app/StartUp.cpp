@@ -8,6 +8,8 @@
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserQueues.h"
 #include "browser/BrowserRecycleBin.h"
+#include "browser/BrowserRolesProfiles.h"
+#include "browser/BrowserUsers.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
@@ -91,6 +93,10 @@ void RegisterProgramUnits()
     RegisterSchedulerBrowserFrames();
     RegisterQueuesBrowserFrame();
     RegisterRecycleBinBrowserFrame();
+    RegisterUsersBrowserFrame();
+    RegisterRolesBrowserFrame();
+    RegisterProfilesBrowserFrame();
+    RegisterRollbackSegmentsBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

@@ -22,6 +22,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "acHelpSearch", "the help file"},
         // Queue browser
         {"freBrowserQueues", "acNewQueue", "the new-queue dialog"},
+        // User browser
+        {"freBrowserUsers", "acSetQuota", "the set-quota dialog"},
     };
     return list;
 }

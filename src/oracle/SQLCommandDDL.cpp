@@ -182,13 +182,8 @@ ORACLE_REGISTER_QUERY(TSQLCommandDropRole)
 
 void TSQLCommandDropRS::GenerateSQL(TSQLLines &SQL)
 {
-    if (SchemaName().compare(QLatin1String("PUBLIC"), Qt::CaseInsensitive) != 0) {
-        SQL.Add(DdlKC(QStringLiteral("DROP ROLLBACK SEGMENT")) + QLatin1Char(' ')
-                + DdlName(ObjectName()));
-    } else {
-        SQL.Add(DdlKC(QStringLiteral("DROP PUBLIC ROLLBACK SEGMENT")) + QLatin1Char(' ')
-                + DdlName(ObjectName()));
-    }
+    // Only CREATE knows PUBLIC: a public segment is dropped by its name like any other.
+    SQL.Add(DdlKC(QStringLiteral("DROP ROLLBACK SEGMENT")) + QLatin1Char(' ') + DdlName(ObjectName()));
 }
 ORACLE_REGISTER_QUERY(TSQLCommandDropRS)
 
@@ -476,17 +471,15 @@ ORACLE_REGISTER_QUERY(TSQLCommandLockUser)
 
 void TSQLCommandOfflineRS::GenerateSQL(TSQLLines &SQL)
 {
-    SQL.Add((SchemaName() != QLatin1String("PUBLIC") ? QStringLiteral("alter rollback segment ")
-                                                      : QStringLiteral("alter public rollback segment "))
-            + DdlName(ObjectName()) + QStringLiteral(" offline"));
+    // ALTER ROLLBACK SEGMENT takes no PUBLIC: a public segment is switched by its name too.
+    SQL.Add(QStringLiteral("alter rollback segment ") + DdlName(ObjectName()) + QStringLiteral(" offline"));
 }
 ORACLE_REGISTER_QUERY(TSQLCommandOfflineRS)
 
 void TSQLCommandOnlineRS::GenerateSQL(TSQLLines &SQL)
 {
-    SQL.Add((SchemaName() != QLatin1String("PUBLIC") ? QStringLiteral("alter rollback segment ")
-                                                      : QStringLiteral("alter public rollback segment "))
-            + DdlName(ObjectName()) + QStringLiteral(" online"));
+    // ALTER ROLLBACK SEGMENT takes no PUBLIC: a public segment is switched by its name too.
+    SQL.Add(QStringLiteral("alter rollback segment ") + DdlName(ObjectName()) + QStringLiteral(" online"));
 }
 ORACLE_REGISTER_QUERY(TSQLCommandOnlineRS)
 

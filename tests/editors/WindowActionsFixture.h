@@ -21,6 +21,8 @@
 #include "browser/SchedulerBrowser.h"
 #include "browser/BrowserQueues.h"
 #include "browser/BrowserRecycleBin.h"
+#include "browser/BrowserRolesProfiles.h"
+#include "browser/BrowserUsers.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1580,6 +1582,10 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Materialized views", {}},   {"Materialized view logs", {}},
         {"Queues", {"WQT", "WQ"}},
         {"Recyclebin", {"TABLE", "WBIN"}},
+        {"Users", {"DEMO"}},
+        {"Roles", {"CONNECT"}},
+        {"Profiles", {"DEFAULT"}},
+        {"Rollback segments", {}},
     };
     return objects;
 }
@@ -1614,6 +1620,10 @@ public:
         RegisterSchedulerBrowserFrames();
         RegisterQueuesBrowserFrame();
         RegisterRecycleBinBrowserFrame();
+        RegisterUsersBrowserFrame();
+        RegisterRolesBrowserFrame();
+        RegisterProfilesBrowserFrame();
+        RegisterRollbackSegmentsBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1655,6 +1665,14 @@ public:
             // A dropped table for the Recyclebin tab.
             Manager->ExecQuery(ConnID, nullptr, QStringLiteral("create table wbin (n number)"));
             Manager->ExecQuery(ConnID, nullptr, QStringLiteral("drop table wbin"));
+        }
+        if (Tab == QLatin1String("Users") || Tab == QLatin1String("Roles")
+            || Tab == QLatin1String("Profiles") || Tab == QLatin1String("Rollback segments")) {
+            // These kinds are read from the DBA views, as a DBA's connection reads them.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr, QStringLiteral("grant select any dictionary to demo"));
+            Manager->EndConnection(system);
         }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
@@ -1948,6 +1966,15 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
         {"Window: pmuTabs/mnuQueues", {Becomes("browser tab", "Queues")}},
         {"Window: pmuTabs/mnuRecyclebin", {Becomes("browser tab", "Recyclebin")}},
+        {"Window: pmuTabs/mnuUsers", {Becomes("browser tab", "Users")}},
+        {"Window: Schema browser/acnUsers", {Becomes("browser tab", "Users")}},
+        {"Window: pmuTabs/mnuRoles", {Becomes("browser tab", "Roles")}},
+        // DEMO may not read the DBA views these lists come from: the tab says so.
+        {"Window: pmuTabs/mnuProfiles",
+         {Becomes("browser tab", "Profiles"), ErrorSays("ORA-00942: table or view does not exist")}},
+        {"Window: pmuTabs/mnuRollbacksegments",
+         {Becomes("browser tab", "Rollback segments"),
+          ErrorSays("ORA-00942: table or view does not exist")}},
         {"Window: Schema browser/acnRecyclebin", {Becomes("browser tab", "Recyclebin")}},
         {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
@@ -2165,6 +2192,55 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Recyclebin: bsrRecyclebin/acPurgeRecycleBin", {Shows("frmConfirmSQL")}},
         {"Recyclebin: bsrRecyclebin/acEnableRecycleBin", {Changes("list fills")}},
         {"Recyclebin: bsrRecyclebin/acDisableRecycleBin", {Changes("list fills")}},
+        {"Users: bsrUsers/acGeneralRefresh", {Changes("list fills")}},
+        {"Users: bsrUsers/acNewUser", {Shows("Create a new user")}},
+        // The confirmations are cancelled: the user stays as it is.
+        {"Users: bsrUsers/acDropUser", {Shows("frmConfirmSQL")}},
+        {"Users: bsrUsers/acLockUser", {Shows("frmConfirmSQL")}},
+        {"Users: bsrUsers/acnChangeUserPassword", {Shows("frmChangeUserPassword")}},
+        {"Users: bsrUsers/acRoleGrant", {Shows("Grant role to user DEMO")}},
+        {"Users: bsrUsers/acPrivGrant", {Shows("Grant privileges to user DEMO")}},
+        {"Users: bsrUsers/acRightGrant", {Shows("Grant rights on object")}},
+        {"Users: svrSource/acFind", {Shows("frmSearchDialog")}},
+        {"Users: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Users: svrSource/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Users: svrSource/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Users: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Users: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The script is DDL of no schema object: there is nothing to describe.
+        {"Users: svrSource/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"Roles: bsrRoles/acGeneralRefresh", {Changes("list fills")}},
+        {"Roles: bsrRoles/acNewRole", {Shows("Create a new role")}},
+        {"Roles: bsrRoles/acDropRole", {Shows("frmConfirmSQL")}},
+        {"Roles: bsrRoles/acGrantRole", {Shows("Grant role to user CONNECT")}},
+        {"Roles: bsrRoles/acGrantPriv", {Shows("Grant privileges to user CONNECT")}},
+        {"Roles: bsrRoles/acGrantRight", {Shows("Grant rights on object")}},
+        {"Roles: svrSource/acFind", {Shows("frmSearchDialog")}},
+        {"Roles: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Roles: svrSource/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Roles: svrSource/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Roles: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Roles: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The script is DDL of no schema object: there is nothing to describe.
+        {"Roles: svrSource/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"Profiles: bsrProfiles/acGeneralRefresh", {Changes("list fills")}},
+        {"Profiles: bsrProfiles/acDropProfile", {Shows("frmConfirmSQL")}},
+        {"Profiles: svrSource/acFind", {Shows("frmSearchDialog")}},
+        {"Profiles: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Profiles: svrSource/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Profiles: svrSource/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Profiles: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Profiles: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The script is DDL of no schema object: there is nothing to describe.
+        {"Profiles: svrSource/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // DEMO owns no rollback segment: the list is read again and stays empty.
+        {"Rollback segments: bsrRollbacksegments/acGeneralRefresh",
+         {Contains("statements", "from dba_rollback_segs")}},
+        {"Rollback segments: svrSource/acFind", {Shows("frmSearchDialog")}},
+        {"Rollback segments: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
         {"Queues: bsrQueues/acGeneralRefresh", {Changes("list fills")}},
         // The confirmation is cancelled: the queue stays.
         {"Queues: bsrQueues/acDrop", {Shows("frmConfirmSQL")}},

@@ -375,6 +375,8 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandDropRole", 'S', "create role CMD_ROLE", "", "CMD_ROLE", "", "select count(*) from dba_roles where role = 'CMD_ROLE'", "0"},
     // Oracle manages undo segments itself from 9.0 on: dropping one by hand fails
     {"TSQLCommandDropRS", 'S', "", "SYS", "_SYSSMU1_1261223759$", "", "select count(*) from dba_rollback_segs where segment_name = '_SYSSMU1_1261223759$'", "ORA-30019"},
+    // A public segment is dropped by name too: Oracle reads no PUBLIC after DROP
+    {"TSQLCommandDropRS", 'S', "", "PUBLIC", "_SYSSMU1_1261223759$", "", "select count(*) from dba_rollback_segs where segment_name = '_SYSSMU1_1261223759$'", "ORA-30019"},
     {"TSQLCommandDropSequence", 'D', "create sequence CMD_SEQ", "", "CMD_SEQ", "",
      "select count(*) from dba_sequences where sequence_name = 'CMD_SEQ'", "0"},
     {"TSQLCommandDropSynonym", 'D', "create synonym CMD_SYN for EMP", "", "CMD_SYN", "",
@@ -451,7 +453,9 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandLockUser", 'S', "", "", "CAT_USER", "lock", "select account_status from dba_users where username = 'CAT_USER'", "LOCKED"},
     {"TSQLCommandLockUser", 'S', "", "", "CAT_USER", "unlock", "select account_status from dba_users where username = 'CAT_USER'", "OPEN"},
     {"TSQLCommandOfflineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
+    {"TSQLCommandOfflineRS", 'S', "", "PUBLIC", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
     {"TSQLCommandOnlineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
+    {"TSQLCommandOnlineRS", 'S', "", "PUBLIC", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
     {"TSQLCommandPurgeRecyclebin", 'D', "create table CMD_PB (a number);;drop table CMD_PB", "", "", "",
      "select count(*) from dba_recyclebin where owner = 'DEMO'", "0"},
     {"TSQLCommandRebuildOutline", 'S', "create outline CMD_ROL on select * from demo.emp", "", "CMD_ROL", "",

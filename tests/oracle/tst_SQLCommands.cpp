@@ -149,9 +149,9 @@ void tst_SQLCommands::public_forms()
     QCOMPARE(BuildLines(TSQLCommandDropSynonym::Class(), "PUBLIC", "S1"), QStringList{"drop public synonym \"S1\""});
     QCOMPARE(BuildLines(TSQLCommandDropSynonym::Class(), "HR", "S1"), QStringList{"drop synonym \"HR\".\"S1\""});
     QCOMPARE(BuildLines(TSQLCommandDropDBLink::Class(), "PUBLIC", "L1"), QStringList{"drop public database link \"L1\""});
-    QCOMPARE(BuildLines(TSQLCommandDropRS::Class(), "public", "R1"), QStringList{"DROP PUBLIC ROLLBACK SEGMENT \"R1\""});
+    QCOMPARE(BuildLines(TSQLCommandDropRS::Class(), "public", "R1"), QStringList{"DROP ROLLBACK SEGMENT \"R1\""});
     QCOMPARE(BuildLines(TSQLCommandOfflineRS::Class(), "public", "R1"), QStringList{"alter rollback segment \"R1\" offline"});
-    QCOMPARE(BuildLines(TSQLCommandOnlineRS::Class(), "PUBLIC", "R1"), QStringList{"alter public rollback segment \"R1\" online"});
+    QCOMPARE(BuildLines(TSQLCommandOnlineRS::Class(), "PUBLIC", "R1"), QStringList{"alter rollback segment \"R1\" online"});
 }
 
 void tst_SQLCommands::other_schema_is_refused_where_oracle_cannot_act()
