@@ -40,6 +40,7 @@
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/OracleHelpMgr.h"
+#include "workspace/SettingsDialog.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -112,6 +113,7 @@ void RegisterProgramUnits()
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();
+    RegisterSettingsDialog();
 }
 
 int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)

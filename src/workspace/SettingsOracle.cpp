@@ -32,10 +32,10 @@ QString &PlanTableScriptOverride()
 }
 
 // The hint texts as the list shows and stores them; the first item stands for no hint.
-const char *const OptimizerHints[] = {"default", "/*+CHOOSE */", "/*+RULE */", "/*+FIRST_ROWS*/",
+const char *const SettingsOptimizerHints[] = {"default", "/*+CHOOSE */", "/*+RULE */", "/*+FIRST_ROWS*/",
                                       "/*+ALL_ROWS*/ "};
 
-QCheckBox *OracleCheck(QWidget *parent, const QString &caption, const char *name)
+QCheckBox *SettingsOracleCheck(QWidget *parent, const QString &caption, const char *name)
 {
     auto *box = new QCheckBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -53,7 +53,7 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     grid->addWidget(new QLabel(tr("Optimize mode for DDL queries"), this), 0, 0);
     cbbDDQueryOptimizer = new QComboBox(this);
     cbbDDQueryOptimizer->setObjectName(QStringLiteral("cbbDDQueryOptimizer"));
-    for (const char *hint : OptimizerHints) {
+    for (const char *hint : SettingsOptimizerHints) {
         cbbDDQueryOptimizer->addItem(QString::fromLatin1(hint));
     }
     grid->addWidget(cbbDDQueryOptimizer, 0, 1);
@@ -73,11 +73,11 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
-    chkUseDBAViews = OracleCheck(this, tr("Use DBA views whenever possible"), "chkUseDBAViews");
+    chkUseDBAViews = SettingsOracleCheck(this, tr("Use DBA views whenever possible"), "chkUseDBAViews");
     chkConvertEOL =
-        OracleCheck(this, tr("Convert EOL characters when reading data"), "chkConvertEOL");
+        SettingsOracleCheck(this, tr("Convert EOL characters when reading data"), "chkConvertEOL");
     chkCheckForRunningTransactions =
-        OracleCheck(this, tr("Check for running transactions on end connection"),
+        SettingsOracleCheck(this, tr("Check for running transactions on end connection"),
                     "chkCheckForRunningTransactions");
     for (QCheckBox *box : {chkUseDBAViews, chkConvertEOL, chkCheckForRunningTransactions}) {
         layout->addWidget(box);
@@ -95,15 +95,15 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     auto *login = new QGroupBox(tr("Login options"), this);
     login->setObjectName(QStringLiteral("grpLoginOptions"));
     auto *loginLayout = new QVBoxLayout(login);
-    chkRememberPasswords = OracleCheck(login, tr("Remember passwords for login history"),
+    chkRememberPasswords = SettingsOracleCheck(login, tr("Remember passwords for login history"),
                                        "chkRememberPasswords");
     chkAssumeUserNameAsPassword =
-        OracleCheck(login, tr("Assume password equals username, when no password is specified"),
+        SettingsOracleCheck(login, tr("Assume password equals username, when no password is specified"),
                     "chkAssumeUserNameAsPassword");
     chkCaseSensitivePassword =
-        OracleCheck(login, tr("Password is case sensitive"), "chkCaseSensitivePassword");
+        SettingsOracleCheck(login, tr("Password is case sensitive"), "chkCaseSensitivePassword");
     chkClearConnectionColorOnChange =
-        OracleCheck(login, tr("Clear connection color when changing connection properties"),
+        SettingsOracleCheck(login, tr("Clear connection color when changing connection properties"),
                     "chkClearConnectionColorOnChange");
     for (QCheckBox *box : {chkRememberPasswords, chkAssumeUserNameAsPassword,
                            chkCaseSensitivePassword, chkClearConnectionColorOnChange}) {
@@ -111,7 +111,7 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     }
     auto *expiry = new QHBoxLayout;
     chkWarnPasswordExpiration =
-        OracleCheck(login, tr("Warn for password expiration in"), "chkWarnPasswordExpiration");
+        SettingsOracleCheck(login, tr("Warn for password expiration in"), "chkWarnPasswordExpiration");
     spnWarnPasswordExpirationDays = new QSpinBox(login);
     spnWarnPasswordExpirationDays->setObjectName(QStringLiteral("spnWarnPasswordExpirationDays"));
     spnWarnPasswordExpirationDays->setRange(0, 9999);

@@ -17,14 +17,14 @@
 namespace
 {
 
-struct TToolBox {
+struct TSettingsToolBox {
     QLineEdit *TfreSettingsOracleTools::*Edit;
     const char *Name;
     const char *Caption;
     const char *File; // the program's file name on this platform; none for the language
 };
 
-const TToolBox ToolBoxes[] = {
+const TSettingsToolBox SettingsToolBoxes[] = {
     {&TfreSettingsOracleTools::edtNLSLanguage, "edtNLSLanguage", "NLS language for tools", nullptr},
     {&TfreSettingsOracleTools::edtExpDpPath, "edtExpDpPath",
      "Path to data pump export utility (expdp)", "expdp"},
@@ -47,7 +47,7 @@ TfreSettingsOracleTools::TfreSettingsOracleTools(QWidget *owner) : TfreBasicSett
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     int row = 0;
-    for (const TToolBox &box : ToolBoxes) {
+    for (const TSettingsToolBox &box : SettingsToolBoxes) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(box.Name));
         this->*box.Edit = edit;
@@ -120,7 +120,7 @@ void TfreSettingsOracleTools::AutoDetect()
         return;
     }
     const QStringList folders = ToolFolders(*home);
-    for (const TToolBox &box : ToolBoxes) {
+    for (const TSettingsToolBox &box : SettingsToolBoxes) {
         if (box.File == nullptr) {
             continue;
         }
