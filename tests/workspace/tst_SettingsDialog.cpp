@@ -221,9 +221,15 @@ private slots:
             auto *oracle = static_cast<TfreSettingsOracle *>(
                 dialog.FindPage(QStringLiteral("TfreSettingsOracle")));
             oracle->chkUseDBAViews->setChecked(!dbaViews);
+            auto *highlighters = static_cast<TfreSettingsHighlighters *>(
+                dialog.FindPage(QStringLiteral("TfreSettingsHighlighters")));
+            highlighters->chkSourceBold->click();
+            highlighters->chkEditorItalic->click();
             dialog.reject();
         }
         QCOMPARE(StoreFiles(FSettings->Path()), before);
+        QVERIFY(!ConfigManager->Store().KeyExists(QStringLiteral("Styler")));
+        QVERIFY(!ConfigManager->Store().KeyExists(QStringLiteral("Highlighter")));
         QCOMPARE(OracleConfig()->UseDBAViews, dbaViews);
         QCOMPARE(InterfaceConfig()->SettingsStartPage, QStringLiteral("TfreSettingsColors"));
 
