@@ -31,8 +31,7 @@ QString BenchSettingsText()
         lines << QStringLiteral("select e.empno, e.ename, d.dname from emp e join dept d on "
                                 "d.deptno = e.deptno where e.sal > %1 order by e.ename;")
                      .arg(n * 100)
-              << QStringLiteral("create or replace procedure raise_%1 (p_id in number) is")
-                     .arg(n)
+              << QStringLiteral("create or replace procedure raise_%1 (p_id in number) is").arg(n)
               << QStringLiteral("  v_sal number;") << QStringLiteral("begin")
               << QStringLiteral("  select sal into v_sal from emp where empno = p_id;")
               << QStringLiteral("  if v_sal < 1000 then update emp set sal = sal * 1.1 where "
@@ -77,7 +76,8 @@ int main(int argc, char **argv)
             shown.push_back(double(timer.nsecsElapsed()) / 1e6);
             pages = int(dialog.Pages().size());
 
-            if (TfreBasicSettingsPage *page = dialog.FindPage(QStringLiteral("TfreSettingsFormatter"))) {
+            if (TfreBasicSettingsPage *page =
+                    dialog.FindPage(QStringLiteral("TfreSettingsFormatter"))) {
                 auto *memo = page->findChild<QsciScintilla *>(QStringLiteral("sePreview"));
                 const QList<QComboBox *> lists = page->findChildren<QComboBox *>();
                 if (memo != nullptr && !lists.isEmpty()) {
@@ -93,8 +93,9 @@ int main(int argc, char **argv)
             dialog.reject();
         }
     }
-    std::printf("settings dialog with %d pages shown: median %.1f ms over %d runs (goal < 300 ms)\n",
-                pages, Median(shown), BenchSettingsRuns);
+    std::printf(
+        "settings dialog with %d pages shown: median %.1f ms over %d runs (goal < 300 ms)\n", pages,
+        Median(shown), BenchSettingsRuns);
     if (formatter) {
         std::printf("formatter preview of 200 lines re-formatted after an option change: median "
                     "%.1f ms (goal < 50 ms)\n",

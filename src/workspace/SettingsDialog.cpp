@@ -410,12 +410,16 @@ void TfrmSettings::accept()
 void RegisterSettingsDialog()
 {
     TSeam<TSettingsDialogSeam>::SetFactory([] { return std::make_unique<TSettingsDialog>(); });
-    RegisterSettingsPage(QStringLiteral("TfreSettingsGeneral"), SettingsPageClassOf<TfreSettingsGeneral>);
-    RegisterSettingsPage(QStringLiteral("TfreSettingsUpdates"), SettingsPageClassOf<TfreSettingsUpdates>);
-    RegisterSettingsPage(QStringLiteral("TfreSettingsProjects"), SettingsPageClassOf<TfreSettingsProjects>);
+    RegisterSettingsPage(QStringLiteral("TfreSettingsGeneral"),
+                         SettingsPageClassOf<TfreSettingsGeneral>);
+    RegisterSettingsPage(QStringLiteral("TfreSettingsUpdates"),
+                         SettingsPageClassOf<TfreSettingsUpdates>);
+    RegisterSettingsPage(QStringLiteral("TfreSettingsProjects"),
+                         SettingsPageClassOf<TfreSettingsProjects>);
     RegisterSettingsPage(QStringLiteral("TfreSettingsSchemaCompare"),
                          SettingsPageClassOf<TfreSettingsSchemaCompare>);
-    RegisterSettingsPage(QStringLiteral("TfreSettingsOracle"), SettingsPageClassOf<TfreSettingsOracle>);
+    RegisterSettingsPage(QStringLiteral("TfreSettingsOracle"),
+                         SettingsPageClassOf<TfreSettingsOracle>);
     RegisterSettingsPage(QStringLiteral("TfreSettingsOracleConnection"),
                          SettingsPageClassOf<TfreSettingsOracleConnection>);
     RegisterSettingsPage(QStringLiteral("TfreSettingsOracleTools"),

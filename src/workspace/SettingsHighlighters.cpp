@@ -72,7 +72,7 @@ TStylerStyleSettings HighlighterStyleOf(const QsciLexer *lexer, int style, const
 
 // The lines of a styler: its element styles, then "Comments", "Numbers" and "Highlight".
 TStylerModel HighlighterStylerModel(const QString &description, const QString &className,
-                             QsciLexer *lexer, const QList<int> &comments, int number)
+                                    QsciLexer *lexer, const QList<int> &comments, int number)
 {
     TStylerModel model;
     model.Description = description;
@@ -87,8 +87,9 @@ TStylerModel HighlighterStylerModel(const QString &description, const QString &c
     }
     model.Lines.append({QObject::tr("Comments"), comments,
                         HighlighterStyleOf(lexer, comments.first(), QStringLiteral("Comment"))});
-    model.Lines.append(
-        {QObject::tr("Numbers"), {number}, HighlighterStyleOf(lexer, number, QStringLiteral("Number"))});
+    model.Lines.append({QObject::tr("Numbers"),
+                        {number},
+                        HighlighterStyleOf(lexer, number, QStringLiteral("Number"))});
     TStylerStyleSettings highlight;
     highlight.Name = QStringLiteral("Higlight");
     highlight.Foreground = clWhite;
@@ -113,7 +114,7 @@ TfraColorSelect *HighlighterColorFrame(QWidget *parent, const char *name)
 
 // The attribute editor of one tab: the list, the two colour frames and the four style boxes.
 QWidget *HighlighterAttributeBox(QWidget *parent, QListWidget *list, TfraColorSelect *foreground,
-                      TfraColorSelect *background, const QList<QCheckBox *> &checks)
+                                 TfraColorSelect *background, const QList<QCheckBox *> &checks)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QHBoxLayout(box);
@@ -228,10 +229,10 @@ TfreSettingsHighlighters::TfreSettingsHighlighters(QWidget *owner) : TfreBasicSe
     setPreview->setMarginLineNumbers(0, true);
     setPreview->setMarginWidth(0, QStringLiteral("000"));
     editors->addWidget(cbbHighlighter);
-    editors->addWidget(HighlighterAttributeBox(tstEditors, lbHiglighterAttributes, fraEditorForeground,
-                                    fraEditorBackground,
-                                    {chkEditorBold, chkEditorItalic, chkEditorUnderline,
-                                     chkEditorStrikeOut}),
+    editors->addWidget(HighlighterAttributeBox(tstEditors, lbHiglighterAttributes,
+                                               fraEditorForeground, fraEditorBackground,
+                                               {chkEditorBold, chkEditorItalic, chkEditorUnderline,
+                                                chkEditorStrikeOut}),
                        1);
     editors->addWidget(setPreview, 1);
     pclHighlighters->addTab(tstEditors, tr("Editors"));
@@ -252,10 +253,10 @@ TfreSettingsHighlighters::TfreSettingsHighlighters(QWidget *owner) : TfreBasicSe
     bsrPreview = new TfreBasicSqlViewer(tstSourceViewers);
     bsrPreview->setObjectName(QStringLiteral("bsrPreview"));
     viewers->addWidget(cbbStyler);
-    viewers->addWidget(HighlighterAttributeBox(tstSourceViewers, lbStylerAttributes, fraSourceForeground,
-                                    fraSourceBackground,
-                                    {chkSourceBold, chkSourceItalic, chkSourceUnderline,
-                                     chkSourceStrikeOut}),
+    viewers->addWidget(HighlighterAttributeBox(tstSourceViewers, lbStylerAttributes,
+                                               fraSourceForeground, fraSourceBackground,
+                                               {chkSourceBold, chkSourceItalic, chkSourceUnderline,
+                                                chkSourceStrikeOut}),
                        1);
     viewers->addWidget(bsrPreview, 1);
     pclHighlighters->addTab(tstSourceViewers, tr("Source viewers"));
@@ -293,7 +294,8 @@ TfreSettingsHighlighters::TfreSettingsHighlighters(QWidget *owner) : TfreBasicSe
         const auto set = flag(box, bit);
         connect(box, &QCheckBox::clicked, this, [this, set] {
             EditHighlighter([set](QsciLexer *lexer, int style) {
-                lexer->setFont(HighlighterFontWith(lexer->font(style), set(HighlighterFontBits(lexer->font(style)))),
+                lexer->setFont(HighlighterFontWith(lexer->font(style),
+                                                   set(HighlighterFontBits(lexer->font(style)))),
                                style);
             });
         });
@@ -319,10 +321,12 @@ TfreSettingsHighlighters::TfreSettingsHighlighters(QWidget *owner) : TfreBasicSe
         });
     });
     fraSourceForeground->SetOnClick([this](TfraColorSelect *frame) {
-        EditStylerLine([frame](TStylerStyleSettings &s) { s.Foreground = frame->SelectionColor(); });
+        EditStylerLine(
+            [frame](TStylerStyleSettings &s) { s.Foreground = frame->SelectionColor(); });
     });
     fraSourceBackground->SetOnClick([this](TfraColorSelect *frame) {
-        EditStylerLine([frame](TStylerStyleSettings &s) { s.Background = frame->SelectionColor(); });
+        EditStylerLine(
+            [frame](TStylerStyleSettings &s) { s.Background = frame->SelectionColor(); });
     });
 }
 
@@ -352,7 +356,8 @@ void TfreSettingsHighlighters::LoadSettings()
     cbbHighlighter->clear();
     cbbStyler->clear();
     FStylers.clear();
-    for (QsciLexer *lexer : std::initializer_list<QsciLexer *>{SynSQLSyn1, SynJavaSyn1, SynXMLSyn1}) {
+    for (QsciLexer *lexer :
+         std::initializer_list<QsciLexer *>{SynSQLSyn1, SynJavaSyn1, SynXMLSyn1}) {
         if (ConfigManager) {
             ConfigManager->ReadHighlighterSettings(lexer);
         }
@@ -360,8 +365,8 @@ void TfreSettingsHighlighters::LoadSettings()
                                 QVariant::fromValue(static_cast<QObject *>(lexer)));
     }
     FStylers.append(HighlighterStylerModel(QStringLiteral("XML Files (XML)"),
-                                    QStringLiteral("TAdvXMLMemoStyler"), AdvXMLMemoStyler1,
-                                    {QsciLexerXML::HTMLComment}, QsciLexerXML::HTMLNumber));
+                                           QStringLiteral("TAdvXMLMemoStyler"), AdvXMLMemoStyler1,
+                                           {QsciLexerXML::HTMLComment}, QsciLexerXML::HTMLNumber));
     FStylers.append(HighlighterStylerModel(
         QStringLiteral("JavaScript"), QStringLiteral("TAdvJSMemoStyler"), AdvJSMemoStyler1,
         {QsciLexerJavaScript::Comment, QsciLexerJavaScript::CommentLine,
@@ -369,8 +374,8 @@ void TfreSettingsHighlighters::LoadSettings()
          QsciLexerJavaScript::CommentDocKeyword, QsciLexerJavaScript::CommentDocKeywordError},
         QsciLexerJavaScript::Number));
     FStylers.append(HighlighterStylerModel(QStringLiteral("Oracle SQL"),
-                                    QStringLiteral("TAdvOracleSQLMemoStyler"), FOracleStyler,
-                                    {ossComment}, ossNumber));
+                                           QStringLiteral("TAdvOracleSQLMemoStyler"), FOracleStyler,
+                                           {ossComment}, ossNumber));
     for (TStylerModel &model : FStylers) {
         if (ConfigManager) {
             QList<TStylerStyleSettings> settings;
@@ -596,9 +601,9 @@ void TfreSettingsHighlighters::ApplyPreviewFont()
     const TEditorConfig *editor = ConfigManager ? ConfigManager->StandardEditor() : nullptr;
     const QFont base = editor ? FixedWidthFont(editor->EditFontName, editor->EditFontSize)
                               : FixedWidthFont(QString(), 10);
-    for (QsciLexer *lexer : std::initializer_list<QsciLexer *>{
-             SynSQLSyn1, SynJavaSyn1, SynXMLSyn1, AdvXMLMemoStyler1, AdvJSMemoStyler1,
-             FOracleStyler}) {
+    for (QsciLexer *lexer :
+         std::initializer_list<QsciLexer *>{SynSQLSyn1, SynJavaSyn1, SynXMLSyn1, AdvXMLMemoStyler1,
+                                            AdvJSMemoStyler1, FOracleStyler}) {
         for (int style : HighlighterListedStyles(lexer)) {
             QFont font = lexer->font(style);
             font.setFamily(base.family());

@@ -32,8 +32,8 @@ QString &PlanTableScriptOverride()
 }
 
 // The hint texts as the list shows and stores them; the first item stands for no hint.
-const char *const SettingsOptimizerHints[] = {"default", "/*+CHOOSE */", "/*+RULE */", "/*+FIRST_ROWS*/",
-                                      "/*+ALL_ROWS*/ "};
+const char *const SettingsOptimizerHints[] = {"default", "/*+CHOOSE */", "/*+RULE */",
+                                              "/*+FIRST_ROWS*/", "/*+ALL_ROWS*/ "};
 
 QCheckBox *SettingsOracleCheck(QWidget *parent, const QString &caption, const char *name)
 {
@@ -61,10 +61,10 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     edtExplainPlanTable = new QLineEdit(this);
     edtExplainPlanTable->setObjectName(QStringLiteral("edtExplainPlanTable"));
     grid->addWidget(edtExplainPlanTable, 1, 1);
-    lblPlanTableScript = new QLabel(
-        QStringLiteral("<a href=\"script\">%1</a>")
-            .arg(tr("Script to create default Brenvo plan table").toHtmlEscaped()),
-        this);
+    lblPlanTableScript =
+        new QLabel(QStringLiteral("<a href=\"script\">%1</a>")
+                       .arg(tr("Script to create default Brenvo plan table").toHtmlEscaped()),
+                   this);
     lblPlanTableScript->setObjectName(QStringLiteral("lblPlanTableScript"));
     lblPlanTableScript->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                                 Qt::LinksAccessibleByKeyboard);
@@ -73,12 +73,13 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
-    chkUseDBAViews = SettingsOracleCheck(this, tr("Use DBA views whenever possible"), "chkUseDBAViews");
+    chkUseDBAViews =
+        SettingsOracleCheck(this, tr("Use DBA views whenever possible"), "chkUseDBAViews");
     chkConvertEOL =
         SettingsOracleCheck(this, tr("Convert EOL characters when reading data"), "chkConvertEOL");
     chkCheckForRunningTransactions =
         SettingsOracleCheck(this, tr("Check for running transactions on end connection"),
-                    "chkCheckForRunningTransactions");
+                            "chkCheckForRunningTransactions");
     for (QCheckBox *box : {chkUseDBAViews, chkConvertEOL, chkCheckForRunningTransactions}) {
         layout->addWidget(box);
     }
@@ -96,22 +97,22 @@ TfreSettingsOracle::TfreSettingsOracle(QWidget *owner) : TfreBasicSettingsPage(o
     login->setObjectName(QStringLiteral("grpLoginOptions"));
     auto *loginLayout = new QVBoxLayout(login);
     chkRememberPasswords = SettingsOracleCheck(login, tr("Remember passwords for login history"),
-                                       "chkRememberPasswords");
-    chkAssumeUserNameAsPassword =
-        SettingsOracleCheck(login, tr("Assume password equals username, when no password is specified"),
-                    "chkAssumeUserNameAsPassword");
+                                               "chkRememberPasswords");
+    chkAssumeUserNameAsPassword = SettingsOracleCheck(
+        login, tr("Assume password equals username, when no password is specified"),
+        "chkAssumeUserNameAsPassword");
     chkCaseSensitivePassword =
         SettingsOracleCheck(login, tr("Password is case sensitive"), "chkCaseSensitivePassword");
     chkClearConnectionColorOnChange =
         SettingsOracleCheck(login, tr("Clear connection color when changing connection properties"),
-                    "chkClearConnectionColorOnChange");
+                            "chkClearConnectionColorOnChange");
     for (QCheckBox *box : {chkRememberPasswords, chkAssumeUserNameAsPassword,
                            chkCaseSensitivePassword, chkClearConnectionColorOnChange}) {
         loginLayout->addWidget(box);
     }
     auto *expiry = new QHBoxLayout;
-    chkWarnPasswordExpiration =
-        SettingsOracleCheck(login, tr("Warn for password expiration in"), "chkWarnPasswordExpiration");
+    chkWarnPasswordExpiration = SettingsOracleCheck(login, tr("Warn for password expiration in"),
+                                                    "chkWarnPasswordExpiration");
     spnWarnPasswordExpirationDays = new QSpinBox(login);
     spnWarnPasswordExpirationDays->setObjectName(QStringLiteral("spnWarnPasswordExpirationDays"));
     spnWarnPasswordExpirationDays->setRange(0, 9999);
@@ -177,8 +178,8 @@ QString TfreSettingsOracle::PlanTableScriptFileName()
     if (QFileInfo::exists(beside)) {
         return beside;
     }
-    const QString shared = QDir::cleanPath(
-        QDir(dir).filePath(QStringLiteral("../share/brenvo/Scripts/install.sql")));
+    const QString shared =
+        QDir::cleanPath(QDir(dir).filePath(QStringLiteral("../share/brenvo/Scripts/install.sql")));
     return QFileInfo::exists(shared) ? shared : beside;
 }
 

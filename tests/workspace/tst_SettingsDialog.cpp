@@ -70,9 +70,8 @@ private:
 void RegisterTestPage(const char *className, const char *description)
 {
     const QString text = QString::fromLatin1(description);
-    RegisterSettingsPage(QString::fromLatin1(className), [text](QWidget *owner) {
-        return new TTestSettingsPage(owner, text);
-    });
+    RegisterSettingsPage(QString::fromLatin1(className),
+                         [text](QWidget *owner) { return new TTestSettingsPage(owner, text); });
 }
 
 // Every line of every file below the settings folder: the store on disk. Window positions are
@@ -150,9 +149,9 @@ private slots:
         TfrmSettings dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(TreeLines(dialog.vstIndex),
-                 (QStringList{"Editors", "  Highlighters", "  SQL editor", "General",
-                              "  Updates", "Interface", "  Colors", "Oracle", "  Connection",
-                              "  Tools", "Projects", "Schema browser", "Schema compare"}));
+                 (QStringList{"Editors", "  Highlighters", "  SQL editor", "General", "  Updates",
+                              "Interface", "  Colors", "Oracle", "  Connection", "  Tools",
+                              "Projects", "Schema browser", "Schema compare"}));
         QCOMPARE(dialog.Pages().size(), 13);
         // Only the shown page is visible.
         int shown = 0;
@@ -169,14 +168,21 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("class name in lower case")
-            << "tfresettingssqleditor" << "EDITORS - SQL EDITOR" << "Editors";
-        QTest::newRow("a page under Oracle")
-            << "TFRESETTINGSORACLETOOLS" << "ORACLE - TOOLS" << "Oracle";
-        QTest::newRow("a top-level page") << "TfreSettingsProjects" << "PROJECTS" << "";
-        QTest::newRow("none: General") << "" << "GENERAL" << "";
-        QTest::newRow("a class no longer there: General")
-            << "TfreSettingsNoSuchPage" << "GENERAL" << "";
+        QTest::newRow("class name in lower case") << "tfresettingssqleditor"
+                                                  << "EDITORS - SQL EDITOR"
+                                                  << "Editors";
+        QTest::newRow("a page under Oracle") << "TFRESETTINGSORACLETOOLS"
+                                             << "ORACLE - TOOLS"
+                                             << "Oracle";
+        QTest::newRow("a top-level page") << "TfreSettingsProjects"
+                                          << "PROJECTS"
+                                          << "";
+        QTest::newRow("none: General") << ""
+                                       << "GENERAL"
+                                       << "";
+        QTest::newRow("a class no longer there: General") << "TfreSettingsNoSuchPage"
+                                                          << "GENERAL"
+                                                          << "";
     }
     void the_dialog_opens_on_the_start_page()
     {
@@ -200,13 +206,16 @@ private slots:
     {
         InterfaceConfig()->SettingsStartPage = QStringLiteral("TfreSettingsSQLEditor");
         TfrmSettings dialog;
-        QTreeWidgetItem *editors = dialog.FindPageNode(QStringLiteral("TfreSettingsStandardEditor"));
+        QTreeWidgetItem *editors =
+            dialog.FindPageNode(QStringLiteral("TfreSettingsStandardEditor"));
         dialog.vstIndex->collapseItem(editors);
         QVERIFY(!editors->isExpanded());
         QCOMPARE(dialog.lblPageTitle->text(), QStringLiteral("EDITORS"));
         QCOMPARE(dialog.vstIndex->selectedItems(), QList<QTreeWidgetItem *>{editors});
-        QCOMPARE(dialog.CurrentPage(), dialog.FindPage(QStringLiteral("TfreSettingsStandardEditor")));
-        QCOMPARE(InterfaceConfig()->SettingsStartPage, QStringLiteral("TfreSettingsStandardEditor"));
+        QCOMPARE(dialog.CurrentPage(),
+                 dialog.FindPage(QStringLiteral("TfreSettingsStandardEditor")));
+        QCOMPARE(InterfaceConfig()->SettingsStartPage,
+                 QStringLiteral("TfreSettingsStandardEditor"));
     }
 
     void cancel_writes_nothing_but_the_next_written_configuration_opens_on_the_last_page()
@@ -216,7 +225,8 @@ private slots:
         const bool dbaViews = OracleConfig()->UseDBAViews;
         {
             TfrmSettings dialog;
-            dialog.vstIndex->setCurrentItem(dialog.FindPageNode(QStringLiteral("TfreSettingsColors")));
+            dialog.vstIndex->setCurrentItem(
+                dialog.FindPageNode(QStringLiteral("TfreSettingsColors")));
             QCOMPARE(dialog.lblPageTitle->text(), QStringLiteral("INTERFACE - COLORS"));
             auto *oracle = static_cast<TfreSettingsOracle *>(
                 dialog.FindPage(QStringLiteral("TfreSettingsOracle")));
@@ -263,7 +273,8 @@ private slots:
             auto *highlighters = static_cast<TfreSettingsHighlighters *>(
                 dialog.FindPage(QStringLiteral("TfreSettingsHighlighters")));
             highlighters->chkSourceBold->click();
-            dialog.vstIndex->setCurrentItem(dialog.FindPageNode(QStringLiteral("TfreSettingsGeneral")));
+            dialog.vstIndex->setCurrentItem(
+                dialog.FindPageNode(QStringLiteral("TfreSettingsGeneral")));
 
             dialog.accept();
             QCOMPARE(FErrors, QStringList{"Illegal value for \"Maximum width\"."});

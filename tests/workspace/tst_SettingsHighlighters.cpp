@@ -94,8 +94,7 @@ private slots:
         }
         TfreSettingsHighlighters page;
         page.LoadSettings();
-        QCOMPARE(ComboTexts(page.cbbHighlighter),
-                 (QStringList{"Java", "Oracle SQL", "XML"}));
+        QCOMPARE(ComboTexts(page.cbbHighlighter), (QStringList{"Java", "Oracle SQL", "XML"}));
         QCOMPARE(page.cbbHighlighter->currentText(), QStringLiteral("Oracle SQL"));
         QCOMPARE(page.lbHiglighterAttributes->currentRow(), 0);
         QCOMPARE(page.lbHiglighterAttributes->currentItem()->text(), QStringLiteral("Default"));
@@ -168,7 +167,8 @@ private slots:
 
         TfreSettingsHighlighters page;
         page.LoadSettings();
-        const int comments = int(ListTexts(page.lbStylerAttributes).indexOf(QStringLiteral("Comments")));
+        const int comments =
+            int(ListTexts(page.lbStylerAttributes).indexOf(QStringLiteral("Comments")));
         page.lbStylerAttributes->setCurrentRow(comments);
         QVERIFY(page.chkSourceBold->isChecked());
         page.chkSourceBold->click();
@@ -205,7 +205,8 @@ private slots:
         page.LoadSettings();
         // A styler's colours, on its tab.
         page.pclHighlighters->setCurrentWidget(page.tstSourceViewers);
-        const int numbers = int(ListTexts(page.lbStylerAttributes).indexOf(QStringLiteral("Numbers")));
+        const int numbers =
+            int(ListTexts(page.lbStylerAttributes).indexOf(QStringLiteral("Numbers")));
         page.lbStylerAttributes->setCurrentRow(numbers);
         page.fraSourceForeground->SetColor(clFuchsia, false);
         QCOMPARE(page.FOracleStyler->color(ossNumber), QColor(Qt::magenta));
@@ -217,8 +218,9 @@ private slots:
         page.pclHighlighters->setCurrentWidget(page.tstEditors);
         page.cbbHighlighter->setCurrentText(QStringLiteral("Java"));
         QCOMPARE(page.setPreview->lexer(), static_cast<QsciLexer *>(page.SynJavaSyn1));
-        const int keyword = int(ListTexts(page.lbHiglighterAttributes)
-                                    .indexOf(page.SynJavaSyn1->description(QsciLexerJava::Keyword)));
+        const int keyword =
+            int(ListTexts(page.lbHiglighterAttributes)
+                    .indexOf(page.SynJavaSyn1->description(QsciLexerJava::Keyword)));
         page.lbHiglighterAttributes->setCurrentRow(keyword);
         page.chkEditorUnderline->click();
         QVERIFY(page.SynJavaSyn1->font(QsciLexerJava::Keyword).underline());

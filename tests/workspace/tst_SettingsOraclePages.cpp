@@ -76,13 +76,12 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         const auto row = [](const char *page, const char *control, const QVariant &shown,
                             const char *setting, const QVariant &stored) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(control),
-                                                                  shown.toString())))
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(control), shown.toString())))
                 << QString::fromLatin1(page) << QString::fromLatin1(control) << shown
                 << QString::fromLatin1(setting) << stored;
         };
-        row("Oracle", "cbbDDQueryOptimizer", "/*+RULE */", "Oracle.DDQueryOptimizer",
-            "/*+RULE */");
+        row("Oracle", "cbbDDQueryOptimizer", "/*+RULE */", "Oracle.DDQueryOptimizer", "/*+RULE */");
         row("Oracle", "cbbDDQueryOptimizer", "/*+CHOOSE */", "Oracle.DDQueryOptimizer",
             "/*+CHOOSE */");
         row("Oracle", "cbbDDQueryOptimizer", "/*+FIRST_ROWS*/", "Oracle.DDQueryOptimizer",
@@ -96,19 +95,17 @@ private slots:
             "\"Plan Rows\"");
         row("Oracle", "chkUseDBAViews", true, "Oracle.UseDBAViews", true);
         row("Oracle", "chkConvertEOL", false, "Oracle.ConvertEOL", false);
-        row("Oracle", "chkCheckForRunningTransactions", false,
-            "Oracle.CheckForRunningTransactions", false);
+        row("Oracle", "chkCheckForRunningTransactions", false, "Oracle.CheckForRunningTransactions",
+            false);
         row("Oracle", "spnQueryProgressDelay", 32767, "Oracle.QueryProgressDelay", 32767u);
         row("Oracle", "spnQueryProgressDelay", 0, "Oracle.QueryProgressDelay", 0u);
         row("Oracle", "chkRememberPasswords", false, "Oracle.RememberPasswords", false);
-        row("Oracle", "chkAssumeUserNameAsPassword", true, "Oracle.AssumeUserNameAsPassword",
-            true);
+        row("Oracle", "chkAssumeUserNameAsPassword", true, "Oracle.AssumeUserNameAsPassword", true);
         row("Oracle", "chkCaseSensitivePassword", false, "Oracle.CaseSensitivePassword", false);
         row("Oracle", "chkClearConnectionColorOnChange", false,
             "Oracle.ClearConnectionColorOnChange", false);
         row("Oracle", "chkWarnPasswordExpiration", false, "Oracle.WarnPasswordExpiration", false);
-        row("Oracle", "spnWarnPasswordExpirationDays", 7, "Oracle.WarnPasswordExpirationDays",
-            7.0);
+        row("Oracle", "spnWarnPasswordExpirationDays", 7, "Oracle.WarnPasswordExpirationDays", 7.0);
         row("Tools", "edtNLSLanguage", "GERMAN_GERMANY.WE8ISO8859P1", "Oracle.Tools.NLSLanguage",
             "GERMAN_GERMANY.WE8ISO8859P1");
         row("Tools", "edtExpDpPath", "/opt/oracle/bin/expdp", "Oracle.Tools.ExpDpPath",
@@ -215,8 +212,8 @@ private slots:
         QTest::newRow("client home: its bin folder") << int(hkClient) << "bin" << true;
         QTest::newRow("instant client: the folder itself") << int(hkInstantClient) << "" << true;
         QTest::newRow("client home with the tools outside bin") << int(hkClient) << "" << true;
-        QTest::newRow("instant client with the tools in bin") << int(hkInstantClient) << "bin"
-                                                              << true;
+        QTest::newRow("instant client with the tools in bin")
+            << int(hkInstantClient) << "bin" << true;
         QTest::newRow("a forced home that is not installed") << int(hkClient) << "bin" << false;
     }
     void auto_detect_takes_the_executable_tools_of_the_home()
@@ -228,7 +225,7 @@ private slots:
         const QDir tools(QDir(home.path()).filePath(folder));
         WriteTool(tools.filePath(QStringLiteral("expdp")), true);
         WriteTool(tools.filePath(QStringLiteral("sqlplus")), true);
-        WriteTool(tools.filePath(QStringLiteral("loadjava")), false); // not executable
+        WriteTool(tools.filePath(QStringLiteral("loadjava")), false);  // not executable
         WriteTool(tools.filePath(QStringLiteral("sqlldr.exe")), true); // not this platform's name
         QVERIFY(QDir().mkpath(tools.filePath(QStringLiteral("tkprof")))); // a folder
         // impdp is missing.
@@ -247,8 +244,8 @@ private slots:
         page.LoadSettings();
         page.btnAutoDetect->click();
 
-        const bool found = forced && (kind == hkClient ? folder == QLatin1String("bin")
-                                                       : folder.isEmpty());
+        const bool found =
+            forced && (kind == hkClient ? folder == QLatin1String("bin") : folder.isEmpty());
         const auto expected = [&](const char *tool) {
             return found ? tools.filePath(QString::fromLatin1(tool)) : kept;
         };
@@ -297,7 +294,6 @@ private slots:
     // The shipped script creates a plan table in the user's schema that EXPLAIN PLAN fills.
     void the_shipped_script_creates_a_plan_table_explain_plan_fills()
     {
-        try {
         TManagerTestDatabase db;
         auto manager = NewTestOracleManager();
         const TConnID conn =
@@ -307,39 +303,33 @@ private slots:
         const QStringList lines = QString::fromUtf8(script.readAll()).split(u'\n');
         QStringList errors;
         TOracleScriptExecutor executor;
-        const bool ok = executor.Execute(conn, lines,
-                                         [&errors](const QString &line, TScriptOutputType type) {
-                                             if (type == sotError) {
-                                                 errors.append(line);
-                                             }
-                                         });
+        const bool ok =
+            executor.Execute(conn, lines, [&errors](const QString &line, TScriptOutputType type) {
+                if (type == sotError) {
+                    errors.append(line);
+                }
+            });
         QVERIFY2(ok, qPrintable(errors.join(u'\n')));
         const auto value = [&](const char *sql) {
             std::unique_ptr<TBrenvoDataset> ds(
                 manager->OpenQuery(conn, nullptr, QString::fromLatin1(sql)));
             return ds->Fields(0).AsString();
         };
+        // A server error fails the test with its message.
         try {
-            value("select count(*) from user_tables");
-        } catch (const std::exception &e) {
-            QFAIL(e.what());
-        }
-        QCOMPARE(value("select count(*) from user_tables where table_name = 'BRENVO_PLAN_TABLE'"),
-                 QStringLiteral("1"));
-        try {
+            QCOMPARE(value("select count(*) from user_tables where table_name = "
+                           "'BRENVO_PLAN_TABLE'"),
+                     QStringLiteral("1"));
             manager->ExecQuery(conn, nullptr,
                                QStringLiteral("explain plan set statement_id = 'S1' into "
                                               "brenvo_plan_table for select * from emp where "
                                               "deptno = 10"));
+            QVERIFY(value("select count(*) from demo.brenvo_plan_table where statement_id = 'S1'")
+                        .toInt() > 0);
+            QCOMPARE(value("select operation from demo.brenvo_plan_table where statement_id = "
+                           "'S1' and id = 0"),
+                     QStringLiteral("SELECT STATEMENT"));
         } catch (const std::exception &e) {
-            QFAIL(e.what());
-        }
-        QVERIFY(value("select count(*) from demo.brenvo_plan_table where statement_id = 'S1'")
-                    .toInt() > 0);
-        QCOMPARE(value("select operation from demo.brenvo_plan_table where statement_id = 'S1' "
-                       "and id = 0"),
-                 QStringLiteral("SELECT STATEMENT"));
-            } catch (const std::exception &e) {
             QFAIL(e.what());
         }
     }
