@@ -42,6 +42,7 @@
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/OracleHelpMgr.h"
+#include "workspace/SettingsDialog.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -118,6 +119,7 @@ void RegisterProgramUnits()
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();
+    RegisterSettingsDialog();
 }
 
 int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)

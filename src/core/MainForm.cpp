@@ -444,6 +444,7 @@ void TfrmMain::BuildActions()
             dtmConnections->NewConnection();
         }
     });
+    connect(acEditSettings, &QAction::triggered, this, [this] { EditSettings(); });
     connect(acCloseWindow, &QAction::triggered, this, [] {
         if (ModulePanelManager) {
             ModulePanelManager->ClosePanel(ModulePanelManager->ActivePanel());
@@ -769,6 +770,25 @@ void TfrmMain::NotifySettingsChanged()
         ModulePanelManager->PanelCaptionChanged(ModulePanelManager->ActivePanel());
     }
     PanelListChanged();
+}
+
+void TfrmMain::EditSettings()
+{
+    if (!TSeam<TSettingsDialogSeam>::Create()->EditSettings(this)) {
+        return;
+    }
+    NotifySettingsChanged();
+    // Every other window takes the settings as well (its frames may hear them twice).
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        auto *form = qobject_cast<TfrmBasic *>(w);
+        if (form != nullptr && form != this) {
+            form->NotifySettingsChanged();
+        }
+    }
+    if (ConfigManager) {
+        ConfigManager->WriteConfiguration();
+    }
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -71,6 +71,9 @@ public:
     ~TfrmMain() override;
 
     void NotifySettingsChanged() override;
+    // "&Settings...": the settings dialog; on OK every window takes the new settings and the
+    // whole configuration is written.
+    void EditSettings();
     // The close query: refused while a call runs, then module windows in list order (their
     // files), then the project, then the open transactions; granted, it empties the journal.
     // It only asks: what was answered about the transactions is done by EndOpenTransactions.

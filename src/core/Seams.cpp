@@ -183,3 +183,14 @@ TScriptGeneratorSeam *OracleScriptGenerator = nullptr;
 THelpManagerSeam *OracleHelpManager = nullptr;
 TSoftwareManagerSeam *dtmSoftwareManager = nullptr;
 TMainMenuSeam *MainMenuMerger = nullptr;
+
+bool TSettingsDialogSeam::EditSettings(QWidget *owner)
+{
+    (void)owner;
+    return false;
+}
+
+std::unique_ptr<TSettingsDialogSeam> TSettingsDialogSeam::CreateNull()
+{
+    return std::make_unique<TSettingsDialogSeam>();
+}

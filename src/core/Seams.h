@@ -510,6 +510,18 @@ public:
     static std::unique_ptr<TAboutBoxSeam> CreateNull();
 };
 
+// The settings dialog of the main window's "&Settings...". The null one shows nothing and answers
+// Cancel.
+class TSettingsDialogSeam
+{
+public:
+    virtual ~TSettingsDialogSeam() = default;
+    // Shows the dialog modally; true when it closed with OK, the pages' values then being in the
+    // configuration items (the caller broadcasts them and writes the configuration).
+    virtual bool EditSettings(QWidget *owner);
+    static std::unique_ptr<TSettingsDialogSeam> CreateNull();
+};
+
 // Unit-level instances, made on first use and freed at program end (or by the Free functions,
 // after which the next use makes them anew).
 TDialogManagerSeam *DialogManager();

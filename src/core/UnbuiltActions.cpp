@@ -18,7 +18,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
     // One line per component; remove a line when the feature behind it is built.
     static const QList<TUnbuiltAction> list{
         // Main window
-        {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
         // Queue browser
         {"freBrowserQueues", "acNewQueue", "the new-queue dialog"},

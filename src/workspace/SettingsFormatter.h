@@ -39,8 +39,8 @@ public:
     // settings this page edits and whether the page counts as saved; RestoreSnapshot puts
     // both back (before any TakeSnapshot: the settings found at load, unsaved), so freeing the
     // page afterwards still undoes the preview.
-    void TakeSnapshot();
-    void RestoreSnapshot();
+    void TakeSnapshot() override;
+    void RestoreSnapshot() override;
 
     // The statement the preview shows first.
     static QString SampleStatement();

@@ -67,6 +67,7 @@
 #include "workspace/ProjectManager.h"
 #include "workspace/ProjectModel.h"
 #include "workspace/OracleHelpMgr.h"
+#include "workspace/SettingsDialog.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -238,6 +239,7 @@ public:
         RegisterPickerFrames();   // the tables picker's list and table frame, as at start-up
         RegisterProjectManager();
         InstallHelpFixture();     // the documentation window on a fixture catalogue
+        RegisterSettingsDialog(); // the settings dialog behind "&Settings...", as at start-up
         Main = std::make_unique<TfrmMain>();
         GeneralConfig()->ConnectionStartType = cstNone;
         Manager = TOracleManager::Instance();

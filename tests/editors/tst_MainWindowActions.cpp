@@ -2,7 +2,12 @@
 
 #include "WindowActionsFixture.h"
 
+#include "core/BasicSettingsPage.h"
 #include "dac/OraError.h"
+#include "language/AdvOracleSQLMemoStyler.h"
+#include "workspace/SettingsDialog.h"
+
+#include <Qsci/qsciscintilla.h>
 
 namespace
 {
@@ -145,6 +150,8 @@ const QList<TActionCase> &MainWindowCases()
         {"frmMain/acCloseWindow", {Becomes("windows", 1)}},
         {"frmMain/acReleaseNotes", {Shows("frmReleaseNotes")}, ShippedReleaseNotes},
         {"frmMain/acHelpAbout", {Shows("frmAbout")}},
+        // Cancelled: nothing is written.
+        {"frmMain/acEditSettings", {Shows("frmSettings")}},
         // Each question is cancelled: the project stays as it was.
         {"frmMain/acFileNewProject", {Shows("New project")}},
         {"frmMain/acFileOpenProject", {Shows("odgProject")}},
@@ -228,6 +235,16 @@ QAction *ShowingAction(QObject *Owner, const QString &What)
     return action;
 }
 
+// Stands in for the Editors settings page: OK stores a new editor font size.
+class TEditorFontTestPage : public TfreBasicSettingsPage
+{
+public:
+    explicit TEditorFontTestPage(QWidget *owner) : TfreBasicSettingsPage(owner) {}
+    QString GetDescription() const override { return QStringLiteral("Editors"); }
+    void LoadSettings() override {}
+    void SaveSettings() override { ConfigManager->StandardEditor()->EditFontSize = 19; }
+};
+
 } // namespace
 
 class tst_MainWindowActions : public QObject
@@ -249,6 +266,7 @@ private slots:
     void every_main_window_key_is_in_the_key_table();
     void an_error_fails_a_row_that_does_not_name_it_data();
     void an_error_fails_a_row_that_does_not_name_it();
+    void settings_ok_reaches_the_open_editor_and_writes_the_configuration();
 };
 
 void tst_MainWindowActions::init()
@@ -473,3 +491,44 @@ void tst_MainWindowActions::an_error_fails_a_row_that_does_not_name_it()
 
 BRENVO_TEST(tst_MainWindowActions)
 #include "tst_MainWindowActions.moc"
+
+void tst_MainWindowActions::settings_ok_reaches_the_open_editor_and_writes_the_configuration()
+{
+    TActionsFixture f;
+    RegisterSettingsPage(QStringLiteral("TfreSettingsStandardEditor"),
+                         [](QWidget *owner) { return new TEditorFontTestPage(owner); });
+    auto *text = f.Editor->findChild<QsciScintilla *>();
+    QVERIFY(text);
+    auto *styler = qobject_cast<TAdvOracleSQLMemoStyler *>(text->lexer());
+    QVERIFY(styler);
+    QVERIFY(styler->BaseFont().pointSize() != 19);
+    {
+        TConfigManager stored;
+        QVERIFY(stored.StandardEditor()->EditFontSize != 19);
+    }
+    QStringList shown;
+    TDialogManager::SetModalHook([&shown](QDialog *dialog) {
+        shown << dialog->objectName();
+        if (dialog->objectName() == QLatin1String("frmSettings")) {
+            QTimer::singleShot(0, dialog, &QDialog::accept);
+        } else {
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        }
+    });
+    f.Main->acEditSettings->trigger();
+    TDialogManager::SetModalHook({});
+    QCOMPARE(shown, QStringList{"frmSettings"});
+    // The open editor took the new font at once, and the configuration is on disk.
+    QCOMPARE(styler->BaseFont().pointSize(), 19);
+    TConfigManager stored;
+    QCOMPARE(stored.StandardEditor()->EditFontSize, 19);
+    // Cancel changes nothing.
+    ConfigManager->StandardEditor()->EditFontSize = 12;
+    TDialogManager::SetModalHook(
+        [](QDialog *dialog) { QTimer::singleShot(0, dialog, &QDialog::reject); });
+    f.Main->acEditSettings->trigger();
+    TDialogManager::SetModalHook({});
+    QCOMPARE(ConfigManager->StandardEditor()->EditFontSize, 12);
+    QCOMPARE(styler->BaseFont().pointSize(), 19);
+    RegisterSettingsPage(QStringLiteral("TfreSettingsStandardEditor"), {});
+}
