@@ -71,6 +71,7 @@ private slots:
     void caption_reads_the_long_name();
     void groups_load_their_objects_when_expanded();
     void object_type_follows_the_node();
+    void object_line_reads_the_dictionary_name();
     void pages_show_code_errors_and_dependencies();
     void drop_names_the_object_by_its_dictionary_name();
     void recompile_runs_without_question_and_refills();
@@ -157,6 +158,21 @@ void tst_BrowserJava::object_type_follows_the_node()
         QCOMPARE(frame->acRecompile->isEnabled(), !c.second.isEmpty());
         QVERIFY(frame->acRecompileAll->isEnabled());
     }
+}
+
+void tst_BrowserJava::object_line_reads_the_dictionary_name()
+{
+    TJavaFixture f;
+    QDateTime created;
+    QDateTime modified;
+    auto cls = f.Frame("com.acme.Foo", "com/acme/Foo", TfreBrowserJava::jnClass,
+                       TfreBrowserJava::jpCode);
+    QCOMPARE(cls->GetSelectedObjectName(), QString("com/acme/Foo"));
+    QVERIFY(cls->GetObjectModification(created, modified));
+    QVERIFY(created.isValid() && modified.isValid());
+    // A group is no object.
+    auto group = f.Frame("Classes", QString(), TfreBrowserJava::jgClasses, TfreBrowserJava::jpCode);
+    QVERIFY(!group->GetObjectModification(created, modified));
 }
 
 void tst_BrowserJava::pages_show_code_errors_and_dependencies()
