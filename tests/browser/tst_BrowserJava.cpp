@@ -247,6 +247,20 @@ void tst_BrowserJava::recompile_runs_without_question_and_refills()
                     "where object_name = 'FooSrc'") != before);
     QCOMPARE(f.Value("select status from user_objects where object_name = 'FooSrc'"),
              QString("VALID"));
+
+    // A source that does not compile: the error reaches the user and the list stays as it is.
+    auto broken = f.Frame("BrokenSrc", "BrokenSrc", TfreBrowserJava::jnSource,
+                          TfreBrowserJava::jpCode);
+    QString error;
+    try {
+        broken->acRecompileExecute();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(!error.isEmpty(), "the compile of the broken source must fail");
+    QCOMPARE(f.Refills, 1);
+    QCOMPARE(f.Value("select status from user_objects where object_name = 'BrokenSrc'"),
+             QString("INVALID"));
 }
 
 void tst_BrowserJava::drop_multiple_objects_offers_the_selected_kind()
