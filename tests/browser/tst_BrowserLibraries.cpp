@@ -16,7 +16,7 @@
 namespace
 {
 
-// Two libraries, one used by a call specification.
+// Two libraries, one called by a C function.
 class TLibraryFixture : public TTableFixture
 {
 public:
