@@ -14,6 +14,12 @@
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserViews.h"
+#include "browser/BrowserClusters.h"
+#include "browser/BrowserDimensions.h"
+#include "browser/BrowserIndexTypes.h"
+#include "browser/BrowserJava.h"
+#include "browser/BrowserLibraries.h"
+#include "browser/BrowserOutlines.h"
 #include "browser/EventMonitorWindow.h"
 #include "browser/SchedulerBrowser.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -103,6 +109,12 @@ void RegisterProgramUnits()
     RegisterTriggerIndexConstraintFrames();
     RegisterMaterializedViewBrowserFrame();
     RegisterMaterializedViewLogBrowserFrame();
+    RegisterClusterBrowserFrame();
+    RegisterJavaBrowserFrame();
+    RegisterLibraryBrowserFrame();
+    RegisterIndexTypeBrowserFrame();
+    RegisterDimensionBrowserFrame();
+    RegisterOutlineBrowserFrame();
     RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();

@@ -10,6 +10,12 @@
 #include "browser/BrowserManager.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
+#include "browser/BrowserClusters.h"
+#include "browser/BrowserDimensions.h"
+#include "browser/BrowserIndexTypes.h"
+#include "browser/BrowserJava.h"
+#include "browser/BrowserLibraries.h"
+#include "browser/BrowserOutlines.h"
 #include "browser/BrowserMaterializedViewLogs.h"
 #include "browser/BrowserMaterializedViews.h"
 #include "browser/OracleBrowser.h"
@@ -1588,6 +1594,12 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Roles", {"CONNECT"}},
         {"Profiles", {"DEFAULT"}},
         {"Rollback segments", {}},
+        {"Clusters", {"WCL"}},
+        {"Java", {"Classes", "com.acme.WFoo"}},
+        {"Libraries", {"WLIB"}},
+        {"Index types", {"WIT"}},
+        {"Dimensions", {"WDIM"}},
+        {"Outlines", {"DEFAULT", "WOL"}},
     };
     return objects;
 }
@@ -1631,6 +1643,12 @@ public:
         RegisterTriggerIndexConstraintFrames();
         RegisterMaterializedViewBrowserFrame();
         RegisterMaterializedViewLogBrowserFrame();
+        RegisterClusterBrowserFrame();
+        RegisterJavaBrowserFrame();
+        RegisterLibraryBrowserFrame();
+        RegisterIndexTypeBrowserFrame();
+        RegisterDimensionBrowserFrame();
+        RegisterOutlineBrowserFrame();
         RegisterExportSourceDialog();
         RegisterSchemaBrowserPanel();
         RegisterPLSQLEditorPanel();
@@ -1675,6 +1693,35 @@ public:
                                                              QStringLiteral("manager"), Db.Path());
             Manager->ExecQuery(system, nullptr, QStringLiteral("grant select any dictionary to demo"));
             Manager->EndConnection(system);
+        }
+        // The objects of the cluster, Java, library, index type, dimension and outline tabs, with
+        // the rights they need granted by SYSTEM.
+        const QMap<QString, QStringList> tabObjects{
+            {"Clusters", {"create cluster wcl (k number)"}},
+            {"Java",
+             {"create or replace and compile java source named \"WSrc\" as\n"
+              "package com.acme;\npublic class WFoo {\n}\n"}},
+            {"Libraries", {"create library wlib as '/usr/lib/libw.so'"}},
+            {"Index types",
+             {"create or replace function wop_f(a varchar2, b varchar2) return number is "
+              "begin return 1; end;",
+              "create operator wop binding (varchar2, varchar2) return number using wop_f",
+              "create or replace type wit_impl as object (d number)",
+              "create indextype wit for wop(varchar2, varchar2) using wit_impl"}},
+            {"Dimensions", {"create dimension wdim level e is (wemp.empno)"}},
+            {"Outlines", {"create outline wol on select ename from wemp"}},
+        };
+        if (tabObjects.contains(Tab)) {
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr,
+                               QStringLiteral("grant create library, create dimension, create any "
+                                              "outline, alter any outline, drop any outline, "
+                                              "select any dictionary to demo"));
+            Manager->EndConnection(system);
+            for (const QString &sql : tabObjects.value(Tab)) {
+                Manager->ExecQuery(ConnID, nullptr, sql);
+            }
         }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
@@ -1978,6 +2025,15 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("browser tab", "Rollback segments"),
           ErrorSays("ORA-00942: table or view does not exist")}},
         {"Window: Schema browser/acnRecyclebin", {Becomes("browser tab", "Recyclebin")}},
+        {"Window: pmuTabs/mnuClusters", {Becomes("browser tab", "Clusters")}},
+        {"Window: pmuTabs/mnuJava", {Becomes("browser tab", "Java")}},
+        // Java has a quick-navigation button; its tree starts with the four groups.
+        {"Window: Schema browser/acnJava",
+         {Becomes("browser tab", "Java"), Becomes("objects", "Classes Data Resources Sources")}},
+        {"Window: pmuTabs/mnuLibraries", {Becomes("browser tab", "Libraries")}},
+        {"Window: pmuTabs/mnuIndextypes", {Becomes("browser tab", "Index types")}},
+        {"Window: pmuTabs/mnuDimensions", {Becomes("browser tab", "Dimensions")}},
+        {"Window: pmuTabs/mnuOutlines", {Becomes("browser tab", "Outlines")}},
         {"Window: pmuTabs/mnuConstraints", {Becomes("browser tab", "Constraints")}},
         {"Window: pmuTabs/mnuIndexes", {Becomes("browser tab", "Indexes")}},
         {"Window: pmuTabs/mnuTriggers", {Becomes("browser tab", "Triggers")}},
@@ -2189,6 +2245,79 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
         {"Types: bsrTypes/acOpenInPLSQLeditor",
          {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        // The cluster, Java, library, index type, dimension and outline tabs, each on its
+        // object; confirmations are cancelled, so nothing is dropped or rebuilt.
+        {"Clusters: bsrClusters/acGeneralRefresh", {Changes("list fills")}},
+        {"Clusters: bsrClusters/acDrop", {Shows("frmConfirmSQL")}},
+        {"Clusters: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
+        {"Clusters: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Clusters: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Clusters: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Clusters: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Clusters: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Clusters: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Clusters: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"Java: bsrJava/acGeneralRefresh", {Changes("list fills")}},
+        {"Java: bsrJava/acDrop", {Shows("frmConfirmSQL")}},
+        // The class is compiled by the name the dictionary knows it by.
+        {"Java: bsrJava/acRecompile",
+         {Contains("statements", "ALTER JAVA CLASS \"DEMO\".\"com/acme/WFoo\" COMPILE"),
+          Changes("list fills")}},
+        {"Java: bsrJava/acRecompileAll", {Shows("Recompile objects")}},
+        {"Java: bsrJava/acDropObjects",
+         {Shows("Drop objects"), Contains("statements", "object_type in ('JAVA CLASS')")}},
+        {"Java: sbrGrants/acGrant", {Shows("Grant rights on object")}},
+        // A class keeps no source: only find and go to line work on the empty viewer.
+        {"Java: svrCode/acFind", {Shows("frmSearchDialog")}},
+        {"Java: svrCode/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Libraries: bsrLibraries/acGeneralRefresh", {Changes("list fills")}},
+        {"Libraries: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Libraries: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Libraries: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Libraries: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Libraries: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Libraries: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Libraries: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"Index types: bsrIndextypes/acGeneralRefresh", {Changes("list fills")}},
+        {"Index types: bsrIndextypes/acnDropIndextype", {Shows("frmConfirmSQL")}},
+        {"Index types: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Index types: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Index types: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Index types: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Index types: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Index types: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Index types: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"Dimensions: bsrDimensions/acGeneralRefresh", {Changes("list fills")}},
+        {"Dimensions: bsrDimensions/acDrop", {Shows("frmConfirmSQL")}},
+        {"Dimensions: bsrDimensions/acCompile",
+         {Contains("statements", "ALTER DIMENSION \"DEMO\".\"WDIM\" COMPILE"), Changes("list fills")}},
+        {"Dimensions: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Dimensions: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Dimensions: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Dimensions: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Dimensions: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Dimensions: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Dimensions: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"Outlines: bsrOutlines/acGeneralRefresh", {Changes("list fills")}},
+        {"Outlines: bsrOutlines/acDrop", {Shows("frmConfirmSQL")}},
+        {"Outlines: bsrOutlines/acRebuild", {Shows("frmConfirmSQL")}},
+        {"Outlines: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Outlines: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Outlines: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Outlines: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Outlines: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Outlines: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Outlines: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
         {"Recyclebin: bsrRecyclebin/acGeneralRefresh", {Changes("list fills")}},
         // The confirmation is cancelled: the bin keeps its objects.
         {"Recyclebin: bsrRecyclebin/acPurgeRecycleBin", {Shows("frmConfirmSQL")}},
