@@ -7,6 +7,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserQueues.h"
+#include "browser/BrowserTableSpaces.h"
 #include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
@@ -90,6 +91,7 @@ void RegisterProgramUnits()
     RegisterJobsBrowserFrame();
     RegisterSchedulerBrowserFrames();
     RegisterQueuesBrowserFrame();
+    RegisterTableSpacesBrowserFrame();
     RegisterRecycleBinBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
