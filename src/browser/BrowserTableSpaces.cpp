@@ -227,6 +227,12 @@ void TfreBrowserTableSpaces::SetSelectedItem(const TSchemaData &Selection)
     UpdateActions();
 }
 
+void TfreBrowserTableSpaces::SetConnID(TConnID Value)
+{
+    TfreOracleBrowser::SetConnID(Value);
+    UpdateActions();
+}
+
 void TfreBrowserTableSpaces::FillBrowseList(TNodeItem *Parent, const QString &ASchemaName,
                                             const TAddNodeProc &AddProc, bool &HasImages)
 {
@@ -338,6 +344,8 @@ void TfreBrowserTableSpaces::LoadFiles()
             sgFiles->setItem(row, c, item);
         }
     }
+    // As in any grid, a cell is current: the first file's.
+    sgFiles->setCurrentCell(0, fcFileName);
     sgFiles->viewport()->update();
 }
 

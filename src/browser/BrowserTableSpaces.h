@@ -38,6 +38,7 @@ public:
     void FillBrowseList(TNodeItem *Parent, const QString &ASchemaName, const TAddNodeProc &AddProc,
                         bool &HasImages) override;
     void SetSelectedItem(const TSchemaData &Selection) override;
+    void SetConnID(TConnID Value) override;
     static bool IsAvailable(TConnID AConnID);
 
     // The selected tablespace; empty without one.

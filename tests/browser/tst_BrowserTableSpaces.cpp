@@ -419,12 +419,20 @@ void tst_BrowserTableSpaces::file_actions_follow_the_files_page_and_row()
     TTablespaceFixture f;
     f.Exec(QStringLiteral("create tablespace ts_none datafile '/d/n.dbf' size 1M"), f.Sys);
     auto frame = f.Frame(QStringLiteral("TS_MAP"), TfreBrowserTableSpaces::tpObjects);
+    // SYSTEM may create tablespaces, DEMO may not.
+    QVERIFY(frame->acnNewTablespace->isEnabled());
+    {
+        TfreBrowserTableSpaces demo;
+        demo.SetConnID(f.ConnID);
+        QVERIFY(!demo.acnNewTablespace->isEnabled());
+    }
     QVERIFY(!frame->acAlterDatafile->isEnabled());
     QVERIFY(!frame->acNewDatafile->isEnabled());
     QVERIFY(frame->acDropTablespace->isEnabled());
     QVERIFY(frame->acSetQuota->isEnabled());
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpFiles);
-    frame->sgFiles->setCurrentCell(0, 0);
+    // The first file's row is current after the load.
+    QCOMPARE(frame->SelectedFile(), QStringLiteral("/d/m1.dbf"));
     QVERIFY(frame->acAlterDatafile->isEnabled());
     QVERIFY(frame->acNewDatafile->isEnabled());
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpMap);
