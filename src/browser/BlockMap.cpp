@@ -11,6 +11,7 @@
 void TBlockMapModel::Clear(qint64 Blocks)
 {
     FBlocks = std::max<qint64>(Blocks, 0);
+    FPending.clear();
     FExtents.clear();
     FMaxEnd.clear();
     FObjects = QStringList{QStringLiteral("DUAL")};
@@ -28,11 +29,15 @@ void TBlockMapModel::AddExtent(qint64 BlockId, qint64 Blocks, const QString &Tex
     if (Blocks <= 0) {
         return;
     }
-    FExtents.append({BlockId, BlockId + Blocks, object, int(FExtents.size())});
+    FPending.append({BlockId, BlockId + Blocks, object, int(FPending.size())});
 }
 
 void TBlockMapModel::Finish()
 {
+    // A paint while the rows load (the wait for the dictionary serves events) sees the map
+    // without extents, never a half-built index.
+    FExtents = std::move(FPending);
+    FPending = QVector<TExtent>();
     std::stable_sort(FExtents.begin(), FExtents.end(),
                      [](const TExtent &a, const TExtent &b) { return a.Start < b.Start; });
     FMaxEnd.resize(FExtents.size());
@@ -43,6 +48,16 @@ void TBlockMapModel::Finish()
     }
     // Only needed while loading.
     FObjectIndex = QHash<QString, int>();
+}
+
+qint64 TBlockMapModel::MemoryBytes() const
+{
+    qint64 bytes = (FExtents.capacity() + FPending.capacity()) * qint64(sizeof(TExtent))
+                   + FMaxEnd.capacity() * qint64(sizeof(qint64));
+    for (const QString &text : FObjects) {
+        bytes += qint64(sizeof(QString)) + text.capacity() * 2;
+    }
+    return bytes;
 }
 
 qint64 TBlockMapModel::RowCount() const

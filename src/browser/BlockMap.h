@@ -33,6 +33,8 @@ public:
     // Blocks / 75 rounded up, at least one row.
     qint64 RowCount() const;
     int ExtentCount() const { return int(FExtents.size()); }
+    // Memory the extent list and the object texts take, in bytes (about).
+    qint64 MemoryBytes() const;
     // The texts of the extents' objects; entry 0 stands for no object.
     const QStringList &Objects() const { return FObjects; }
 
@@ -57,7 +59,8 @@ private:
         int Order; // place in the dictionary's order
     };
     qint64 FBlocks = 0;
-    QVector<TExtent> FExtents;     // by start after Finish
+    QVector<TExtent> FPending;     // added since Clear, not shown until Finish
+    QVector<TExtent> FExtents;     // by start; what the map shows
     QVector<qint64> FMaxEnd;       // the largest end of the extents up to each place
     QStringList FObjects{QStringLiteral("DUAL")};
     QHash<QString, int> FObjectIndex;

@@ -175,6 +175,10 @@ void tst_BrowserTableSpaces::block_map_cells()
         const QStringList parts = extent.split(QLatin1Char(','));
         model.AddExtent(parts[0].toLongLong(), parts[1].toLongLong(), parts[2]);
     }
+    // Read while loading (a paint during the dictionary wait): no extent shows yet.
+    for (int col = 0; col < TBlockMapModel::ColCount; ++col) {
+        QCOMPARE(int(model.Cell(0, col).Mark), int(TBlockMapModel::bmFree));
+    }
     model.Finish();
     QList<QPair<int, int>> positions;
     for (const QString &cell : cells) {
