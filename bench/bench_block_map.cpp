@@ -53,8 +53,9 @@ std::vector<TRow> CannedRows()
         // 5,000 segments of 20 extents; every tenth extent lies on blocks another one uses.
         const bool second = i % 10 == 9;
         const qint64 start = second ? at - step * 3 : at;
-        rows.push_back({QStringLiteral("OWNER%1").arg(i % 37), QStringLiteral("SEGMENT_%1").arg(i % 5000),
-                        i % 3 == 0 ? QStringLiteral("INDEX") : QStringLiteral("TABLE"), start, step * 2 / 3});
+        const int segment = i % 5000;
+        rows.push_back({QStringLiteral("OWNER%1").arg(segment % 37), QStringLiteral("SEGMENT_%1").arg(segment),
+                        segment % 3 == 0 ? QStringLiteral("INDEX") : QStringLiteral("TABLE"), start, step * 2 / 3});
         if (!second) {
             at += step;
         }
@@ -91,6 +92,7 @@ void PaintRun(TBlockMap &Map, int Steps, double &Worst, double &Median)
     }
     std::sort(times.begin(), times.end());
     Worst = times.back();
+    std::printf("  (paint 99th percentile %.2f ms)\n", times[times.size() * 99 / 100]);
     Median = times[times.size() / 2];
 }
 

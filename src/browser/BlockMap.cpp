@@ -208,7 +208,6 @@ void TBlockMap::paintEvent(QPaintEvent *Event)
 {
     (void)Event;
     QPainter painter(viewport());
-    const QColor free = palette().color(QPalette::Base);
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Window));
     const qint64 first = verticalScrollBar()->value();
     const qint64 rows = std::min<qint64>(viewport()->height() / Pitch + 1, FModel.RowCount() - first);
@@ -216,22 +215,31 @@ void TBlockMap::paintEvent(QPaintEvent *Event)
         return;
     }
     const int dx = -horizontalScrollBar()->value();
-    const int width = TBlockMapModel::ColCount * Pitch;
+    // The grid lines are what shows between the cells of one fill in their colour.
+    painter.fillRect(dx, 0, TBlockMapModel::ColCount * Pitch + 1, int(rows * Pitch) + 1,
+                     palette().color(QPalette::Mid));
+    const QColor colours[] = {TBlockMapModel::MarkColor(TBlockMapModel::bmFree, palette().color(QPalette::Base)),
+                              TBlockMapModel::MarkColor(TBlockMapModel::bmGreen, QColor()),
+                              TBlockMapModel::MarkColor(TBlockMapModel::bmRed, QColor())};
     const QVector<TBlockMapModel::TCell> cells = FModel.Cells(first, rows);
-    painter.setPen(palette().color(QPalette::Mid));
-    for (qint64 r = 0; r <= rows; ++r) {
-        const int y = int(r * Pitch);
-        painter.drawLine(dx, y, dx + width, y);
-    }
-    for (int c = 0; c <= TBlockMapModel::ColCount; ++c) {
-        const int x = dx + c * Pitch;
-        painter.drawLine(x, 0, x, int(rows * Pitch));
-    }
     for (qint64 r = 0; r < rows; ++r) {
-        for (int c = 0; c < TBlockMapModel::ColCount; ++c) {
-            const TBlockMapModel::TCell &cell = cells[r * TBlockMapModel::ColCount + c];
-            painter.fillRect(dx + c * Pitch + 1, int(r * Pitch) + 1, CellSize, CellSize,
-                             TBlockMapModel::MarkColor(cell.Mark, free));
+        const TBlockMapModel::TCell *row = cells.constData() + r * TBlockMapModel::ColCount;
+        // A run of cells of one colour is one rectangle with its inner grid lines painted over.
+        int c = 0;
+        while (c < TBlockMapModel::ColCount) {
+            int end = c + 1;
+            while (end < TBlockMapModel::ColCount && row[end].Mark == row[c].Mark) {
+                ++end;
+            }
+            painter.fillRect(dx + c * Pitch + 1, int(r * Pitch) + 1, (end - c) * Pitch - 1, CellSize,
+                             colours[row[c].Mark]);
+            c = end;
         }
+    }
+    // The column lines inside the runs.
+    painter.setPen(palette().color(QPalette::Mid));
+    for (int col = 1; col < TBlockMapModel::ColCount; ++col) {
+        const int x = dx + col * Pitch;
+        painter.drawLine(x, 1, x, int(rows * Pitch) - 1);
     }
 }
