@@ -7,6 +7,7 @@
 #include "browser/BrowserJobs.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserQueues.h"
+#include "browser/BrowserTableSpaces.h"
 #include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserRolesProfiles.h"
 #include "browser/BrowserUsers.h"
@@ -99,6 +100,7 @@ void RegisterProgramUnits()
     RegisterJobsBrowserFrame();
     RegisterSchedulerBrowserFrames();
     RegisterQueuesBrowserFrame();
+    RegisterTableSpacesBrowserFrame();
     RegisterRecycleBinBrowserFrame();
     RegisterUsersBrowserFrame();
     RegisterRolesBrowserFrame();

@@ -26,6 +26,7 @@
 #include "browser/BrowserMisc.h"
 #include "browser/SchedulerBrowser.h"
 #include "browser/BrowserQueues.h"
+#include "browser/BrowserTableSpaces.h"
 #include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserRolesProfiles.h"
 #include "browser/BrowserUsers.h"
@@ -1600,6 +1601,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Index types", {"WIT"}},
         {"Dimensions", {"WDIM"}},
         {"Outlines", {"DEFAULT", "WOL"}},
+        {"Tablespaces", {"WTS"}},
     };
     return objects;
 }
@@ -1633,6 +1635,7 @@ public:
         RegisterJobsBrowserFrame();
         RegisterSchedulerBrowserFrames();
         RegisterQueuesBrowserFrame();
+        RegisterTableSpacesBrowserFrame();
         RegisterRecycleBinBrowserFrame();
         RegisterUsersBrowserFrame();
         RegisterRolesBrowserFrame();
@@ -1722,6 +1725,20 @@ public:
             for (const QString &sql : tabObjects.value(Tab)) {
                 Manager->ExecQuery(ConnID, nullptr, sql);
             }
+        }
+        if (Tab == QLatin1String("Tablespaces")) {
+            // A tablespace of two files with a table in it; DEMO administers storage.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            for (const char *sql :
+                 {"grant select any dictionary, create tablespace, alter tablespace, "
+                  "drop tablespace, alter database, alter user to demo",
+                  "create tablespace wts datafile 'wts1.dbf' size 1M, 'wts2.dbf' size 1M",
+                  "create table demo.wts_t (n number) tablespace wts",
+                  "alter user demo quota 1M on wts"}) {
+                Manager->ExecQuery(system, nullptr, QString::fromUtf8(sql));
+            }
+            Manager->EndConnection(system);
         }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
@@ -2014,6 +2031,8 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Window: pmuTabs/mnuOperators", {Becomes("browser tab", "Operators")}},
         {"Window: pmuTabs/mnuJobs", {Becomes("browser tab", "Jobs")}},
         {"Window: pmuTabs/mnuQueues", {Becomes("browser tab", "Queues")}},
+        {"Window: pmuTabs/mnuTablespaces", {Becomes("browser tab", "Tablespaces")}},
+        {"Window: Schema browser/acnTablespaces", {Becomes("browser tab", "Tablespaces")}},
         {"Window: pmuTabs/mnuRecyclebin", {Becomes("browser tab", "Recyclebin")}},
         {"Window: pmuTabs/mnuUsers", {Becomes("browser tab", "Users")}},
         {"Window: Schema browser/acnUsers", {Becomes("browser tab", "Users")}},
@@ -2384,6 +2403,25 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Queues: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         // The caret on the script's first word, which names no object.
         {"Queues: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
+        {"Tablespaces: bsrTablespaces/acGeneralRefresh", {Changes("list fills")}},
+        {"Tablespaces: bsrTablespaces/acnNewTablespace", {Shows("Create new tablespace")}},
+        // The name box is cancelled: the tablespace keeps its name.
+        {"Tablespaces: bsrTablespaces/acnRenameTablespace", {Shows("dlgRename")}},
+        // The confirmation is cancelled: the tablespace stays.
+        {"Tablespaces: bsrTablespaces/acDropTablespace", {Shows("frmConfirmSQL")}},
+        {"Tablespaces: bsrTablespaces/acCoalesce", {Contains("statements", "COALESCE")}},
+        {"Tablespaces: bsrTablespaces/acNewDatafile", {Shows("Add new datafile to tablespace WTS")}},
+        {"Tablespaces: bsrTablespaces/acAlterDatafile", {Shows("Resize data file")}},
+        {"Tablespaces: bsrTablespaces/acSetQuota", {Shows("Set quota on tablespace")}},
+        {"Tablespaces: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Tablespaces: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Tablespaces: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"Tablespaces: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Tablespaces: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Tablespaces: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Tablespaces: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
         {"Jobs: bsrJobs/acGeneralRefresh", {Changes("list fills")}},
         {"Jobs: bsrJobs/acNewJob", {Shows("Create a new job")}},
         {"Jobs: bsrJobs/acModifyJob", {Shows("Modify job")}},
