@@ -3,6 +3,7 @@
 #include "browser/BrowserFamily.h"
 #include "browser/SourceViewer.h"
 #include "browser/ToolObjectDialogs.h"
+#include "browser/ToolStorageDialogs.h"
 #include "browser/ToolUserDialogs.h"
 #include "core/DialogManager.h"
 #include "core/UnbuiltActions.h"
@@ -321,6 +322,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     UsConnect(this, acLockUser, &TfreBrowserUsers::LockUserExecute);
     UsConnect(this, acnChangeUserPassword, &TfreBrowserUsers::ChangePasswordExecute);
     UsConnect(this, acRoleGrant, &TfreBrowserUsers::RoleGrantExecute);
+    UsConnect(this, acSetQuota, &TfreBrowserUsers::SetQuotaExecute);
     UsConnect(this, acRoleRevoke, &TfreBrowserUsers::RoleRevokeExecute);
     UsConnect(this, acPrivGrant, &TfreBrowserUsers::PrivGrantExecute);
     UsConnect(this, acPrivRevoke, &TfreBrowserUsers::PrivRevokeExecute);
@@ -358,7 +360,7 @@ void TfreBrowserUsers::UpdateActions()
     acRoleGrant->setEnabled(selected);
     acPrivGrant->setEnabled(selected);
     acRightGrant->setEnabled(selected);
-    acSetQuota->setEnabled(!Selected().Caption.isEmpty());
+    acSetQuota->setEnabled(selected);
     acRoleRevoke->setEnabled(selected && lvRoles->currentItem() && lvRoles->currentItem()->isSelected());
     acPrivRevoke->setEnabled(selected && lvPrivileges->currentItem()
                              && lvPrivileges->currentItem()->isSelected());
@@ -584,6 +586,18 @@ void TfreBrowserUsers::RoleGrantExecute()
 {
     if (UserSelected() && GranteeGrantRoles(this, ConnID(), Selected().Caption)) {
         ReloadPage(upRoles);
+    }
+}
+
+void TfreBrowserUsers::SetQuotaExecute()
+{
+    if (!UserSelected()) {
+        return;
+    }
+    auto dialog = std::make_unique<TfrmToolSetQuota>(this, ConnID(), SchemaName(), Selected().Caption);
+    dialog->SetUser(Selected().Caption);
+    if (BrowserRunToolDialog(std::move(dialog))) {
+        ReloadPage(upQuotas);
     }
 }
 

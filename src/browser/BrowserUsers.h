@@ -112,6 +112,7 @@ private:
     void LockUserExecute();
     void ChangePasswordExecute();
     void RoleGrantExecute();
+    void SetQuotaExecute();
     void RoleRevokeExecute();
     void PrivGrantExecute();
     void PrivRevokeExecute();

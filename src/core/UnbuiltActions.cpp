@@ -22,7 +22,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Queue browser
         {"freBrowserQueues", "acNewQueue", "the new-queue dialog"},
         // User browser
-        {"freBrowserUsers", "acSetQuota", "the set-quota dialog"},
     };
     return list;
 }

@@ -4,6 +4,7 @@
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUsers.h"
 #include "browser/SourceViewer.h"
+#include "browser/ToolStorageDialogs.h"
 #include "browser/ToolUserDialogs.h"
 #include "core/UnbuiltActions.h"
 
@@ -227,7 +228,25 @@ void tst_BrowserUsers::quotas_page()
     QVERIFY(system[4].toDouble() > 0);
     QCOMPARE(system[3], QString::number(system[4].toDouble() / 2097152 * 100, 'f', 1));
     QVERIFY2(rows[1].startsWith("USERS|unlimited|unlimited|n/a|"), qPrintable(rows[1]));
-    QVERIFY(!frame->acSetQuota->isEnabled());
+
+    // Set quota opens the quota dialog on the user; its run shows on the reloaded page.
+    QVERIFY(frame->acSetQuota->isEnabled());
+    QString user;
+    f.OnDialog = [&user](QDialog *Dialog) {
+        if (auto *quota = qobject_cast<TfrmToolSetQuota *>(Dialog)) {
+            user = quota->cbbUser->currentText();
+            quota->SetTablespace(QStringLiteral("SYSTEM"));
+            quota->edtQuota->setValue(3);
+            quota->cbbQuotaUnit->setCurrentIndex(quota->cbbQuotaUnit->findText(QStringLiteral("M")));
+            quota->btnOk->click();
+        }
+    };
+    frame->acSetQuota->trigger();
+    f.OnDialog = {};
+    QCOMPARE(user, QStringLiteral("UB_Q"));
+    rows = TUserBrowserFixture::Rows(frame->lvQuotas);
+    rows.sort();
+    QVERIFY2(rows[0].startsWith("SYSTEM|3145728|"), qPrintable(rows.join('\n')));
 }
 
 void tst_BrowserUsers::revokes_data()

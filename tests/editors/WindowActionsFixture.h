@@ -2351,6 +2351,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Users: bsrUsers/acRoleGrant", {Shows("Grant role to user DEMO")}},
         {"Users: bsrUsers/acPrivGrant", {Shows("Grant privileges to user DEMO")}},
         {"Users: bsrUsers/acRightGrant", {Shows("Grant rights on object")}},
+        {"Users: bsrUsers/acSetQuota", {Shows("Set quota on tablespace")}},
         {"Users: svrSource/acFind", {Shows("frmSearchDialog")}},
         {"Users: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
         {"Users: svrSource/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
