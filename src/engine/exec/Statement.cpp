@@ -1095,9 +1095,23 @@ TRawCell TStatement::RawValue(int column) const
     return cell;
 }
 
+void TStatement::HoldSession() const
+{
+    HoldSessionCalls(*FImpl->CallState);
+}
+
+void TStatement::ReleaseSession() const
+{
+    TStatementImpl &d = *FImpl;
+    // read while the lock is still held: a statement may outlive its session
+    const bool sessionLives = !d.CallState->Ended;
+    ReleaseSessionCalls(*d.Session, *d.CallState, sessionLives);
+}
+
 QVariantList TStatement::Row() const
 {
     QVariantList row;
+    const TStatementHold hold(*this);
     for (int i = 0; i < int(FImpl->Tr.Columns.size()); ++i) {
         row << Value(i);
     }
