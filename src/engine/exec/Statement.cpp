@@ -262,8 +262,9 @@ QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
         // QDateTime consults the zone rules, and with TZ unset stats the zone file, per value).
         QDate date;
         QTime time;
-        if (StoredDateFields(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column), &date, &time)) {
+        int size = 0;
+        const char *text = SqliteColumnUtf8(stmt, column, &size);
+        if (StoredDateFields(text, size, &date, &time)) {
             return QDateTime(date, time, Qt::UTC);
         }
     }
@@ -1081,8 +1082,7 @@ TRawCell TStatement::RawValue(int column) const
         break;
     case SQLITE_TEXT:
         cell.Kind = TRawCell::rcText;
-        cell.Data = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        cell.Size = sqlite3_column_bytes(stmt, column);
+        cell.Data = SqliteColumnUtf8(stmt, column, &cell.Size);
         break;
     case SQLITE_BLOB:
         cell.Kind = TRawCell::rcBlob;
