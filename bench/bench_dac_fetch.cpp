@@ -1,6 +1,7 @@
 // Fetch speed and memory of the data access layer over the embedded engine: 1,000,000 rows of 10
 // mixed columns read through TOraQuery (every row held by the dataset), beside the engine's own
-// statement fetch of the same query in the same run.
+// statement fetch of the same query in the same run (the session's call lock held for each row,
+// TStatementHold, and without: taken by every value).
 //
 //   bench_dac_fetch [rows] [fetch rows] [repetitions]
 //
@@ -133,14 +134,22 @@ int main(int argc, char **argv)
     BenchCreateMixedRows(*setup, QStringLiteral("fetch_bench"), rows);
     setup->Commit();
 
-    // The engine's own fetch: every value of every row read once.
-    auto engineFetch = [&](const QString &sql, qint64 *bytes) {
+    // The engine's own fetch: every value of every row read once, the session's call lock held
+    // for each row as a client reading whole rows holds it (perValueLock: taken by every value).
+    auto engineFetch = [&](const QString &sql, qint64 *bytes, bool perValueLock = false) {
         const double start = BenchCpuSeconds();
         auto statement = setup->Prepare(sql);
         statement->Execute();
         qint64 seen = 0;
         const int columns = int(statement->Columns().size());
         while (statement->Next()) {
+            if (perValueLock) {
+                for (int i = 0; i < columns; ++i) {
+                    seen += statement->Value(i).isNull() ? 0 : 1;
+                }
+                continue;
+            }
+            const engine::TStatementHold hold(*statement);
             for (int i = 0; i < columns; ++i) {
                 seen += statement->Value(i).isNull() ? 0 : 1;
             }
@@ -165,6 +174,7 @@ int main(int argc, char **argv)
         qint64 seen = 0;
         const int columns = int(statement->Columns().size());
         while (statement->Next()) {
+            const engine::TStatementHold hold(*statement);
             for (int i = 0; i < columns; ++i) {
                 seen += statement->RawValue(i).Kind == engine::TRawCell::rcNull ? 0 : 1;
             }
@@ -179,8 +189,10 @@ int main(int argc, char **argv)
     double engineSeconds = engineFetch(plainSql, &valueBytes);
     double engineRowIdSeconds = engineFetch(rowIdSql, nullptr);
     double engineRawSeconds = engineRawFetch(plainSql);
+    double enginePerValueSeconds = engineFetch(plainSql, nullptr, true);
     for (int i = 1; i < repetitions; ++i) {
         engineSeconds = std::min(engineSeconds, engineFetch(plainSql, nullptr));
+        enginePerValueSeconds = std::min(enginePerValueSeconds, engineFetch(plainSql, nullptr, true));
         engineRowIdSeconds = std::min(engineRowIdSeconds, engineFetch(rowIdSql, nullptr));
         engineRawSeconds = std::min(engineRawSeconds, engineRawFetch(plainSql));
     }
@@ -206,6 +218,9 @@ int main(int argc, char **argv)
     out << QStringLiteral("engine TStatement fetch, text as is:   %1 s, %2 rows/s\n")
                .arg(engineSeconds, 0, 'f', 3)
                .arg(rows / engineSeconds, 0, 'f', 0);
+    out << QStringLiteral("engine TStatement fetch, text as is, call lock per value: %1 s, %2 rows/s\n")
+               .arg(enginePerValueSeconds, 0, 'f', 3)
+               .arg(rows / enginePerValueSeconds, 0, 'f', 0);
     out << QStringLiteral("engine TStatement fetch, raw cells:    %1 s, %2 rows/s\n")
                .arg(engineRawSeconds, 0, 'f', 3)
                .arg(rows / engineRawSeconds, 0, 'f', 0);

@@ -612,6 +612,8 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
     TOraRowBuilder row;
     int count = 0;
     EmbeddedGuard([&] {
+        // The session's call lock once for the batch, not for every cell read.
+        const engine::TStatementHold hold(stmt);
         while (count < maxRows) {
             if (!stmt.Next()) {
                 FExhausted = true;

@@ -232,6 +232,13 @@ public:
     // QDateTime, and a number held as text a double.
     TRawCell RawValue(int column) const;
     QVariantList Row() const;
+    // The session's call lock held from HoldSession to ReleaseSession, on the thread that reads:
+    // a client reading a batch of rows takes it once, and each Next, Value and RawValue inside
+    // takes it again at the cost of a compare instead of an atomic operation. Each Next is still
+    // a call of its own (a kill is reported at the next row); a kill that came meanwhile rolls
+    // the transaction back at ReleaseSession. Pairs nest; TStatementHold pairs them.
+    void HoldSession() const;
+    void ReleaseSession() const;
     long long RowsProcessed() const;
     void Close(); // ends the cursor early
     // The next implicit result a PL/SQL block or CALL handed to its client (DBMS_SQL.RETURN_RESULT),
@@ -252,6 +259,18 @@ private:
     friend class TStatementFactory;
     TStatement();
     std::unique_ptr<TStatementImpl> FImpl;
+};
+
+// Holds a statement's session for the scope (TStatement::HoldSession).
+class TStatementHold {
+public:
+    explicit TStatementHold(const TStatement &statement) : FStatement(statement) { FStatement.HoldSession(); }
+    ~TStatementHold() { FStatement.ReleaseSession(); }
+    TStatementHold(const TStatementHold &) = delete;
+    TStatementHold &operator=(const TStatementHold &) = delete;
+
+private:
+    const TStatement &FStatement;
 };
 
 } // namespace engine

@@ -218,6 +218,47 @@ private slots:
         }
     }
 
+    // A client holding its session across a batch of rows (TStatement::HoldSession) is killed
+    // in the middle: the kill does not wait for the batch and cannot roll back on the connection
+    // the batch reads from; the next row reports the kill, and once the hold ends nothing of the
+    // transaction is left.
+    void kill_while_a_fetch_holds_the_session()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto checker = DemoSession(db);
+        auto victim = DemoSession(db);
+        const QString comm = QStringLiteral("select nvl(comm, -1) from demo.emp where empno = 7100");
+        const QString committed = QueryText(*checker, comm);
+        const QString sid = QString::number(victim->SessionId());
+        const QString kill = QStringLiteral("alter system kill session '%1,%2'")
+                                 .arg(sid, QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(sid)));
+        QCOMPARE(victim->Execute(QStringLiteral("update emp set comm = 99 where empno = 7100")), 1LL);
+        auto query = victim->Prepare(QStringLiteral("select level from dual connect by level <= 10"));
+        query->Execute();
+        {
+            const TStatementHold hold(*query);
+            QVERIFY(query->Next());
+            QCOMPARE(query->Value(0).toInt(), 1);
+            QVERIFY(query->Next());
+            QCOMPARE(query->RawValue(0).Integer, 2LL);
+            int killError = -1;
+            std::jthread([&] { killError = ErrorOf(*system, kill); }).join();
+            QCOMPARE(killError, 0);
+            // the victim's row is still locked: the killer left the rollback to the reader
+            QCOMPARE(ErrorOf(*checker, comm + QStringLiteral(" for update nowait")), 54);
+            try {
+                query->Next();
+                QFAIL("a row fetched after the kill");
+            } catch (const EEngineError &e) {
+                QCOMPARE(e.Code(), 28);
+            }
+        }
+        QCOMPARE(QueryText(*checker, comm + QStringLiteral(" for update nowait")), committed);
+        checker->Rollback();
+        QCOMPARE(ErrorOf(*victim, QStringLiteral("select 1 from dual")), 1012);
+    }
+
     // The call lock itself: held by one thread at a time, re-entered by its holder, refused to a
     // try_lock of another thread while held, and a waiting thread gets it once it is released.
     void the_call_lock_lets_one_thread_in_at_a_time()

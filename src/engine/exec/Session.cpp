@@ -167,6 +167,7 @@ TSessionImpl::~TSessionImpl()
     // a session killing this one finishes with its connection first
     const std::shared_ptr<TSessionCallState> call = CallState;
     std::lock_guard lock(call->Lock);
+    call->Ended = true;
     PlsqlDebugSessionEnded(*this);
     DynSessionEnded(*this);
     if (QueryCache) {

@@ -262,8 +262,9 @@ QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
         // QDateTime consults the zone rules, and with TZ unset stats the zone file, per value).
         QDate date;
         QTime time;
-        if (StoredDateFields(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column), &date, &time)) {
+        int size = 0;
+        const char *text = SqliteColumnUtf8(stmt, column, &size);
+        if (StoredDateFields(text, size, &date, &time)) {
             return QDateTime(date, time, Qt::UTC);
         }
     }
@@ -1081,8 +1082,7 @@ TRawCell TStatement::RawValue(int column) const
         break;
     case SQLITE_TEXT:
         cell.Kind = TRawCell::rcText;
-        cell.Data = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-        cell.Size = sqlite3_column_bytes(stmt, column);
+        cell.Data = SqliteColumnUtf8(stmt, column, &cell.Size);
         break;
     case SQLITE_BLOB:
         cell.Kind = TRawCell::rcBlob;
@@ -1095,9 +1095,23 @@ TRawCell TStatement::RawValue(int column) const
     return cell;
 }
 
+void TStatement::HoldSession() const
+{
+    HoldSessionCalls(*FImpl->CallState);
+}
+
+void TStatement::ReleaseSession() const
+{
+    TStatementImpl &d = *FImpl;
+    // read while the lock is still held: a statement may outlive its session
+    const bool sessionLives = !d.CallState->Ended;
+    ReleaseSessionCalls(*d.Session, *d.CallState, sessionLives);
+}
+
 QVariantList TStatement::Row() const
 {
     QVariantList row;
+    const TStatementHold hold(*this);
     for (int i = 0; i < int(FImpl->Tr.Columns.size()); ++i) {
         row << Value(i);
     }

@@ -69,6 +69,9 @@ public:
         return true;
     }
 
+    // Whether this thread holds the lock (a depth of its own left after an unlock).
+    bool HeldHere() const { return FOwner.load(std::memory_order_relaxed) == ThreadToken(); }
+
     void unlock()
     {
         if (--FCount != 0) {

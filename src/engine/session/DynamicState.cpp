@@ -93,16 +93,35 @@ double DynTscTicksPerMicro()
 }
 #endif
 
-// A steady clock in microseconds, for the length of calls (only differences count).
-long long DynSteadyMicro()
+// A steady clock for the length of calls (only differences count), in ticks: the time-stamp
+// counter's own where it runs at a constant rate, else microseconds. A fetch reads it twice for
+// every row, so the reading stays a bare counter read; the ticks become microseconds once, when a
+// call's figures are handed over (DynTicksMicro).
+double DynTickRate()
 {
 #ifdef BRENVO_DYN_TSC
     static const double rate = DynTscTicksPerMicro();
-    if (rate > 0) {
-        return static_cast<long long>(double(__rdtsc()) / rate);
+    return rate;
+#else
+    return 0;
+#endif
+}
+
+inline long long DynSteadyTicks()
+{
+#ifdef BRENVO_DYN_TSC
+    static const bool tsc = DynTickRate() > 0;
+    if (tsc) {
+        return static_cast<long long>(__rdtsc());
     }
 #endif
     return DynClockMicro();
+}
+
+long long DynTicksMicro(long long ticks)
+{
+    const double rate = DynTickRate();
+    return rate > 0 ? static_cast<long long>(double(ticks) / rate) : ticks;
 }
 
 long long DynDbStatus(sqlite3 *db, int op)
@@ -600,7 +619,7 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
     if (FFetching) {
         Flush(&s.Db->Dyn, nullptr, false);
     }
-    FCallStart = DynSteadyMicro();
+    FCallStart = DynSteadyTicks();
     TDynRegistry::TCallFigures f;
     f.Execution = true;
     f.NowMs = DynNowMs();
@@ -668,21 +687,24 @@ void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
         return;
     }
     // a thread moved to another processor may read a counter a little behind
-    FMicro += std::max(0LL, DynSteadyMicro() - FCallStart);
+    FTicks += std::max(0LL, DynSteadyTicks() - FCallStart);
     FFetching = true;
     if (query) {
-        FSession->Active = false;
+        FSession->Active.store(false, std::memory_order_relaxed);
         return;
     }
     FRows = rows;
     Flush(&s.Db->Dyn, s.Conn, true);
 }
 
+// Each row of a fetch passes here twice: two counter reads and two plain stores of the session's
+// state (other sessions read it under the session's mutex, or as a passing status), nothing
+// else until the fetch ends.
 void TDynStatement::FetchStarted(TSessionImpl &)
 {
     if (FSession) {
-        FCallStart = DynSteadyMicro();
-        FSession->Active = true;
+        FCallStart = DynSteadyTicks();
+        FSession->Active.store(true, std::memory_order_relaxed);
     }
 }
 
@@ -691,8 +713,8 @@ void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
     if (!FSession) {
         return;
     }
-    FMicro += std::max(0LL, DynSteadyMicro() - FCallStart);
-    FSession->Active = false;
+    FTicks += std::max(0LL, DynSteadyTicks() - FCallStart);
+    FSession->Active.store(false, std::memory_order_relaxed);
     if (row) {
         ++FRows;
         ++FFetches;
@@ -747,7 +769,8 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
     f.EndOfFetch = endOfFetch;
     f.Rows = FRows;
     f.Fetches = FFetches;
-    f.ElapsedMicro = FMicro;
+    const long long micro = DynTicksMicro(FTicks);
+    f.ElapsedMicro = micro;
     f.NowMs = DynNowMs();
     {
         std::lock_guard lock(FSession->Mutex);
@@ -760,12 +783,12 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
         f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
         // The engine works in this process without I/O waits: a call's CPU time is its elapsed
         // time less the time it waited for another session's lock.
-        f.WaitMicro = std::min(d.CallWaitMicro, FMicro);
-        f.CpuMicro = FMicro - f.WaitMicro;
+        f.WaitMicro = std::min(d.CallWaitMicro, micro);
+        f.CpuMicro = micro - f.WaitMicro;
         d.CallWaitMicro = 0;
         d.Stats[dsRowsProcessed] += FRows;
         d.Stats[dsCpuUsed] += f.CpuMicro / 10000;
-        d.Stats[dsDbTime] += FMicro / 10000;
+        d.Stats[dsDbTime] += micro / 10000;
         if (d.SqlId == FSqlId) {
             // The swap spares the texts' reference counts; clear() drops the old previous one.
             d.PrevSqlId.swap(d.SqlId);
@@ -783,7 +806,7 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
     FFetching = false;
     FRows = 0;
     FFetches = 0;
-    FMicro = 0;
+    FTicks = 0;
 }
 
 } // namespace engine

@@ -349,8 +349,8 @@ private:
     bool FFetching = false;
     long long FRows = 0;
     long long FFetches = 0;
-    long long FMicro = 0;
-    long long FCallStart = 0; // steady clock of the running call, in microseconds
+    long long FTicks = 0;     // the calls' time since the last hand-over, in steady-clock ticks
+    long long FCallStart = 0; // steady clock of the running call, in ticks
     long long FCacheHits = 0; // connection cache counters when the execution started
     long long FCacheMisses = 0;
     long long FFlushes = 0;

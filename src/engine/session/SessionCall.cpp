@@ -20,7 +20,7 @@ void RollBackKilled(TSessionImpl &session)
         return;
     }
     try {
-        session.Rollback();
+        session.RollbackKilled();
     } catch (const EEngineError &) {
         // the transaction is gone either way
     }
@@ -42,17 +42,35 @@ TSessionCall::TSessionCall(TSessionImpl &session) : FSession(session), FState(se
 TSessionCall::~TSessionCall()
 {
     --FState->Depth;
-    FState->Lock.unlock();
+    ReleaseSessionCalls(FSession, *FState, FOutermost);
+}
+
+void HoldSessionCalls(TSessionCallState &state)
+{
+    state.Lock.lock();
+}
+
+void ReleaseSessionCalls(TSessionImpl &session, TSessionCallState &state, bool lookAtKill)
+{
+    state.Lock.unlock();
+    if (state.Lock.HeldHere()) {
+        // An outer call or hold of this thread still has it: the kill is looked at when that
+        // one lets it go (a killer cannot take the lock before), after its own release.
+        if (lookAtKill && state.Depth == 0 && Killed(session)) {
+            RollBackKilled(session);
+        }
+        return;
+    }
     // A kill that came while the call ran: the killer found the lock taken and left the rollback
     // to this thread. Looked at after the unlock, so that a kill coming after this look finds
     // the lock free and rolls back itself. The release is a plain store: without the fence the
     // look at the flag could pass it, and a killer marking the session in between would still
     // find the lock taken while this thread saw no kill, and nobody would roll back.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (FOutermost && Killed(FSession)) {
-        std::lock_guard lock(FState->Lock);
-        if (FState->Depth == 0) {
-            RollBackKilled(FSession);
+    if (lookAtKill && Killed(session)) {
+        std::lock_guard lock(state.Lock);
+        if (state.Depth == 0) {
+            RollBackKilled(session);
         }
     }
 }

@@ -10,8 +10,9 @@
 // rolls back on its own thread. Either way nothing of the victim's transaction is left once
 // both have passed, and nobody ever waits for a lock held by a session that waits for it.
 //
-// Values read between calls (TStatement::Value, RawValue) take the lock too, once per cell, so a
-// killer's rollback never runs on the connection while the session's thread reads a row from it.
+// Values read between calls (TStatement::Value, RawValue) take the lock too, once per cell (or a
+// client holds it across a batch of rows: TStatement::HoldSession), so a killer's rollback never
+// runs on the connection while the session's thread reads a row from it.
 // The lock (TSessionCallLock, CallLock.h) is built for that: taking it when free is one
 // compare-and-swap, releasing it one store, and it stays exclusive and never lets a killer wait:
 // the killer's try_lock is a single compare-and-swap that fails while anybody holds the lock.
@@ -37,6 +38,14 @@ private:
     std::shared_ptr<TSessionCallState> FState;
     bool FOutermost = false;
 };
+
+// The call lock held across many client reads (a batch of rows) without making them one call:
+// each call inside stays the client's own (a kill is still seen at its start), and each value read
+// takes the lock again at the cost of a compare. ReleaseSessionCalls ends a hold or a call: a kill
+// that came meanwhile rolls the transaction back there (lookAtKill), once the lock is free or
+// while this thread alone still holds it.
+void HoldSessionCalls(TSessionCallState &state);
+void ReleaseSessionCalls(TSessionImpl &session, TSessionCallState &state, bool lookAtKill);
 
 // Marks the session sid, serial# of the killer's database as killed (code 28) or disconnected
 // (3113). False when there is no such session.

@@ -88,12 +88,25 @@ void TSessionImpl::ThrowIfKilled()
     ReportKilled(killed);
 }
 
+void TSessionImpl::RollbackKilled()
+{
+    if (InTransaction && Conn != nullptr) {
+        for (sqlite3_stmt *stmt = sqlite3_next_stmt(Conn, nullptr); stmt != nullptr;
+             stmt = sqlite3_next_stmt(Conn, stmt)) {
+            if (sqlite3_stmt_busy(stmt)) {
+                sqlite3_reset(stmt);
+            }
+        }
+    }
+    Rollback();
+}
+
 void TSessionImpl::ReportKilled(int killed)
 {
     KillReported = true;
     Cancel = false;
     try {
-        Rollback();
+        RollbackKilled();
     } catch (const EEngineError &) {
         // the kill's error is what the client hears
     }

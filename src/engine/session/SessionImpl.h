@@ -73,6 +73,11 @@ public:
     // A call of a session killed meanwhile: rolls back, ends the session and throws the kill's
     // error (the client hears of the kill once).
     void ThrowIfKilled();
+    // The rollback of a killed session's transaction: its open cursors end first. A kill that
+    // found the session holding its call lock (a client between two rows of a batch) interrupted
+    // the connection, and the interrupt stays on it while a cursor is open, which would fail the
+    // rollback; a killed session's cursors are gone either way.
+    void RollbackKilled();
 
     // A database made by this program keeps the SYS views (the data dictionary) only in the
     // catalogue, so that opening it does not make SQLite read some hundreds of view texts. The

@@ -21,6 +21,7 @@ namespace engine {
 struct TSessionCallState {
     TSessionCallLock Lock;
     int Depth = 0; // nested calls of the owning thread, under Lock
+    bool Ended = false; // the session is gone (its statements may live on), under Lock
 };
 
 struct TSessionTransactionPart {

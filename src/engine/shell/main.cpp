@@ -566,6 +566,7 @@ bool TShell::RunStatement(const QString &textIn)
             QString line;
             while (stmt->Next()) {
                 line.resize(0);
+                const TStatementHold hold(*stmt); // the session's call lock once for the row
                 for (int i = 0; i < columnCount; ++i) {
                     if (i > 0) {
                         line += QLatin1Char('\t');

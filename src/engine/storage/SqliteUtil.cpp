@@ -324,8 +324,9 @@ QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt, col));
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
+        int size = 0;
+        const char *text = SqliteColumnUtf8(stmt, col, &size);
+        return QVariant(QString::fromUtf8(text, size));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, col));

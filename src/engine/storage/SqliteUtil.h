@@ -83,6 +83,15 @@ void SqlExec(sqlite3 *db, const QString &sql);
 QVariant SqlScalar(sqlite3 *db, const QString &sql, const QVariantList &binds = {});
 // Converts a column value of any statement to a QVariant.
 QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col);
+// The UTF-8 bytes of a TEXT cell as the statement holds them ("" for an empty text). Unlike
+// sqlite3_column_text it adds no terminating zero, which for a value read from a page means a copy
+// of it; the engine's databases are UTF-8, so the bytes need no conversion.
+inline const char *SqliteColumnUtf8(sqlite3_stmt *stmt, int col, int *size)
+{
+    const void *data = sqlite3_column_blob(stmt, col);
+    *size = sqlite3_column_bytes(stmt, col);
+    return data != nullptr ? static_cast<const char *>(data) : "";
+}
 // Binds a QVariant to a SQLite parameter using the engine's value encodings.
 int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
