@@ -8,6 +8,8 @@
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserQueues.h"
 #include "browser/BrowserRecycleBin.h"
+#include "browser/BrowserDBLinks.h"
+#include "browser/BrowserDirectories.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
@@ -91,6 +93,8 @@ void RegisterProgramUnits()
     RegisterSchedulerBrowserFrames();
     RegisterQueuesBrowserFrame();
     RegisterRecycleBinBrowserFrame();
+    RegisterDBLinksBrowserFrame();
+    RegisterDirectoriesBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

@@ -20,8 +20,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Main window
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
-        // Queue browser
-        {"freBrowserQueues", "acNewQueue", "the new-queue dialog"},
     };
     return list;
 }

@@ -21,6 +21,8 @@
 #include "browser/SchedulerBrowser.h"
 #include "browser/BrowserQueues.h"
 #include "browser/BrowserRecycleBin.h"
+#include "browser/BrowserDBLinks.h"
+#include "browser/BrowserDirectories.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1580,6 +1582,9 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Materialized views", {}},   {"Materialized view logs", {}},
         {"Queues", {"WQT", "WQ"}},
         {"Recyclebin", {"TABLE", "WBIN"}},
+        {"DB links", {"WLINK"}},
+        // Directories belong to SYS: DEMO's list is empty.
+        {"Directories", {}},
     };
     return objects;
 }
@@ -1614,6 +1619,8 @@ public:
         RegisterSchedulerBrowserFrames();
         RegisterQueuesBrowserFrame();
         RegisterRecycleBinBrowserFrame();
+        RegisterDBLinksBrowserFrame();
+        RegisterDirectoriesBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1655,6 +1662,16 @@ public:
             // A dropped table for the Recyclebin tab.
             Manager->ExecQuery(ConnID, nullptr, QStringLiteral("create table wbin (n number)"));
             Manager->ExecQuery(ConnID, nullptr, QStringLiteral("drop table wbin"));
+        }
+        if (Tab == QLatin1String("DB links")) {
+            // A private link of DEMO, which SYSTEM allows it to make.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr,
+                               QStringLiteral("grant create database link to demo"));
+            Manager->EndConnection(system);
+            Manager->ExecQuery(ConnID, nullptr,
+                               QStringLiteral("create database link wlink using 'w'"));
         }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
@@ -2166,6 +2183,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Recyclebin: bsrRecyclebin/acEnableRecycleBin", {Changes("list fills")}},
         {"Recyclebin: bsrRecyclebin/acDisableRecycleBin", {Changes("list fills")}},
         {"Queues: bsrQueues/acGeneralRefresh", {Changes("list fills")}},
+        {"Queues: bsrQueues/acNewQueue", {Shows("Create new queue")}},
         // The confirmation is cancelled: the queue stays.
         {"Queues: bsrQueues/acDrop", {Shows("frmConfirmSQL")}},
         {"Queues: svrViewer/acFind", {Shows("frmSearchDialog")}},
@@ -2177,6 +2195,27 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Queues: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         // The caret on the script's first word, which names no object.
         {"Queues: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
+        {"DB links: bsrDBlinks/acGeneralRefresh", {Changes("list fills")}},
+        // The confirmations are cancelled: the link stays.
+        {"DB links: bsrDBlinks/acCloseDBLink", {Shows("frmConfirmSQL")}},
+        {"DB links: bsrDBlinks/acDropDBLink", {Shows("frmConfirmSQL")}},
+        {"DB links: bsrDBlinks/acNewDBLink", {Shows("New database link")}},
+        {"DB links: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"DB links: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"DB links: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"DB links: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"DB links: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"DB links: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"DB links: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // DEMO owns no directory: the list is read again and stays empty.
+        {"Directories: bsrDirectories/acGeneralRefresh",
+         {Contains("statements", "select directory_name from ALL_directories")}},
+        {"Directories: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Directories: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Window: pmuTabs/mnuDBlinks", {Becomes("browser tab", "DB links")}},
+        {"Window: pmuTabs/mnuDirectories", {Becomes("browser tab", "Directories")}},
         {"Jobs: bsrJobs/acGeneralRefresh", {Changes("list fills")}},
         {"Jobs: bsrJobs/acNewJob", {Shows("Create a new job")}},
         {"Jobs: bsrJobs/acModifyJob", {Shows("Modify job")}},
