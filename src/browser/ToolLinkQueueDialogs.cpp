@@ -149,6 +149,9 @@ void TfrmToolNewDBLink::BuildSQLStatement(const TAddLineProc &AddProc)
     if (rbtSpecificUser->isChecked()) {
         const QString user = DictName(TypedName(
             edtUserName->text(), QStringLiteral("Specify the user to connect to first!")));
+        if (edtPassword->text().isEmpty()) {
+            throw EToolDialogError(QStringLiteral("Specify the password of the remote user first!"));
+        }
         // One text with a lone carriage return: the script shows and runs it as two lines.
         AddProc(Kw(QStringLiteral("  CONNECT TO ")) + user + QLatin1Char('\r')
                 + Kw(QStringLiteral("  IDENTIFIED BY ")) + QuoteSQLPassword(edtPassword->text()));
@@ -158,6 +161,9 @@ void TfrmToolNewDBLink::BuildSQLStatement(const TAddLineProc &AddProc)
     if (rbtAuthOSUser->isChecked()) {
         const QString user = DictName(TypedName(
             edtAuthUserName->text(), QStringLiteral("Specify the OS user to authenticate as first!")));
+        if (edtAuthPassword->text().isEmpty()) {
+            throw EToolDialogError(QStringLiteral("Specify the password of the OS user first!"));
+        }
         AddProc(Kw(QStringLiteral("  AUTHENTICATED BY ")) + user + Kw(QStringLiteral(" IDENTIFIED BY "))
                 + QuoteSQLPassword(edtAuthPassword->text()));
     }

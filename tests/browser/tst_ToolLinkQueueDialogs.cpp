@@ -192,6 +192,11 @@ void tst_ToolLinkQueueDialogs::link_script_follows_the_fields_data()
     f.Password = "tiger";
     f.AuthUser = " ";
     QTest::newRow("no OS user") << f << "<Specify the OS user to authenticate as first!>";
+    f.AuthUser = "os_user";
+    QTest::newRow("no OS password") << f << "<Specify the password of the OS user first!>";
+    f.Password = QString();
+    QTest::newRow("no remote password")
+        << f << "<Specify the password of the remote user first!>";
 }
 
 void tst_ToolLinkQueueDialogs::link_script_follows_the_fields()
