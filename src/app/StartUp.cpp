@@ -11,6 +11,8 @@
 #include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserRolesProfiles.h"
 #include "browser/BrowserUsers.h"
+#include "browser/BrowserDBLinks.h"
+#include "browser/BrowserDirectories.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
@@ -106,6 +108,8 @@ void RegisterProgramUnits()
     RegisterRolesBrowserFrame();
     RegisterProfilesBrowserFrame();
     RegisterRollbackSegmentsBrowserFrame();
+    RegisterDBLinksBrowserFrame();
+    RegisterDirectoriesBrowserFrame();
     RegisterViewBrowserFrame();
     RegisterProcBrowserFrame();
     RegisterTriggerIndexConstraintFrames();

@@ -4,7 +4,7 @@
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
 #include "browser/SourceViewer.h"
-#include "core/UnbuiltActions.h"
+#include "browser/ToolLinkQueueDialogs.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQueryLists.h"
 #include "oracle/SQLCommandPackageCalls.h"
@@ -28,13 +28,20 @@ TfreBrowserQueues::TfreBrowserQueues(QWidget *AOwner) : TfreOracleBrowser(AOwner
                                    tr("New Queue ..."), tr("Create a new Queue"));
     acDrop = BrowserMakeAction(this, tbrOracleBrowser, QStringLiteral("acDrop"), tr("Drop ..."),
                                tr("Drop the selected object ..."));
+    connect(acNewQueue, &QAction::triggered, this, [this] {
+        BrowserGuarded(this, [this] {
+            if (BrowserRunToolDialog(
+                    std::make_unique<TfrmToolNewQueue>(this, ConnID(), SchemaName(), QString()))) {
+                RefreshList(true);
+            }
+        });
+    });
     connect(acDrop, &QAction::triggered, this,
             [this] { BrowserGuarded(this, [this] { DropExecute(); }); });
 
     SetPageName(tr("Queues"));
     Loaded();
     UpdateActions();
-    DisableUnbuiltActions(this);
 }
 
 bool TfreBrowserQueues::IsAvailable(TConnID AConnID)

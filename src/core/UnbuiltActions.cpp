@@ -19,9 +19,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
     static const QList<TUnbuiltAction> list{
         // Main window
         {"frmMain", "acHelpSearch", "the help file"},
-        // Queue browser
-        {"freBrowserQueues", "acNewQueue", "the new-queue dialog"},
-        // User browser
     };
     return list;
 }

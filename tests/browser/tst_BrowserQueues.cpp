@@ -3,11 +3,14 @@
 
 #include "browser/BrowserQueues.h"
 #include "browser/SourceViewer.h"
+#include "browser/ToolLinkQueueDialogs.h"
 #include "core/UnbuiltActions.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -87,7 +90,7 @@ private slots:
     void source_follows_the_kind_of_node_data();
     void source_follows_the_kind_of_node();
     void only_a_queue_can_be_dropped_and_after_a_yes();
-    void new_queue_stays_off_until_its_dialog_exists();
+    void new_queue_is_made_through_its_dialog();
 };
 
 void tst_BrowserQueues::initTestCase()
@@ -184,11 +187,35 @@ void tst_BrowserQueues::only_a_queue_can_be_dropped_and_after_a_yes()
     QVERIFY(!frame->acDrop->isEnabled());
 }
 
-void tst_BrowserQueues::new_queue_stays_off_until_its_dialog_exists()
+void tst_BrowserQueues::new_queue_is_made_through_its_dialog()
 {
-    TfreBrowserQueues frame;
-    QVERIFY(IsUnbuiltAction(frame.acNewQueue));
-    QVERIFY(!frame.acNewQueue->isEnabled());
+    TQueueFixture f;
+    auto frame = f.Frame("QB_ORDERS", TfreBrowserQueues::qnQueue);
+    int refreshed = 0;
+    frame->OnRefreshList = [&refreshed](QObject *, bool) { ++refreshed; };
+    QVERIFY(!IsUnbuiltAction(frame->acNewQueue));
+    QVERIFY(frame->acNewQueue->isEnabled());
+    QString title;
+    f.OnDialog = [&title](QDialog *Dialog) {
+        auto *dialog = qobject_cast<TfrmToolNewQueue *>(Dialog);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        // The browsed schema's queue tables are offered.
+        QCOMPARE(dialog->cbxQueueTable->findText("QB_AUDIT_QT") >= 0, true);
+        dialog->cbxQueueTable->setCurrentText("QB_AUDIT_QT");
+        dialog->edtQueueName->setText("qb_new");
+        dialog->btnOk->click();
+    };
+    f.AnswerConfirmations(true);
+    frame->acNewQueue->trigger();
+    QCOMPARE(title, QString("Create new queue"));
+    QCOMPARE(f.Value("select queue_table from user_queues where name = 'QB_NEW'"),
+             QString("QB_AUDIT_QT"));
+    QCOMPARE(refreshed, 1);
+    // Cancelled: no refill.
+    f.OnDialog = [](QDialog *Dialog) { Dialog->reject(); };
+    frame->acNewQueue->trigger();
+    QCOMPARE(refreshed, 1);
 }
 
 BRENVO_TEST(tst_BrowserQueues)

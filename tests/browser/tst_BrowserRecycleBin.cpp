@@ -3,7 +3,10 @@
 
 #include "browser/BrowserRecycleBin.h"
 
+#include "core/FrameConfig.h"
+
 #include <QAction>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +95,7 @@ private slots:
     void info_shows_only_a_dropped_object();
     void purge_asks_first_and_empties_the_bin();
     void purge_for_another_schema_goes_table_by_table();
+    void purge_of_another_schema_read_through_the_dba_views();
     void session_switch_decides_where_a_drop_goes();
     void tab_needs_a_server_from_10_0_data();
     void tab_needs_a_server_from_10_0();
@@ -200,6 +204,39 @@ void tst_BrowserRecycleBin::purge_for_another_schema_goes_table_by_table()
     QCOMPARE(f.Confirmations, QStringList{"Do you want to purge all objects in the recycle bin?"});
     // The index went with its table.
     QCOMPARE(f.BinCount(), QString("0"));
+}
+
+void tst_BrowserRecycleBin::purge_of_another_schema_read_through_the_dba_views()
+{
+    TRecycleBinFixture f;
+    f.Exec(QStringLiteral("grant create table to tb_user"), f.Sys);
+    const TConnID other = f.Manager->CreateConnection(QStringLiteral("tb_user"),
+                                                      QStringLiteral("tb_pw"), f.DatabasePath());
+    for (const char *sql : {"create table RB_OTHER (n number)", "create index RB_OTHER_IX on "
+                            "RB_OTHER (n)", "drop table RB_OTHER", "create table RB_OTHER2 (n number)",
+                            "drop table RB_OTHER2"}) {
+        f.Exec(QString::fromLatin1(sql), other);
+    }
+    OracleConfig()->UseDBAViews = true;
+    const auto restore = qScopeGuard([] { OracleConfig()->UseDBAViews = false; });
+    const QString count = QStringLiteral("select count(*) from dba_recyclebin where owner = '%1'");
+    QCOMPARE(f.Value(count.arg("TB_USER"), f.Sys), QString("3"));
+    // SYSTEM reads TB_USER's bin through DBA_RECYCLEBIN and purges it table by table by the
+    // owner-qualified names; SYSTEM's own bin and DEMO's are left alone.
+    TfreBrowserRecycleBin frame;
+    frame.SetConnID(f.Sys);
+    QVERIFY(BinTree(&frame, "TB_USER").contains("TABLE/RB_OTHER2 [1]"));
+    frame.SetSelection("TB_USER", QString(), 0, QString());
+    const QStringList statements = frame.PurgeStatements();
+    QCOMPARE(statements.size(), 2);
+    for (const QString &statement : statements) {
+        QVERIFY2(statement.startsWith("PURGE TABLE \"TB_USER\".\"BIN$"), qPrintable(statement));
+    }
+    f.AnswerConfirmations(true);
+    frame.acPurgeRecycleBin->trigger();
+    QCOMPARE(f.Confirmations, QStringList{"Do you want to purge all objects in the recycle bin?"});
+    QCOMPARE(f.Value(count.arg("TB_USER"), f.Sys), QString("0"));
+    QCOMPARE(f.BinCount(), QString("4"));
 }
 
 void tst_BrowserRecycleBin::session_switch_decides_where_a_drop_goes()

@@ -30,6 +30,8 @@
 #include "browser/BrowserRecycleBin.h"
 #include "browser/BrowserRolesProfiles.h"
 #include "browser/BrowserUsers.h"
+#include "browser/BrowserDBLinks.h"
+#include "browser/BrowserDirectories.h"
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTriggers.h"
 #include "browser/BrowserTables.h"
@@ -1588,7 +1590,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}}, {"Scheduler", {"Jobs", "WJOB"}},
-        {"Materialized views", {}},   {"Materialized view logs", {}},
+        {"Materialized views", {"WMV"}}, {"Materialized view logs", {"WDEPT"}},
         {"Queues", {"WQT", "WQ"}},
         {"Recyclebin", {"TABLE", "WBIN"}},
         {"Users", {"DEMO"}},
@@ -1602,6 +1604,9 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
         {"Dimensions", {"WDIM"}},
         {"Outlines", {"DEFAULT", "WOL"}},
         {"Tablespaces", {"WTS"}},
+        {"DB links", {"WLINK"}},
+        // Directories belong to SYS: DEMO's list is empty.
+        {"Directories", {}},
     };
     return objects;
 }
@@ -1641,6 +1646,8 @@ public:
         RegisterRolesBrowserFrame();
         RegisterProfilesBrowserFrame();
         RegisterRollbackSegmentsBrowserFrame();
+        RegisterDBLinksBrowserFrame();
+        RegisterDirectoriesBrowserFrame();
         RegisterViewBrowserFrame();
         RegisterProcBrowserFrame();
         RegisterTriggerIndexConstraintFrames();
@@ -1739,6 +1746,36 @@ public:
                 Manager->ExecQuery(system, nullptr, QString::fromUtf8(sql));
             }
             Manager->EndConnection(system);
+        }
+        if (Tab == QLatin1String("Materialized views") ||
+            Tab == QLatin1String("Materialized view logs")) {
+            // A log on the department table and a small view over it (tables too, so made only
+            // for these tabs), which SYSTEM allows DEMO to make.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr,
+                               QStringLiteral("grant create materialized view to demo"));
+            Manager->EndConnection(system);
+            for (const char *sql : {"insert into wdept values (10, 'SALES')",
+                                    "insert into wdept values (20, 'RESEARCH')",
+                                    "insert into wdept values (30, 'OPERATIONS')", "commit"}) {
+                Manager->ExecQuery(ConnID, nullptr, QString::fromLatin1(sql));
+            }
+            Manager->ExecQuery(ConnID, nullptr,
+                               QStringLiteral("create materialized view log on wdept with primary key"));
+            Manager->ExecQuery(ConnID, nullptr,
+                               QStringLiteral("create materialized view wmv as select deptno, dname "
+                                              "from wdept"));
+        }
+        if (Tab == QLatin1String("DB links")) {
+            // A private link of DEMO, which SYSTEM allows it to make.
+            const TConnID system = Manager->CreateConnection(QStringLiteral("system"),
+                                                             QStringLiteral("manager"), Db.Path());
+            Manager->ExecQuery(system, nullptr,
+                               QStringLiteral("grant create database link to demo"));
+            Manager->EndConnection(system);
+            Manager->ExecQuery(ConnID, nullptr,
+                               QStringLiteral("create database link wlink using 'w'"));
         }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
@@ -2169,18 +2206,92 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
         {"Tables: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Views: bsrViews/acGeneralRefresh", {Changes("list fills")}},
-        // The fixture's schema holds no materialized view: the frame's actions without a selection.
-        {"Materialized views: bsrMaterializedviews/acGeneralRefresh",
-         {Contains("statements", "from ALL_mviews")}},
+        // The materialized view WMV over WDEPT's three rows, and the log on WDEPT, selected.
+        {"Materialized views: bsrMaterializedviews/acGeneralRefresh", {Changes("list fills")}},
         {"Materialized views: bsrMaterializedviews/acMViewCompileInvalid",
          {Shows("Recompile objects")}},
+        {"Materialized views: bsrMaterializedviews/acnMViewCompile",
+         {Changes("list fills"), Contains("statements", "ALTER MATERIALIZED VIEW \"DEMO\".\"WMV\" COMPILE")}},
+        // The confirmation is cancelled: the view stays.
+        {"Materialized views: bsrMaterializedviews/acnDropMView", {Shows("frmConfirmSQL")}},
+        {"Materialized views: bsrMaterializedviews/acDefineFilter", {Shows("frmSetDataFilter")}},
+        {"Materialized views: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
         {"Materialized views: sbrIndexes/acnNewIndex", {Shows("New index")}},
+        {"Materialized views: sbrIndexes/acnRebuildIndexes",
+         {Shows("Move indexes to another tablespace")}},
+        {"Materialized views: dnrData/nbFirst", {Becomes("data cell", "0:0")}, OnSecondRow},
+        {"Materialized views: dnrData/nbPrior", {Becomes("data cell", "0:0")}, OnSecondRow},
+        {"Materialized views: dnrData/nbNext", {Becomes("data cell", "2:0")}, OnSecondRow},
+        {"Materialized views: dnrData/nbLast", {Becomes("data cell", "2:0")}, OnSecondRow},
+        // A new row is begun in the grid (dsInsert); nothing is posted.
+        {"Materialized views: dnrData/nbInsert", {Becomes("data state", 3)}, OnSecondRow},
+        // The question is answered No: the row stays.
+        {"Materialized views: dnrData/nbDelete", {Shows("Delete record?")}, OnSecondRow},
+        {"Materialized views: dnrData/nbEdit", {Becomes("data state", 2)}, OnSecondRow},
+        {"Materialized views: bdnData/acDuplicateRow",
+         {Becomes("data state", 3), Becomes("data rows", 4)},
+         OnSecondRow},
+        {"Materialized views: bdnData/acRefresh",
+         {Changes("data fills"), Is("data open", true)},
+         OnSecondRow},
+        {"Materialized views: bdnData/acCommit",
+         {Becomes("transaction open", false)},
+         OpenBrowserTransaction},
+        {"Materialized views: bdnData/acRollback",
+         {Becomes("transaction open", false)},
+         OpenBrowserTransaction},
+        {"Materialized views: bdnData/acViewRecord", {Shows("frmViewRecordDialog")}, OnSecondRow},
+        {"Materialized views: bdnData/acShowRecordCount",
+         {Shows("Total record count: 3")},
+         OnSecondRow},
+        {"Materialized views: bdnData/acCloseDataset", {Becomes("data open", false)}, OnSecondRow},
+        {"Materialized views: bdnData/acFilter", {Shows("frmSetDataFilter")}},
+        {"Materialized views: bdnData/acSetBookmark", {Becomes("bookmark set", true)}, OnSecondRow},
+        {"Materialized views: bdnData/acExportData", {Shows("frmExportOutputDialog")}},
+        {"Materialized views: bdnData/acEditDialog", {Shows("Edit data of DEMO.WMV")}, OnSecondRow},
+        {"Materialized views: bdnData/acShowSQL", {Shows("frmSourceViewer")}},
+        {"Materialized views: bdnData/acExportRowSqlInsert",
+         {Contains("clipboard", "INSERT INTO WMV (deptno, dname)")},
+         OnSecondRow},
+        {"Materialized views: bdnData/acExportRowSqlUpdate",
+         {Contains("clipboard", "UPDATE WMV")},
+         OnSecondRow},
+        {"Materialized views: bdnData/acExportRowSqlDelete",
+         {Contains("clipboard", "DELETE FROM WMV")},
+         OnSecondRow},
+        {"Materialized views: bdnData/acExportRowCSV",
+         {Contains("clipboard", "\"DEPTNO\",\"DNAME\"")},
+         OnSecondRow},
+        {"Materialized views: bdnData/acSetSortOrder", {Shows("frmSetDataSortOrder")}},
+        {"Materialized views: bdnData/acFindColumn", {Shows("Find column")}},
         {"Materialized views: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Materialized views: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Materialized views: svrViewer/acCopyToClipboard",
+         {Becomes("clipboard holds the source", true)}},
+        {"Materialized views: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Materialized views: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Materialized views: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"Materialized views: svrViewer/acDescribe",
+         {ErrorSays("Unable to describe object: CREATE")}},
+        // The log's Columns page reads DBA_MVIEW_LOG_FILTER_COLS, DBA_MVIEW_LOGS and
+        // DBA_TAB_COLUMNS, which DEMO may not read: the refill shows ORA-00942.
         {"Materialized view logs: bsrMaterializedviewlogs/acGeneralRefresh",
-         {Contains("statements", "from ALL_mview_logs")}},
+         {Changes("list fills"), ErrorSays("ORA-00942: table or view does not exist")}},
+        // The confirmation is cancelled: the log stays.
+        {"Materialized view logs: bsrMaterializedviewlogs/acnDropMViewLog",
+         {Shows("frmConfirmSQL")}},
         {"Materialized view logs: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Materialized view logs: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Materialized view logs: svrViewer/acCopyToClipboard",
+         {Becomes("clipboard holds the source", true)}},
+        {"Materialized view logs: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Materialized view logs: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"Materialized view logs: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        {"Materialized view logs: svrViewer/acDescribe",
+         {ErrorSays("Unable to describe object: CREATE")}},
         {"Views: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
         {"Views: bsrViews/acDefineFilter", {Shows("frmSetDataFilter")}},
         // The confirmation is cancelled: nothing is dropped.
@@ -2393,6 +2504,7 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Rollback segments: svrSource/acFind", {Shows("frmSearchDialog")}},
         {"Rollback segments: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
         {"Queues: bsrQueues/acGeneralRefresh", {Changes("list fills")}},
+        {"Queues: bsrQueues/acNewQueue", {Shows("Create new queue")}},
         // The confirmation is cancelled: the queue stays.
         {"Queues: bsrQueues/acDrop", {Shows("frmConfirmSQL")}},
         {"Queues: svrViewer/acFind", {Shows("frmSearchDialog")}},
@@ -2423,6 +2535,27 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Tablespaces: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         // The caret on the script's first word, which names no object.
         {"Tablespaces: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        {"DB links: bsrDBlinks/acGeneralRefresh", {Changes("list fills")}},
+        // The confirmations are cancelled: the link stays.
+        {"DB links: bsrDBlinks/acCloseDBLink", {Shows("frmConfirmSQL")}},
+        {"DB links: bsrDBlinks/acDropDBLink", {Shows("frmConfirmSQL")}},
+        {"DB links: bsrDBlinks/acNewDBLink", {Shows("New database link")}},
+        {"DB links: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"DB links: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"DB links: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        {"DB links: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"DB links: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        {"DB links: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
+        // The caret on the script's first word, which names no object.
+        {"DB links: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // DEMO owns no directory: the list is read again and stays empty.
+        {"Directories: bsrDirectories/acGeneralRefresh",
+         {Contains("statements", "select directory_name from ALL_directories")}},
+        {"Directories: svrViewer/acFind", {Shows("frmSearchDialog")}},
+        {"Directories: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
+        {"Window: pmuTabs/mnuDBlinks", {Becomes("browser tab", "DB links")}},
+        {"Window: pmuTabs/mnuDirectories", {Becomes("browser tab", "Directories")}},
         {"Jobs: bsrJobs/acGeneralRefresh", {Changes("list fills")}},
         {"Jobs: bsrJobs/acNewJob", {Shows("Create a new job")}},
         {"Jobs: bsrJobs/acModifyJob", {Shows("Modify job")}},
