@@ -4,6 +4,8 @@
 
 #include "core/DialogManager.h"
 #include "workspace/SettingsDialog.h"
+#include "workspace/SettingsFormatter.h"
+#include "workspace/SettingsGrid.h"
 #include "workspace/SettingsHighlighters.h"
 #include "workspace/SettingsOracle.h"
 
@@ -149,10 +151,12 @@ private slots:
         TfrmSettings dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(TreeLines(dialog.vstIndex),
-                 (QStringList{"Editors", "  Highlighters", "  SQL editor", "General", "  Updates",
-                              "Interface", "  Colors", "Oracle", "  Connection", "  Tools",
-                              "Projects", "Schema browser", "Schema compare"}));
-        QCOMPARE(dialog.Pages().size(), 13);
+                 (QStringList{"Editors", "  Files", "  Formatter", "  Highlighters",
+                              "  PL/SQL editor", "  Source", "  SQL editor", "General",
+                              "  Updates", "Interface", "  Colors", "  Navigator", "  Messages",
+                              "Oracle", "  Connection", "  Tools", "Projects", "Schema browser",
+                              "  Data grid", "  Source", "Schema compare"}));
+        QCOMPARE(dialog.Pages().size(), 21);
         // Only the shown page is visible.
         int shown = 0;
         for (TfreBasicSettingsPage *page : dialog.Pages()) {
@@ -294,6 +298,44 @@ private slots:
         QCOMPARE(InterfaceConfig()->SettingsStartPage, QStringLiteral("TfreSettingsSchemaBrowser"));
         QCOMPARE(StoreFiles(FSettings->Path()), before);
         QVERIFY(!ConfigManager->Store().KeyExists(QStringLiteral("Styler")));
+    }
+
+    // The real pages: the formatter page changes the live formatter settings as its options
+    // change, the data grid page refuses a width that is no whole number.
+    void a_refused_width_undoes_the_formatter_and_the_pages_saved_before()
+    {
+        ConfigManager->WriteConfiguration();
+        const auto before = StoreFiles(FSettings->Path());
+        TFormatterConfig *formatter = ConfigManager->StandardEditor()->Formatter.get();
+        const TCharCase keywordCase = formatter->FormatSQLCharcaseKeyWord;
+        const TCharCase otherCase = keywordCase == ccLower ? ccUpper : ccLower;
+        const bool dbaViews = OracleConfig()->UseDBAViews;
+        {
+            TfrmSettings dialog;
+            dialog.show();
+            auto *page = static_cast<TfreSettingsFormatter *>(
+                dialog.FindPage(QStringLiteral("TfreSettingsFormatter")));
+            page->cbbCharcaseKeyWord->setCurrentIndex(otherCase);
+            QCOMPARE(formatter->FormatSQLCharcaseKeyWord, otherCase);
+            auto *oracle = static_cast<TfreSettingsOracle *>(
+                dialog.FindPage(QStringLiteral("TfreSettingsOracle")));
+            oracle->chkUseDBAViews->setChecked(!dbaViews);
+            auto *grid = static_cast<TfreSettingsGrid *>(
+                dialog.FindPage(QStringLiteral("TfreSettingsGrid")));
+            grid->edtColumnMaxWidth->setText(QStringLiteral("250 "));
+
+            dialog.accept();
+            QCOMPARE(FErrors, QStringList{"'250 ' is not a valid integer value"});
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.lblPageTitle->text(), QStringLiteral("SCHEMA BROWSER - DATA GRID"));
+            QCOMPARE(OracleConfig()->UseDBAViews, dbaViews);
+            // The preview keeps showing what the user chose while the dialog stays open.
+            QCOMPARE(formatter->FormatSQLCharcaseKeyWord, otherCase);
+            QCOMPARE(StoreFiles(FSettings->Path()), before);
+            dialog.reject();
+        }
+        QCOMPARE(formatter->FormatSQLCharcaseKeyWord, keywordCase);
+        QCOMPARE(OracleConfig()->UseDBAViews, dbaViews);
     }
 
     void ok_saves_every_page_then_writes_the_highlighters()
