@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     std::vector<double> preview;
     int pages = 0;
     bool formatter = false;
+    int previewLines = 0;
     const QString text = BenchSettingsText();
     for (int run = 0; run < BenchSettingsRuns; ++run) {
         QElapsedTimer timer;
@@ -79,15 +80,20 @@ int main(int argc, char **argv)
             if (TfreBasicSettingsPage *page =
                     dialog.FindPage(QStringLiteral("TfreSettingsFormatter"))) {
                 auto *memo = page->findChild<QsciScintilla *>(QStringLiteral("sePreview"));
-                const QList<QComboBox *> lists = page->findChildren<QComboBox *>();
-                if (memo != nullptr && !lists.isEmpty()) {
+                auto *option = page->findChild<QComboBox *>(QStringLiteral("cbbCharcaseKeyWord"));
+                if (memo != nullptr && option != nullptr) {
                     formatter = true;
                     memo->setText(text);
-                    QComboBox *option = lists.first();
                     timer.restart();
                     option->setCurrentIndex((option->currentIndex() + 1) % option->count());
                     QCoreApplication::processEvents();
                     preview.push_back(double(timer.nsecsElapsed()) / 1e6);
+                    // The preview must really have been formatted again: its keywords changed.
+                    if (memo->text() == text || memo->lines() < 200) {
+                        std::printf("the preview was not re-formatted (%d lines)\n", memo->lines());
+                        return 1;
+                    }
+                    previewLines = memo->lines();
                 }
             }
             dialog.reject();
@@ -97,9 +103,9 @@ int main(int argc, char **argv)
         "settings dialog with %d pages shown: median %.1f ms over %d runs (goal < 300 ms)\n", pages,
         Median(shown), BenchSettingsRuns);
     if (formatter) {
-        std::printf("formatter preview of 200 lines re-formatted after an option change: median "
-                    "%.1f ms (goal < 50 ms)\n",
-                    Median(preview));
+        std::printf("formatter preview of 200 lines (%d formatted) re-formatted after a keyword "
+                    "case change: median %.1f ms (goal < 50 ms)\n",
+                    previewLines, Median(preview));
     } else {
         std::printf("formatter preview: no formatter page registered, not measured\n");
     }
