@@ -829,7 +829,7 @@ TStatement::~TStatement()
 {
     // finalizing uses the session's connection
     if (const std::shared_ptr<TSessionCallState> call = FImpl ? FImpl->CallState : nullptr) {
-        std::lock_guard lock(call->Lock);
+        const TSessionStep step(*FImpl->Session, *call);
         FImpl.reset();
     }
 }
@@ -1047,7 +1047,7 @@ QVariant TStatement::Value(int column) const
     if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
         return {};
     }
-    const std::lock_guard lock(d.CallState->Lock);
+    const TSessionStep step(*d.Session, *d.CallState);
     return FetchValue(d.Stmts.front(), column, d.Tr.Columns[size_t(column)].Type);
 }
 
@@ -1058,7 +1058,7 @@ TRawCell TStatement::RawValue(int column) const
     if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
         return cell;
     }
-    const std::lock_guard lock(d.CallState->Lock);
+    const TSessionStep step(*d.Session, *d.CallState);
     sqlite3_stmt *stmt = d.Stmts.front();
     if (const TLobRef ref = FetchLobRef(stmt, column, d.Tr.Columns[size_t(column)].Type); ref.IsValid()) {
         // the content of a LOB out of its row, held until the column is read again
@@ -1138,7 +1138,7 @@ void TStatement::Close()
 {
     TStatementImpl &d = *FImpl;
     if (d.Active && !d.Stmts.empty()) {
-        const std::lock_guard lock(d.CallState->Lock);
+        const TSessionStep step(*d.Session, *d.CallState);
         sqlite3_reset(d.Stmts.front());
         d.Dyn.FetchClosed(*d.Session);
         d.Trace.Closed(*d.Session);

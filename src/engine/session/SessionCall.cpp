@@ -75,6 +75,17 @@ void ReleaseSessionCalls(TSessionImpl &session, TSessionCallState &state, bool l
     }
 }
 
+TSessionStep::TSessionStep(TSessionImpl &session, TSessionCallState &state) : FSession(session), FState(state)
+{
+    FState.Lock.lock();
+}
+
+TSessionStep::~TSessionStep()
+{
+    const bool sessionLives = !FState.Ended;
+    ReleaseSessionCalls(FSession, FState, sessionLives);
+}
+
 bool KillSessionById(TSessionImpl &killer, int sid, int serial, int code)
 {
     bool found = false;
