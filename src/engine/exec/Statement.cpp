@@ -38,6 +38,35 @@
 
 namespace engine {
 
+namespace {
+
+// A value read or a statement's close between calls, under the session's call lock. Inside a
+// client's hold (or a call) the lock stays taken and the hold's end looks at a kill; otherwise a
+// kill that found the lock taken during the step is acted on once it is let go.
+class TSessionStep {
+public:
+    TSessionStep(TSessionImpl &session, TSessionCallState &state) : FSession(session), FState(state)
+    {
+        FState.Lock.lock();
+    }
+    ~TSessionStep()
+    {
+        const bool sessionLives = !FState.Ended; // read under the lock: a statement may outlive its session
+        FState.Lock.unlock();
+        if (!FState.Lock.HeldHere()) {
+            SessionStepEnded(FSession, FState, sessionLives);
+        }
+    }
+    TSessionStep(const TSessionStep &) = delete;
+    TSessionStep &operator=(const TSessionStep &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    TSessionCallState &FState;
+};
+
+} // namespace
+
 // The translation of one shape of literal INSERT, reused for every statement of that shape.
 struct TLiteralInsertForm {
     quint64 Catalog = 0;

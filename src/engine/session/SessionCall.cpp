@@ -75,15 +75,16 @@ void ReleaseSessionCalls(TSessionImpl &session, TSessionCallState &state, bool l
     }
 }
 
-TSessionStep::TSessionStep(TSessionImpl &session, TSessionCallState &state) : FSession(session), FState(state)
+void SessionStepEnded(TSessionImpl &session, TSessionCallState &state, bool sessionLives)
 {
-    FState.Lock.lock();
-}
-
-TSessionStep::~TSessionStep()
-{
-    const bool sessionLives = !FState.Ended;
-    ReleaseSessionCalls(FSession, FState, sessionLives);
+    // the same look as at the end of a call, after the step's unlock
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (sessionLives && Killed(session)) {
+        std::lock_guard lock(state.Lock);
+        if (state.Depth == 0) {
+            RollBackKilled(session);
+        }
+    }
 }
 
 bool KillSessionById(TSessionImpl &killer, int sid, int serial, int code)

@@ -47,22 +47,12 @@ private:
 void HoldSessionCalls(TSessionCallState &state);
 void ReleaseSessionCalls(TSessionImpl &session, TSessionCallState &state, bool lookAtKill);
 
-// A short step on the session's connection between calls (a value read, a statement's close)
-// under the call lock. A kill that found the lock taken during the step is acted on when the step
-// lets it go, as at the end of a call: otherwise the victim's transaction, and its locks, would
-// stay until the victim's next call. A statement may outlive its session: the kill is looked at
-// only while the session lives (read under the lock).
-class TSessionStep {
-public:
-    TSessionStep(TSessionImpl &session, TSessionCallState &state);
-    ~TSessionStep();
-    TSessionStep(const TSessionStep &) = delete;
-    TSessionStep &operator=(const TSessionStep &) = delete;
-
-private:
-    TSessionImpl &FSession;
-    TSessionCallState &FState;
-};
+// The end of a short step on the session's connection between calls (a value read, a
+// statement's close) that took the call lock and has let it go, when this thread holds it no more.
+// A kill that found the lock taken during the step is acted on here, as at the end of a call:
+// otherwise the victim's transaction, and its locks, would stay until the victim's next call. A
+// statement may outlive its session: sessionLives is read while the step held the lock.
+void SessionStepEnded(TSessionImpl &session, TSessionCallState &state, bool sessionLives);
 
 // Marks the session sid, serial# of the killer's database as killed (code 28) or disconnected
 // (3113). False when there is no such session.
