@@ -672,6 +672,47 @@ private slots:
             << "2";
     }
     void xslProcessor() { Run(); }
+
+    // XML taken from a function: EXTRACT and EXTRACTVALUE in SQL over a stored, packaged or
+    // built-in function returning XMLTYPE, and XMLTYPE methods called on such a function's result
+    // in PL/SQL (the function runs once; a NULL document fails as a NULL object does).
+    void xmlFromFunctions_data()
+    {
+        AddColumns();
+        const QStringList docs{
+            "create function order_doc return xmltype is\n"
+            "begin return xmltype('<order><line>pen</line><line>ink</line></order>'); end;",
+            "create package xml_calls is\n  n number := 0;\n  function doc(v varchar2) return xmltype;\n  function none return xmltype;\nend;",
+            "create package body xml_calls is\n"
+            "  function doc(v varchar2) return xmltype is\n"
+            "  begin n := n + 1; return xmltype('<r><v>' || v || '</v></r>'); end;\n"
+            "  function none return xmltype is begin return null; end;\nend;"};
+        QTest::newRow("EXTRACT over a stored function in a query")
+            << docs
+            << "declare s varchar2(200);\nbegin\n"
+               "  select extract(order_doc(), '/order/line[2]').getstringval() into s from dual;\n"
+               "  dbms_output.put_line(s);\n"
+               "  select extract(order_doc, '/order/line[1]/text()').getstringval() into s from dual;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "<line>ink</line>|pen";
+        QTest::newRow("EXTRACT and EXTRACTVALUE over a packaged and a built-in function")
+            << docs
+            << "declare s varchar2(200); x xmltype;\nbegin\n"
+               "  select extractvalue(xml_calls.doc('a'), '/r/v'), extract(xml_calls.doc('b'), '/r/v') into s, x from dual;\n"
+               "  dbms_output.put_line(s || ' ' || x.getstringval());\n"
+               "  select extract(dbms_xmlgen.getxmltype('select 1 as id from dual'), '/ROWSET/ROW/ID') into x from dual;\n"
+               "  dbms_output.put_line(x.getstringval());\nend;"
+            << "a <v>b</v>|<ID>1</ID>";
+        QTest::newRow("a method chain on a function's result runs the function once")
+            << docs
+            << "begin\n"
+               "  dbms_output.put_line(xml_calls.doc('z').extract('/r/v/text()').getstringval() || ' ' || xml_calls.n);\n"
+               "  dbms_output.put_line(order_doc().extract('/order/line[2]').getrootelement());\nend;"
+            << "z 1|line";
+        QTest::newRow("a method on a function's NULL result")
+            << docs << "declare s varchar2(10); begin s := xml_calls.none().getstringval(); end;" << "ORA-30625";
+    }
+    void xmlFromFunctions() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)
