@@ -323,6 +323,13 @@ private slots:
                "  dbms_output.put_line(qty || ' ' || to_char(due, 'YYYY-MM-DD') || ' ' || to_number('5' default 0 on conversion error));\n"
                "  qty := to_number(1 / 0 default 0 on conversion error);\nexception when zero_divide then dbms_output.put_line('zero');\nend;"
             << "0 2024-03-01 5|zero";
+        QTest::newRow("CAST .. DEFAULT .. ON CONVERSION ERROR in PL/SQL")
+            << QStringList()
+            << "declare qty number(6,2); due date;\nbegin\n"
+               "  qty := cast('7,5' as number default -1 on conversion error);\n"
+               "  due := cast('31.02.2024' as date default '01.03.2024' on conversion error, 'DD.MM.YYYY');\n"
+               "  dbms_output.put_line(qty || ' ' || to_char(due, 'YYYY-MM-DD'));\nend;"
+            << "-1 2024-03-01";
         QTest::newRow("qualified expressions of associative arrays")
             << QStringList()
             << "declare type price_t is table of number index by varchar2(10); p price_t := price_t('tea' => 2, 'cake' => 3);\n"

@@ -168,6 +168,18 @@ private slots:
                "to_char(to_timestamp('noon' default '2020-01-01 12:30' on conversion error, 'YYYY-MM-DD HH24:MI'), 'HH24:MI') "
                "from dual"
             << "2024-02-29|01|12:30";
+        QTest::newRow("CAST .. DEFAULT .. ON CONVERSION ERROR to a number, a scaled number and BINARY_DOUBLE")
+            << QStringList{"create table raw_rows (id number, qty varchar2(20))", "insert into raw_rows values (1, '12.46')",
+                           "insert into raw_rows values (2, 'twelve')", "insert into raw_rows values (3, null)"}
+            << "select id, cast(qty as number(5,1) default 0 on conversion error), "
+               "cast(qty as binary_double default -1 on conversion error) from raw_rows order by id"
+            << "1|12.5|12.46\n2|0|-1\n3||";
+        QTest::newRow("CAST .. AS DATE with a default and a format; a number with a format alone")
+            << QStringList{}
+            << "select to_char(cast('2024-13-01' as date default '2000-01-01' on conversion error, 'YYYY-MM-DD'), 'YYYY-MM-DD'), "
+               "to_char(cast('2024-12-01' as date default '2000-01-01' on conversion error, 'YYYY-MM-DD'), 'YYYY-MM-DD'), "
+               "cast('1,234.50' as number, '9G999D99') from dual"
+            << "2000-01-01|2024-12-01|1234.5";
         QTest::newRow("VALIDATE_CONVERSION to numbers, dates and text; NULL converts")
             << QStringList{}
             << "select validate_conversion('12.5' as number), validate_conversion('12,5' as number), "
@@ -269,6 +281,8 @@ private slots:
             << "select count(*) over (order by dept, hired range between 1 preceding and current row) from staff" << 30486;
         QTest::newRow("a month offset over a number key")
             << "select count(*) over (order by sal range between interval '1' month preceding and current row) from staff" << 932;
+        QTest::newRow("CAST .. DEFAULT to a type no text conversion fails into")
+            << "select cast('x' as varchar2(5) default 'y' on conversion error) from dual" << 902;
         QTest::newRow("an unknown date language")
             << "select to_char(sysdate, 'Day', 'NLS_DATE_LANGUAGE = KLINGON') from dual" << 12702;
         // kinds of objects the engine does not model: refused by name, never as invalid SQL

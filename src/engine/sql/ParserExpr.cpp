@@ -1061,7 +1061,54 @@ TExprPtr TSqlParser::ParseCast()
     ExpectWord("AS");
     node->Type = ParseTypeSpec();
     CheckTypeLength(node->Type);
+    // [DEFAULT d ON CONVERSION ERROR] [, format [, nls parameters]]: text converted to a number or
+    // a datetime as the TO_ function of the type converts it, then cast
+    TExprPtr fallback;
+    if (AcceptWord("DEFAULT")) {
+        fallback = ParseExpr();
+        ExpectWord("ON");
+        ExpectWord("CONVERSION");
+        ExpectWord("ERROR");
+    }
+    std::vector<TExprPtr> formats;
+    while (formats.size() < 2 && AcceptOp(",")) {
+        formats.push_back(ParseExpr());
+    }
     ExpectOp(")");
+    if (fallback || !formats.empty()) {
+        const QString &t = node->Type.Name;
+        static const QStringList numbers = {QStringLiteral("NUMBER"), QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                            QStringLiteral("SMALLINT"), QStringLiteral("FLOAT"), QStringLiteral("DECIMAL"),
+                                            QStringLiteral("DEC"), QStringLiteral("NUMERIC"), QStringLiteral("REAL"),
+                                            QStringLiteral("DOUBLE PRECISION")};
+        const QString fn = numbers.contains(t)                                    ? QStringLiteral("TO_NUMBER")
+                           : t == QLatin1String("BINARY_DOUBLE")                  ? QStringLiteral("TO_BINARY_DOUBLE")
+                           : t == QLatin1String("BINARY_FLOAT")                   ? QStringLiteral("TO_BINARY_FLOAT")
+                           : t == QLatin1String("DATE")                           ? QStringLiteral("TO_DATE")
+                           : t == QLatin1String("TIMESTAMP")                      ? QStringLiteral("TO_TIMESTAMP")
+                           : t == QLatin1String("TIMESTAMP WITH LOCAL TIME ZONE") ? QStringLiteral("TO_TIMESTAMP")
+                           : t == QLatin1String("TIMESTAMP WITH TIME ZONE")       ? QStringLiteral("TO_TIMESTAMP_TZ")
+                                                                                  : QString();
+        if (fn.isEmpty()) {
+            Fail(902, node->Type.Offset);  // a type no conversion of text fails into
+        }
+        auto call = std::make_unique<TFunctionCallExpr>();
+        TIdent name;
+        name.Name = fn;
+        call->Name.push_back(name);
+        call->Offset = node->Operand->Offset;
+        call->HasParens = true;
+        TFunctionArg value;
+        value.Value = std::move(node->Operand);
+        call->Args.push_back(std::move(value));
+        call->ConversionDefault = std::move(fallback);
+        for (TExprPtr &f : formats) {
+            TFunctionArg arg;
+            arg.Value = std::move(f);
+            call->Args.push_back(std::move(arg));
+        }
+        node->Operand = std::move(call);
+    }
     return Finish(std::move(node), start);
 }
 
