@@ -192,6 +192,20 @@ private slots:
                            "insert into docs values (2, 'not json')"}
             << "select id, json_serialize(body), json_serialize(body returning varchar2(12) truncate) from docs order by id"
             << "1|{\"name\":\"a, b\",\"tags\":[1,2]}|{\"name\":\"a, \n2||";
+        QTest::newRow("lax JSON: field names without quotes, single-quoted strings, TRUE in capitals")
+            << QStringList{"create table settings (id number, body varchar2(200))",
+                           "insert into settings values (1, '{theme:''dark'', size : 12, beta:TRUE, \"x y\":\"a:b\"}')",
+                           "insert into settings values (2, '{\"theme\":\"it''s {light:1}\", nested:{deep:[1,2]}}')"}
+            << "select id, json_value(body, '$.theme'), json_value(body, '$.size'), json_value(body, '$.beta'), "
+               "json_value(body, '$.\"x y\"'), json_query(body, '$.nested'), "
+               "case when json_exists(body, '$.nested.deep[1]') then 'deep' end from settings order by id"
+            << "1|dark|12|true|a:b||\n2|it's {light:1}||||{\"deep\":[1,2]}|deep";
+        QTest::newRow("IS JSON is lax, IS JSON STRICT is not; JSON_TABLE reads laxly")
+            << QStringList{}
+            << "select case when '{a:1}' is json then 'lax' end, case when '{a:1}' is json strict then 'strict' else 'not strict' end, "
+               "case when '{a:1}' is not json strict then 'yes' end, case when '{\"a\":1}' is json strict then 'strict' end, "
+               "(select sum(v) from json_table('{items:[{v:1},{v:2}]}', '$.items[*]' columns (v number path '$.v'))) from dual"
+            << "lax|not strict|yes|strict|3";
         QTest::newRow("JSON_SERIALIZE .. PRETTY")
             << QStringList{} << "select json_serialize('{\"a\":[1,2],\"b\":{}}' pretty) from dual"
             << "{\n  \"a\" : [\n    1,\n    2\n  ],\n  \"b\" : {}\n}";

@@ -232,7 +232,8 @@ TExprPtr TSqlParser::ParseComparison()
             const int nameOffset = Current().Offset;
             const int nameLength = Current().Length;
             Advance();
-            if (!AcceptWord("STRICT")) {
+            const bool strict = AcceptWord("STRICT");
+            if (!strict) {
                 AcceptWord("LAX");
             }
             if ((IsWord("WITH") || IsWord("WITHOUT")) && IsWord("UNIQUE", 1)) {
@@ -240,9 +241,9 @@ TExprPtr TSqlParser::ParseComparison()
                 Advance();
                 ExpectWord("KEYS");
             }
-            return Finish(SqlCollectionCall(isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON"), nameOffset,
-                                            std::move(left), nullptr, nameLength),
-                          start);
+            const QString name = (isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON")) +
+                                 (strict ? QStringLiteral(" STRICT") : QString());
+            return Finish(SqlCollectionCall(name, nameOffset, std::move(left), nullptr, nameLength), start);
         }
         if (IsWord("OF")) {
             // x IS [NOT] OF [TYPE] ([ONLY] t, ..): a call of the built-in condition whose
