@@ -720,6 +720,45 @@ private slots:
             << docs << "declare s varchar2(10); begin s := xml_calls.none().getstringval(); end;" << "ORA-30625";
     }
     void xmlFromFunctions() { Run(); }
+
+    // Object types with REF attributes, a type referring to itself among them (a linked list):
+    // the type compiles, its object table takes REFs to its own rows, and the dictionary shows
+    // the attribute as a REF.
+    void refAttributes_data()
+    {
+        AddColumns();
+        const QStringList list{
+            "create type node_t as object (\n  v number,\n  next ref node_t,\n  member function has_next return varchar2\n);",
+            "create type body node_t as\n  member function has_next return varchar2 is\n"
+            "  begin return case when next is null then 'end' else 'more' end; end;\nend;",
+            "create table nodes of node_t", "insert into nodes values (node_t(1, null))"};
+        QTest::newRow("a linked list of a self-referring type")
+            << list
+            << "declare r ref node_t; n node_t;\nbegin\n"
+               "  select ref(x) into r from nodes x where x.v = 1;\n"
+               "  insert into nodes values (node_t(2, r));\n"
+               "  n := node_t(3, r);\n  dbms_output.put_line(n.has_next || ' ' || n.v);\n"
+               "  for c in (select x.v, x.next.v nv, deref(x.next).v dv, x.has_next() h from nodes x order by x.v) loop\n"
+               "    dbms_output.put_line(c.v || ':' || c.nv || ':' || c.dv || ':' || c.h);\n  end loop;\n"
+               "  select value(x) into n from nodes x where x.v = 2;\n"
+               "  dbms_output.put_line(case when n.next = r then 'same' end);\nend;"
+            << "more 3|1:::end|2:1:1:more|same";
+        QTest::newRow("the type is valid and its attribute a REF in the dictionary")
+            << list
+            << "begin\n  for r in (select status from user_objects where object_name = 'NODE_T' and object_type = 'TYPE') loop\n"
+               "    dbms_output.put_line(r.status);\n  end loop;\n"
+               "  for r in (select attr_name, attr_type_mod, attr_type_name from user_type_attrs where type_name = 'NODE_T'\n"
+               "            order by attr_no) loop\n"
+               "    dbms_output.put_line(r.attr_name || ' ' || r.attr_type_mod || ' ' || r.attr_type_name);\n  end loop;\nend;"
+            << "VALID|V  NUMBER|NEXT REF NODE_T";
+        QTest::newRow("a REF to another type's rows, followed in a query")
+            << QStringList{"create type dept_t as object (name varchar2(20))", "create type emp_t as object (name varchar2(20), dept ref dept_t)",
+                           "create table depts of dept_t", "insert into depts values (dept_t('Sales'))", "create table emps of emp_t",
+                           "insert into emps select 'Ann', ref(d) from depts d"}
+            << "begin for r in (select e.name, e.dept.name dn from emps e) loop dbms_output.put_line(r.name || ' ' || r.dn); end loop; end;"
+            << "Ann Sales";
+    }
+    void refAttributes() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

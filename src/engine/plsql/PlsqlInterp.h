@@ -832,6 +832,13 @@ public:
             v.Code = TOraTypeCode::otXmlType;
             return v;
         }
+        if (t.IsRef && t.Attribute.isEmpty()) {
+            // a REF is the row's reference as SQL gives it; the type it names is not loaded (an
+            // object type may hold a REF to itself)
+            v.Kind = TPlTypeKind::tkString;
+            v.Code = TOraTypeCode::otRef;
+            return v;
+        }
         if (CompositeTypeOf(t, &v)) {
             return v;
         }
