@@ -759,6 +759,40 @@ private slots:
             << "Ann Sales";
     }
     void refAttributes() { Run(); }
+
+    // A utility package listing the dates of a scheduler calendar between two DATEs, as date
+    // libraries write it: EVALUATE_CALENDAR_STRING with named arguments over DATE variables, in a
+    // pipelined function read by a query.
+    void calendarDates_data()
+    {
+        AddColumns();
+        const QStringList package{
+            "create type date_list as table of date",
+            "create package cal_util as\n"
+            "  function dates(p_calendar varchar2, p_from date, p_to date) return date_list pipelined;\nend;",
+            "create package body cal_util as\n"
+            "  function dates(p_calendar varchar2, p_from date, p_to date) return date_list pipelined is\n"
+            "    l_after date := p_from - 1 / 86400;\n    l_next date;\n  begin\n    loop\n"
+            "      dbms_scheduler.evaluate_calendar_string(\n        calendar_string => p_calendar,\n"
+            "        start_date => p_from,\n        return_date_after => l_after,\n        next_run_date => l_next);\n"
+            "      exit when l_next > p_to;\n      pipe row (l_next);\n      l_after := l_next;\n    end loop;\n"
+            "    return;\n  end;\nend;"};
+        QTest::newRow("weekly on two days at a set hour")
+            << package
+            << "begin for r in (select column_value d from table(cal_util.dates('FREQ=WEEKLY;BYDAY=MON,THU;BYHOUR=9;BYMINUTE=0;"
+               "BYSECOND=0', date '2024-03-01', date '2024-03-12'))) loop dbms_output.put_line(to_char(r.d, 'YYYY-MM-DD HH24:MI DY', "
+               "'NLS_DATE_LANGUAGE=ENGLISH')); end loop; end;"
+            << "2024-03-04 09:00 MON|2024-03-07 09:00 THU|2024-03-11 09:00 MON";
+        QTest::newRow("the last day of each month")
+            << package
+            << "begin for r in (select column_value d from table(cal_util.dates('FREQ=MONTHLY;BYMONTHDAY=-1', "
+               "date '2024-01-15', date '2024-04-15'))) loop dbms_output.put_line(to_char(r.d, 'YYYY-MM-DD')); end loop; end;"
+            << "2024-01-31|2024-02-29|2024-03-31";
+        QTest::newRow("a calendar string with no FREQ")
+            << package << "begin for r in (select * from table(cal_util.dates('BYDAY=MON', sysdate, sysdate + 7))) loop null; end loop; end;"
+            << "ORA-27415";
+    }
+    void calendarDates() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)
