@@ -230,6 +230,18 @@ private slots:
                            "not null enable, v varchar2(5))",
                            "insert into ids (v) values ('a')", "insert into ids (id, v) values (null, 'b')"}
             << "select id, v from ids order by id" << "10|a\n11|b";
+        QTest::newRow("INMEMORY and MEMOPTIMIZE clauses accepted without effect")
+            << QStringList{"create table customer (id number primary key, name varchar2(20), city varchar2(20)) "
+                           "inmemory memcompress for query low priority high",
+                           "alter table customer inmemory distribute by rowid range for service default duplicate all",
+                           "alter table customer inmemory memcompress for query low (name) no inmemory (city)",
+                           "alter table customer no inmemory",
+                           "alter table customer memoptimize for read",
+                           "alter table customer no memoptimize for write",
+                           "insert into customer values (1, 'Ann', 'Oslo')"}
+            << "select c.name, t.inmemory, t.memoptimize_read, t.memoptimize_write from customer c, user_tables t "
+               "where t.table_name = 'CUSTOMER'"
+            << "Ann|DISABLED|DISABLED|DISABLED";
         QTest::newRow("COLUMN .. NOT SUBSTITUTABLE AT ALL LEVELS")
             << QStringList{"create type place_t as object (city varchar2(20)) not final",
                            "create table sites (id number, place place_t) column place not substitutable at all levels",
@@ -297,6 +309,7 @@ private slots:
             << "select count(*) over (order by sal range between interval '1' month preceding and current row) from staff" << 932;
         QTest::newRow("CAST .. DEFAULT to a type no text conversion fails into")
             << "select cast('x' as varchar2(5) default 'y' on conversion error) from dual" << 902;
+        QTest::newRow("MEMOPTIMIZE FOR neither READ nor WRITE") << "alter table staff memoptimize for lunch" << 905;
         QTest::newRow("an unknown date language")
             << "select to_char(sysdate, 'Day', 'NLS_DATE_LANGUAGE = KLINGON') from dual" << 12702;
         // kinds of objects the engine does not model: refused by name, never as invalid SQL
