@@ -2,6 +2,7 @@
 
 #include "EngineTestUtil.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace engine;
@@ -297,6 +298,38 @@ private slots:
             QCOMPARE(lines[0], QStringLiteral("ORA-29273: HTTP request failed"));
             QCOMPARE(lines[1], QStringLiteral("ORA-24247: network access denied by access control list (ACL)"));
         }
+    }
+
+    // V$DIAG_ALERT_EXT reads the alert log of the diagnostic folder V$DIAG_INFO names: one row
+    // per message with its time, component, type and text, in the query a DBA script runs; a
+    // folder without a log gives no rows.
+    void diag_alert_ext()
+    {
+        const QString alertDir = QueryText(*FSystem, "select value from v$diag_info where name = 'Diag Alert'");
+        QVERIFY(!alertDir.isEmpty());
+        QCOMPARE(Rows(*FSystem, "select count(*) from v$diag_alert_ext"), QStringLiteral("0"));
+        QFile log(alertDir + QStringLiteral("/log.xml"));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("<msg time='2024-03-05T10:15:30.125+01:00' org_id='oracle' comp_id='rdbms' type='NOTIFICATION'\n"
+                  " group='startup' level='16' host_id='db1' host_addr='10.0.0.5' pid='4711' version='1'>\n"
+                  " <txt>Starting ORACLE instance (normal)\n </txt>\n</msg>\n"
+                  "<msg time='2024-03-05T11:00:00.000+01:00' org_id='oracle' comp_id='rdbms' type='INCIDENT_ERROR'\n"
+                  " level='1' host_id='db1' pid='4712' prob_key='ORA 600 [kdsgrp1]' version='1'>\n"
+                  " <txt>Errors in file trace/brenvo_ora_4712.trc:\nORA-00600: internal error code &amp; more</txt>\n</msg>\n"
+                  "<msg time='2024-03-06T09:00:00.000+01:00' org_id='oracle' comp_id='tnslsnr' type='UNKNOWN' level='16'>\n"
+                  " <txt>listener started</txt>\n</msg>\n");
+        log.close();
+        QCOMPARE(Rows(*FSystem, "select to_char(originating_timestamp, 'yyyy-mm-dd hh24:mi:ss tzh:tzm') as originating_timestamp, "
+                                "message_type, message_level, message_group, problem_key, replace(message_text, chr(10), '/') "
+                                "from v$diag_alert_ext where component_id = 'rdbms' "
+                                "and originating_timestamp between timestamp '2024-03-05 00:00:00 +01:00' "
+                                "and timestamp '2024-03-05 23:59:59 +01:00' order by originating_timestamp"),
+                 QStringLiteral("2024-03-05 10:15:30 +01:00|5|16|startup||Starting ORACLE instance (normal)\n"
+                                "2024-03-05 11:00:00 +01:00|2|1||ORA 600 [kdsgrp1]|Errors in file trace/brenvo_ora_4712.trc:/"
+                                "ORA-00600: internal error code & more"));
+        QCOMPARE(Rows(*FSystem, "select count(*), max(record_id), min(inst_id) from v$diag_alert_ext"), QStringLiteral("3|3|1"));
+        // a dictionary view for DBAs, not for every user
+        QCOMPARE(Rows(*FDemo, "select count(*) from v$diag_alert_ext"), QStringLiteral("ORA-00942"));
     }
 };
 

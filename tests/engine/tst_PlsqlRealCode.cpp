@@ -323,6 +323,13 @@ private slots:
                "  dbms_output.put_line(qty || ' ' || to_char(due, 'YYYY-MM-DD') || ' ' || to_number('5' default 0 on conversion error));\n"
                "  qty := to_number(1 / 0 default 0 on conversion error);\nexception when zero_divide then dbms_output.put_line('zero');\nend;"
             << "0 2024-03-01 5|zero";
+        QTest::newRow("CAST .. DEFAULT .. ON CONVERSION ERROR in PL/SQL")
+            << QStringList()
+            << "declare qty number(6,2); due date;\nbegin\n"
+               "  qty := cast('7,5' as number default -1 on conversion error);\n"
+               "  due := cast('31.02.2024' as date default '01.03.2024' on conversion error, 'DD.MM.YYYY');\n"
+               "  dbms_output.put_line(qty || ' ' || to_char(due, 'YYYY-MM-DD'));\nend;"
+            << "-1 2024-03-01";
         QTest::newRow("qualified expressions of associative arrays")
             << QStringList()
             << "declare type price_t is table of number index by varchar2(10); p price_t := price_t('tea' => 2, 'cake' => 3);\n"
@@ -672,6 +679,120 @@ private slots:
             << "2";
     }
     void xslProcessor() { Run(); }
+
+    // XML taken from a function: EXTRACT and EXTRACTVALUE in SQL over a stored, packaged or
+    // built-in function returning XMLTYPE, and XMLTYPE methods called on such a function's result
+    // in PL/SQL (the function runs once; a NULL document fails as a NULL object does).
+    void xmlFromFunctions_data()
+    {
+        AddColumns();
+        const QStringList docs{
+            "create function order_doc return xmltype is\n"
+            "begin return xmltype('<order><line>pen</line><line>ink</line></order>'); end;",
+            "create package xml_calls is\n  n number := 0;\n  function doc(v varchar2) return xmltype;\n  function none return xmltype;\nend;",
+            "create package body xml_calls is\n"
+            "  function doc(v varchar2) return xmltype is\n"
+            "  begin n := n + 1; return xmltype('<r><v>' || v || '</v></r>'); end;\n"
+            "  function none return xmltype is begin return null; end;\nend;"};
+        QTest::newRow("EXTRACT over a stored function in a query")
+            << docs
+            << "declare s varchar2(200);\nbegin\n"
+               "  select extract(order_doc(), '/order/line[2]').getstringval() into s from dual;\n"
+               "  dbms_output.put_line(s);\n"
+               "  select extract(order_doc, '/order/line[1]/text()').getstringval() into s from dual;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "<line>ink</line>|pen";
+        QTest::newRow("EXTRACT and EXTRACTVALUE over a packaged and a built-in function")
+            << docs
+            << "declare s varchar2(200); x xmltype;\nbegin\n"
+               "  select extractvalue(xml_calls.doc('a'), '/r/v'), extract(xml_calls.doc('b'), '/r/v') into s, x from dual;\n"
+               "  dbms_output.put_line(s || ' ' || x.getstringval());\n"
+               "  select extract(dbms_xmlgen.getxmltype('select 1 as id from dual'), '/ROWSET/ROW/ID') into x from dual;\n"
+               "  dbms_output.put_line(x.getstringval());\nend;"
+            << "a <v>b</v>|<ID>1</ID>";
+        QTest::newRow("a method chain on a function's result runs the function once")
+            << docs
+            << "begin\n"
+               "  dbms_output.put_line(xml_calls.doc('z').extract('/r/v/text()').getstringval() || ' ' || xml_calls.n);\n"
+               "  dbms_output.put_line(order_doc().extract('/order/line[2]').getrootelement());\nend;"
+            << "z 1|line";
+        QTest::newRow("a method on a function's NULL result")
+            << docs << "declare s varchar2(10); begin s := xml_calls.none().getstringval(); end;" << "ORA-30625";
+    }
+    void xmlFromFunctions() { Run(); }
+
+    // Object types with REF attributes, a type referring to itself among them (a linked list):
+    // the type compiles, its object table takes REFs to its own rows, and the dictionary shows
+    // the attribute as a REF.
+    void refAttributes_data()
+    {
+        AddColumns();
+        const QStringList list{
+            "create type node_t as object (\n  v number,\n  next ref node_t,\n  member function has_next return varchar2\n);",
+            "create type body node_t as\n  member function has_next return varchar2 is\n"
+            "  begin return case when next is null then 'end' else 'more' end; end;\nend;",
+            "create table nodes of node_t", "insert into nodes values (node_t(1, null))"};
+        QTest::newRow("a linked list of a self-referring type")
+            << list
+            << "declare r ref node_t; n node_t;\nbegin\n"
+               "  select ref(x) into r from nodes x where x.v = 1;\n"
+               "  insert into nodes values (node_t(2, r));\n"
+               "  n := node_t(3, r);\n  dbms_output.put_line(n.has_next || ' ' || n.v);\n"
+               "  for c in (select x.v, x.next.v nv, deref(x.next).v dv, x.has_next() h from nodes x order by x.v) loop\n"
+               "    dbms_output.put_line(c.v || ':' || c.nv || ':' || c.dv || ':' || c.h);\n  end loop;\n"
+               "  select value(x) into n from nodes x where x.v = 2;\n"
+               "  dbms_output.put_line(case when n.next = r then 'same' end);\nend;"
+            << "more 3|1:::end|2:1:1:more|same";
+        QTest::newRow("the type is valid and its attribute a REF in the dictionary")
+            << list
+            << "begin\n  for r in (select status from user_objects where object_name = 'NODE_T' and object_type = 'TYPE') loop\n"
+               "    dbms_output.put_line(r.status);\n  end loop;\n"
+               "  for r in (select attr_name, attr_type_mod, attr_type_name from user_type_attrs where type_name = 'NODE_T'\n"
+               "            order by attr_no) loop\n"
+               "    dbms_output.put_line(r.attr_name || ' ' || r.attr_type_mod || ' ' || r.attr_type_name);\n  end loop;\nend;"
+            << "VALID|V  NUMBER|NEXT REF NODE_T";
+        QTest::newRow("a REF to another type's rows, followed in a query")
+            << QStringList{"create type dept_t as object (name varchar2(20))", "create type emp_t as object (name varchar2(20), dept ref dept_t)",
+                           "create table depts of dept_t", "insert into depts values (dept_t('Sales'))", "create table emps of emp_t",
+                           "insert into emps select 'Ann', ref(d) from depts d"}
+            << "begin for r in (select e.name, e.dept.name dn from emps e) loop dbms_output.put_line(r.name || ' ' || r.dn); end loop; end;"
+            << "Ann Sales";
+    }
+    void refAttributes() { Run(); }
+
+    // A utility package listing the dates of a scheduler calendar between two DATEs, as date
+    // libraries write it: EVALUATE_CALENDAR_STRING with named arguments over DATE variables, in a
+    // pipelined function read by a query.
+    void calendarDates_data()
+    {
+        AddColumns();
+        const QStringList package{
+            "create type date_list as table of date",
+            "create package cal_util as\n"
+            "  function dates(p_calendar varchar2, p_from date, p_to date) return date_list pipelined;\nend;",
+            "create package body cal_util as\n"
+            "  function dates(p_calendar varchar2, p_from date, p_to date) return date_list pipelined is\n"
+            "    l_after date := p_from - 1 / 86400;\n    l_next date;\n  begin\n    loop\n"
+            "      dbms_scheduler.evaluate_calendar_string(\n        calendar_string => p_calendar,\n"
+            "        start_date => p_from,\n        return_date_after => l_after,\n        next_run_date => l_next);\n"
+            "      exit when l_next > p_to;\n      pipe row (l_next);\n      l_after := l_next;\n    end loop;\n"
+            "    return;\n  end;\nend;"};
+        QTest::newRow("weekly on two days at a set hour")
+            << package
+            << "begin for r in (select column_value d from table(cal_util.dates('FREQ=WEEKLY;BYDAY=MON,THU;BYHOUR=9;BYMINUTE=0;"
+               "BYSECOND=0', date '2024-03-01', date '2024-03-12'))) loop dbms_output.put_line(to_char(r.d, 'YYYY-MM-DD HH24:MI DY', "
+               "'NLS_DATE_LANGUAGE=ENGLISH')); end loop; end;"
+            << "2024-03-04 09:00 MON|2024-03-07 09:00 THU|2024-03-11 09:00 MON";
+        QTest::newRow("the last day of each month")
+            << package
+            << "begin for r in (select column_value d from table(cal_util.dates('FREQ=MONTHLY;BYMONTHDAY=-1', "
+               "date '2024-01-15', date '2024-04-15'))) loop dbms_output.put_line(to_char(r.d, 'YYYY-MM-DD')); end loop; end;"
+            << "2024-01-31|2024-02-29|2024-03-31";
+        QTest::newRow("a calendar string with no FREQ")
+            << package << "begin for r in (select * from table(cal_util.dates('BYDAY=MON', sysdate, sysdate + 7))) loop null; end loop; end;"
+            << "ORA-27415";
+    }
+    void calendarDates() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -168,6 +168,18 @@ private slots:
                "to_char(to_timestamp('noon' default '2020-01-01 12:30' on conversion error, 'YYYY-MM-DD HH24:MI'), 'HH24:MI') "
                "from dual"
             << "2024-02-29|01|12:30";
+        QTest::newRow("CAST .. DEFAULT .. ON CONVERSION ERROR to a number, a scaled number and BINARY_DOUBLE")
+            << QStringList{"create table raw_rows (id number, qty varchar2(20))", "insert into raw_rows values (1, '12.46')",
+                           "insert into raw_rows values (2, 'twelve')", "insert into raw_rows values (3, null)"}
+            << "select id, cast(qty as number(5,1) default 0 on conversion error), "
+               "cast(qty as binary_double default -1 on conversion error) from raw_rows order by id"
+            << "1|12.5|12.46\n2|0|-1\n3||";
+        QTest::newRow("CAST .. AS DATE with a default and a format; a number with a format alone")
+            << QStringList{}
+            << "select to_char(cast('2024-13-01' as date default '2000-01-01' on conversion error, 'YYYY-MM-DD'), 'YYYY-MM-DD'), "
+               "to_char(cast('2024-12-01' as date default '2000-01-01' on conversion error, 'YYYY-MM-DD'), 'YYYY-MM-DD'), "
+               "cast('1,234.50' as number, '9G999D99') from dual"
+            << "2000-01-01|2024-12-01|1234.5";
         QTest::newRow("VALIDATE_CONVERSION to numbers, dates and text; NULL converts")
             << QStringList{}
             << "select validate_conversion('12.5' as number), validate_conversion('12,5' as number), "
@@ -180,6 +192,20 @@ private slots:
                            "insert into docs values (2, 'not json')"}
             << "select id, json_serialize(body), json_serialize(body returning varchar2(12) truncate) from docs order by id"
             << "1|{\"name\":\"a, b\",\"tags\":[1,2]}|{\"name\":\"a, \n2||";
+        QTest::newRow("lax JSON: field names without quotes, single-quoted strings, TRUE in capitals")
+            << QStringList{"create table settings (id number, body varchar2(200))",
+                           "insert into settings values (1, '{theme:''dark'', size : 12, beta:TRUE, \"x y\":\"a:b\"}')",
+                           "insert into settings values (2, '{\"theme\":\"it''s {light:1}\", nested:{deep:[1,2]}}')"}
+            << "select id, json_value(body, '$.theme'), json_value(body, '$.size'), json_value(body, '$.beta'), "
+               "json_value(body, '$.\"x y\"'), json_query(body, '$.nested'), "
+               "case when json_exists(body, '$.nested.deep[1]') then 'deep' end from settings order by id"
+            << "1|dark|12|true|a:b||\n2|it's {light:1}||||{\"deep\":[1,2]}|deep";
+        QTest::newRow("IS JSON is lax, IS JSON STRICT is not; JSON_TABLE reads laxly")
+            << QStringList{}
+            << "select case when '{a:1}' is json then 'lax' end, case when '{a:1}' is json strict then 'strict' else 'not strict' end, "
+               "case when '{a:1}' is not json strict then 'yes' end, case when '{\"a\":1}' is json strict then 'strict' end, "
+               "(select sum(v) from json_table('{items:[{v:1},{v:2}]}', '$.items[*]' columns (v number path '$.v'))) from dual"
+            << "lax|not strict|yes|strict|3";
         QTest::newRow("JSON_SERIALIZE .. PRETTY")
             << QStringList{} << "select json_serialize('{\"a\":[1,2],\"b\":{}}' pretty) from dual"
             << "{\n  \"a\" : [\n    1,\n    2\n  ],\n  \"b\" : {}\n}";
@@ -204,6 +230,18 @@ private slots:
                            "not null enable, v varchar2(5))",
                            "insert into ids (v) values ('a')", "insert into ids (id, v) values (null, 'b')"}
             << "select id, v from ids order by id" << "10|a\n11|b";
+        QTest::newRow("INMEMORY and MEMOPTIMIZE clauses accepted without effect")
+            << QStringList{"create table customer (id number primary key, name varchar2(20), city varchar2(20)) "
+                           "inmemory memcompress for query low priority high",
+                           "alter table customer inmemory distribute by rowid range for service default duplicate all",
+                           "alter table customer inmemory memcompress for query low (name) no inmemory (city)",
+                           "alter table customer no inmemory",
+                           "alter table customer memoptimize for read",
+                           "alter table customer no memoptimize for write",
+                           "insert into customer values (1, 'Ann', 'Oslo')"}
+            << "select c.name, t.inmemory, t.memoptimize_read, t.memoptimize_write from customer c, user_tables t "
+               "where t.table_name = 'CUSTOMER'"
+            << "Ann|DISABLED|DISABLED|DISABLED";
         QTest::newRow("COLUMN .. NOT SUBSTITUTABLE AT ALL LEVELS")
             << QStringList{"create type place_t as object (city varchar2(20)) not final",
                            "create table sites (id number, place place_t) column place not substitutable at all levels",
@@ -269,6 +307,9 @@ private slots:
             << "select count(*) over (order by dept, hired range between 1 preceding and current row) from staff" << 30486;
         QTest::newRow("a month offset over a number key")
             << "select count(*) over (order by sal range between interval '1' month preceding and current row) from staff" << 932;
+        QTest::newRow("CAST .. DEFAULT to a type no text conversion fails into")
+            << "select cast('x' as varchar2(5) default 'y' on conversion error) from dual" << 902;
+        QTest::newRow("MEMOPTIMIZE FOR neither READ nor WRITE") << "alter table staff memoptimize for lunch" << 905;
         QTest::newRow("an unknown date language")
             << "select to_char(sysdate, 'Day', 'NLS_DATE_LANGUAGE = KLINGON') from dual" << 12702;
         // kinds of objects the engine does not model: refused by name, never as invalid SQL

@@ -279,5 +279,6 @@ void DynArchiveDestRows(const TDynContext &c, TDynRows &rows);
 void DynNoRows(const TDynContext &c, TDynRows &rows);
 // V$DIAG_INFO: the diagnostic folder and the querying session's trace file (DynDiagViews.cpp).
 void DynDiagInfoRows(const TDynContext &c, TDynRows &rows);
+void DynDiagAlertRows(const TDynContext &c, TDynRows &rows);
 
 } // namespace engine

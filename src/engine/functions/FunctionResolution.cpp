@@ -87,6 +87,8 @@ const TTrSimple kTrSimple[] = {
     // SQL/JSON (JsonFunctions.cpp); the parser writes x IS [NOT] JSON as these calls
     {"IS JSON", "ora_is_json", 1, 1, 4},
     {"IS NOT JSON", "ora_is_not_json", 1, 1, 4},
+    {"IS JSON STRICT", "ora_is_json_strict", 1, 1, 4},
+    {"IS NOT JSON STRICT", "ora_is_not_json_strict", 1, 1, 4},
     // collection conditions (JsonFunctions.cpp) over a collection as SQL holds it
     {"MEMBER OF", "ora_member_of", 2, 2, 4},
     {"NOT MEMBER OF", "ora_not_member_of", 2, 2, 4},

@@ -28,7 +28,101 @@ struct TJsonResult {
     bool Failed = false; // SQLite refused the path
 };
 
-TJsonResult JsonQuery(sqlite3_context *c, const char *sql, sqlite3_value *doc, sqlite3_value *path)
+bool JsWordChar(char ch, bool first)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_' || ch == '$' || (!first && ch >= '0' && ch <= '9');
+}
+
+// Oracle reads JSON laxly unless told STRICT: field names without quotes, strings in single
+// quotes and TRUE / FALSE / NULL in any case. The same text in strict JSON; an empty array when it
+// is strict already (a document that is no JSON at all stays as it is and fails as before).
+QByteArray JsStrictText(const QByteArray &text)
+{
+    QByteArray out;
+    bool changed = false;
+    const qsizetype n = text.size();
+    out.reserve(n + 16);
+    for (qsizetype i = 0; i < n;) {
+        const char ch = text[i];
+        if (ch == '"') {
+            // a string as it stands, escapes included
+            const qsizetype from = i++;
+            while (i < n && text[i] != '"') {
+                i += text[i] == '\\' ? 2 : 1;
+            }
+            i = std::min(n, i + 1);
+            out.append(text.constData() + from, i - from);
+        } else if (ch == '\'') {
+            changed = true;
+            out.append('"');
+            for (++i; i < n && text[i] != '\''; ++i) {
+                if (text[i] == '\\' && i + 1 < n) {
+                    if (text[i + 1] != '\'') {
+                        out.append('\\');
+                    }
+                    out.append(text[++i]);
+                } else if (text[i] == '"') {
+                    out.append("\\\"");
+                } else {
+                    out.append(text[i]);
+                }
+            }
+            ++i;
+            out.append('"');
+        } else if (JsWordChar(ch, true)) {
+            const qsizetype from = i;
+            while (i < n && JsWordChar(text[i], false)) {
+                ++i;
+            }
+            const QByteArray word = text.mid(from, i - from);
+            const QByteArray lower = word.toLower();
+            qsizetype next = i;
+            while (next < n && (text[next] == ' ' || text[next] == '\t' || text[next] == '\n' || text[next] == '\r')) {
+                ++next;
+            }
+            if (next < n && text[next] == ':') {
+                out.append('"').append(word).append('"');  // a field name
+                changed = true;
+            } else if (lower == "true" || lower == "false" || lower == "null") {
+                out.append(lower);
+                changed = changed || lower != word;
+            } else {
+                out.append(word);
+            }
+        } else {
+            out.append(ch);
+            ++i;
+        }
+    }
+    return changed ? out : QByteArray();
+}
+
+// DOC, when it is text Oracle reads laxly, as strict JSON; null when it needs no change.
+QByteArray JsLaxDoc(sqlite3_value *doc)
+{
+    if (doc == nullptr || sqlite3_value_type(doc) != SQLITE_TEXT) {
+        return {};
+    }
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(doc));
+    const QByteArray raw = QByteArray::fromRawData(text, sqlite3_value_bytes(doc));
+    if (!raw.contains('\'') && !raw.contains(':') && !raw.contains('T') && !raw.contains('F') && !raw.contains('N')) {
+        return {};
+    }
+    return JsStrictText(raw);
+}
+
+// ora_json_lax(doc): the document as strict JSON text (as it is when it needs no change).
+void JsLax(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    const QByteArray strict = JsLaxDoc(argv[0]);
+    if (strict.isEmpty()) {
+        sqlite3_result_value(c, argv[0]);
+    } else {
+        sqlite3_result_text(c, strict.constData(), int(strict.size()), SQLITE_TRANSIENT);
+    }
+}
+
+TJsonResult JsonQuery(sqlite3_context *c, const char *sql, sqlite3_value *doc, sqlite3_value *path, bool lax = true)
 {
     TJsonResult r;
     sqlite3 *db = sqlite3_context_db_handle(c);
@@ -37,7 +131,11 @@ TJsonResult JsonQuery(sqlite3_context *c, const char *sql, sqlite3_value *doc, s
         r.Failed = true;
         return r;
     }
-    sqlite3_bind_value(stmt, 1, doc);
+    if (const QByteArray strict = lax ? JsLaxDoc(doc) : QByteArray(); !strict.isEmpty()) {
+        sqlite3_bind_text(stmt, 1, strict.constData(), int(strict.size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_value(stmt, 1, doc);
+    }
     if (path) {
         sqlite3_bind_value(stmt, 2, path);
     }
@@ -62,28 +160,22 @@ void CheckPath(sqlite3_value *path)
     }
 }
 
-void JsIsJson(sqlite3_context *c, int, sqlite3_value **argv)
+// x IS [NOT] JSON [STRICT]: NULL for NULL.
+void JsIsJsonOf(sqlite3_context *c, sqlite3_value *doc, bool strict, bool negate)
 {
-    if (IsNull(argv[0])) {
+    if (IsNull(doc)) {
         sqlite3_result_null(c);
         return;
     }
-    const TJsonResult r =
-        JsonQuery(c, "SELECT json_valid(?1) AND json_type(?1) IN ('object', 'array')", argv[0], nullptr);
-    sqlite3_result_int(c, !r.Failed && r.Text == "1" ? 1 : 0);
+    const TJsonResult r = JsonQuery(c, "SELECT json_valid(?1) AND json_type(?1) IN ('object', 'array')", doc, nullptr, !strict);
+    const bool json = !r.Failed && r.Text == "1";
+    sqlite3_result_int(c, json != negate ? 1 : 0);
 }
 
-void JsIsNotJson(sqlite3_context *c, int argc, sqlite3_value **argv)
-{
-    if (IsNull(argv[0])) {
-        sqlite3_result_null(c);
-        return;
-    }
-    const TJsonResult r =
-        JsonQuery(c, "SELECT json_valid(?1) AND json_type(?1) IN ('object', 'array')", argv[0], nullptr);
-    Q_UNUSED(argc);
-    sqlite3_result_int(c, !r.Failed && r.Text == "1" ? 0 : 1);
-}
+void JsIsJson(sqlite3_context *c, int, sqlite3_value **argv) { JsIsJsonOf(c, argv[0], false, false); }
+void JsIsNotJson(sqlite3_context *c, int, sqlite3_value **argv) { JsIsJsonOf(c, argv[0], false, true); }
+void JsIsJsonStrict(sqlite3_context *c, int, sqlite3_value **argv) { JsIsJsonOf(c, argv[0], true, false); }
+void JsIsNotJsonStrict(sqlite3_context *c, int, sqlite3_value **argv) { JsIsJsonOf(c, argv[0], true, true); }
 
 // JSON_VALUE(doc, path): the scalar at path as text; NULL for an object, an array, JSON null,
 // a missing path or a document that is not JSON.
@@ -921,6 +1013,8 @@ const TFnDef kJsonFunctions[] = {
     {"ora_member_of", 2, true, Guarded<CollIsMember>}, {"ora_not_member_of", 2, true, Guarded<CollIsNotMember>},
     {"ora_is_empty", 1, true, Guarded<CollIsEmpty>},   {"ora_is_not_empty", 1, true, Guarded<CollIsNotEmpty>},
     {"ora_is_json", 1, true, Guarded<JsIsJson>},       {"ora_is_not_json", 1, true, Guarded<JsIsNotJson>},
+    {"ora_json_lax", 1, true, Guarded<JsLax>},
+    {"ora_is_json_strict", 1, true, Guarded<JsIsJsonStrict>}, {"ora_is_not_json_strict", 1, true, Guarded<JsIsNotJsonStrict>},
     {"ora_json_value", 2, true, Guarded<JsValue>},     {"ora_json_query", 2, true, Guarded<JsQuery>},
     {"ora_json_exists", 2, true, Guarded<JsExists>},
     {"ora_json_value_x", 8, true, Guarded<JsValueX>},

@@ -869,6 +869,7 @@ void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvok
     BiAdd(package, member.Name.toLatin1().constData(), member.IsFunction, std::move(params), std::move(fn), returnClass);
     TBiRegistry &r = BiRegistry();
     const QString key = QString::fromLatin1(package) + QLatin1Char('.') + member.Name;
+    r.Members[key].back()->ReturnsXml = member.ReturnType == QLatin1String("XMLTYPE");
     if (qstrcmp(package, "DBMS_LOB") == 0) {
         // DBMS_LOB's LOB parameters take locators
         static const QStringList lobTypes = {"CLOB", "NCLOB", "BLOB", "BFILE"};

@@ -305,7 +305,7 @@ void PlsqlBuildTypeDictionary(TCatalog &cat)
           DcColumn("TYPEID", TOraType::Raw(16))}});
     views.push_back(
         {"TYPE_ATTRS",
-         QStringLiteral("SELECT a.owner AS \"OWNER\", a.type_name AS \"TYPE_NAME\", a.attr_name AS \"ATTR_NAME\", NULL AS "
+         QStringLiteral("SELECT a.owner AS \"OWNER\", a.type_name AS \"TYPE_NAME\", a.attr_name AS \"ATTR_NAME\", a.attr_type_mod AS "
                         "\"ATTR_TYPE_MOD\", a.attr_type_owner AS \"ATTR_TYPE_OWNER\", a.attr_type_name AS \"ATTR_TYPE_NAME\", "
                         "a.length AS \"LENGTH\", a.precision AS \"PRECISION\", a.scale AS \"SCALE\", CASE WHEN a.attr_type_name IN "
                         "('VARCHAR2', 'CHAR', 'CLOB') THEN 'CHAR_CS' WHEN a.attr_type_name IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN "

@@ -832,6 +832,13 @@ public:
             v.Code = TOraTypeCode::otXmlType;
             return v;
         }
+        if (t.IsRef && t.Attribute.isEmpty()) {
+            // a REF is the row's reference as SQL gives it; the type it names is not loaded (an
+            // object type may hold a REF to itself)
+            v.Kind = TPlTypeKind::tkString;
+            v.Code = TOraTypeCode::otRef;
+            return v;
+        }
         if (CompositeTypeOf(t, &v)) {
             return v;
         }
@@ -928,8 +935,9 @@ public:
     // SQL built-ins (PlsqlSqlFunctions.cpp): a call resolved from its arguments' types (by
     // ResolveFunction unless resolve is given), a pseudo-column, and LIKE, TRIM, CAST and EXTRACT
     // (null for other nodes). StaticSqlType gives an expression's type when the compiler knows it.
+    // first, when given, is the compiled first argument (its type still comes from args[0])
     TCExprPtr CompileSqlBuiltin(const QString &name, std::vector<const TExprNode *> args, int offset,
-                                std::function<TSqlCall(const QList<TOraType> &)> resolve = {});
+                                std::function<TSqlCall(const QList<TOraType> &)> resolve = {}, TCExprPtr first = nullptr);
     TCExprPtr CompilePseudoColumn(const TColumnRefExpr &c, int offset);
     TCExprPtr CompileSqlForm(const TExprNode *e);
     bool StaticSqlType(const TExprNode *e, TOraType &type);
@@ -1068,6 +1076,7 @@ public:
     // XMLTYPE (PlsqlXmlTypes.cpp): whether an expression is an XMLTYPE value; a method of one and
     // the static CREATEXML as the SQL functions (null for other calls).
     bool IsXmlValue(const TExprNode *e);
+    bool ReturnsXml(const std::vector<TIdent> &name);
     TCExprPtr CompileXmlMethod(const TExprNode *self, const QString &method, const TFunctionCallExpr *call, int offset);
     TCExprPtr CompileXmlStatic(const std::vector<TIdent> &name, const TFunctionCallExpr *call, int offset);
     // The object type a TREAT / IS OF / SELF AS names.

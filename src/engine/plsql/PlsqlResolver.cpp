@@ -238,6 +238,8 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         sub->Pipelined = d.Pipelined;
         sub->ReturnClass = d.ReturnType ? StTypeClass(*d.ReturnType) : 0;
         sub->ReturnsComposite = d.ReturnType && composite(*d.ReturnType);
+        sub->ReturnsXml = d.ReturnType && d.ReturnType->Attribute.isEmpty() && d.ReturnType->Name == QLatin1String("XMLTYPE") &&
+                          (d.ReturnType->Schema.IsEmpty() || d.ReturnType->Schema.Name == QLatin1String("SYS"));
         for (const TPlParam &p : d.Params) {
             sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
                                    p.Type.Name == QLatin1String("SYS_REFCURSOR") && p.Type.Attribute.isEmpty(),

@@ -167,6 +167,7 @@ struct TPlExternalSub {
     bool Pipelined = false;
     int ReturnClass = 0;
     bool ReturnsComposite = false;  // a record, collection or object (ReturnClass is 0)
+    bool ReturnsXml = false;        // XMLTYPE: SQL sees the result as a document
     // the record, object or collection type a compiled function returns (null for others)
     std::shared_ptr<const TPlTypeInfo> ReturnComposite;
     // a stored function: its compiled unit's ReturnComposite, loading the unit

@@ -761,6 +761,7 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
     TStResolver &resolver = static_cast<TStResolver &>(*PlsqlSessionResolver(s));
     const std::vector<TPlExternalSubPtr> subs = resolver.FindSubprograms(parts);
     bool function = false;
+    bool xml = false;
     *returnClass = -1;
     if (pipelined) {
         *pipelined = false;
@@ -771,10 +772,12 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
             *pipelined = true;
         }
         if (sub->IsFunction) {
-            *returnClass = *returnClass < 0 || *returnClass == sub->ReturnClass ? sub->ReturnClass : 0;
+            const bool first = *returnClass < 0;
+            *returnClass = first || *returnClass == sub->ReturnClass ? sub->ReturnClass : 0;
+            xml = (first || xml) && sub->ReturnsXml;
         }
     }
-    *returnClass = std::max(*returnClass, 0);
+    *returnClass = xml ? PlsqlReturnsXml : std::max(*returnClass, 0);
     if (!function) {
         // the constructor of a nested table or varray type: the collection as SQL holds it
         const std::shared_ptr<const TPlTypeInfo> type = subs.empty() ? resolver.FindType(parts) : nullptr;

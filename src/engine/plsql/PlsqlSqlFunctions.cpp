@@ -803,7 +803,7 @@ struct TCCompositeCast : TCExpr {
 }  // namespace
 
 TCExprPtr TPlCompiler::CompileSqlBuiltin(const QString &nameIn, std::vector<const TExprNode *> args, int offset,
-                                         std::function<TSqlCall(const QList<TOraType> &)> resolve)
+                                         std::function<TSqlCall(const QList<TOraType> &)> resolve, TCExprPtr first)
 {
     const QString name = nameIn.toUpper();
     if (!resolve) {
@@ -823,7 +823,7 @@ TCExprPtr TPlCompiler::CompileSqlBuiltin(const QString &nameIn, std::vector<cons
             known = false;
         }
         types << t;
-        node->Args.push_back(CompileExpr(a));
+        node->Args.push_back(first && node->Args.empty() ? std::move(first) : CompileExpr(a));
     }
     // Unknown names and wrong argument counts fail here even when the types wait for run time.
     const TSqlCall call = resolve(types);

@@ -456,9 +456,9 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
         superOwner = def.Supertype.Schema.IsEmpty() ? schema : def.Supertype.Schema.Name;
         superName = def.Supertype.Name.Name;
         TSqlStmt copy(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, "
-                                         "attr_type_name, length, precision, scale, attr_no, char_used, inherited) SELECT %1, ?, ?, "
+                                         "attr_type_name, length, precision, scale, attr_no, char_used, inherited, attr_type_mod) SELECT %1, ?, ?, "
                                          "attr_name, attr_type_owner, attr_type_name, length, precision, scale, attr_no, char_used, "
-                                         "'YES' FROM brv_type_attrs WHERE owner = ? AND type_name = ?")
+                                         "'YES', attr_type_mod FROM brv_type_attrs WHERE owner = ? AND type_name = ?")
                                   .arg(obj.Id));
         copy.Bind(1, obj.Owner).Bind(2, obj.Name).Bind(3, superOwner).Bind(4, superName);
         copy.Run();
@@ -512,13 +512,14 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
         return;
     }
     TSqlStmt attr(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, attr_type_name, "
-                                     "length, precision, scale, attr_no, char_used) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     "length, precision, scale, attr_no, char_used, attr_type_mod) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int no = inheritedAttrs;
     for (const TPlField &f : def.Fields) {
         QVariant owner, name, length, precision, scale, charUsed;
         typeColumns(f.Type, owner, name, length, precision, scale, charUsed);
         attr.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, f.Name.Name).Bind(5, owner).Bind(6, name)
-            .Bind(7, length).Bind(8, precision).Bind(9, scale).Bind(10, ++no).Bind(11, charUsed);
+            .Bind(7, length).Bind(8, precision).Bind(9, scale).Bind(10, ++no).Bind(11, charUsed)
+            .Bind(12, f.Type.IsRef ? QVariant(QStringLiteral("REF")) : QVariant());
         attr.Run();
         attr.Reset();
     }

@@ -74,6 +74,8 @@ void PlsqlRegisterSqlCall(TSessionImpl &session);
 constexpr int PlsqlCollectionConstructor = 100;
 // returnClass of a function returning RAW: SQL receives the bytes as a BLOB value.
 constexpr int PlsqlReturnsRaw = 5;
+// returnClass of a function returning XMLTYPE: SQL receives the document's text as an XMLTYPE.
+constexpr int PlsqlReturnsXml = 6;
 bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass, bool *pipelined = nullptr);
 
 // The stored function a query calls by key, chosen by the SQL values argv[0 .. argc), which

@@ -607,6 +607,7 @@ std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)
         ext->IsFunction = sub->IsFunction;
         ext->Pipelined = sub->PipeSlot >= 0;
         ext->ReturnClass = PlClassOfType(sub->ReturnType);
+        ext->ReturnsXml = sub->IsFunction && sub->ReturnType.Code == TOraTypeCode::otXmlType;
         if (sub->ReturnType.Kind == TPlTypeKind::tkComposite) {
             ext->ReturnComposite = sub->ReturnType.Composite;
         }

@@ -21,13 +21,22 @@ bool IsXmlTypeMethod(const QString &name)
     return methods.contains(name);
 }
 
+// The document a method is called on, evaluated once by the method's node.
+struct TCXmlSelf : TCExpr {
+    std::shared_ptr<TPlValue> Value;
+    TPlValue Eval(TPlExec &) override { return *Value; }
+};
+
 // A method called on a NULL XMLTYPE fails as a method of any NULL object does.
 struct TCXmlMethod : TCExpr {
     TCExprPtr Self;
+    std::shared_ptr<TPlValue> SelfValue = std::make_shared<TPlValue>();
+    bool NullSelfFails = true;
     TCExprPtr Call;
     TPlValue Eval(TPlExec &x) override
     {
-        if (Self && Self->Eval(x).IsNull()) {
+        *SelfValue = Self->Eval(x);
+        if (NullSelfFails && SelfValue->IsNull()) {
             PlThrow(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
         }
         return Call->Eval(x);
@@ -43,6 +52,12 @@ QString JoinedName(const std::vector<TIdent> &name)
     return parts.join(QLatin1Char('.'));
 }
 
+bool IsXmlConstructor(const QString &name)
+{
+    return name == QLatin1String("XMLTYPE") || name == QLatin1String("SYS.XMLTYPE") ||
+           name == QLatin1String("XMLTYPE.CREATEXML") || name == QLatin1String("SYS.XMLTYPE.CREATEXML");
+}
+
 }  // namespace
 
 bool TPlCompiler::IsXmlValue(const TExprNode *e)
@@ -53,8 +68,7 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
                    IsXmlValue(call->Object.get());
         }
         const QString name = JoinedName(call->Name);
-        if (name == QLatin1String("XMLTYPE") || name == QLatin1String("SYS.XMLTYPE") ||
-            name == QLatin1String("XMLTYPE.CREATEXML") || name == QLatin1String("SYS.XMLTYPE.CREATEXML")) {
+        if (IsXmlConstructor(name)) {
             return true;
         }
         if (PlsqlBuiltinReturnsXmlType(name.split(QLatin1Char('.')))) {
@@ -65,14 +79,19 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
             TColumnRefExpr prefix;
             prefix.Offset = call->Offset;
             prefix.Parts.assign(call->Name.begin(), call->Name.end() - 1);
-            return IsXmlValue(&prefix);
+            if (IsXmlValue(&prefix)) {
+                return true;
+            }
         }
-        return false;
+        return !call->Over && !call->Star && ReturnsXml(call->Name);
     }
     if (const auto *column = e->As<TColumnRefExpr>(); column != nullptr && !column->Star) {
         if (column->Parts.size() == 1) {
             int up = 0;
             const TPlSymbol *s = Find(column->Parts.front().Name, &up);
+            if (s != nullptr && s->Kind == TPlSymbol::sySubprogram) {
+                return ReturnsXml(column->Parts);  // a function called without parentheses
+            }
             return s != nullptr && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) &&
                    s->Type.Code == TOraTypeCode::otXmlType;
         }
@@ -81,6 +100,44 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
         return BuildPath(column, lv, &t) && t.Code == TOraTypeCode::otXmlType;
     }
     return false;
+}
+
+// Whether NAME calls a function of this unit, a stored function or a packaged one whose every
+// overload returns XMLTYPE.
+bool TPlCompiler::ReturnsXml(const std::vector<TIdent> &name)
+{
+    QStringList parts;
+    for (const TIdent &i : name) {
+        parts << i.Name;
+    }
+    int xml = -1;
+    const auto agree = [&xml](bool returnsXml) { xml = (xml < 0 || xml == 1) && returnsXml ? 1 : 0; };
+    const auto local = [&](const TPlSymbol *s) {
+        for (const TCSubprogram *sub : s->Overloads) {
+            if (sub->IsFunction) {
+                agree(sub->ReturnType.Code == TOraTypeCode::otXmlType);
+            }
+        }
+    };
+    int up = 0;
+    if (const TPlSymbol *s = parts.size() == 1 ? Find(parts.front(), &up) : nullptr) {
+        if (s->Kind == TPlSymbol::sySubprogram) {
+            local(s);
+        }
+        return xml == 1;
+    }
+    if (parts.size() >= 2) {
+        if (const TPlSymbol *s = FindOwnMember(parts); s && s->Kind == TPlSymbol::sySubprogram) {
+            local(s);
+            return xml == 1;
+        }
+    }
+    for (const TPlExternalSubPtr &sub : Names().FindSubprograms(parts)) {
+        if (sub->IsFunction && !sub->Invalid) {
+            agree(sub->ReturnsXml);
+        }
+    }
+    return xml == 1;
 }
 
 TCExprPtr TPlCompiler::CompileXmlMethod(const TExprNode *self, const QString &method, const TFunctionCallExpr *call, int offset)
@@ -95,13 +152,14 @@ TCExprPtr TPlCompiler::CompileXmlMethod(const TExprNode *self, const QString &me
         }
     }
     auto node = std::make_unique<TCXmlMethod>();
-    // a built-in package's function (DBMS_XMLGEN.GETXMLTYPE(ctx)) reads rows: it runs once, in the
-    // method's call, and a NULL result gives NULL
+    // the document is evaluated once (a function giving it runs once); a NULL from a built-in
+    // package's function (DBMS_XMLGEN.GETXMLTYPE(ctx) over no rows) gives NULL
     const auto *selfCall = self->As<TFunctionCallExpr>();
-    if (!selfCall || selfCall->Object || !PlsqlBuiltinReturnsXmlType(JoinedName(selfCall->Name).split(QLatin1Char('.')))) {
-        node->Self = CompileExpr(self);
-    }
-    node->Call = CompileSqlBuiltin(QStringLiteral("XMLTYPE.") + method, std::move(args), offset);
+    node->NullSelfFails = !selfCall || selfCall->Object || !PlsqlBuiltinReturnsXmlType(JoinedName(selfCall->Name).split(QLatin1Char('.')));
+    node->Self = CompileExpr(self);
+    auto first = std::make_unique<TCXmlSelf>();
+    first->Value = node->SelfValue;
+    node->Call = CompileSqlBuiltin(QStringLiteral("XMLTYPE.") + method, std::move(args), offset, {}, std::move(first));
     return node;
 }
 

@@ -866,19 +866,67 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
         } else if (IsOp("(")) {
             SkipBalanced();
         }
-    } else if (SqlDdlWordIn(t, {"RESULT_CACHE", "INMEMORY"})) {
+    } else if (word == QLatin1String("RESULT_CACHE")) {
         Advance();
         if (IsOp("(")) {
             SkipBalanced();
         }
-        words({"MEMCOMPRESS", "FOR", "QUERY", "CAPACITY", "LOW", "HIGH", "DML", "PRIORITY",
-               "NONE", "CRITICAL", "MEDIUM", "DISTRIBUTE", "AUTO", "DUPLICATE", "NO"});
+    } else if (word == QLatin1String("INMEMORY")) {
+        // INMEMORY [MEMCOMPRESS ..] [PRIORITY ..] [DISTRIBUTE ..] [DUPLICATE ..] [(columns)]:
+        // accepted, without effect (no in-memory column store)
+        Advance();
+        for (;;) {
+            if (IsOp("(")) {
+                SkipBalanced();
+            } else if (IsWord("NO") && SqlDdlWordIn(Peek(1), {"MEMCOMPRESS", "DUPLICATE", "INMEMORY"})) {
+                // NO INMEMORY (columns) among them: those columns left out
+                Advance();
+                Advance();
+            } else if (AcceptWord("MEMCOMPRESS")) {
+                words({"FOR", "QUERY", "CAPACITY", "LOW", "HIGH", "DML", "AUTO"});
+            } else if (AcceptWord("PRIORITY")) {
+                words({"NONE", "LOW", "MEDIUM", "HIGH", "CRITICAL"});
+            } else if (AcceptWord("DISTRIBUTE")) {
+                AcceptWord("AUTO");
+                if (AcceptWord("BY")) {
+                    if (AcceptWord("ROWID")) {
+                        ExpectWord("RANGE");
+                    } else if (!AcceptWord("PARTITION")) {
+                        ExpectWord("SUBPARTITION");
+                    }
+                }
+                if (IsWord("FOR") && IsWord("SERVICE", 1)) {
+                    Advance();
+                    Advance();
+                    if (!AcceptWord("DEFAULT") && !AcceptWord("ALL")) {
+                        ParseIdentifier();  // NONE or a service's name
+                    }
+                }
+            } else if (AcceptWord("DUPLICATE")) {
+                AcceptWord("ALL");
+            } else {
+                break;
+            }
+        }
+    } else if (word == QLatin1String("MEMOPTIMIZE") || (word == QLatin1String("NO") && IsWord("MEMOPTIMIZE", 1))) {
+        // [NO] MEMOPTIMIZE FOR READ | WRITE: accepted, without effect (no fast lookup store)
+        if (word == QLatin1String("NO")) {
+            Advance();
+        }
+        Advance();
+        ExpectWord("FOR");
+        if (!AcceptWord("READ")) {
+            ExpectWord("WRITE");
+        }
     } else if (word == QLatin1String("NO") && SqlDdlWordIn(Peek(1), {"INMEMORY", "FLASHBACK"})) {
         Advance();
         if (AcceptWord("FLASHBACK")) {
             ExpectWord("ARCHIVE");
         } else {
             Advance();
+            if (IsOp("(")) {
+                SkipBalanced();  // NO INMEMORY (columns)
+            }
         }
     } else if (word == QLatin1String("FLASHBACK") && IsWord("ARCHIVE", 1)) {
         Advance();

@@ -232,7 +232,8 @@ TExprPtr TSqlParser::ParseComparison()
             const int nameOffset = Current().Offset;
             const int nameLength = Current().Length;
             Advance();
-            if (!AcceptWord("STRICT")) {
+            const bool strict = AcceptWord("STRICT");
+            if (!strict) {
                 AcceptWord("LAX");
             }
             if ((IsWord("WITH") || IsWord("WITHOUT")) && IsWord("UNIQUE", 1)) {
@@ -240,9 +241,9 @@ TExprPtr TSqlParser::ParseComparison()
                 Advance();
                 ExpectWord("KEYS");
             }
-            return Finish(SqlCollectionCall(isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON"), nameOffset,
-                                            std::move(left), nullptr, nameLength),
-                          start);
+            const QString name = (isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON")) +
+                                 (strict ? QStringLiteral(" STRICT") : QString());
+            return Finish(SqlCollectionCall(name, nameOffset, std::move(left), nullptr, nameLength), start);
         }
         if (IsWord("OF")) {
             // x IS [NOT] OF [TYPE] ([ONLY] t, ..): a call of the built-in condition whose
@@ -1061,7 +1062,54 @@ TExprPtr TSqlParser::ParseCast()
     ExpectWord("AS");
     node->Type = ParseTypeSpec();
     CheckTypeLength(node->Type);
+    // [DEFAULT d ON CONVERSION ERROR] [, format [, nls parameters]]: text converted to a number or
+    // a datetime as the TO_ function of the type converts it, then cast
+    TExprPtr fallback;
+    if (AcceptWord("DEFAULT")) {
+        fallback = ParseExpr();
+        ExpectWord("ON");
+        ExpectWord("CONVERSION");
+        ExpectWord("ERROR");
+    }
+    std::vector<TExprPtr> formats;
+    while (formats.size() < 2 && AcceptOp(",")) {
+        formats.push_back(ParseExpr());
+    }
     ExpectOp(")");
+    if (fallback || !formats.empty()) {
+        const QString &t = node->Type.Name;
+        static const QStringList numbers = {QStringLiteral("NUMBER"), QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                            QStringLiteral("SMALLINT"), QStringLiteral("FLOAT"), QStringLiteral("DECIMAL"),
+                                            QStringLiteral("DEC"), QStringLiteral("NUMERIC"), QStringLiteral("REAL"),
+                                            QStringLiteral("DOUBLE PRECISION")};
+        const QString fn = numbers.contains(t)                                    ? QStringLiteral("TO_NUMBER")
+                           : t == QLatin1String("BINARY_DOUBLE")                  ? QStringLiteral("TO_BINARY_DOUBLE")
+                           : t == QLatin1String("BINARY_FLOAT")                   ? QStringLiteral("TO_BINARY_FLOAT")
+                           : t == QLatin1String("DATE")                           ? QStringLiteral("TO_DATE")
+                           : t == QLatin1String("TIMESTAMP")                      ? QStringLiteral("TO_TIMESTAMP")
+                           : t == QLatin1String("TIMESTAMP WITH LOCAL TIME ZONE") ? QStringLiteral("TO_TIMESTAMP")
+                           : t == QLatin1String("TIMESTAMP WITH TIME ZONE")       ? QStringLiteral("TO_TIMESTAMP_TZ")
+                                                                                  : QString();
+        if (fn.isEmpty()) {
+            Fail(902, node->Type.Offset);  // a type no conversion of text fails into
+        }
+        auto call = std::make_unique<TFunctionCallExpr>();
+        TIdent name;
+        name.Name = fn;
+        call->Name.push_back(name);
+        call->Offset = node->Operand->Offset;
+        call->HasParens = true;
+        TFunctionArg value;
+        value.Value = std::move(node->Operand);
+        call->Args.push_back(std::move(value));
+        call->ConversionDefault = std::move(fallback);
+        for (TExprPtr &f : formats) {
+            TFunctionArg arg;
+            arg.Value = std::move(f);
+            call->Args.push_back(std::move(arg));
+        }
+        node->Operand = std::move(call);
+    }
     return Finish(std::move(node), start);
 }
 

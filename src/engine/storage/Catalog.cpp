@@ -1330,10 +1330,15 @@ std::optional<TCatUserType> TCatalog::FindUserType(const QString &owner, const Q
     u.Instantiable = type.Text(2) != QLatin1String("NO");
     u.SuperOwner = type.Text(3);
     u.SuperName = type.Text(4);
-    TSqlStmt attrs(FDb, QStringLiteral("SELECT attr_name, attr_type_owner, attr_type_name, length, precision, scale, char_used "
-                                       "FROM brv_type_attrs WHERE owner = ? AND type_name = ? ORDER BY attr_no"));
+    TSqlStmt attrs(FDb, QStringLiteral("SELECT attr_name, attr_type_owner, attr_type_name, length, precision, scale, char_used, "
+                                       "attr_type_mod FROM brv_type_attrs WHERE owner = ? AND type_name = ? ORDER BY attr_no"));
     attrs.Bind(1, owner).Bind(2, name);
     while (attrs.Step()) {
+        if (attrs.Text(7) == QLatin1String("REF")) {
+            // a REF names its type without holding it (a type may refer to itself)
+            u.Attributes.emplace_back(attrs.Text(0), TOraType::Named(TOraTypeCode::otRef, attrs.Text(1), attrs.Text(2)));
+            continue;
+        }
         u.Attributes.emplace_back(attrs.Text(0), typeOf(attrs.Text(1), attrs.Text(2), attrs.Value(3), attrs.Value(4),
                                                         attrs.Value(5), attrs.Text(6)));
     }

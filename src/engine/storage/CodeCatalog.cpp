@@ -82,6 +82,7 @@ void PlsqlEnsureTypeHierarchyColumns(sqlite3 *db)
     ensure("brv_types", "local_attributes", "INTEGER");
     ensure("brv_types", "local_methods", "INTEGER");
     ensure("brv_type_attrs", "inherited", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_attrs", "attr_type_mod", "TEXT");  // 'REF' for a REF attribute
     ensure("brv_type_methods", "final", "TEXT NOT NULL DEFAULT 'NO'");
     ensure("brv_type_methods", "instantiable", "TEXT NOT NULL DEFAULT 'YES'");
     ensure("brv_type_methods", "overriding", "TEXT NOT NULL DEFAULT 'NO'");

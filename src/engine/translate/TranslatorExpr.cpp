@@ -606,6 +606,7 @@ std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringL
     const TOraType type = returns == 1                 ? TOraType::Number()
                           : returns == 4               ? TOraType::Simple(TOraTypeCode::otDate)
                           : returns == PlsqlReturnsRaw ? TOraType::Raw(2000)
+                          : returns == PlsqlReturnsXml ? TOraType::Simple(TOraTypeCode::otXmlType)
                                                        : TOraType::Varchar2(4000);
     return TExpr{QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
 }

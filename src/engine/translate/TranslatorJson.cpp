@@ -182,7 +182,8 @@ QString TTranslator::JsonTableItem(const TJsonTableRef &table, TScope &scope)
                 item.Columns.push_back({c.Name.Name, sql, type, true});
             }
         };
-    const TRows top = rows(doc.Sql, table.Path, table.PathOffset);
+    // the document read laxly, as Oracle reads it (field names without quotes and the like)
+    const TRows top = rows(QStringLiteral("ora_json_lax(%1)").arg(doc.Sql), table.Path, table.PathOffset);
     columns(table.Columns, top);
     item.SqlAlias = top.Alias;
     scope.Items.push_back(item);
