@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -209,18 +208,10 @@ void TfrmDescribeDialog::AddFrame(TConnID ConnID, TOraObjectType ObjectType,
     TfreOracleBrowser *frame =
         CreateBrowserFrame(ConnID, tclObjects, ObjectType, SchemaName, ObjectName, Member);
     if (frame == nullptr) {
-        // The kind's frame is not part of this build: say so instead of an empty window.
-        const QString kind = TypeText(ObjectType);
-        const bool vowel = QStringLiteral("aeiou").contains(kind.left(1));
-        auto *label = new QLabel(QStringLiteral("Describing %1 %2 is not available yet.")
-                                     .arg(vowel ? QStringLiteral("an") : QStringLiteral("a"),
-                                          kind),
-                                 tclObjects);
-        label->setObjectName(QStringLiteral("lblNotAvailable"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        tclObjects->addTab(label, tabText);
-        return;
+        // Every kind but ootUnknown has its frame once the program's frames are registered.
+        throw EDescribeError(QStringLiteral("Unable to describe object: %1: no browser for a %2")
+                                 .arg(ObjectName, TypeText(ObjectType))
+                                 .toStdString());
     }
     frame->setObjectName(FrameName);
     FBrowsers.append(frame);
