@@ -224,7 +224,10 @@ void TfrmDescribeDialog::ClearFrames()
     while (tclObjects->count() > 0) {
         QWidget *page = tclObjects->widget(0);
         tclObjects->removeTab(0);
-        delete page;
+        // A describe may come from a list inside the frame shown so far: free it once that
+        // list's event is over.
+        page->hide();
+        page->deleteLater();
     }
     FBrowsers.clear();
 }

@@ -22,6 +22,7 @@
 #include "browser/BrowserTableSpaces.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserTriggers.h"
+#include "browser/TriggerBrowsers.h"
 #include "browser/BrowserUsers.h"
 #include "browser/BrowserUtils.h"
 #include "browser/BrowserViews.h"
@@ -145,6 +146,7 @@ private slots:
     void keys_in_the_sql_editor_describe_the_table_at_the_caret();
     void f4_in_the_sql_editor_describes_each_kind_data();
     void f4_in_the_sql_editor_describes_each_kind();
+    void a_dependency_of_a_described_trigger_is_described_in_its_place();
 
 private:
     std::unique_ptr<TScopedBrowserConfig> FConfig;
@@ -586,6 +588,46 @@ void tst_DescribeWindow::f4_in_the_sql_editor_describes_each_kind()
     delete DescribeDialog();
     panel.reset();
     FreeEditorServices();
+}
+
+// A double click in the trigger frame's dependency list describes that object in the same window,
+// replacing the frame the click came from.
+void tst_DescribeWindow::a_dependency_of_a_described_trigger_is_described_in_its_place()
+{
+    RegisterProgramFrames();
+    TBrowserFixture f;
+    TScopedGenerator generator;
+    GrantObjectRights(f);
+    f.Exec(QStringLiteral(
+        "create trigger emp_trg before insert on emp for each row begin null; end;"));
+    TfrmDescribeDialog *dialog = RequireDescribeDialog(nullptr);
+    dialog->resize(670, 428);
+    dialog->show();
+    dialog->Describe(f.ConnID, QStringLiteral("emp_trg"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Describe trigger DEMO.EMP_TRG"));
+    QPointer<TfreOracleBrowser> trigger = dialog->Browsers().constFirst();
+    auto *frame = qobject_cast<TfreBrowserTriggers *>(trigger.data());
+    QVERIFY(frame);
+    frame->pcMain->setCurrentIndex(TfreBrowserTriggers::tpDependencies);
+    QTreeWidget *tree = frame->sbrDependencies->vstUsing;
+    QTRY_VERIFY(tree->topLevelItemCount() > 0);
+    QTreeWidgetItem *table = nullptr;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(1) == QLatin1String("EMP")) {
+            table = tree->topLevelItem(i);
+        }
+    }
+    QVERIFY(table);
+    QCOMPARE(table->text(2), QStringLiteral("TABLE"));
+    tree->setCurrentItem(table);
+    QVERIFY(tree->isVisible());
+    emit tree->itemDoubleClicked(table, 1);
+    QTRY_VERIFY(trigger.isNull());
+    QCOMPARE(DescribeDialog(), dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Describe table DEMO.EMP"));
+    QCOMPARE(TabTexts(dialog), QStringList{"TABLE"});
+    QCOMPARE(QString::fromLatin1(dialog->Browsers().constFirst()->metaObject()->className()),
+             QStringLiteral("TfreBrowserTables"));
 }
 
 BRENVO_TEST(tst_DescribeWindow)
