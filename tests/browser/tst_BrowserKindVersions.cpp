@@ -85,6 +85,15 @@ public:
         SetQueryFactoryConnectionInfo(Manager.get());
         ConnID = Manager->CreateConnection("demo", "demo", path);
     }
+    // A second connection of the same manager, to a server of another version.
+    TConnID Connect(const QString &Version)
+    {
+        const QString path = FDir.filePath(QStringLiteral("server%1.db").arg(FOthers.size()));
+        engine::TEngineSettings settings;
+        settings.ServerVersion = Version;
+        FOthers.push_back(engine::TDatabase::OpenFile(path, settings));
+        return Manager->CreateConnection("demo", "demo", path);
+    }
     ~TVersionedConnection()
     {
         OracleManager = FSaved;
@@ -97,6 +106,7 @@ public:
 private:
     QTemporaryDir FDir;
     std::shared_ptr<engine::TDatabase> FDatabase;
+    std::vector<std::shared_ptr<engine::TDatabase>> FOthers;
     TOracleManagerSeam *FSaved = nullptr;
 };
 
@@ -111,6 +121,8 @@ private slots:
     void kinds_are_offered_by_server_version();
     void the_schema_browser_offers_the_kinds_of_the_server_data();
     void the_schema_browser_offers_the_kinds_of_the_server();
+    void a_connection_switch_keeps_the_shown_kind_when_offered_data();
+    void a_connection_switch_keeps_the_shown_kind_when_offered();
 };
 
 void tst_BrowserKindVersions::kinds_are_offered_by_server_version_data()
@@ -265,6 +277,58 @@ void tst_BrowserKindVersions::the_schema_browser_offers_the_kinds_of_the_server(
     }
     QCOMPARE(buttons, 13);
     QCOMPARE(window->ShownTabName(), QStringLiteral("Tables"));
+    window.reset();
+    store.reset();
+}
+
+void tst_BrowserKindVersions::a_connection_switch_keeps_the_shown_kind_when_offered_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("offered by both") << "Indexes" << "9.2.0.1.0" << "Indexes";
+    QTest::newRow("9.2 has no recycle bin") << "Recyclebin" << "9.2.0.1.0" << "Tables";
+    QTest::newRow("8.1.7 has dimensions") << "Dimensions" << "8.1.7.0.0" << "Dimensions";
+    QTest::newRow("8.1.7 has no materialized view logs")
+        << "Materialized view logs" << "8.1.7.0.0" << "Tables";
+}
+
+// Switching the window from a 19 server to an older one keeps the kind shown when the older one
+// offers it, else shows the first offered kind; its tab, combo entry and frame follow.
+void tst_BrowserKindVersions::a_connection_switch_keeps_the_shown_kind_when_offered()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, other);
+    QFETCH(QString, expected);
+    TScopedBrowserConfig config;
+    TVersionedConnection db(QStringLiteral("19.3.0.0.0"));
+    const TConnID older = db.Connect(other);
+    RegisterProgramFrames();
+    auto store = std::make_unique<TdtmBrowserManager>();
+    const auto removeSettings = qScopeGuard([] {
+        QFile::remove(GetSettingsFileName(QString::fromLatin1(TdtmBrowserManager::FileName), true));
+    });
+    auto window = std::make_unique<TfrePanelSchemaBrowser>(nullptr, nullptr);
+    window->resize(900, 600);
+    window->show();
+    window->SetConnection(db.ConnID);
+    window->cbbNavigator->setCurrentIndex(window->cbbNavigator->findText(shown));
+    QCOMPARE(window->ShownTabName(), shown);
+    window->SetConnection(older);
+    QCOMPARE(window->ShownTabName(), expected);
+    QCOMPARE(window->cbbNavigator->currentText(), expected);
+    QCOMPARE(window->pclMain->TabText(window->pclMain->CurrentIndex()), expected);
+    QVERIFY(window->CurrentBrowser());
+    QVERIFY(window->CurrentBrowser()->isVisible());
+    QCOMPARE(window->CurrentBrowser()->ConnID(), older);
+    int visible = 0;
+    for (const auto &def : window->TabList()) {
+        visible += def->Browser && def->Browser->isVisible() ? 1 : 0;
+        if (def->Browser) {
+            QCOMPARE(def->Browser->ConnID(), older);
+        }
+    }
+    QCOMPARE(visible, 1);
     window.reset();
     store.reset();
 }
