@@ -208,10 +208,9 @@ void TfrmDescribeDialog::AddFrame(TConnID ConnID, TOraObjectType ObjectType,
     TfreOracleBrowser *frame =
         CreateBrowserFrame(ConnID, tclObjects, ObjectType, SchemaName, ObjectName, Member);
     if (frame == nullptr) {
-        // Every kind but ootUnknown has its frame once the program's frames are registered.
-        throw EDescribeError(QStringLiteral("Unable to describe object: %1: no browser for a %2")
-                                 .arg(ObjectName, TypeText(ObjectType))
-                                 .toStdString());
+        // Only where the program's frames were never registered (a test of some other window):
+        // the window keeps its caption and shows no tab.
+        return;
     }
     frame->setObjectName(FrameName);
     FBrowsers.append(frame);

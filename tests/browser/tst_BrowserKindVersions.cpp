@@ -123,6 +123,7 @@ private slots:
     void the_schema_browser_offers_the_kinds_of_the_server();
     void a_connection_switch_keeps_the_shown_kind_when_offered_data();
     void a_connection_switch_keeps_the_shown_kind_when_offered();
+    void the_detail_page_is_kept_between_two_new_frames();
 };
 
 void tst_BrowserKindVersions::kinds_are_offered_by_server_version_data()
@@ -329,6 +330,36 @@ void tst_BrowserKindVersions::a_connection_switch_keeps_the_shown_kind_when_offe
         }
     }
     QCOMPARE(visible, 1);
+    window.reset();
+    store.reset();
+}
+
+// Going from the materialized views to the triggers (both frames made on the way) keeps the
+// detail page both have; a page the next frame lacks leaves it on its own page.
+void tst_BrowserKindVersions::the_detail_page_is_kept_between_two_new_frames()
+{
+    TScopedBrowserConfig config;
+    TVersionedConnection db(QStringLiteral("19.3.0.0.0"));
+    RegisterProgramFrames();
+    auto store = std::make_unique<TdtmBrowserManager>();
+    const auto removeSettings = qScopeGuard([] {
+        QFile::remove(GetSettingsFileName(QString::fromLatin1(TdtmBrowserManager::FileName), true));
+    });
+    auto window = std::make_unique<TfrePanelSchemaBrowser>(nullptr, nullptr);
+    window->resize(900, 600);
+    window->show();
+    window->SetConnection(db.ConnID);
+    window->findChild<QAction *>(QStringLiteral("acnMaterializedviews"))->trigger();
+    QCOMPARE(window->ShownTabName(), QStringLiteral("Materialized views"));
+    window->CurrentBrowser()->SetActivePageByCaption(QStringLiteral("Dependencies"));
+    QCOMPARE(window->CurrentBrowser()->GetActivePageCaption(), QStringLiteral("Dependencies"));
+    window->findChild<QAction *>(QStringLiteral("acnTriggers"))->trigger();
+    QCOMPARE(window->ShownTabName(), QStringLiteral("Triggers"));
+    QCOMPARE(QString::fromLatin1(window->CurrentBrowser()->metaObject()->className()),
+             QStringLiteral("TfreBrowserTriggers"));
+    QCOMPARE(window->CurrentBrowser()->GetActivePageCaption(), QStringLiteral("Dependencies"));
+    window->findChild<QAction *>(QStringLiteral("acnMaterializedviews"))->trigger();
+    QCOMPARE(window->CurrentBrowser()->GetActivePageCaption(), QStringLiteral("Dependencies"));
     window.reset();
     store.reset();
 }
