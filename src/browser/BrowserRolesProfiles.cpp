@@ -3,6 +3,7 @@
 #include "browser/BrowserFamily.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUsers.h"
+#include "browser/BrowserUtils.h"
 #include "browser/SourceViewer.h"
 #include "browser/ToolUserDialogs.h"
 #include "core/DialogManager.h"

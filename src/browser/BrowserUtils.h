@@ -35,8 +35,8 @@ QString BrowserFrameClassName(TOraObjectType ObjectType);
 // kinds and package members apart by it).
 quintptr BrowserSelectionCode(TOraObjectType ObjectType, const QString &SubObjectName);
 // Makes the browser frame that shows ObjectType, child of Parent, on the connection, positioned on
-// the object (and on SubObjectName inside it when that is not empty). Null for ootUnknown and for
-// a kind whose frame class is not registered; nothing is made then.
+// the object (and on SubObjectName inside it when that is not empty). Null for ootUnknown (and
+// for a kind whose frame class was never registered); nothing is made then.
 TfreOracleBrowser *CreateBrowserFrame(TConnID ConnID, QWidget *Parent, TOraObjectType ObjectType,
                                       const QString &SchemaName, const QString &ObjectName,
                                       const QString &SubObjectName);

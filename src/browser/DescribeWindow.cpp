@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -209,17 +208,8 @@ void TfrmDescribeDialog::AddFrame(TConnID ConnID, TOraObjectType ObjectType,
     TfreOracleBrowser *frame =
         CreateBrowserFrame(ConnID, tclObjects, ObjectType, SchemaName, ObjectName, Member);
     if (frame == nullptr) {
-        // The kind's frame is not part of this build: say so instead of an empty window.
-        const QString kind = TypeText(ObjectType);
-        const bool vowel = QStringLiteral("aeiou").contains(kind.left(1));
-        auto *label = new QLabel(QStringLiteral("Describing %1 %2 is not available yet.")
-                                     .arg(vowel ? QStringLiteral("an") : QStringLiteral("a"),
-                                          kind),
-                                 tclObjects);
-        label->setObjectName(QStringLiteral("lblNotAvailable"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        tclObjects->addTab(label, tabText);
+        // Only where the program's frames were never registered (a test of some other window):
+        // the window keeps its caption and shows no tab.
         return;
     }
     frame->setObjectName(FrameName);
@@ -233,7 +223,10 @@ void TfrmDescribeDialog::ClearFrames()
     while (tclObjects->count() > 0) {
         QWidget *page = tclObjects->widget(0);
         tclObjects->removeTab(0);
-        delete page;
+        // A describe may come from a list inside the frame shown so far: free it once that
+        // list's event is over.
+        page->hide();
+        page->deleteLater();
     }
     FBrowsers.clear();
 }

@@ -9,6 +9,7 @@
 #include "browser/OracleBrowser.h"
 #include "browser/OracleList.h"
 #include "core/ConfigManager.h"
+#include "core/CheckboxList.h"
 #include "core/DialogManager.h"
 #include "core/ImageManager.h"
 #include "core/ModuleManager.h"
@@ -21,12 +22,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -149,6 +148,13 @@ TfrePanelSchemaBrowser::TfrePanelSchemaBrowser(QWidget *owner, TBrenvoModule *mo
     pnlDetails->setObjectName(QStringLiteral("pnlDetails"));
     auto *detailsLayout = new QVBoxLayout(pnlDetails);
     detailsLayout->setContentsMargins(0, 0, 0, 0);
+    lblAllHidden = new QLabel(tr("All object types are hidden. Use Customize ... to show them."),
+                              pnlDetails);
+    lblAllHidden->setObjectName(QStringLiteral("lblAllHidden"));
+    lblAllHidden->setAlignment(Qt::AlignCenter);
+    lblAllHidden->setWordWrap(true);
+    lblAllHidden->hide();
+    detailsLayout->addWidget(lblAllHidden);
     strVert->addWidget(pnlMain);
     strVert->addWidget(pnlDetails);
     strVert->setStretchFactor(1, 1);
@@ -435,12 +441,14 @@ QStringList TfrePanelSchemaBrowser::OfferedTabs() const
 
 QString TfrePanelSchemaBrowser::ShownTabName() const
 {
-    return FCurTabList.isEmpty() ? QString() : FCurTabList.value(FBrowserIndex)->TabName;
+    const TBrowserTabDef *def = FCurTabList.value(FBrowserIndex);
+    return def ? def->TabName : QString();
 }
 
 TfreOracleBrowser *TfrePanelSchemaBrowser::CurrentBrowser() const
 {
-    return FCurTabList.isEmpty() ? nullptr : FCurTabList.value(FBrowserIndex)->Browser.data();
+    const TBrowserTabDef *def = FCurTabList.value(FBrowserIndex);
+    return def ? def->Browser.data() : nullptr;
 }
 
 void TfrePanelSchemaBrowser::SetConnection(TConnID Value)
@@ -502,6 +510,10 @@ void TfrePanelSchemaBrowser::UpdateTabMenu()
 
 void TfrePanelSchemaBrowser::RebuildTabs(const QString &TabName)
 {
+    // The frame shown so far stops listening before the list (and so the shown index) changes.
+    if (TfreOracleBrowser *browser = CurrentBrowser()) {
+        browser->DisableActionLists();
+    }
     FCurTabList.clear();
     for (const auto &def : FTabList) {
         if (TabActive(def->TabName) && def->IsAvailable(ConnID())) {
@@ -583,6 +595,7 @@ void TfrePanelSchemaBrowser::MoveBrowser(int Step)
 
 void TfrePanelSchemaBrowser::ShowCurrentBrowser()
 {
+    lblAllHidden->setVisible(FCurTabList.isEmpty() && ConnID() > 0);
     if (FCurTabList.isEmpty()) {
         oltMain->SetBrowser(nullptr);
         UpdateQuickNav();
@@ -806,36 +819,22 @@ void TfrePanelSchemaBrowser::ShowTabsMenu(QWidget *Source, const QPoint &Pos)
 
 void TfrePanelSchemaBrowser::Customize()
 {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("frmCheckboxList"));
-    dialog.setWindowTitle(tr("Select options"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("lbxOptions"));
-    layout->addWidget(list);
-    auto *buttons =
-        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->setObjectName(QStringLiteral("btnsOptions"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    TfrmCheckboxList dialog(this);
+    // The kinds the server has, each with its tab name as the item's object.
     for (QAction *item : pmuTabs->actions()) {
-        if (item->data().toString().isEmpty() || !item->isVisible()) {
+        const QString name = item->data().toString();
+        if (name.isEmpty() || !item->isVisible()) {
             continue;
         }
-        auto *entry = new QListWidgetItem(item->text(), list);
-        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
-        entry->setCheckState(TabActive(item->data().toString()) ? Qt::Checked : Qt::Unchecked);
+        dialog.AddItem(item->text(), TabActive(name), name);
     }
     if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
         return;
     }
     TdtmBrowserManager *manager = BrowserManager();
-    for (int i = 0; i < list->count(); ++i) {
-        const QString name = list->item(i)->text();
-        const bool active = list->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < dialog.Count(); ++i) {
         if (manager) {
-            manager->SetTabActive(name, active);
+            manager->SetTabActive(dialog.ItemObject(i).toString(), dialog.IsChecked(i));
         }
     }
     UpdateTabMenu();

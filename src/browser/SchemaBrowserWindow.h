@@ -65,6 +65,7 @@ public:
 
     QWidget *pnlMain = nullptr;          // child
     QWidget *pnlDetails = nullptr;       // child
+    QLabel *lblAllHidden = nullptr;      // child of pnlDetails, shown while every kind is hidden
     QSplitter *strVert = nullptr;        // child
     QWidget *pnlSchemaName = nullptr;    // child
     QToolButton *tbnHomeSchema = nullptr; // child

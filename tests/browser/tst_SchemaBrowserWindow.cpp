@@ -99,7 +99,10 @@ public:
     {
         TDialogManager::SetModalHook([&](QDialog *dialog) {
             QTimer::singleShot(0, dialog, [dialog, Active, Listed] {
-                auto *list = dialog->findChild<QListWidget *>(QStringLiteral("lbxOptions"));
+                QCOMPARE(dialog->objectName(), QStringLiteral("frmCheckboxList"));
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Select options"));
+                auto *list = dialog->findChild<QListWidget *>(QStringLiteral("clxOptions"));
+                QVERIFY(list);
                 for (int i = 0; i < list->count(); ++i) {
                     if (Listed) {
                         Listed->append(list->item(i)->text());
@@ -113,6 +116,14 @@ public:
         });
         Window->acnCustomize->trigger();
         TDialogManager::SetModalHook({});
+    }
+    int VisibleFrames() const
+    {
+        int shown = 0;
+        for (const auto &def : Window->TabList()) {
+            shown += def->Browser && def->Browser->isVisible() ? 1 : 0;
+        }
+        return shown;
     }
 
     TScopedBrowserConfig Config;
@@ -138,6 +149,8 @@ private slots:
     void schema_list_loads_on_first_drop_down_and_a_change_refills();
     void object_line_shows_the_times_of_an_existing_object();
     void hidden_kinds_stay_hidden_after_a_restart();
+    void hiding_the_shown_kind_falls_back_data();
+    void hiding_the_shown_kind_falls_back();
 };
 
 void tst_SchemaBrowserWindow::cleanup()
@@ -402,6 +415,62 @@ void tst_SchemaBrowserWindow::hidden_kinds_stay_hidden_after_a_restart()
     QCOMPARE(f.Window->OfferedTabs(), (QStringList{"Tables", "Sequences"}));
     f.Customize({"Tables", "Views", "Sequences"});
     QCOMPARE(f.Window->OfferedTabs(), (QStringList{"Tables", "Views", "Sequences"}));
+}
+
+void tst_SchemaBrowserWindow::hiding_the_shown_kind_falls_back_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("active");
+    QTest::addColumn<QString>("defaultType");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("to the default kind") << "Views" << QStringList{"Tables", "Sequences"}
+                                         << "Sequences" << "Sequences";
+    QTest::newRow("default hidden too: the first offered")
+        << "Views" << QStringList{"Sequences"} << "Views" << "Sequences";
+    QTest::newRow("default not offered: the first offered")
+        << "Sequences" << QStringList{"Views", "Tables"} << "Users" << "Tables";
+    QTest::newRow("the shown kind stays when kept")
+        << "Sequences" << QStringList{"Views", "Sequences"} << "Views" << "Sequences";
+    QTest::newRow("every kind hidden") << "Views" << QStringList{} << "Tables" << "";
+}
+
+// Customize hiding the kind shown: the kind shown next, its tab and combo entry, one frame (none
+// with every kind hidden, then a line says how to get them back).
+void tst_SchemaBrowserWindow::hiding_the_shown_kind_falls_back()
+{
+    QFETCH(QString, shown);
+    QFETCH(QStringList, active);
+    QFETCH(QString, defaultType);
+    QFETCH(QString, expected);
+    TWindowFixture f;
+    TfrePanelSchemaBrowser *w = f.Window.get();
+    f.Config.SchemaBrowser()->DefaultObjectType = defaultType;
+    w->findChild<QAction *>(QStringLiteral("acn") + shown)->trigger();
+    QCOMPARE(w->ShownTabName(), shown);
+    QVERIFY(!w->lblAllHidden->isVisible());
+    f.Customize(active);
+    QCOMPARE(w->ShownTabName(), expected);
+    if (expected.isEmpty()) {
+        QCOMPARE(w->OfferedTabs(), QStringList());
+        QCOMPARE(f.VisibleFrames(), 0);
+        QVERIFY(w->lblAllHidden->isVisible());
+        QCOMPARE(w->lblAllHidden->text(),
+                 QStringLiteral("All object types are hidden. Use Customize ... to show them."));
+        QCOMPARE(w->oltMain->Browser(), nullptr);
+        QCOMPARE(w->pclMain->Count(), 0);
+        // Showing a kind again takes the line away.
+        f.Customize({"Views"});
+        QCOMPARE(w->ShownTabName(), QStringLiteral("Views"));
+        QVERIFY(!w->lblAllHidden->isVisible());
+        QCOMPARE(f.VisibleFrames(), 1);
+        return;
+    }
+    QVERIFY(!w->lblAllHidden->isVisible());
+    QCOMPARE(w->cbbNavigator->currentText(), expected);
+    QCOMPARE(w->pclMain->TabText(w->pclMain->CurrentIndex()), expected);
+    QCOMPARE(f.VisibleFrames(), 1);
+    QCOMPARE(w->oltMain->Browser(), w->CurrentBrowser());
+    QVERIFY(w->CurrentBrowser()->isVisible());
 }
 
 BRENVO_TEST(tst_SchemaBrowserWindow)
