@@ -2,6 +2,8 @@
 
 #include "browser/DescribeWindow.h"
 
+#include <QLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "browser/BrowserManager.h"
@@ -145,9 +147,9 @@ void BrowserDescribe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
 void BrowserOpenInEditor(TConnID ConnID, const QString &Source, const QString &ProposedName,
                          bool PlSql)
 {
-    TBrenvoModule *module = PlSql
-                                ? static_cast<TBrenvoModule *>(ModuleManager()->FindModule<TModulePLSQLEditor>())
-                                : static_cast<TBrenvoModule *>(ModuleManager()->FindModule<TModuleSQLEditor>());
+    TBrenvoModule *module =
+        PlSql ? static_cast<TBrenvoModule *>(ModuleManager()->FindModule<TModulePLSQLEditor>())
+              : static_cast<TBrenvoModule *>(ModuleManager()->FindModule<TModuleSQLEditor>());
     const TBasicModulePanelClass *panelClass = nullptr;
     if (module) {
         panelClass = PlSql ? static_cast<TModulePLSQLEditor *>(module)->GetPanelClass()
@@ -319,9 +321,8 @@ void BrowserFillList(TfreOracleBrowser *Frame, const TAddNodeProc &AddProc,
     }
     for (; !ds->Eof(); ds->Next()) {
         const QString name = BrowserFieldText(*ds, NameField);
-        const int image = StatusField.isEmpty()
-                              ? Image
-                              : BrowserStatusImage(BrowserFieldText(*ds, StatusField));
+        const int image =
+            StatusField.isEmpty() ? Image : BrowserStatusImage(BrowserFieldText(*ds, StatusField));
         AddProc(Frame, nullptr, name, image, -1, 0, false);
         if (Names) {
             Names->append(name);
@@ -337,8 +338,8 @@ void BrowserLoadSource(TfreBasicSqlViewer *Viewer, TConnID ConnID, TScriptGenera
     if (!BrowserObjectSelected(SchemaName, ObjectName)) {
         return;
     }
-    Viewer->SetSource(ObjectName,
-                      BrowserGenerateScript(ConnID, Generator, TypeName, ObjectName, SchemaName), 0);
+    Viewer->SetSource(
+        ObjectName, BrowserGenerateScript(ConnID, Generator, TypeName, ObjectName, SchemaName), 0);
 }
 
 void BrowserRegisterLists(const QList<QTreeWidget *> &Lists)
@@ -363,3 +364,30 @@ QWidget *BrowserNewPage(const QString &Name)
     return page;
 }
 
+QToolBar *BrowserTextToolBar(QWidget *Parent, const QString &Name)
+{
+    auto *bar = new QToolBar(Parent);
+    bar->setObjectName(Name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return bar;
+}
+
+QWidget *BrowserListPage(const QString &Name, const QString &BarName, QToolBar *&Bar)
+{
+    QWidget *page = BrowserNewPage(Name);
+    BrowserFlatLayout(page);
+    Bar = nullptr;
+    if (!BarName.isEmpty()) {
+        Bar = BrowserTextToolBar(page, BarName);
+        page->layout()->addWidget(Bar);
+    }
+    return page;
+}
+
+QLabel *BrowserValueLabel(QWidget *Parent, const QString &Name)
+{
+    auto *label = new QLabel(Parent);
+    label->setObjectName(Name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}

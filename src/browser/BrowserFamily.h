@@ -11,6 +11,8 @@
 #include "oracle/OraUtils.h"
 #include "oracle/QueryFactory.h"
 
+#include <QAction>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,8 @@
 #include <memory>
 
 class QDialog;
-class QObject;
+class QLabel;
+class QToolBar;
 class QWidget;
 
 // Images of the shared image list with a fixed meaning for the browser frames.
@@ -118,6 +121,22 @@ class QAction;
 QVBoxLayout *BrowserFlatLayout(QWidget *Parent);
 // An empty page for a frame's page control, named (tests and the page settings find it by name).
 QWidget *BrowserNewPage(const QString &Name);
+// A page's toolbar of text-only buttons.
+QToolBar *BrowserTextToolBar(QWidget *Parent, const QString &Name);
+// A page holding a text-only toolbar (when BarName is given; Bar is null otherwise) above a list.
+QWidget *BrowserListPage(const QString &Name, const QString &BarName, QToolBar *&Bar);
+// A label showing a value the user may select and copy.
+QLabel *BrowserValueLabel(QWidget *Parent, const QString &Name);
+// Runs an action's body on the frame; an error is shown and the frame's actions are brought up
+// to date.
+template <class TFrame>
+void BrowserConnectAction(TFrame *Frame, QAction *Action, void (TFrame::*Body)())
+{
+    QObject::connect(Action, &QAction::triggered, Frame, [Frame, Body] {
+        BrowserGuarded(Frame, [Frame, Body] { (Frame->*Body)(); });
+        Frame->UpdateActions();
+    });
+}
 // Puts Widget on Page as the one widget filling it; returns Widget.
 template <class TWidget> TWidget *BrowserFillPage(QWidget *Page, TWidget *Widget)
 {

@@ -30,35 +30,6 @@
 namespace
 {
 
-QToolBar *RpToolBar(QWidget *Parent, const QString &Name)
-{
-    auto *bar = new QToolBar(Parent);
-    bar->setObjectName(Name);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
-}
-
-// A page holding a toolbar (when BarName is given) above a list.
-QWidget *RpListPage(const QString &Name, const QString &BarName, QToolBar *&Bar)
-{
-    QWidget *page = BrowserNewPage(Name);
-    BrowserFlatLayout(page);
-    Bar = nullptr;
-    if (!BarName.isEmpty()) {
-        Bar = RpToolBar(page, BarName);
-        page->layout()->addWidget(Bar);
-    }
-    return page;
-}
-
-template <class TFrame> void RpConnect(TFrame *Frame, QAction *Action, void (TFrame::*Body)())
-{
-    QObject::connect(Action, &QAction::triggered, Frame, [Frame, Body] {
-        BrowserGuarded(Frame, [Frame, Body] { (Frame->*Body)(); });
-        Frame->UpdateActions();
-    });
-}
-
 // Fills List from the query's rows, one line of the named fields each (an empty name: an empty
 // column; a missing field: an empty text).
 void RpLines(QObject *Owner, QTreeWidget *List, TConnID ConnID, const QString &SchemaName,
@@ -79,14 +50,6 @@ bool RpRowSelected(const QTreeWidget *List)
     return List->currentItem() && List->currentItem()->isSelected();
 }
 
-QLabel *RpValueLabel(QWidget *Parent, const QString &Name)
-{
-    auto *label = new QLabel(Parent);
-    label->setObjectName(Name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -97,7 +60,7 @@ TfreBrowserRoles::TfreBrowserRoles(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     setObjectName(QStringLiteral("freBrowserRoles"));
     QToolBar *bar = nullptr;
 
-    QWidget *roles = RpListPage(QStringLiteral("tsRoles"), QStringLiteral("tbrRoles"), bar);
+    QWidget *roles = BrowserListPage(QStringLiteral("tsRoles"), QStringLiteral("tbrRoles"), bar);
     acGrantRole = BrowserMakeAction(this, bar, QStringLiteral("acGrantRole"), tr("&Grant ..."),
                                     tr("Grant a role to the selected role"));
     acRevokeRole = BrowserMakeAction(this, bar, QStringLiteral("acRevokeRole"), tr("&Revoke ..."),
@@ -107,7 +70,7 @@ TfreBrowserRoles::TfreBrowserRoles(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     roles->layout()->addWidget(lvRoles);
     AddPage(roles, tr("Roles"));
 
-    QWidget *privileges = RpListPage(QStringLiteral("tsPrivileges"), QStringLiteral("tbrPrivileges"), bar);
+    QWidget *privileges = BrowserListPage(QStringLiteral("tsPrivileges"), QStringLiteral("tbrPrivileges"), bar);
     acGrantPriv = BrowserMakeAction(this, bar, QStringLiteral("acGrantPriv"), tr("&Grant ..."),
                                     tr("Grant privilege to the selected role"));
     acRevokePriv = BrowserMakeAction(this, bar, QStringLiteral("acRevokePriv"), tr("&Revoke ..."),
@@ -117,7 +80,7 @@ TfreBrowserRoles::TfreBrowserRoles(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     privileges->layout()->addWidget(lvPrivileges);
     AddPage(privileges, tr("Privileges"));
 
-    QWidget *rights = RpListPage(QStringLiteral("tsRights"), QStringLiteral("tbrRights"), bar);
+    QWidget *rights = BrowserListPage(QStringLiteral("tsRights"), QStringLiteral("tbrRights"), bar);
     acGrantRight = BrowserMakeAction(this, bar, QStringLiteral("acGrantRight"), tr("&Grant ..."),
                                      tr("Grant right to the selected role"));
     acRevokeRight = BrowserMakeAction(this, bar, QStringLiteral("acRevokeRight"), tr("&Revoke ..."),
@@ -129,7 +92,7 @@ TfreBrowserRoles::TfreBrowserRoles(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     rights->layout()->addWidget(lvRights);
     AddPage(rights, tr("Rights"));
 
-    QWidget *grantees = RpListPage(QStringLiteral("tsGrantees"), QString(), bar);
+    QWidget *grantees = BrowserListPage(QStringLiteral("tsGrantees"), QString(), bar);
     lvwGrantees = BrowserMakeList(grantees, QStringLiteral("lvwGrantees"),
                                   {tr("Grantee"), tr("Type"), tr("Admin?"), tr("Default?")},
                                   {200, 60, 60, 60});
@@ -153,14 +116,14 @@ TfreBrowserRoles::TfreBrowserRoles(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     pumList->addAction(acNewRole);
     pumList->addAction(acDropRole);
 
-    RpConnect(this, acNewRole, &TfreBrowserRoles::NewRoleExecute);
-    RpConnect(this, acDropRole, &TfreBrowserRoles::DropRoleExecute);
-    RpConnect(this, acGrantRole, &TfreBrowserRoles::GrantRoleExecute);
-    RpConnect(this, acRevokeRole, &TfreBrowserRoles::RevokeRoleExecute);
-    RpConnect(this, acGrantPriv, &TfreBrowserRoles::GrantPrivExecute);
-    RpConnect(this, acRevokePriv, &TfreBrowserRoles::RevokePrivExecute);
-    RpConnect(this, acGrantRight, &TfreBrowserRoles::GrantRightExecute);
-    RpConnect(this, acRevokeRight, &TfreBrowserRoles::RevokeRightExecute);
+    BrowserConnectAction(this, acNewRole, &TfreBrowserRoles::NewRoleExecute);
+    BrowserConnectAction(this, acDropRole, &TfreBrowserRoles::DropRoleExecute);
+    BrowserConnectAction(this, acGrantRole, &TfreBrowserRoles::GrantRoleExecute);
+    BrowserConnectAction(this, acRevokeRole, &TfreBrowserRoles::RevokeRoleExecute);
+    BrowserConnectAction(this, acGrantPriv, &TfreBrowserRoles::GrantPrivExecute);
+    BrowserConnectAction(this, acRevokePriv, &TfreBrowserRoles::RevokePrivExecute);
+    BrowserConnectAction(this, acGrantRight, &TfreBrowserRoles::GrantRightExecute);
+    BrowserConnectAction(this, acRevokeRight, &TfreBrowserRoles::RevokeRightExecute);
     for (QTreeWidget *list : {lvRoles, lvPrivileges, lvRights}) {
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     }
@@ -395,7 +358,7 @@ TfreBrowserProfiles::TfreBrowserProfiles(QWidget *AOwner) : TfreOracleBrowser(AO
 {
     setObjectName(QStringLiteral("freBrowserProfiles"));
     QToolBar *bar = nullptr;
-    QWidget *resources = RpListPage(QStringLiteral("tsResources"), QString(), bar);
+    QWidget *resources = BrowserListPage(QStringLiteral("tsResources"), QString(), bar);
     lvResources = BrowserMakeList(resources, QStringLiteral("lvResources"),
                                   {tr("Resource name"), tr("Resource type"), tr("Limit")},
                                   {200, 100, 150});
@@ -403,7 +366,7 @@ TfreBrowserProfiles::TfreBrowserProfiles(QWidget *AOwner) : TfreOracleBrowser(AO
     resources->layout()->addWidget(lvResources);
     AddPage(resources, tr("Resources"));
 
-    QWidget *users = RpListPage(QStringLiteral("tsUsers"), QString(), bar);
+    QWidget *users = BrowserListPage(QStringLiteral("tsUsers"), QString(), bar);
     lvUsers = BrowserMakeList(users, QStringLiteral("lvUsers"),
                               {tr("User name"), tr("Status"), tr("Expiry"), tr("Default TS"),
                                tr("Temporary TS"), tr("Ext. name")},
@@ -424,8 +387,8 @@ TfreBrowserProfiles::TfreBrowserProfiles(QWidget *AOwner) : TfreOracleBrowser(AO
                           tr("Alter profile limit"), tr("Change profile limit"));
     pumList->addAction(acDropProfile);
     pumList->addAction(acnAlterProfileLimit);
-    RpConnect(this, acDropProfile, &TfreBrowserProfiles::DropProfileExecute);
-    RpConnect(this, acnAlterProfileLimit, &TfreBrowserProfiles::AlterProfileLimitExecute);
+    BrowserConnectAction(this, acDropProfile, &TfreBrowserProfiles::DropProfileExecute);
+    BrowserConnectAction(this, acnAlterProfileLimit, &TfreBrowserProfiles::AlterProfileLimitExecute);
     connect(lvResources, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(lvResources, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (acnAlterProfileLimit->isEnabled()) {
@@ -568,7 +531,7 @@ TfreBrowserRollbackSegments::TfreBrowserRollbackSegments(QWidget *AOwner) : Tfre
     {
         auto *form = new QFormLayout(info);
         const auto row = [&](QLabel *&Label, const char *Name, const QString &Caption) {
-            Label = RpValueLabel(info, QString::fromLatin1(Name));
+            Label = BrowserValueLabel(info, QString::fromLatin1(Name));
             form->addRow(Caption, Label);
         };
         row(lblSegmentName, "lblSegmentName", tr("Segment name"));

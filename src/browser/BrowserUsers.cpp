@@ -31,34 +31,6 @@ namespace
 
 const QString UsDateFormat = QStringLiteral("MM/dd/yyyy, hh:mm:ss");
 
-QToolBar *UsToolBar(QWidget *Parent, const QString &Name)
-{
-    auto *bar = new QToolBar(Parent);
-    bar->setObjectName(Name);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
-}
-
-QLabel *UsValueLabel(QWidget *Parent, const QString &Name)
-{
-    auto *label = new QLabel(Parent);
-    label->setObjectName(Name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-// A page with a toolbar (when given) above its list.
-QWidget *UsListPage(const QString &Name, QToolBar *&Bar, const QString &BarName)
-{
-    QWidget *page = BrowserNewPage(Name);
-    BrowserFlatLayout(page);
-    if (!BarName.isEmpty()) {
-        Bar = UsToolBar(page, BarName);
-        page->layout()->addWidget(Bar);
-    }
-    return page;
-}
-
 QString UsDate(TBrenvoDataset &Dataset, const QString &Field)
 {
     const TOraField &field = Dataset.FieldByName(Field);
@@ -68,14 +40,6 @@ QString UsDate(TBrenvoDataset &Dataset, const QString &Field)
 QString UsColumnText(TBrenvoDataset &Dataset, const QString &Field)
 {
     return Dataset.FindField(Field) ? BrowserFieldText(Dataset, Field) : QString();
-}
-
-template <class TFrame> void UsConnect(TFrame *Frame, QAction *Action, void (TFrame::*Body)())
-{
-    QObject::connect(Action, &QAction::triggered, Frame, [Frame, Body] {
-        BrowserGuarded(Frame, [Frame, Body] { (Frame->*Body)(); });
-        Frame->UpdateActions();
-    });
 }
 
 } // namespace
@@ -208,7 +172,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     {
         auto *form = new QFormLayout(info);
         const auto row = [&](QLabel *&Label, const char *Name, const QString &Caption) {
-            Label = UsValueLabel(info, QString::fromLatin1(Name));
+            Label = BrowserValueLabel(info, QString::fromLatin1(Name));
             form->addRow(Caption, Label);
         };
         row(lblUserName, "lblUserName", tr("User name"));
@@ -225,7 +189,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     AddPage(info, tr("Info"));
 
     QToolBar *bar = nullptr;
-    QWidget *roles = UsListPage(QStringLiteral("tsRoles"), bar, QStringLiteral("tbrRoles"));
+    QWidget *roles = BrowserListPage(QStringLiteral("tsRoles"), QStringLiteral("tbrRoles"), bar);
     acRoleGrant = BrowserMakeAction(this, bar, QStringLiteral("acRoleGrant"), tr("&Grant ..."),
                                     tr("Grant a role to the user"));
     acRoleRevoke = BrowserMakeAction(this, bar, QStringLiteral("acRoleRevoke"), tr("&Revoke ..."),
@@ -235,7 +199,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     roles->layout()->addWidget(lvRoles);
     AddPage(roles, tr("Roles"));
 
-    QWidget *privileges = UsListPage(QStringLiteral("tsPrivileges"), bar, QStringLiteral("tbrPrivileges"));
+    QWidget *privileges = BrowserListPage(QStringLiteral("tsPrivileges"), QStringLiteral("tbrPrivileges"), bar);
     acPrivGrant = BrowserMakeAction(this, bar, QStringLiteral("acPrivGrant"), tr("&Grant ..."),
                                     tr("Grant a privilege to the user"));
     acPrivRevoke = BrowserMakeAction(this, bar, QStringLiteral("acPrivRevoke"), tr("&Revoke ..."),
@@ -245,7 +209,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     privileges->layout()->addWidget(lvPrivileges);
     AddPage(privileges, tr("Privileges"));
 
-    QWidget *rights = UsListPage(QStringLiteral("tsRights"), bar, QStringLiteral("tbrRights"));
+    QWidget *rights = BrowserListPage(QStringLiteral("tsRights"), QStringLiteral("tbrRights"), bar);
     acRightGrant = BrowserMakeAction(this, bar, QStringLiteral("acRightGrant"), tr("&Grant ..."),
                                      tr("Grant a right to the user"));
     acRightRevoke = BrowserMakeAction(this, bar, QStringLiteral("acRightRevoke"), tr("&Revoke ..."),
@@ -257,7 +221,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     rights->layout()->addWidget(lvRights);
     AddPage(rights, tr("Rights"));
 
-    QWidget *quotas = UsListPage(QStringLiteral("tsQuotas"), bar, QStringLiteral("tbrQuotas"));
+    QWidget *quotas = BrowserListPage(QStringLiteral("tsQuotas"), QStringLiteral("tbrQuotas"), bar);
     acSetQuota = BrowserMakeAction(this, bar, QStringLiteral("acSetQuota"), tr("Set quota ..."),
                                    tr("Set quota on tablespace"));
     lvQuotas = BrowserMakeList(quotas, QStringLiteral("lvQuotas"),
@@ -267,7 +231,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     quotas->layout()->addWidget(lvQuotas);
     AddPage(quotas, tr("Quotas"));
 
-    QWidget *objects = UsListPage(QStringLiteral("tsObjects"), bar, QString());
+    QWidget *objects = BrowserListPage(QStringLiteral("tsObjects"), QString(), bar);
     lvObjects = BrowserMakeList(objects, QStringLiteral("lvObjects"),
                                 {tr("Object name"), tr("Object type"), tr("Sub-object name"),
                                  tr("Created at"), tr("Modified at"), tr("Status")},
@@ -275,7 +239,7 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     objects->layout()->addWidget(lvObjects);
     AddPage(objects, tr("Objects"));
 
-    QWidget *proxies = UsListPage(QStringLiteral("tsProxies"), bar, QStringLiteral("tbrProxies"));
+    QWidget *proxies = BrowserListPage(QStringLiteral("tsProxies"), QStringLiteral("tbrProxies"), bar);
     acGrantProxy = BrowserMakeAction(this, bar, QStringLiteral("acGrantProxy"), tr("Grant proxy ..."),
                                      tr("Grant proxy access"));
     acRevokeProxy = BrowserMakeAction(this, bar, QStringLiteral("acRevokeProxy"),
@@ -317,18 +281,18 @@ TfreBrowserUsers::TfreBrowserUsers(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     pumList->addAction(acLockUser);
     pumList->addAction(acnChangeUserPassword);
 
-    UsConnect(this, acNewUser, &TfreBrowserUsers::NewUserExecute);
-    UsConnect(this, acDropUser, &TfreBrowserUsers::DropUserExecute);
-    UsConnect(this, acLockUser, &TfreBrowserUsers::LockUserExecute);
-    UsConnect(this, acnChangeUserPassword, &TfreBrowserUsers::ChangePasswordExecute);
-    UsConnect(this, acRoleGrant, &TfreBrowserUsers::RoleGrantExecute);
-    UsConnect(this, acSetQuota, &TfreBrowserUsers::SetQuotaExecute);
-    UsConnect(this, acRoleRevoke, &TfreBrowserUsers::RoleRevokeExecute);
-    UsConnect(this, acPrivGrant, &TfreBrowserUsers::PrivGrantExecute);
-    UsConnect(this, acPrivRevoke, &TfreBrowserUsers::PrivRevokeExecute);
-    UsConnect(this, acRightGrant, &TfreBrowserUsers::RightGrantExecute);
-    UsConnect(this, acRightRevoke, &TfreBrowserUsers::RightRevokeExecute);
-    UsConnect(this, acRevokeProxy, &TfreBrowserUsers::RevokeProxyExecute);
+    BrowserConnectAction(this, acNewUser, &TfreBrowserUsers::NewUserExecute);
+    BrowserConnectAction(this, acDropUser, &TfreBrowserUsers::DropUserExecute);
+    BrowserConnectAction(this, acLockUser, &TfreBrowserUsers::LockUserExecute);
+    BrowserConnectAction(this, acnChangeUserPassword, &TfreBrowserUsers::ChangePasswordExecute);
+    BrowserConnectAction(this, acRoleGrant, &TfreBrowserUsers::RoleGrantExecute);
+    BrowserConnectAction(this, acSetQuota, &TfreBrowserUsers::SetQuotaExecute);
+    BrowserConnectAction(this, acRoleRevoke, &TfreBrowserUsers::RoleRevokeExecute);
+    BrowserConnectAction(this, acPrivGrant, &TfreBrowserUsers::PrivGrantExecute);
+    BrowserConnectAction(this, acPrivRevoke, &TfreBrowserUsers::PrivRevokeExecute);
+    BrowserConnectAction(this, acRightGrant, &TfreBrowserUsers::RightGrantExecute);
+    BrowserConnectAction(this, acRightRevoke, &TfreBrowserUsers::RightRevokeExecute);
+    BrowserConnectAction(this, acRevokeProxy, &TfreBrowserUsers::RevokeProxyExecute);
     for (QTreeWidget *list : {lvRoles, lvPrivileges, lvRights, lvwProxies}) {
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     }

@@ -25,23 +25,6 @@
 namespace
 {
 
-QToolBar *SbToolBar(QWidget *Parent, const QString &Name)
-{
-    auto *bar = new QToolBar(Parent);
-    bar->setObjectName(Name);
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return bar;
-}
-
-// Runs an action's body; an error is shown and the frame's actions are brought up to date.
-template <class TFrame> void SbConnect(TFrame *Frame, QAction *Action, void (TFrame::*Body)())
-{
-    QObject::connect(Action, &QAction::triggered, Frame, [Frame, Body] {
-        BrowserGuarded(Frame, [Frame, Body] { (Frame->*Body)(); });
-        Frame->UpdateActions();
-    });
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -51,7 +34,7 @@ TfreSubBrowserGrants::TfreSubBrowserGrants(QWidget *AOwner) : TfreSubBrowser(AOw
 {
     setObjectName(QStringLiteral("sbrGrants"));
     QVBoxLayout *layout = BrowserFlatLayout(this);
-    tbrGrants = SbToolBar(this, QStringLiteral("tbrGrants"));
+    tbrGrants = BrowserTextToolBar(this, QStringLiteral("tbrGrants"));
     alGrants = new TActionList(this);
     acGrant = BrowserMakeAction(this, tbrGrants, QStringLiteral("acGrant"), tr("&Grant ..."),
                                 tr("Grant rights on this object"));
@@ -65,8 +48,8 @@ TfreSubBrowserGrants::TfreSubBrowserGrants(QWidget *AOwner) : TfreSubBrowser(AOw
                                {150, 125, 80, 150, 200});
     layout->addWidget(tbrGrants);
     layout->addWidget(lvGrants, 1);
-    SbConnect(this, acGrant, &TfreSubBrowserGrants::acGrantExecute);
-    SbConnect(this, acRevoke, &TfreSubBrowserGrants::acRevokeExecute);
+    BrowserConnectAction(this, acGrant, &TfreSubBrowserGrants::acGrantExecute);
+    BrowserConnectAction(this, acRevoke, &TfreSubBrowserGrants::acRevokeExecute);
     connect(lvGrants, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     Loaded();
     UpdateActions();
@@ -143,7 +126,7 @@ TfreSubBrowserIndexes::TfreSubBrowserIndexes(QWidget *AOwner) : TfreSubBrowser(A
 {
     setObjectName(QStringLiteral("sbrIndexes"));
     QVBoxLayout *layout = BrowserFlatLayout(this);
-    tbrIndexes = SbToolBar(this, QStringLiteral("tbrIndexes"));
+    tbrIndexes = BrowserTextToolBar(this, QStringLiteral("tbrIndexes"));
     alIndexes = new TActionList(this);
     acnNewIndex = BrowserMakeAction(this, tbrIndexes, QStringLiteral("acnNewIndex"), tr("New index"));
     acnDropIndex =
@@ -174,11 +157,11 @@ TfreSubBrowserIndexes::TfreSubBrowserIndexes(QWidget *AOwner) : TfreSubBrowser(A
     splitter->addWidget(bsrIndexSource);
     layout->addWidget(tbrIndexes);
     layout->addWidget(splitter, 1);
-    SbConnect(this, acnNewIndex, &TfreSubBrowserIndexes::acnNewIndexExecute);
-    SbConnect(this, acnDropIndex, &TfreSubBrowserIndexes::acnDropIndexExecute);
-    SbConnect(this, acnRebuildIndexes, &TfreSubBrowserIndexes::acnRebuildIndexesExecute);
-    SbConnect(this, acnIndexOpenInSQL, &TfreSubBrowserIndexes::acnIndexOpenInSQLExecute);
-    SbConnect(this, acnIndexOpenAllInSQL, &TfreSubBrowserIndexes::acnIndexOpenAllInSQLExecute);
+    BrowserConnectAction(this, acnNewIndex, &TfreSubBrowserIndexes::acnNewIndexExecute);
+    BrowserConnectAction(this, acnDropIndex, &TfreSubBrowserIndexes::acnDropIndexExecute);
+    BrowserConnectAction(this, acnRebuildIndexes, &TfreSubBrowserIndexes::acnRebuildIndexesExecute);
+    BrowserConnectAction(this, acnIndexOpenInSQL, &TfreSubBrowserIndexes::acnIndexOpenInSQLExecute);
+    BrowserConnectAction(this, acnIndexOpenAllInSQL, &TfreSubBrowserIndexes::acnIndexOpenAllInSQLExecute);
     connect(lvIndexes, &QTreeWidget::itemSelectionChanged, this, [this] {
         BrowserGuarded(this, [this] { lvIndexesSelect(); });
         UpdateActions();
@@ -364,7 +347,7 @@ TfreSubBrowserColumns::TfreSubBrowserColumns(QWidget *AOwner) : TfreSubBrowser(A
                                 {tr("Column"), tr("#"), tr("Data type"), tr("Null?"),
                                  tr("Default"), tr("Comments")},
                                 {150, 25, 130, 75, 150, 150}, {1});
-    tbrColumns = SbToolBar(this, QStringLiteral("tbrColumns"));
+    tbrColumns = BrowserTextToolBar(this, QStringLiteral("tbrColumns"));
     alColumns = new TActionList(this);
     acnSetComments = BrowserMakeAction(this, tbrColumns, QStringLiteral("acnSetComments"),
                                        tr("Set comments ..."));
@@ -378,7 +361,7 @@ TfreSubBrowserColumns::TfreSubBrowserColumns(QWidget *AOwner) : TfreSubBrowser(A
     layout->addWidget(lvColumns, 1);
     layout->addWidget(tbrColumns);
     layout->addWidget(mmoComments);
-    SbConnect(this, acnSetComments, &TfreSubBrowserColumns::acnSetCommentsExecute);
+    BrowserConnectAction(this, acnSetComments, &TfreSubBrowserColumns::acnSetCommentsExecute);
     Loaded();
     UpdateActions();
 }
