@@ -5,11 +5,18 @@
 // page load, then expands the first dependency level under each.
 // Goals: Columns, Indexes, Constraints, Grants, Triggers, Referential < 30 ms; Properties < 50 ms;
 // a dependency level < 20 ms; Source < 50 ms; then the describe window on a table (< 150 ms).
+// Last, the schema browser window on the whole schema (every table has a primary key index):
+// the first switch from Tables to Indexes (the frame made, the list queried and filled) less the
+// index list query alone (< 300 ms), then switches back and forth to the existing frames, each
+// refilling the list from its query as binding a frame does (< 100 ms; the query alone beside it).
 // `bench_table_browser [tables]`
 
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserTables.h"
 #include "browser/DescribeWindow.h"
+#include "browser/OracleList.h"
+#include "browser/SchemaBrowserWindow.h"
+#include "browser/BrowserTriggers.h"
 #include "browser/TriggerBrowsers.h"
 #include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
@@ -201,6 +208,79 @@ int main(int argc, char **argv)
             describeWorst = std::max(describeWorst, ms);
         }
         Report("Describe window on a table", describeTotal / runs, describeWorst, 150);
+    }
+    // The schema browser window: Tables to Indexes.
+    {
+        RegisterTriggerIndexConstraintFrames();
+        const auto settle = [] {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+        };
+        // A list query alone, as the frame runs it when the list refills, rows read and
+        // dropped; best of three, so the switches below find the same warm file.
+        const auto listQuery = [&](TfreOracleBrowser &Frame) {
+            Frame.SetConnID(connID);
+            double best = 1e18;
+            int rows = 0;
+            for (int run = 0; run < 3; ++run) {
+                rows = 0;
+                bool images = false;
+                QElapsedTimer timer;
+                timer.start();
+                Frame.FillBrowseList(
+                    nullptr, QStringLiteral("DEMO"),
+                    [&rows](TfreBasic *, TNodeItem *, const QString &, int, int, quintptr, bool) {
+                        ++rows;
+                        return static_cast<TNodeItem *>(nullptr);
+                    },
+                    images);
+                best = std::min(best, timer.nsecsElapsed() / 1e6);
+            }
+            return std::make_pair(best, rows);
+        };
+        TfreBrowserIndexes indexFrame;
+        TfreBrowserTables tableFrame;
+        const auto [indexQueryMs, indexRows] = listQuery(indexFrame);
+        const auto [tableQueryMs, tableRows] = listQuery(tableFrame);
+        std::printf("schema browser: list queries alone, %d tables %.2f ms, %d indexes %.2f ms\n",
+                    tableRows, tableQueryMs, indexRows, indexQueryMs);
+        TfrePanelSchemaBrowser window(nullptr, nullptr);
+        window.resize(1180, 700);
+        window.show();
+        settle();
+        window.SetConnection(connID);
+        settle();
+        const auto switchTo = [&](const QString &Tab) {
+            QElapsedTimer timer;
+            timer.start();
+            window.SwitchToTab(Tab);
+            window.oltMain->vstMain->repaint();
+            settle();
+            return timer.nsecsElapsed() / 1e6;
+        };
+        const double firstMs = switchTo(QStringLiteral("Indexes"));
+        std::printf("%-34s %8.2f ms, less the list query %8.2f ms  (goal < 300 ms)%s\n",
+                    "First switch Tables -> Indexes", firstMs, firstMs - indexQueryMs,
+                    firstMs - indexQueryMs < 300 ? "" : "  MISSED");
+        const int switches = 10;
+        for (const QString &tab : {QStringLiteral("Tables"), QStringLiteral("Indexes")}) {
+            const double queryMs = tab == QLatin1String("Tables") ? tableQueryMs : indexQueryMs;
+            double total = 0;
+            double worst = 0;
+            for (int i = 0; i < switches; ++i) {
+                switchTo(tab == QLatin1String("Tables") ? QStringLiteral("Indexes")
+                                                        : QStringLiteral("Tables"));
+                const double ms = switchTo(tab);
+                total += ms;
+                worst = std::max(worst, ms);
+            }
+            std::printf("Switch to the existing %-11s mean %8.2f ms  worst %8.2f ms  (goal < 100 "
+                        "ms)%s; less its list query %8.2f ms\n",
+                        qPrintable(tab), total / switches, worst,
+                        total / switches < 100 ? "" : "  MISSED", total / switches - queryMs);
+        }
+        std::printf("  (%s shown, %d rows in the list)\n", qPrintable(window.ShownTabName()),
+                    window.oltMain->vstMain->model()->rowCount());
     }
     OracleScriptGenerator = nullptr;
     OracleManager = nullptr;

@@ -1,7 +1,9 @@
 // Takes the schema browser screenshots under a bare X server (see screenshot-schema-browser.sh):
-// the window on a table's Columns page and on its Constraints page, and the describe window on
-// the same table. Writes the PNG files into the folder named by its argument.
+// the window on a table's Columns page and on its Constraints page, with every kind's tab wrapped
+// over rows of the tab strip, and the describe window on the same table and on a package. Writes
+// the PNG files into the folder named by its argument.
 
+#include "app/StartUp.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserTables.h"
 #include "browser/DescribeWindow.h"
@@ -10,6 +12,7 @@
 #include "engine/Engine.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
+#include "scripting/ScriptGenerator.h"
 
 #include "ScreenshotUtil.h"
 
@@ -60,11 +63,30 @@ int main(int argc, char **argv)
              "create or replace trigger orders_bi before insert on orders for each row "
              "begin :new.ordered := sysdate; end;",
              "create view open_orders as select * from orders where status = 'N'",
+             "create or replace package order_api as\n"
+             "  procedure ship(p_order_id in number);\n"
+             "  function open_total(p_customer_id in number) return number;\n"
+             "end order_api;",
+             "create or replace package body order_api as\n"
+             "  procedure ship(p_order_id in number) is\n"
+             "  begin\n"
+             "    update orders set status = 'S' where id = p_order_id;\n"
+             "  end ship;\n\n"
+             "  function open_total(p_customer_id in number) return number is\n"
+             "    l_total number;\n"
+             "  begin\n"
+             "    select nvl(sum(total), 0) into l_total from orders\n"
+             "     where customer_id = p_customer_id and status = 'N';\n"
+             "    return l_total;\n"
+             "  end open_total;\n"
+             "end order_api;",
              "insert into customers values (1, 'Ana', 'PT')", "insert into orders (id, customer_id, total) values (1, 1, 12.5)",
              "commit"}) {
         manager->ExecQuery(demo, nullptr, QString::fromUtf8(sql));
     }
-    RegisterTableBrowserFrame();
+    RegisterProgramUnits();
+    TOracleScriptGenerator generator;
+    OracleScriptGenerator = &generator;
     bool saved = true;
     {
         TfrePanelSchemaBrowser window(nullptr, nullptr);
@@ -93,9 +115,15 @@ int main(int argc, char **argv)
         ShowDescribeDialog();
         describe->move(60, 60);
         saved = Grab(describe, out + QStringLiteral("/describe-table.png")) && saved;
+        describe->Describe(demo, QStringLiteral("DEMO"), QStringLiteral("ORDER_API"), ootPackage);
+        ShowDescribeDialog();
+        describe->resize(900, 600);
+        describe->move(60, 60);
+        saved = Grab(describe, out + QStringLiteral("/describe-package.png")) && saved;
         describe->close();
         Settle();
     }
+    OracleScriptGenerator = nullptr;
     SetQueryFactoryConnectionInfo(nullptr);
     manager.reset();
     return saved ? 0 : 1;

@@ -124,9 +124,11 @@ UNUSABLE_BEGINNING VARCHAR2(128)
 DEFAULT_COLLATION VARCHAR2(100) = 'USING_NLS_COMP'
 ON_QUERY_COMPUTATION VARCHAR2(1) = 'N'
 
+-- The logs lead the join: a query naming one master ("is this table a log's master?", asked for
+-- every table a list shows) reads the few logs, not every object of the master's owner.
 VIEW MVIEW_LOGS ADU LOG_OWNER
 COMMENT All materialized view logs in the database
-FROM brv_mview_logs l JOIN brv_objects m ON m.obj_id = l.master_id JOIN brv_objects lt ON lt.obj_id = l.log_id
+FROM brv_mview_logs l CROSS JOIN brv_objects m ON m.obj_id = l.master_id CROSS JOIN brv_objects lt ON lt.obj_id = l.log_id
 OWN m.owner
 OBJ m.obj_id
 LOG_OWNER VARCHAR2(128) = m.owner
