@@ -716,6 +716,24 @@ private slots:
                "  dbms_output.put_line(xml_calls.doc('z').extract('/r/v/text()').getstringval() || ' ' || xml_calls.n);\n"
                "  dbms_output.put_line(order_doc().extract('/order/line[2]').getrootelement());\nend;"
             << "z 1|line";
+        QTest::newRow("EXTRACT of an XMLTYPE variable assigned in PL/SQL")
+            << docs
+            << "declare x xmltype := xmltype('<a><b>1</b><b>2</b></a>'); y xmltype; none xmltype;\nbegin\n"
+               "  y := extract(x, '/a/b[2]');\n  dbms_output.put_line(y.getstringval());\n"
+               "  y := extract(none, '/a');\n  dbms_output.put_line(case when y is null then 'null' end);\n"
+               "  y := extract(x, '/a/c');\n  dbms_output.put_line(case when y is null then 'nothing' end);\n"
+               "  dbms_output.put_line(extract(month from date '2024-05-06'));\nend;"
+            << "<b>2</b>|null|nothing|5";
+        QTest::newRow("EXTRACT over functions, with namespaces and methods after it")
+            << docs
+            << "declare y xmltype; k number;\nbegin\n"
+               "  y := extract(xml_calls.doc('q'), '/r/v/text()');\n  dbms_output.put_line(y.getstringval());\n"
+               "  dbms_output.put_line(extract(order_doc, '/order/line[1]').getstringval());\n"
+               "  k := extract(xmltype('<r><n>41</n></r>'), '/r/n/text()').getnumberval() + 1;\n  dbms_output.put_line(k);\n"
+               "  y := extract(extract(order_doc(), '/order'), '/order/line[2]');\n  dbms_output.put_line(y.getrootelement());\n"
+               "  y := extract(xmltype('<p:a xmlns:p=\"urn:x\"><p:b>7</p:b></p:a>'), '/p:a/p:b/text()', 'xmlns:p=\"urn:x\"');\n"
+               "  dbms_output.put_line(y.getstringval());\nend;"
+            << "q|<line>pen</line>|42|line|7";
         QTest::newRow("a method on a function's NULL result")
             << docs << "declare s varchar2(10); begin s := xml_calls.none().getstringval(); end;" << "ORA-30625";
     }

@@ -927,6 +927,15 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
             guarded->Fallback = CompileSqlBuiltin(fn, std::move(fallback), offset);
             return guarded;
         }
+        if (fn == QLatin1String("EXTRACT") && (args.size() == 2 || args.size() == 3) && IsXmlValue(args[0])) {
+            // EXTRACT(doc, path [, namespaces]) over an XMLTYPE: the document is held as its text,
+            // which must not pass for the text of a datetime
+            return CompileSqlBuiltin(fn, std::move(args), offset, [](const QList<TOraType> &types) {
+                QList<TOraType> xml = types;
+                xml[0] = TOraType::Simple(TOraTypeCode::otXmlType);
+                return ResolveFunction(QStringLiteral("EXTRACT"), xml);
+            });
+        }
         return CompileSqlBuiltin(fn, std::move(args), offset);
     }
     // named arguments: placed by STANDARD's parameter names, the defaults of those left out before
