@@ -778,6 +778,48 @@ private slots:
     }
     void refAttributes() { Run(); }
 
+    // Object tables written from PL/SQL as persistence layers write them: object and REF
+    // variables reach SQL with their types, so DEREF of a REF variable reads attributes, an
+    // object variable is a whole row, and VALUE(alias) = object replaces one.
+    void objectTableVariables_data()
+    {
+        AddColumns();
+        const QStringList table{"create type part_t as object (id number, name varchar2(20))",
+                                "create type tag_t as object (label varchar2(10))",
+                                "create table parts of part_t (primary key (id))", "create table tags of tag_t",
+                                "insert into parts values (part_t(1, 'bolt'))"};
+        QTest::newRow("DEREF of a REF variable, its attribute read in SQL")
+            << table
+            << "declare r ref part_t; n varchar2(20); p part_t;\nbegin\n"
+               "  select ref(x) into r from parts x where x.id = 1;\n"
+               "  select deref(r).name into n from dual;\n  dbms_output.put_line(n);\n"
+               "  select deref(r) into p from dual;\n  dbms_output.put_line(p.id);\n"
+               "  select x.name into n from parts x where ref(x) = r;\n  dbms_output.put_line(n);\nend;"
+            << "bolt|1|bolt";
+        QTest::newRow("an object variable inserted as a row, of a one-attribute type too")
+            << table
+            << "declare p part_t := part_t(2, 'nut'); t tag_t := tag_t('steel'); r ref part_t; n number;\nbegin\n"
+               "  insert into parts values (p);\n  insert into tags values (t);\n"
+               "  p.id := 3; p.name := 'washer';\n  insert into parts x values (p) returning ref(x) into r;\n"
+               "  select deref(r).name || ' ' || (select label from tags) into p.name from dual;\n  dbms_output.put_line(p.name);\n"
+               "  select count(*) into n from parts;\n  dbms_output.put_line(n);\nend;"
+            << "washer steel|3";
+        QTest::newRow("VALUE(alias) = object replaces a row; a row compared with a variable")
+            << table
+            << "declare p part_t := part_t(1, 'BOLT'); n number;\nbegin\n"
+               "  update parts x set value(x) = p where x.id = 1;\n"
+               "  update parts x set value(x) = part_t(x.id, lower(x.name) || '!') where x.id = 1;\n"
+               "  for c in (select name from parts) loop dbms_output.put_line(c.name); end loop;\n"
+               "  p.name := 'bolt!';\n  select count(*) into n from parts x where value(x) = p;\n  dbms_output.put_line(n);\n"
+               "  delete from parts x where value(x) = p;\n  dbms_output.put_line(sql%rowcount);\nend;"
+            << "bolt!|1|1";
+        QTest::newRow("an object of another type for a row")
+            << table << "declare t tag_t := tag_t('x'); begin insert into parts values (t); end;" << "ORA-00932";
+        QTest::newRow("VALUE() of a name that is not the table's alias")
+            << table << "begin update parts x set value(y) = part_t(1, 'a'); end;" << "ORA-00904";
+    }
+    void objectTableVariables() { Run(); }
+
     // A utility package listing the dates of a scheduler calendar between two DATEs, as date
     // libraries write it: EVALUATE_CALENDAR_STRING with named arguments over DATE variables, in a
     // pipelined function read by a query.

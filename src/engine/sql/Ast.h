@@ -818,6 +818,7 @@ struct TSetClause {
     std::vector<TQualifiedName> Columns;  // one column, or (a, b) = (subquery)
     TExprPtr Value;     // a = expr (DEFAULT as TDefaultExpr); or the subquery for (a, b)
     bool RowForm = false;  // (a, b) = (subquery)
+    bool ObjectValue = false;  // VALUE(alias) = object of an object table (Columns holds the alias)
     int Offset = -1;
     int Length = 0;
 };
