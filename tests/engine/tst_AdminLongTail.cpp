@@ -331,6 +331,39 @@ private slots:
         // a dictionary view for DBAs, not for every user
         QCOMPARE(Rows(*FDemo, "select count(*) from v$diag_alert_ext"), QStringLiteral("ORA-00942"));
     }
+
+    // The queue views a DBA script reads, in their V$ and GV$ forms: one V$AQ row per queue
+    // (its exception queue too) counting the messages of its queue table; no buffered queues and
+    // no queue monitor tasks, as the engine has neither.
+    void queue_views_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("V$AQ joined to DBA_QUEUES")
+            << "select q.name, a.waiting, a.ready, a.expired, a.total_wait, a.average_wait from v$aq a join dba_queues q on q.qid = a.qid "
+               "where q.owner = 'SYSTEM' order by q.name"
+            << "AQ$_ORDERS_QT_E|0|0|0|0|0\nORDERS_Q|0|0|0|0|0";
+        QTest::newRow("GV$AQ has the instance first")
+            << "select inst_id, count(*) from gv$aq a join dba_queues q on q.qid = a.qid where q.owner = 'SYSTEM' group by inst_id"
+            << "1|2";
+        QTest::newRow("GV$QMON_TASKS ordered as a script orders it")
+            << "select * from gv$qmon_tasks order by inst_id, task_type, task_name, task_number" << "";
+        QTest::newRow("GV$BUFFERED_QUEUES joined to GV$AQ with qualified columns")
+            << "select b.inst_id, b.queue_schema, b.queue_name, b.queue_state, b.num_msgs, b.spill_msgs, a.waiting, a.ready, "
+               "a.total_wait from gv$buffered_queues b, gv$aq a where b.queue_id = a.qid order by 1, 2, 3"
+            << "";
+        QTest::newRow("INST_ID of both GV$ views unqualified is ambiguous")
+            << "select inst_id from gv$buffered_queues, gv$aq where queue_id = qid" << "ORA-00918";
+    }
+    void queue_views()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FSystem, {"begin dbms_aqadm.create_queue_table(queue_table => 'orders_qt', queue_payload_type => 'RAW'); "
+                                 "dbms_aqadm.create_queue(queue_name => 'orders_q', queue_table => 'orders_qt'); end;"}),
+                 0);
+        QCOMPARE(Rows(*FSystem, sql), rows);
+    }
 };
 
 BRENVO_TEST(tst_AdminLongTail)
