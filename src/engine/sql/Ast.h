@@ -1256,6 +1256,12 @@ struct TCreateViewStmt : TStatementNode {
     bool WithReadOnly = false;
     bool WithCheckOption = false;
     TIdent ConstraintName;  // WITH CHECK OPTION CONSTRAINT c
+    // object views: OF [schema.]type (its attributes name the columns); XMLType views: OF
+    // XMLTYPE [XMLSCHEMA "url"] (one column, SYS_NC_ROWINFO$)
+    TObjectName OfType;
+    bool OfXmlType = false;
+    QString XmlSchema;
+    int OfOffset = -1;
 };
 
 // ALTER VIEW v COMPILE.
