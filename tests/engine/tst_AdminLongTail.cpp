@@ -409,6 +409,25 @@ private slots:
         QTest::newRow("an XMLType view over a number")
             << QStringList{"create view wh_xv of xmltype as select 1 from dual"} << "ORA-00932"
             << "select count(*) from user_views where view_name = 'WH_XV'" << "0";
+        const QString links = "select owner || ':' || db_link || ':' || username from dba_db_links where db_link like 'L%' order by db_link";
+        const QStringList linked{"create database link l_private connect to hr identified by old_pw using 'db1'",
+                                 "create public database link l_public connect to scott identified by tiger using 'db1'",
+                                 "create shared public database link l_shared connect to scott identified by tiger "
+                                 "authenticated by hr identified by x using 'db1'"};
+        QTest::newRow("a new password for private, public and shared public links")
+            << (QStringList(linked) << "alter database link l_private connect to hr identified by hr_new_password"
+                                    << "alter public database link l_public connect to scott identified by scott_new"
+                                    << "alter shared public database link l_shared connect to scott identified by s2 "
+                                       "authenticated by hr identified by h2")
+            << "" << links << "SYSTEM:L_PRIVATE:HR\nPUBLIC:L_PUBLIC:SCOTT\nPUBLIC:L_SHARED:SCOTT";
+        QTest::newRow("altering a link that does not exist")
+            << QStringList{"alter database link l_none connect to hr identified by x"} << "ORA-02024" << links << "";
+        QTest::newRow("a link keeps the user it connects as")
+            << (QStringList(linked) << "alter database link l_private connect to scott identified by x") << "ORA-01017" << links
+            << "SYSTEM:L_PRIVATE:HR\nPUBLIC:L_PUBLIC:SCOTT\nPUBLIC:L_SHARED:SCOTT";
+        QTest::newRow("a link's connect string is not altered")
+            << (QStringList(linked) << "alter database link l_private connect to hr identified by x using 'db2'") << "ORA-00922" << links
+            << "SYSTEM:L_PRIVATE:HR\nPUBLIC:L_PUBLIC:SCOTT\nPUBLIC:L_SHARED:SCOTT";
         QTest::newRow("an external table's REJECT LIMIT after PARALLEL")
             << QStringList{"create directory ext_dir as '/tmp'",
                            "create table ext_t (a number) organization external (type oracle_loader default directory ext_dir "

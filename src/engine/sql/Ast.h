@@ -1322,6 +1322,7 @@ struct TCreateDbLinkStmt : TStatementNode {
     QString AuthUser;         // AUTHENTICATED BY user IDENTIFIED BY password
     QString AuthPassword;
     QString Using;            // the connect string
+    bool Alter = false;       // ALTER [SHARED] [PUBLIC] DATABASE LINK: a new password for the link
 };
 
 enum class TAnalyzeObject { aoTable, aoIndex, aoCluster };

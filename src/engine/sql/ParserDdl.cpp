@@ -263,6 +263,24 @@ TStatementPtr TSqlParser::ParseAlter()
 {
     const int start = Current().Offset;
     Advance();  // ALTER
+    {
+        // ALTER [SHARED] [PUBLIC] DATABASE LINK name CONNECT TO .. [AUTHENTICATED BY ..]
+        const bool shared = IsWord("SHARED") && IsWord("PUBLIC", 1);
+        const int at = shared ? 2 : IsWord("PUBLIC") ? 1 : 0;
+        if (IsWord("DATABASE", at) && IsWord("LINK", at + 1)) {
+            const bool isPublic = at > 0;
+            for (int i = 0; i < at + 2; ++i) {
+                Advance();
+            }
+            TStatementPtr stmt = ParseCreateDbLink(isPublic, shared);
+            auto *link = static_cast<TCreateDbLinkStmt *>(stmt.get());
+            if (!link->Using.isEmpty() || link->UserName.isEmpty()) {
+                FailAt(ora::MissingOrInvalidOption);
+            }
+            link->Alter = true;
+            return stmt;
+        }
+    }
     if (StorageStatementAhead(*this, QStringLiteral("ALTER"))) {
         return ParseStorageStatement(*this, QStringLiteral("ALTER"));
     }
