@@ -371,6 +371,16 @@ private slots:
             << QStringList{"create procedure audit_it is begin\n"
                            "  if inserting or updating('NAME') or deleting then dbms_output.put_line('dml'); else dbms_output.put_line('none'); end if; end;"}
             << "begin audit_it; end;" << "none";
+        QTest::newRow("the event of the trigger that calls a procedure")
+            << QStringList{"create table staff_ev (name varchar2(20), pay number)", "insert into staff_ev values ('ann', 1)",
+                           "create procedure show_event is begin\n"
+                           "  dbms_output.put_line(case when updating('name') then 'UPDATE name' when updating then 'UPDATE'\n"
+                           "    when inserting then 'INSERT' when deleting then 'DELETE' else 'none' end); end;",
+                           "create trigger staff_ev_a after update or insert on staff_ev begin show_event; end;",
+                           "create trigger staff_ev_b before delete on staff_ev for each row begin show_event; end;"}
+            << "begin show_event;\n  update staff_ev set name = upper(name);\n  update staff_ev set pay = pay * 2;\n"
+               "  delete from staff_ev;\n  insert into staff_ev values ('bo', 2);\n  show_event;\nend;"
+            << "none|UPDATE name|UPDATE|DELETE|INSERT|none";
         QTest::newRow("EXCEPTION_INIT with a positive code")
             << QStringList() << "declare e exception; pragma exception_init(e, 20001); begin null; end;" << "ORA-06550";
         QTest::newRow("EXCEPTION_INIT with -1403")
