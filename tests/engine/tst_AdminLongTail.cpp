@@ -331,6 +331,152 @@ private slots:
         // a dictionary view for DBAs, not for every user
         QCOMPARE(Rows(*FDemo, "select count(*) from v$diag_alert_ext"), QStringLiteral("ORA-00942"));
     }
+
+    // DDL of install and admin scripts in the forms Oracle 19c takes: several constraint states
+    // in one ALTER TABLE, INVALIDATION clauses of indexes, temporary tablespace groups, object
+    // and XMLType views, external tables' REJECT LIMIT after other properties; and Oracle's own
+    // error where the engine has nothing to do it with (a keystore, XML schemas, a second
+    // database). Each row: statements run as SYSTEM (the last one's error is expected), then a
+    // query.
+    void ddl_forms_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("rows");
+        const QString states = "select constraint_type || ':' || status || ':' || validated from user_constraints "
+                               "where table_name = 'STAFF_T' order by constraint_type";
+        QTest::newRow("two constraint states in one ALTER TABLE")
+            << QStringList{"create table staff_t (id number constraint staff_pk primary key, name varchar2(20) constraint staff_nn not null)",
+                           "alter table staff_t disable primary key disable constraint staff_nn",
+                           "alter table staff_t enable novalidate primary key enable novalidate constraint staff_nn"}
+            << "" << states << "C:ENABLED:NOT VALIDATED\nP:ENABLED:NOT VALIDATED";
+        QTest::newRow("a unique key disabled and a constraint validated in one statement")
+            << QStringList{"create table staff_t (id number constraint staff_pk primary key, mail varchar2(30) unique)",
+                           "alter table staff_t disable unique (mail) enable validate constraint staff_pk"}
+            << "" << states << "P:ENABLED:VALIDATED\nU:DISABLED:NOT VALIDATED";
+        const QString indexes = "select index_name from user_indexes where table_name = 'ORDERS_T' order by 1";
+        QTest::newRow("indexes created and dropped with IMMEDIATE and DEFERRED INVALIDATION")
+            << QStringList{"create table orders_t (id number, code varchar2(10))",
+                           "create unique index orders_id on orders_t (id) immediate invalidation",
+                           "create index orders_code on orders_t (code) invisible deferred invalidation",
+                           "alter index orders_code unusable deferred invalidation", "drop index orders_id deferred invalidation"}
+            << "" << indexes << "ORDERS_CODE";
+        QTest::newRow("INVALIDATION without DEFERRED or IMMEDIATE")
+            << QStringList{"create table orders_t (id number)", "create index orders_id on orders_t (id) invalidation"} << "ORA-00933"
+            << indexes << "";
+        const QString temps = "select tablespace_name || ':' || contents from dba_tablespaces where tablespace_name like 'TEMP_G%' order by 1";
+        QTest::newRow("temporary tablespaces in a group, and out of any")
+            << QStringList{"create temporary tablespace temp_g1 tempfile 'temp_g1.dbf' size 5m autoextend on tablespace group grp1",
+                           "create temporary tablespace temp_g2 tempfile 'temp_g2.dbf' size 5m tablespace group ''"}
+            << "" << temps << "TEMP_G1:TEMPORARY\nTEMP_G2:TEMPORARY";
+        QTest::newRow("a group named as its tablespace")
+            << QStringList{"create temporary tablespace temp_g3 tempfile 'temp_g3.dbf' size 5m tablespace group temp_g3"} << "ORA-10918"
+            << temps << "";
+        QTest::newRow("a permanent tablespace in a group")
+            << QStringList{"create tablespace temp_g4 datafile 'temp_g4.dbf' size 5m tablespace group g1"} << "ORA-00922" << temps << "";
+        QTest::newRow("an encrypted tablespace needs an open keystore")
+            << QStringList{"create tablespace temp_gx datafile 'gx.dbf' size 1m encryption using 'AES256' default storage (encrypt)"}
+            << "ORA-28365" << temps << "";
+        QTest::newRow("CREATE DATABASE on an open database")
+            << QStringList{"create database db2 datafile 'db2.dbf' size 30m logfile group 1 ('l1.log') size 50k"} << "ORA-01501"
+            << "select count(*) from v$database" << "1";
+        const QStringList inventory{
+            "create type wh_t as object (id number, name varchar2(35))",
+            "create type inv_t as object (product_id number, warehouse wh_t, quantity number)",
+            "create table wh (id number, name varchar2(35))", "create table inv (product_id number, wh_id number, qty number)",
+            "insert into wh values (1, 'Main')", "insert into inv values (10, 1, 5)"};
+        QTest::newRow("an object view: the type's attributes name its columns")
+            << (QStringList(inventory) << "create or replace view inv_v of inv_t with object oid (product_id) as "
+                                          "select i.product_id, wh_t(w.id, w.name), i.qty from inv i, wh w where i.wh_id = w.id"
+                                       << "alter view inv_v compile")
+            << "" << "select v.product_id || ':' || v.warehouse.name || ':' || v.quantity from inv_v v" << "10:Main:5";
+        QTest::newRow("an object view whose query has too few columns")
+            << (QStringList(inventory) << "create view inv_v of inv_t with object identifier default as select product_id from inv")
+            << "ORA-01730" << "select count(*) from user_views where view_name = 'INV_V'" << "0";
+        QTest::newRow("an object view of a type that does not exist")
+            << QStringList{"create view inv_v of no_such_t with object identifier default as select 1 a from dual"} << "ORA-00902"
+            << "select count(*) from user_views where view_name = 'INV_V'" << "0";
+        QTest::newRow("an XMLType view: one column, SYS_NC_ROWINFO$")
+            << (QStringList(inventory) << "create view wh_xv of xmltype with object id default as "
+                                          "select xmlelement(\"W\", xmlforest(name as \"Name\")) from wh")
+            << "" << "select x.sys_nc_rowinfo$.getstringval() from wh_xv x" << "<W><Name>Main</Name></W>";
+        QTest::newRow("an XMLType view of an XML schema no one registered")
+            << QStringList{"create view wh_xv of xmltype xmlschema \"http://www.example.com/wh.xsd\" element \"Warehouse\" "
+                           "with object id (extract(object_value, '/Warehouse/Id/text()').getnumberval()) as "
+                           "select xmlelement(\"Warehouse\") from dual"}
+            << "ORA-31000" << "select count(*) from user_views where view_name = 'WH_XV'" << "0";
+        QTest::newRow("an XMLType view over a number")
+            << QStringList{"create view wh_xv of xmltype as select 1 from dual"} << "ORA-00932"
+            << "select count(*) from user_views where view_name = 'WH_XV'" << "0";
+        const QString links = "select owner || ':' || db_link || ':' || username from dba_db_links where db_link like 'L%' order by db_link";
+        const QStringList linked{"create database link l_private connect to hr identified by old_pw using 'db1'",
+                                 "create public database link l_public connect to scott identified by tiger using 'db1'",
+                                 "create shared public database link l_shared connect to scott identified by tiger "
+                                 "authenticated by hr identified by x using 'db1'"};
+        QTest::newRow("a new password for private, public and shared public links")
+            << (QStringList(linked) << "alter database link l_private connect to hr identified by hr_new_password"
+                                    << "alter public database link l_public connect to scott identified by scott_new"
+                                    << "alter shared public database link l_shared connect to scott identified by s2 "
+                                       "authenticated by hr identified by h2")
+            << "" << links << "SYSTEM:L_PRIVATE:HR\nPUBLIC:L_PUBLIC:SCOTT\nPUBLIC:L_SHARED:SCOTT";
+        QTest::newRow("altering a link that does not exist")
+            << QStringList{"alter database link l_none connect to hr identified by x"} << "ORA-02024" << links << "";
+        QTest::newRow("a link keeps the user it connects as")
+            << (QStringList(linked) << "alter database link l_private connect to scott identified by x") << "ORA-01017" << links
+            << "SYSTEM:L_PRIVATE:HR\nPUBLIC:L_PUBLIC:SCOTT\nPUBLIC:L_SHARED:SCOTT";
+        QTest::newRow("a link's connect string is not altered")
+            << (QStringList(linked) << "alter database link l_private connect to hr identified by x using 'db2'") << "ORA-00922" << links
+            << "SYSTEM:L_PRIVATE:HR\nPUBLIC:L_PUBLIC:SCOTT\nPUBLIC:L_SHARED:SCOTT";
+        QTest::newRow("an external table's REJECT LIMIT after PARALLEL")
+            << QStringList{"create directory ext_dir as '/tmp'",
+                           "create table ext_t (a number) organization external (type oracle_loader default directory ext_dir "
+                           "location ('ext_t.dat')) parallel 2 reject limit 7"}
+            << "" << "select table_name || ':' || reject_limit from user_external_tables" << "EXT_T:7";
+    }
+    void ddl_forms()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, error);
+        QFETCH(QString, check);
+        QFETCH(QString, rows);
+        QCOMPARE(FirstError(*FSystem, script.mid(0, script.size() - 1)), QString());
+        QCOMPARE(FirstError(*FSystem, {script.back()}), error);
+        QCOMPARE(Rows(*FSystem, check), rows);
+    }
+
+    // The queue views a DBA script reads, in their V$ and GV$ forms: one V$AQ row per queue
+    // (its exception queue too) counting the messages of its queue table; no buffered queues and
+    // no queue monitor tasks, as the engine has neither.
+    void queue_views_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("V$AQ joined to DBA_QUEUES")
+            << "select q.name, a.waiting, a.ready, a.expired, a.total_wait, a.average_wait from v$aq a join dba_queues q on q.qid = a.qid "
+               "where q.owner = 'SYSTEM' order by q.name"
+            << "AQ$_ORDERS_QT_E|0|0|0|0|0\nORDERS_Q|0|0|0|0|0";
+        QTest::newRow("GV$AQ has the instance first")
+            << "select inst_id, count(*) from gv$aq a join dba_queues q on q.qid = a.qid where q.owner = 'SYSTEM' group by inst_id"
+            << "1|2";
+        QTest::newRow("GV$QMON_TASKS ordered as a script orders it")
+            << "select * from gv$qmon_tasks order by inst_id, task_type, task_name, task_number" << "";
+        QTest::newRow("GV$BUFFERED_QUEUES joined to GV$AQ with qualified columns")
+            << "select b.inst_id, b.queue_schema, b.queue_name, b.queue_state, b.num_msgs, b.spill_msgs, a.waiting, a.ready, "
+               "a.total_wait from gv$buffered_queues b, gv$aq a where b.queue_id = a.qid order by 1, 2, 3"
+            << "";
+        QTest::newRow("INST_ID of both GV$ views unqualified is ambiguous")
+            << "select inst_id from gv$buffered_queues, gv$aq where queue_id = qid" << "ORA-00918";
+    }
+    void queue_views()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FSystem, {"begin dbms_aqadm.create_queue_table(queue_table => 'orders_qt', queue_payload_type => 'RAW'); "
+                                 "dbms_aqadm.create_queue(queue_name => 'orders_q', queue_table => 'orders_qt'); end;"}),
+                 0);
+        QCOMPARE(Rows(*FSystem, sql), rows);
+    }
 };
 
 BRENVO_TEST(tst_AdminLongTail)

@@ -371,6 +371,16 @@ private slots:
             << QStringList{"create procedure audit_it is begin\n"
                            "  if inserting or updating('NAME') or deleting then dbms_output.put_line('dml'); else dbms_output.put_line('none'); end if; end;"}
             << "begin audit_it; end;" << "none";
+        QTest::newRow("the event of the trigger that calls a procedure")
+            << QStringList{"create table staff_ev (name varchar2(20), pay number)", "insert into staff_ev values ('ann', 1)",
+                           "create procedure show_event is begin\n"
+                           "  dbms_output.put_line(case when updating('name') then 'UPDATE name' when updating then 'UPDATE'\n"
+                           "    when inserting then 'INSERT' when deleting then 'DELETE' else 'none' end); end;",
+                           "create trigger staff_ev_a after update or insert on staff_ev begin show_event; end;",
+                           "create trigger staff_ev_b before delete on staff_ev for each row begin show_event; end;"}
+            << "begin show_event;\n  update staff_ev set name = upper(name);\n  update staff_ev set pay = pay * 2;\n"
+               "  delete from staff_ev;\n  insert into staff_ev values ('bo', 2);\n  show_event;\nend;"
+            << "none|UPDATE name|UPDATE|DELETE|INSERT|none";
         QTest::newRow("EXCEPTION_INIT with a positive code")
             << QStringList() << "declare e exception; pragma exception_init(e, 20001); begin null; end;" << "ORA-06550";
         QTest::newRow("EXCEPTION_INIT with -1403")
@@ -716,6 +726,24 @@ private slots:
                "  dbms_output.put_line(xml_calls.doc('z').extract('/r/v/text()').getstringval() || ' ' || xml_calls.n);\n"
                "  dbms_output.put_line(order_doc().extract('/order/line[2]').getrootelement());\nend;"
             << "z 1|line";
+        QTest::newRow("EXTRACT of an XMLTYPE variable assigned in PL/SQL")
+            << docs
+            << "declare x xmltype := xmltype('<a><b>1</b><b>2</b></a>'); y xmltype; none xmltype;\nbegin\n"
+               "  y := extract(x, '/a/b[2]');\n  dbms_output.put_line(y.getstringval());\n"
+               "  y := extract(none, '/a');\n  dbms_output.put_line(case when y is null then 'null' end);\n"
+               "  y := extract(x, '/a/c');\n  dbms_output.put_line(case when y is null then 'nothing' end);\n"
+               "  dbms_output.put_line(extract(month from date '2024-05-06'));\nend;"
+            << "<b>2</b>|null|nothing|5";
+        QTest::newRow("EXTRACT over functions, with namespaces and methods after it")
+            << docs
+            << "declare y xmltype; k number;\nbegin\n"
+               "  y := extract(xml_calls.doc('q'), '/r/v/text()');\n  dbms_output.put_line(y.getstringval());\n"
+               "  dbms_output.put_line(extract(order_doc, '/order/line[1]').getstringval());\n"
+               "  k := extract(xmltype('<r><n>41</n></r>'), '/r/n/text()').getnumberval() + 1;\n  dbms_output.put_line(k);\n"
+               "  y := extract(extract(order_doc(), '/order'), '/order/line[2]');\n  dbms_output.put_line(y.getrootelement());\n"
+               "  y := extract(xmltype('<p:a xmlns:p=\"urn:x\"><p:b>7</p:b></p:a>'), '/p:a/p:b/text()', 'xmlns:p=\"urn:x\"');\n"
+               "  dbms_output.put_line(y.getstringval());\nend;"
+            << "q|<line>pen</line>|42|line|7";
         QTest::newRow("a method on a function's NULL result")
             << docs << "declare s varchar2(10); begin s := xml_calls.none().getstringval(); end;" << "ORA-30625";
     }
@@ -759,6 +787,48 @@ private slots:
             << "Ann Sales";
     }
     void refAttributes() { Run(); }
+
+    // Object tables written from PL/SQL as persistence layers write them: object and REF
+    // variables reach SQL with their types, so DEREF of a REF variable reads attributes, an
+    // object variable is a whole row, and VALUE(alias) = object replaces one.
+    void objectTableVariables_data()
+    {
+        AddColumns();
+        const QStringList table{"create type part_t as object (id number, name varchar2(20))",
+                                "create type tag_t as object (label varchar2(10))",
+                                "create table parts of part_t (primary key (id))", "create table tags of tag_t",
+                                "insert into parts values (part_t(1, 'bolt'))"};
+        QTest::newRow("DEREF of a REF variable, its attribute read in SQL")
+            << table
+            << "declare r ref part_t; n varchar2(20); p part_t;\nbegin\n"
+               "  select ref(x) into r from parts x where x.id = 1;\n"
+               "  select deref(r).name into n from dual;\n  dbms_output.put_line(n);\n"
+               "  select deref(r) into p from dual;\n  dbms_output.put_line(p.id);\n"
+               "  select x.name into n from parts x where ref(x) = r;\n  dbms_output.put_line(n);\nend;"
+            << "bolt|1|bolt";
+        QTest::newRow("an object variable inserted as a row, of a one-attribute type too")
+            << table
+            << "declare p part_t := part_t(2, 'nut'); t tag_t := tag_t('steel'); r ref part_t; n number;\nbegin\n"
+               "  insert into parts values (p);\n  insert into tags values (t);\n"
+               "  p.id := 3; p.name := 'washer';\n  insert into parts x values (p) returning ref(x) into r;\n"
+               "  select deref(r).name || ' ' || (select label from tags) into p.name from dual;\n  dbms_output.put_line(p.name);\n"
+               "  select count(*) into n from parts;\n  dbms_output.put_line(n);\nend;"
+            << "washer steel|3";
+        QTest::newRow("VALUE(alias) = object replaces a row; a row compared with a variable")
+            << table
+            << "declare p part_t := part_t(1, 'BOLT'); n number;\nbegin\n"
+               "  update parts x set value(x) = p where x.id = 1;\n"
+               "  update parts x set value(x) = part_t(x.id, lower(x.name) || '!') where x.id = 1;\n"
+               "  for c in (select name from parts) loop dbms_output.put_line(c.name); end loop;\n"
+               "  p.name := 'bolt!';\n  select count(*) into n from parts x where value(x) = p;\n  dbms_output.put_line(n);\n"
+               "  delete from parts x where value(x) = p;\n  dbms_output.put_line(sql%rowcount);\nend;"
+            << "bolt!|1|1";
+        QTest::newRow("an object of another type for a row")
+            << table << "declare t tag_t := tag_t('x'); begin insert into parts values (t); end;" << "ORA-00932";
+        QTest::newRow("VALUE() of a name that is not the table's alias")
+            << table << "begin update parts x set value(y) = part_t(1, 'a'); end;" << "ORA-00904";
+    }
+    void objectTableVariables() { Run(); }
 
     // A utility package listing the dates of a scheduler calendar between two DATEs, as date
     // libraries write it: EVALUATE_CALENDAR_STRING with named arguments over DATE variables, in a

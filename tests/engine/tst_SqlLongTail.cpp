@@ -206,6 +206,21 @@ private slots:
                "case when '{a:1}' is not json strict then 'yes' end, case when '{\"a\":1}' is json strict then 'strict' end, "
                "(select sum(v) from json_table('{items:[{v:1},{v:2}]}', '$.items[*]' columns (v number path '$.v'))) from dual"
             << "lax|not strict|yes|strict|3";
+        QTest::newRow("lax JSON numerals: a plus sign, leading zeros, a point with no digit on one side")
+            << QStringList{"create table readings (id number, body varchar2(200))",
+                           "insert into readings values (1, '{\"t\":+1.5, \"d\":.25, \"n\":7., \"z\":007, \"e\":1.e2, \"s\":\"+.5\"}')",
+                           "insert into readings values (2, '{\"list\":[+1, .5, -.5, 2.]}')"}
+            << "select id, json_value(body, '$.t'), json_value(body, '$.d' returning number) * 4, json_value(body, '$.n'), "
+               "json_value(body, '$.z'), json_value(body, '$.e' returning number), json_value(body, '$.s'), "
+               "(select sum(v) from json_table(body, '$.list[*]' columns (v number path '$'))), "
+               "case when body is json strict then 'strict' else 'lax' end from readings order by id"
+            << "1|1.5|1|7|7|100|+.5||lax\n2|||||||3|lax";
+        QTest::newRow("lax numerals where SQL converts text: TO_NUMBER, implicit conversion, literals")
+            << QStringList{"create table amounts (n number, d binary_double)", "insert into amounts values ('  .5 ', '+1.')",
+                           "insert into amounts values ('-.5e1', '1e3')"}
+            << "select n, d, to_number(' +1. ') + to_number('.5E+1') + 1.e3 + .5 + 2., '  .5' * 2 from amounts "
+               "where n = '.5' or n < '+0' order by n"
+            << "-5|1000|1008.5|1\n0.5|1|1008.5|1";
         QTest::newRow("JSON_SERIALIZE .. PRETTY")
             << QStringList{} << "select json_serialize('{\"a\":[1,2],\"b\":{}}' pretty) from dual"
             << "{\n  \"a\" : [\n    1,\n    2\n  ],\n  \"b\" : {}\n}";
@@ -309,6 +324,8 @@ private slots:
             << "select count(*) over (order by sal range between interval '1' month preceding and current row) from staff" << 932;
         QTest::newRow("CAST .. DEFAULT to a type no text conversion fails into")
             << "select cast('x' as varchar2(5) default 'y' on conversion error) from dual" << 902;
+        QTest::newRow("text with two decimal points is no number") << "select to_number('1.2.3') from dual" << 1722;
+        QTest::newRow("a lone decimal point is no number") << "select to_number(' . ') from dual" << 1722;
         QTest::newRow("MEMOPTIMIZE FOR neither READ nor WRITE") << "alter table staff memoptimize for lunch" << 905;
         QTest::newRow("an unknown date language")
             << "select to_char(sysdate, 'Day', 'NLS_DATE_LANGUAGE = KLINGON') from dual" << 12702;

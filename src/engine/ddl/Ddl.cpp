@@ -360,11 +360,41 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         DdlFail(stmt.Columns.size() > q.Columns.size() ? 1730 : 1730,
                 QStringLiteral("invalid number of column names specified"), stmt.Offset);
     }
+    std::vector<TIdent> typedColumns;  // an object or XMLType view's columns
+    if (stmt.OfXmlType) {
+        if (!stmt.XmlSchema.isEmpty()) {
+            // no XML schema is ever registered here
+            DdlFail(31000, QStringLiteral("Resource '%1' is not an XDB schema document").arg(stmt.XmlSchema), stmt.OfOffset);
+        }
+        if (q.Columns.size() != 1 || q.Columns.front().Type.Code != TOraTypeCode::otXmlType) {
+            DdlFail(932, QStringLiteral("inconsistent datatypes: expected XMLTYPE got %1")
+                             .arg(q.Columns.size() == 1 ? q.Columns.front().Type.DataTypeName() : QStringLiteral("-")),
+                    stmt.QueryOffset);
+        }
+        TIdent row;
+        row.Name = QStringLiteral("SYS_NC_ROWINFO$");
+        typedColumns.push_back(row);
+    } else if (!stmt.OfType.Name.IsEmpty()) {
+        const QString typeOwner = stmt.OfType.Schema.IsEmpty() ? S.Schema : stmt.OfType.Schema.Name;
+        const std::optional<TCatUserType> type = Cat.FindUserType(typeOwner, stmt.OfType.Name.Name);
+        if (!type || type->Code != TOraTypeCode::otObject) {
+            DdlFail(902, QStringLiteral("invalid datatype"), stmt.OfOffset);
+        }
+        if (type->Attributes.size() != q.Columns.size()) {
+            DdlFail(1730, QStringLiteral("invalid number of column names specified"), stmt.QueryOffset);
+        }
+        for (const auto &attribute : type->Attributes) {
+            TIdent column;
+            column.Name = attribute.first;
+            typedColumns.push_back(column);
+        }
+    }
+    const std::vector<TIdent> &named = typedColumns.empty() ? stmt.Columns : typedColumns;
     std::vector<TCatColumn> columns;
     QStringList names;
     for (size_t i = 0; i < q.Columns.size(); ++i) {
         TCatColumn c;
-        c.Name = stmt.Columns.empty() ? q.Columns[i].Name : stmt.Columns[i].Name;
+        c.Name = named.empty() ? q.Columns[i].Name : named[i].Name;
         c.Type = q.Columns[i].Type;
         c.Nullable = q.Columns[i].Nullable;
         if (std::any_of(columns.begin(), columns.end(), [&](const TCatColumn &x) { return x.Name == c.Name; })) {

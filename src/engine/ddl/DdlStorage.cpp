@@ -117,6 +117,13 @@ void StgCreateTablespace(TSessionImpl &s, const TStorageStmt &stmt)
         StgFail(32774, QStringLiteral("more than one file was specified for bigfile tablespace %1").arg(stmt.Name.Name),
                 stmt.Files[1].Offset);
     }
+    if (stmt.Encrypted) {
+        // an encrypted tablespace needs an open keystore, and the engine has none
+        StgFail(28365, QStringLiteral("wallet is not open"), stmt.Offset);
+    }
+    if (stmt.SpaceGroup && *stmt.SpaceGroup == stmt.Name.Name) {
+        StgFail(10918, QStringLiteral("TABLESPACE GROUP name cannot be the same as tablespace name"), stmt.Offset);
+    }
     const int blockSize = StgBlockSize(db);
     if (stmt.BlockSize && *stmt.BlockSize != blockSize) {
         // only the database's own block size has a buffer cache here

@@ -351,6 +351,9 @@ const std::vector<TDynViewDef> &DynViewDefs()
     for (TDynViewDef &def : DynTuningViewDefs()) {
         list.push_back(std::move(def));
     }
+    for (TDynViewDef &def : DynQueueViewDefs()) {
+        list.push_back(std::move(def));
+    }
     return list;
     }();
     return defs;

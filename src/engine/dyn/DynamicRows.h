@@ -161,6 +161,8 @@ const std::vector<TDynViewDef> &DynViewDefs();
 // The views of DynMoreViews.cpp and DynTuningViews.cpp, appended to DynViewDefs().
 std::vector<TDynViewDef> DynMoreViewDefs();
 std::vector<TDynViewDef> DynTuningViewDefs();
+// The Advanced Queuing views of DynQueueViews.cpp, appended to DynViewDefs().
+std::vector<TDynViewDef> DynQueueViewDefs();
 // The rows of V$SQL_PLAN (DynMoreViews.cpp).
 void DynSqlPlanRows(const TDynContext &c, TDynRows &rows);
 // The plain SQL dictionary views of DynMoreViews.cpp (ROLE_SYS_PRIVS, DICTIONARY, ...).

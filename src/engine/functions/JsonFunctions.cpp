@@ -89,6 +89,56 @@ QByteArray JsStrictText(const QByteArray &text)
             } else {
                 out.append(word);
             }
+        } else if ((ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.') {
+            // a numeral, which lax JSON lets have a leading plus sign, leading zeros and a
+            // decimal point with no digit before or after it (+1, 007, .5, 1., 1.e3)
+            const qsizetype from = i;
+            bool negative = false;
+            if (ch == '+' || ch == '-') {
+                negative = ch == '-';
+                ++i;
+            }
+            const qsizetype intFrom = i;
+            while (i < n && text[i] >= '0' && text[i] <= '9') {
+                ++i;
+            }
+            QByteArray whole = text.mid(intFrom, i - intFrom);
+            QByteArray fraction;
+            bool point = false;
+            if (i < n && text[i] == '.') {
+                point = true;
+                const qsizetype fracFrom = ++i;
+                while (i < n && text[i] >= '0' && text[i] <= '9') {
+                    ++i;
+                }
+                fraction = text.mid(fracFrom, i - fracFrom);
+            }
+            QByteArray exponent;
+            if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+                const qsizetype expFrom = i++;
+                if (i < n && (text[i] == '+' || text[i] == '-')) {
+                    ++i;
+                }
+                while (i < n && text[i] >= '0' && text[i] <= '9') {
+                    ++i;
+                }
+                exponent = text.mid(expFrom, i - expFrom);
+            }
+            if (whole.isEmpty() && fraction.isEmpty()) {
+                out.append(text.constData() + from, i - from);  // no numeral: left for the reader to refuse
+                continue;
+            }
+            while (whole.size() > 1 && whole[0] == '0') {
+                whole.remove(0, 1);
+            }
+            QByteArray numeral = (negative ? QByteArray("-") : QByteArray()) + (whole.isEmpty() ? QByteArray("0") : whole);
+            if (!fraction.isEmpty()) {
+                numeral += '.' + fraction;
+            }
+            numeral += exponent;
+            const QByteArray given = text.mid(from, i - from);
+            changed = changed || numeral != given || (point && fraction.isEmpty());
+            out.append(numeral);
         } else {
             out.append(ch);
             ++i;
@@ -105,7 +155,8 @@ QByteArray JsLaxDoc(sqlite3_value *doc)
     }
     const char *text = reinterpret_cast<const char *>(sqlite3_value_text(doc));
     const QByteArray raw = QByteArray::fromRawData(text, sqlite3_value_bytes(doc));
-    if (!raw.contains('\'') && !raw.contains(':') && !raw.contains('T') && !raw.contains('F') && !raw.contains('N')) {
+    if (!raw.contains('\'') && !raw.contains(':') && !raw.contains('T') && !raw.contains('F') && !raw.contains('N') && !raw.contains('+') &&
+        !raw.contains('.') && !raw.contains('0')) {
         return {};
     }
     return JsStrictText(raw);

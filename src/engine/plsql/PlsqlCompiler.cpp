@@ -9,6 +9,7 @@
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlNodes.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
+#include "engine/plsql/PlsqlTriggers.h"
 
 #include "engine/Engine.h"
 #include "engine/types/OraError.h"
@@ -27,6 +28,29 @@
 #include <unordered_map>
 
 namespace engine {
+
+namespace {
+
+// INSERTING, UPDATING [('col')] or DELETING outside a trigger's body: the event of the DML
+// trigger running now.
+struct TCTriggerEvent : TCExpr {
+    char Event = 'I';
+    TCExprPtr Column;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (x.Ctx->Host == nullptr) {
+            return TPlValue::Bool(false);
+        }
+        if (Column) {
+            const TPlValue column = Column->Eval(x);
+            const QString name = column.IsNull() ? QString() : PlToText(column);
+            return TPlValue::Bool(!column.IsNull() && PlsqlTriggerEventIs(*x.Ctx->Host, Event, &name));
+        }
+        return TPlValue::Bool(PlsqlTriggerEventIs(*x.Ctx->Host, Event, nullptr));
+    }
+};
+
+}  // namespace
 
 // The exceptions package STANDARD declares, with their error numbers.
 struct TPlPredefined {
@@ -181,9 +205,10 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             }
             if (int up = 0; PlIsTriggerPredicate(n) && !Find(n, &up)) {
                 // outside a trigger's body DBMS_STANDARD's INSERTING, UPDATING and DELETING
-                // are FALSE (a trigger's body has them bound)
-                auto f = std::make_unique<TCLiteral>();
-                f->Value = TPlValue::Bool(false);
+                // tell the event of the trigger running now, FALSE without one (a trigger's
+                // body has them bound)
+                auto f = std::make_unique<TCTriggerEvent>();
+                f->Event = n.at(0).toLatin1();
                 return f;
             }
         }
@@ -196,13 +221,13 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         }
         if (int up = 0; !f->Object && f->Name.size() == 1 && PlIsTriggerPredicate(f->Name[0].Name) &&
                         f->Args.size() <= 1 && !Find(f->Name[0].Name, &up)) {
-            // UPDATING('COLUMN') outside a trigger's body: FALSE
+            // UPDATING('COLUMN') outside a trigger's body: the running trigger's UPDATE sets it
+            auto node = std::make_unique<TCTriggerEvent>();
+            node->Event = f->Name[0].Name.at(0).toLatin1();
             if (!f->Args.empty()) {
-                (void)CompileExpr(f->Args[0].Value.get());
+                node->Column = CompileExpr(f->Args[0].Value.get());
             }
-            auto lit = std::make_unique<TCLiteral>();
-            lit->Value = TPlValue::Bool(false);
-            return lit;
+            return node;
         }
         if (int up = 0; !f->Object && f->Name.size() == 1 && f->Name[0].Name == QLatin1String("SQLERRM") &&
                         f->Args.size() == 1 && f->Args[0].Name.IsEmpty() && !Find(f->Name[0].Name, &up)) {
@@ -926,6 +951,15 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
             guarded->Value = CompileSqlBuiltin(fn, std::move(args), offset);
             guarded->Fallback = CompileSqlBuiltin(fn, std::move(fallback), offset);
             return guarded;
+        }
+        if (fn == QLatin1String("EXTRACT") && (args.size() == 2 || args.size() == 3) && IsXmlValue(args[0])) {
+            // EXTRACT(doc, path [, namespaces]) over an XMLTYPE: the document is held as its text,
+            // which must not pass for the text of a datetime
+            return CompileSqlBuiltin(fn, std::move(args), offset, [](const QList<TOraType> &types) {
+                QList<TOraType> xml = types;
+                xml[0] = TOraType::Simple(TOraTypeCode::otXmlType);
+                return ResolveFunction(QStringLiteral("EXTRACT"), xml);
+            });
         }
         return CompileSqlBuiltin(fn, std::move(args), offset);
     }

@@ -1093,6 +1093,15 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             break;
         default: break;
         }
+        // an object or a REF keeps its type, so that SQL reads its attributes and follows it
+        const TPlTypeInfo *objectInfo = refType.Kind == TPlTypeKind::tkComposite ? refType.Composite.get() : nullptr;
+        const bool wholeValue = !next.IsOp(".") && !next.IsOp("(");
+        QString objectBind;
+        if (wholeValue && refType.Code == TOraTypeCode::otRef && !refType.RefTo.isEmpty()) {
+            objectBind = QStringLiteral("CAST(:%1 AS REF %2)").arg(QStringLiteral("%1"), refType.RefTo);
+        } else if (wholeValue && objectInfo && objectInfo->IsObject && !objectInfo->Owner.isEmpty()) {
+            objectBind = QStringLiteral("CAST(:%1 AS \"%2\".\"%3\")").arg(QStringLiteral("%1"), objectInfo->Owner, objectInfo->Name);
+        }
         if (!typedBind.isEmpty()) {
             auto text = std::make_unique<TCEncodedText>();
             text->Value = std::move(value);
@@ -1118,6 +1127,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                         dateVar                ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
                         : blobVar              ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
                         : !typedBind.isEmpty() ? typedBind.arg(bind)
+                        : !objectBind.isEmpty() ? objectBind.arg(bind)
                                                : QLatin1Char(':') + bind});
     }
     const auto build = [&text](std::vector<TCut> all) {

@@ -83,6 +83,8 @@ struct TPlVarType {
     std::shared_ptr<const TPlTypeInfo> Composite;
     // CLOB, NCLOB, BLOB and BFILE variables hold LOB locators (TPlLob::TLobType + 1; 0 for others)
     unsigned char Lob = 0;
+    // REF variables: the object type they point to, quoted as SQL reads it (empty when unknown)
+    QString RefTo;
 };
 
 extern const QString PlDateFormat;
@@ -837,6 +839,8 @@ public:
             // object type may hold a REF to itself)
             v.Kind = TPlTypeKind::tkString;
             v.Code = TOraTypeCode::otRef;
+            v.RefTo = (t.Schema.IsEmpty() ? QString() : QStringLiteral("\"%1\".").arg(t.Schema.Name)) +
+                      QStringLiteral("\"%1\"").arg(t.TypeIdent.Name);
             return v;
         }
         if (CompositeTypeOf(t, &v)) {

@@ -51,6 +51,9 @@ struct TTgSessionState {
     std::map<long long, std::vector<QVariant>> Pending;  // :NEW of the last BEFORE row run
     // the columns each UPDATE running now sets (",A,B,"), innermost last, for UPDATING('col')
     std::vector<QString> UpdateColumns;
+    // the event of each DML trigger running now ('I', 'U', 'D') with its UPDATE's columns,
+    // innermost last, for the predicates of code the trigger calls
+    std::vector<std::pair<char, QString>> DmlEvents;
     // BEFORE INSERT row triggers run by brv_trg_before ahead of the INSERT: how many rows of
     // each trigger its SQLite trigger is to let pass, and the rows they made (unchanged columns
     // empty). Cleared when the outermost DML statement ends.
@@ -391,6 +394,18 @@ void TgRun(TSessionImpl &s, TTgCompiled &t, std::map<QString, TPlValue> &values)
     ctx.Binds = &values;
     ctx.Host = &s;
     TPlsqlDebugRun debugRun(s, ctx, t.Owner + QLatin1Char('.') + t.Name, t.LineShift);
+    const auto flag = [&values](const char *name) {
+        const auto it = values.find(QLatin1String(name));
+        return it != values.end() && it->second.Kind == TPlValue::vkBool && it->second.B;
+    };
+    const char event = flag("TRG__INSERTING") ? 'I' : flag("TRG__UPDATING") ? 'U' : flag("TRG__DELETING") ? 'D' : 0;
+    const auto columns = values.find(QStringLiteral("TRG__UPDCOLS"));
+    std::vector<std::pair<char, QString>> &events = TgState(s).DmlEvents;
+    events.emplace_back(event, columns != values.end() && columns->second.Kind == TPlValue::vkString ? columns->second.S : QString());
+    struct TEventDone {
+        std::vector<std::pair<char, QString>> &Events;
+        ~TEventDone() { Events.pop_back(); }
+    } eventDone{events};
     try {
         t.Program->Run(ctx);
     } catch (const EPlsqlRuntime &e) {
@@ -1073,6 +1088,20 @@ TPlsqlSystemEvent PlsqlDdlEvent(TSessionImpl &s, const TStatementNode &statement
     default: break;
     }
     return e;
+}
+
+bool PlsqlTriggerEventIs(TSessionImpl &session, char event, const QString *column)
+{
+    const TTgSessionState &state = TgState(session);
+    if (state.DmlEvents.empty() || state.DmlEvents.back().first != event) {
+        return false;
+    }
+    if (column == nullptr) {
+        return true;
+    }
+    // UPDATING('col'): the column is in the SET list of the UPDATE (all columns when unknown)
+    const QString &set = state.DmlEvents.back().second;
+    return set.isEmpty() || set.contains(QLatin1Char(',') + column->trimmed().toUpper() + QLatin1Char(','));
 }
 
 bool PlsqlHasSystemTriggers(TSessionImpl &s, const QString &event, bool before)

@@ -31,6 +31,10 @@ void PlsqlCompileTrigger(TSessionImpl &session, long long objId, const QString &
 // Puts the SQLite triggers of every enabled trigger of a table or view in place again (after
 // the table was rebuilt, a trigger enabled or disabled, or dropped).
 void PlsqlInstallTriggers(TSessionImpl &session, long long tableObjId);
+// INSERTING, UPDATING [('column')] and DELETING in code a DML trigger calls (outside the
+// trigger's own body): the event of the innermost trigger running now ('I', 'U' or 'D');
+// column, when given, must be set by that UPDATE. FALSE when no DML trigger runs.
+bool PlsqlTriggerEventIs(TSessionImpl &session, char event, const QString *column);
 // Removes a trigger's SQLite triggers and its brv_triggers rows.
 void PlsqlDropTrigger(TSessionImpl &session, long long objId);
 // ALTER TRIGGER .. ENABLE / DISABLE.

@@ -72,6 +72,10 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
         if (IsXmlConstructor(name)) {
             return true;
         }
+        if (name == QLatin1String("EXTRACT") && (call->Args.size() == 2 || call->Args.size() == 3) && call->Args[0].Name.IsEmpty() &&
+            IsXmlValue(call->Args[0].Value.get())) {
+            return true;  // EXTRACT(doc, path)
+        }
         if (PlsqlBuiltinReturnsXmlType(name.split(QLatin1Char('.')))) {
             return true;  // DBMS_XMLGEN.GETXMLTYPE(..)
         }
@@ -90,7 +94,7 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
         if (column->Parts.size() == 1) {
             int up = 0;
             const TPlSymbol *s = Find(column->Parts.front().Name, &up);
-            if (s != nullptr && s->Kind == TPlSymbol::sySubprogram) {
+            if (s == nullptr || s->Kind == TPlSymbol::sySubprogram) {
                 return ReturnsXml(column->Parts);  // a function called without parentheses
             }
             return s != nullptr && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) &&

@@ -245,6 +245,7 @@ QString Feedback(int code, long long rows)
     case 88: return QStringLiteral("View altered.");
     case 192: return QStringLiteral("Synonym altered.");
     case 32: return QStringLiteral("Database link created.");
+    case 225: return QStringLiteral("Database link altered.");
     case 33: return QStringLiteral("Database link dropped.");
     case 163: return QStringLiteral("Operator created.");
     case 165: return QStringLiteral("Indextype dropped.");

@@ -818,6 +818,7 @@ struct TSetClause {
     std::vector<TQualifiedName> Columns;  // one column, or (a, b) = (subquery)
     TExprPtr Value;     // a = expr (DEFAULT as TDefaultExpr); or the subquery for (a, b)
     bool RowForm = false;  // (a, b) = (subquery)
+    bool ObjectValue = false;  // VALUE(alias) = object of an object table (Columns holds the alias)
     int Offset = -1;
     int Length = 0;
 };
@@ -1255,6 +1256,12 @@ struct TCreateViewStmt : TStatementNode {
     bool WithReadOnly = false;
     bool WithCheckOption = false;
     TIdent ConstraintName;  // WITH CHECK OPTION CONSTRAINT c
+    // object views: OF [schema.]type (its attributes name the columns); XMLType views: OF
+    // XMLTYPE [XMLSCHEMA "url"] (one column, SYS_NC_ROWINFO$)
+    TObjectName OfType;
+    bool OfXmlType = false;
+    QString XmlSchema;
+    int OfOffset = -1;
 };
 
 // ALTER VIEW v COMPILE.
@@ -1315,6 +1322,7 @@ struct TCreateDbLinkStmt : TStatementNode {
     QString AuthUser;         // AUTHENTICATED BY user IDENTIFIED BY password
     QString AuthPassword;
     QString Using;            // the connect string
+    bool Alter = false;       // ALTER [SHARED] [PUBLIC] DATABASE LINK: a new password for the link
 };
 
 enum class TAnalyzeObject { aoTable, aoIndex, aoCluster };

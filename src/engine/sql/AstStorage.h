@@ -35,6 +35,7 @@ struct TStorageFileClause {
 // STORAGE (INITIAL n NEXT n MINEXTENTS n MAXEXTENTS n|UNLIMITED PCTINCREASE n OPTIMAL n|NULL ...)
 struct TStorageAttributes {
     std::optional<long long> Initial, Next, MinExtents, MaxExtents, PctIncrease, Optimal;
+    bool Encrypt = false;  // a tablespace's DEFAULT STORAGE (ENCRYPT)
 };
 
 struct TStorageStmt : TStatementNode {
@@ -67,6 +68,8 @@ struct TStorageStmt : TStatementNode {
     std::optional<long long> MinimumExtent, BlockSize, UniformSize;
     QString Logging;           // LOGGING, NOLOGGING
     bool ForceLogging = false;
+    bool Encrypted = false;               // ENCRYPTION [USING 'algorithm'] [ENCRYPT]
+    std::optional<QString> SpaceGroup;    // TABLESPACE GROUP name | '' of a temporary tablespace
     QString ExtentManagement;  // LOCAL, DICTIONARY
     QString Allocation;        // SYSTEM (AUTOALLOCATE), UNIFORM
     QString SegmentSpace;      // AUTO, MANUAL

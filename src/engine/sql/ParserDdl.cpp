@@ -86,6 +86,11 @@ TStatementPtr TSqlParser::ParseCreate()
     if (StorageStatementAhead(*this, QStringLiteral("CREATE"))) {
         return ParseStorageStatement(*this, QStringLiteral("CREATE"));
     }
+    if (IsWord("DATABASE") && !IsWord("LINK", 1)) {
+        // CREATE DATABASE makes a database on an instance that has none mounted; this one is
+        // open, as Oracle's is when a session can send the statement
+        FailAt(1501, QStringLiteral("CREATE DATABASE failed\nORA-01100: database already mounted"));
+    }
     bool orReplace = false;
     bool force = false;
     bool isPublic = false;
@@ -258,6 +263,24 @@ TStatementPtr TSqlParser::ParseAlter()
 {
     const int start = Current().Offset;
     Advance();  // ALTER
+    {
+        // ALTER [SHARED] [PUBLIC] DATABASE LINK name CONNECT TO .. [AUTHENTICATED BY ..]
+        const bool shared = IsWord("SHARED") && IsWord("PUBLIC", 1);
+        const int at = shared ? 2 : IsWord("PUBLIC") ? 1 : 0;
+        if (IsWord("DATABASE", at) && IsWord("LINK", at + 1)) {
+            const bool isPublic = at > 0;
+            for (int i = 0; i < at + 2; ++i) {
+                Advance();
+            }
+            TStatementPtr stmt = ParseCreateDbLink(isPublic, shared);
+            auto *link = static_cast<TCreateDbLinkStmt *>(stmt.get());
+            if (!link->Using.isEmpty() || link->UserName.isEmpty()) {
+                FailAt(ora::MissingOrInvalidOption);
+            }
+            link->Alter = true;
+            return stmt;
+        }
+    }
     if (StorageStatementAhead(*this, QStringLiteral("ALTER"))) {
         return ParseStorageStatement(*this, QStringLiteral("ALTER"));
     }
@@ -585,6 +608,9 @@ TStatementPtr TSqlParser::ParseDrop()
             drop->Purge = true;
         } else if (AcceptWord("FORCE")) {
             drop->Force = true;
+        } else if ((IsWord("DEFERRED") || IsWord("IMMEDIATE")) && IsWord("INVALIDATION", 1) && type == QLatin1String("INDEX")) {
+            Advance();
+            Advance();
         } else if (AcceptWord("VALIDATE") || AcceptWord("ONLINE") || AcceptWord("INVALIDATION")) {
             // accepted, nothing to do
         } else if (IsWord("PRESERVE") && IsWord("TABLE", 1)) {
@@ -643,8 +669,18 @@ TStatementPtr TSqlParser::ParseCreateIndex(int start, bool unique, bool bitmap)
     } while (AcceptOp(","));
     ExpectOp(")");
     ParsePhysicalProperties(ci->Physical, false);
-    if (IsWord("VISIBLE") || IsWord("INVISIBLE")) {
-        Advance();
+    for (bool more = true; more;) {
+        more = false;
+        if (IsWord("VISIBLE") || IsWord("INVISIBLE")) {
+            Advance();
+            more = true;
+        }
+        if ((IsWord("DEFERRED") || IsWord("IMMEDIATE")) && IsWord("INVALIDATION", 1)) {
+            // when dependent cursors are invalidated: the engine prepares them again at once
+            Advance();
+            Advance();
+            more = true;
+        }
     }
     return ci;
 }
@@ -682,6 +718,9 @@ TStatementPtr TSqlParser::ParseAlterIndex(int start)
                 if (IsOp("(")) {
                     SkipBalanced();
                 }
+            } else if ((IsWord("DEFERRED") || IsWord("IMMEDIATE")) && IsWord("INVALIDATION", 1)) {
+                Advance();
+                Advance();
             } else {
                 FailAt(ora::NotProperlyEnded);
             }
@@ -721,6 +760,45 @@ TStatementPtr TSqlParser::ParseCreateView(int start, bool orReplace)
             }
         } while (AcceptOp(","));
         ExpectOp(")");
+    } else if (AcceptWord("OF")) {
+        cv->OfOffset = Current().Offset;
+        if (IsWord("XMLTYPE") || (IsWord("SYS") && Peek(1).IsOp(".") && IsWord("XMLTYPE", 2))) {
+            while (!AcceptWord("XMLTYPE")) {
+                Advance();
+            }
+            cv->OfXmlType = true;
+            if (AcceptWord("XMLSCHEMA")) {
+                if (Current().Kind != TTokenKind::tkQuotedIdentifier && Current().Kind != TTokenKind::tkString) {
+                    FailAt(ora::MissingOrInvalidOption);
+                }
+                cv->XmlSchema = Current().Text;
+                Advance();
+            }
+            if (AcceptWord("ELEMENT")) {
+                if (Current().Kind != TTokenKind::tkQuotedIdentifier && Current().Kind != TTokenKind::tkString) {
+                    FailAt(ora::MissingOrInvalidOption);
+                }
+                Advance();
+            }
+        } else {
+            cv->OfType = ParseObjectName();
+            if (AcceptWord("UNDER")) {
+                ParseObjectName();
+            }
+        }
+        if (AcceptWord("WITH")) {
+            // WITH OBJECT {IDENTIFIER | OID | ID} {DEFAULT | (key, ..)}: how rows are told apart
+            ExpectWord("OBJECT");
+            if (!AcceptWord("IDENTIFIER") && !AcceptWord("OID")) {
+                ExpectWord("ID");
+            }
+            if (!AcceptWord("DEFAULT")) {
+                if (!IsOp("(")) {
+                    FailAt(ora::MissingLeftParen);
+                }
+                SkipBalanced();
+            }
+        }
     }
     if (AcceptWord("BEQUEATH")) {
         if (!AcceptWord("CURRENT_USER")) {

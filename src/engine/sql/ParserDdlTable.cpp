@@ -766,6 +766,19 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
         } else {
             FailAt(ora::MissingKeyword);
         }
+    } else if (word == QLatin1String("REJECT") && IsWord("LIMIT", 1) && props.Organization == QLatin1String("EXTERNAL")) {
+        // an external table's REJECT LIMIT after its other properties (PARALLEL n REJECT LIMIT ..)
+        Advance();
+        Advance();
+        if (!AcceptWord("UNLIMITED")) {
+            optionalNumber();
+        }
+        // the limit belongs to the external clause, where it is read from
+        for (TPhysicalClause &organization : props.Clauses) {
+            if (organization.Keyword == QLatin1String("ORGANIZATION")) {
+                organization.Text += QLatin1Char(' ') + SourceText(start, PrevEnd());
+            }
+        }
     } else if (word == QLatin1String("SEGMENT") && IsWord("CREATION", 1)) {
         Advance();
         Advance();
@@ -1343,7 +1356,7 @@ TAlterTableAction TSqlParser::ParseAlterTableAction()
             FailAt(ora::MissingKeyword);
         }
         TConstraintDef state;
-        ParseConstraintState(state);
+        ParseConstraintState(state, true);  // another ENABLE | DISABLE clause may follow
         if (state.Enabled || state.Validated || state.Deferrable || state.InitiallyDeferred || state.Rely
             || state.ExceptionsInto || !state.UsingIndex.isEmpty()) {
             a.Constraints.push_back(std::move(state));

@@ -249,6 +249,15 @@ std::vector<TSetClause> TSqlParser::ParseSetClauses()
             sub->Query = ParseSubqueryInParens();
             sub->Length = PrevEnd() - sub->Offset;
             s.Value = std::move(sub);
+        } else if (IsWord("VALUE") && Peek(1).IsOp("(") && Peek(2).IsIdent() && Peek(3).IsOp(")")) {
+            // VALUE(alias) = object: the whole row of an object table
+            Advance();
+            Advance();
+            s.Columns.push_back(ParseQualifiedName());
+            ExpectOp(")");
+            s.ObjectValue = true;
+            ExpectOp("=");
+            s.Value = SqlDmlValue(*this);
         } else {
             s.Columns.push_back(ParseQualifiedName());
             ExpectOp("=");

@@ -114,6 +114,8 @@ TStorageAttributes StgStorage(TSqlParser &p)
             StgSize(p);
         } else if (p.AcceptWord("BUFFER_POOL") || p.AcceptWord("FLASH_CACHE") || p.AcceptWord("CELL_FLASH_CACHE")) {
             p.Advance();
+        } else if (p.AcceptWord("ENCRYPT")) {
+            a.Encrypt = true;
         } else {
             p.FailAt(ora::MissingOrInvalidOption);
         }
@@ -140,6 +142,7 @@ bool StgTablespaceAttribute(TSqlParser &p, TStorageStmt &s)
         p.Advance();
         p.Advance();
         s.Storage = StgStorage(p);
+        s.Encrypted = s.Encrypted || s.Storage->Encrypt;
     } else if (p.IsWord("DEFAULT") && p.IsWord("NOCOMPRESS", 1)) {
         // the default: tables are not compressed (DEFAULT COMPRESS is refused, as compression
         // is not modelled)
@@ -180,6 +183,24 @@ bool StgTablespaceAttribute(TSqlParser &p, TStorageStmt &s)
         }
     } else if (p.AcceptWord("ONLINE") || p.AcceptWord("OFFLINE")) {
         s.Status = p.Peek(-1).Text;
+    } else if (p.AcceptWord("ENCRYPTION")) {
+        if (p.AcceptWord("USING")) {
+            if (p.Current().Kind != TTokenKind::tkString) {
+                p.Fail(ora::MissingOrInvalidOption, p.Current().Offset);
+            }
+            p.Advance();
+        }
+        p.AcceptWord("ENCRYPT");
+        s.Encrypted = true;
+    } else if (p.IsWord("TABLESPACE") && p.IsWord("GROUP", 1) && s.Contents == QLatin1String("TEMPORARY")) {
+        p.Advance();
+        p.Advance();
+        if (p.Current().Kind == TTokenKind::tkString) {
+            s.SpaceGroup = p.Current().Text;
+            p.Advance();
+        } else {
+            s.SpaceGroup = p.ParseIdentifier().Name;
+        }
     } else if (p.AcceptWord("PERMANENT")) {
         // the default contents
     } else {

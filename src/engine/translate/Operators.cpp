@@ -325,13 +325,29 @@ void CreateDbLink(TSessionImpl &s, const TCreateDbLinkStmt &stmt)
     if (!s.HasSystemPrivilege(privilege)) {
         OpFail(1031, QStringLiteral("insufficient privileges"), stmt.Offset);
     }
+    const auto secret = [](const QString &password) {
+        return password.isEmpty() ? QVariant() : QVariant(HashPassword(password, 1000));
+    };
+    if (stmt.Alter) {
+        // a new password for the user the link connects as; the user itself stays
+        TSqlStmt link(s.Conn, QStringLiteral("SELECT username, auth_username FROM brv_db_links WHERE owner = ? AND db_link = ?"));
+        link.Bind(1, owner).Bind(2, stmt.Name);
+        if (!link.Step()) {
+            OpFail(2024, QStringLiteral("database link not found"), stmt.NameOffset);
+        }
+        if (link.Text(0).compare(stmt.UserName, Qt::CaseInsensitive) != 0 ||
+            (!stmt.AuthUser.isEmpty() && link.Text(1).compare(stmt.AuthUser, Qt::CaseInsensitive) != 0)) {
+            OpFail(1017, QStringLiteral("invalid username/password; logon denied"), stmt.NameOffset);
+        }
+        TSqlStmt upd(s.Conn, QStringLiteral("UPDATE brv_db_links SET password_hash = ?, auth_password_hash = coalesce(?, auth_password_hash) "
+                                            "WHERE owner = ? AND db_link = ?"));
+        upd.Bind(1, secret(stmt.Password)).Bind(2, secret(stmt.AuthPassword)).Bind(3, owner).Bind(4, stmt.Name).Run();
+        return;
+    }
     if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_db_links WHERE owner = ? AND db_link = ?"), {owner, stmt.Name})
             .isValid()) {
         OpFail(2011, QStringLiteral("duplicate database link name"), stmt.NameOffset);
     }
-    const auto secret = [](const QString &password) {
-        return password.isEmpty() ? QVariant() : QVariant(HashPassword(password, 1000));
-    };
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_db_links(owner, db_link, username, password_hash, host, auth_username, "
                                         "auth_password_hash, shared, current_user_link, created) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ins.Bind(1, owner)

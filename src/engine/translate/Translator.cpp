@@ -146,7 +146,7 @@ int CommandCodeOf(const TStatementNode &statement)
         return 161;  // ALTER JAVA
     }
     case TNodeKind::nkCreateDbLink:
-        return 32;
+        return statement.As<TCreateDbLinkStmt>()->Alter ? 225 : 32;
     case TNodeKind::nkStorageAdmin:
         return StorageCommandCode(*statement.As<TStorageStmt>());
     case TNodeKind::nkDrop: {

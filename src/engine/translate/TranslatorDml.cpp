@@ -1027,7 +1027,9 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     QStringList written;
     for (const TSetClause &set : update.Sets) {
         for (const TQualifiedName &c : set.Columns) {
-            written << c.Last().Name;
+            if (!set.ObjectValue) {
+                written << c.Last().Name;
+            }
         }
     }
     std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written);
@@ -1065,6 +1067,23 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     for (const TSetClause &set : update.Sets) {
         if (set.RowForm && checkedView) {
             Fail(1733, QStringLiteral("virtual column not allowed here"), set.Offset);
+        }
+        if (set.ObjectValue) {
+            // VALUE(alias) = object: each attribute to its column, the row's type to the object's
+            const QString alias = set.Columns.front().Last().Name;
+            if (table.RowType.isEmpty() || alias != (update.Table->Alias.IsEmpty() ? QString() : update.Table->Alias.Name)) {
+                Fail(904, QStringLiteral("\"%1\": invalid identifier").arg(alias), set.Offset);
+            }
+            const auto row = TrObjectTableRow(*this, table, *set.Value, scope);
+            if (!row) {
+                Fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(table.RowType, QStringLiteral("CHAR")),
+                     set.Value->Offset);
+            }
+            for (const auto &[column, value] : *row) {
+                sets << BareSql(table, *column) + QStringLiteral(" = ") +
+                            (column->Hidden ? value : StoreValue(table, *column, TExpr{value, column->Type, true}, set.Offset));
+            }
+            continue;
         }
         if (set.RowForm) {
             QStringList names;

@@ -1420,7 +1420,14 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
                     parts << c.Type.Schema.Name;
                 }
                 parts << c.Type.TypeIdent.Name;
-                if (const auto user = UserTypeNamed(parts); user && user->Code != TOraTypeCode::otObject) {
+                const auto user = UserTypeNamed(parts);
+                if (user && user->Code == TOraTypeCode::otObject && (e.Type.IsNull() || (c.Type.IsRef && e.Type.Code == TOraTypeCode::otRef))) {
+                    // CAST(:v AS t) and CAST(:v AS REF t): a bound object or REF of PL/SQL taken as one of t
+                    const TOraType object = user->Type();
+                    return {e.Sql, c.Type.IsRef ? TOraType::Named(TOraTypeCode::otRef, object.NamedOwner(), object.NamedName()) : object,
+                            e.Nullable};
+                }
+                if (user && user->Code != TOraTypeCode::otObject && !c.Type.IsRef) {
                     // CAST(collection AS t): the collection as it is, now of type t
                     if (e.Type.IsNamed() && e.Type.Code != user->Code) {
                         Fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
