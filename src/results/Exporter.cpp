@@ -1515,6 +1515,9 @@ bool TSqlExporter::IncludeValue(TBrenvoDataset &Dataset, int FieldPos)
     if (Params->ExportFormat == efSQLUpdate && !Params->SQLLOBColumns && IsLobType(f.OraType())) {
         return false;
     }
+    if (Params->SQLNullColumns && Params->SQLDefaultValues) {
+        return true; // every value is written: no default to look up
+    }
     const auto def = FieldDefaults.constFind(f.FieldName());
     if (!Params->SQLNullColumns && f.IsNull() && def != FieldDefaults.constEnd()) {
         return false;
@@ -1557,16 +1560,8 @@ void AppendLiteralText(const QString &Text, bool Clob, const TPiece &Piece, cons
     }
 }
 
-// Appends the bytes Out holds at [From, From + Length) to its end.
-void AppendOwnRange(QByteArray &Out, qsizetype From, qsizetype Length)
-{
-    const qsizetype at = Out.size();
-    Out.resize(at + Length); // may move the buffer: the range is read after it
-    std::memmove(Out.data() + at, Out.constData() + From, size_t(Length));
-}
-
 // Text as a quoted SQL literal, its quotes doubled (UTF-8).
-void AppendQuotedUtf8(QByteArrayView Text, QByteArray &Out)
+void AppendQuotedUtf8(QByteArrayView Text, TExportBuffer &Out)
 {
     Out.append('\'');
     qsizetype from = 0;
@@ -1705,7 +1700,7 @@ void TSqlExporter::AppendLiteral(TOraField &Field, QString &Out) const
     }
 }
 
-void TSqlExporter::AppendLiteralUtf8(TOraField &Field, QByteArray &Out)
+void TSqlExporter::AppendLiteralUtf8(TOraField &Field, TExportBuffer &Out)
 {
     if (Field.IsNull()) {
         Out.append(FNullUtf8);
@@ -1764,7 +1759,7 @@ void TSqlExporter::WriteRowLiteral(int Pos, TOraField &Field)
     }
     TRowLiteral &lit = FLiterals[size_t(Pos)];
     if (lit.Row == Row && lit.Block == FBlocksWritten) {
-        AppendOwnRange(FOut, lit.From, lit.Length);
+        FOut.appendOwn(lit.From, lit.Length);
     } else {
         lit.Row = Row;
         lit.Block = FBlocksWritten;

@@ -13,6 +13,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <functional>
@@ -139,6 +141,68 @@ QString SqlToHtmlFragment(const QString &SQL, TAdvOracleSQLMemoStyler &Styler);
 // One style rule per highlighter group, under the class names SqlToHtmlFragment uses.
 QString HighlighterStyleRules(TAdvOracleSQLMemoStyler &Styler);
 
+// The export's output block: UTF-8 bytes appended with a copy each and no other work (no
+// detaching, no filling of the room made for a piece that is then written into).
+class TExportBuffer
+{
+public:
+    qsizetype size() const { return FSize; }
+    bool isEmpty() const { return FSize == 0; }
+    const char *constData() const { return FData.get(); }
+    char *data() { return FData.get(); }
+    void reserve(qsizetype capacity)
+    {
+        if (capacity > FCapacity) {
+            std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
+            if (FSize > 0) {
+                std::memcpy(grown.get(), FData.get(), size_t(FSize));
+            }
+            FData = std::move(grown);
+            FCapacity = capacity;
+        }
+    }
+    // New bytes are left as they are, for the caller to write.
+    void resize(qsizetype size)
+    {
+        if (size > FCapacity) {
+            reserve(std::max(size, FCapacity * 2));
+        }
+        FSize = size;
+    }
+    void resize(qsizetype size, char fill)
+    {
+        const qsizetype from = FSize;
+        resize(size);
+        if (size > from) {
+            std::memset(FData.get() + from, fill, size_t(size - from));
+        }
+    }
+    void append(const char *bytes, qsizetype count)
+    {
+        if (count > 0) {
+            resize(FSize + count);
+            std::memcpy(FData.get() + FSize - count, bytes, size_t(count));
+        }
+    }
+    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    void append(char c)
+    {
+        resize(FSize + 1);
+        FData[size_t(FSize - 1)] = c;
+    }
+    // Appends the bytes held at [from, from + count).
+    void appendOwn(qsizetype from, qsizetype count)
+    {
+        resize(FSize + count); // may move the bytes: they are read after it
+        std::memmove(FData.get() + FSize - count, FData.get() + from, size_t(count));
+    }
+
+private:
+    std::unique_ptr<char[]> FData;
+    qsizetype FSize = 0;
+    qsizetype FCapacity = 0;
+};
+
 // Writes the rows of the parameters' dataset as text. The walk calls the virtual operations
 // below in a fixed order; each format fills the template texts and overrides a few of them.
 class TExporter
@@ -209,7 +273,7 @@ protected:
     TExportParameters *Params;
     QIODevice *Stream = nullptr;
     qint64 FWritten = 0;
-    QByteArray FOut; // output not yet written (UTF-8), reused from block to block
+    TExportBuffer FOut; // output not yet written (UTF-8), reused from block to block
     QStringEncoder FEncoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     QString FScratch; // text made for one piece of output, reused
     qint64 FBlocksWritten = 0; // blocks FlushOutput has written
@@ -326,7 +390,7 @@ private:
     // Appends the value's literal to Out.
     void AppendLiteral(TOraField &Field, QString &Out) const;
     // The same as UTF-8: from the stored cell where it can, else AppendLiteral's text converted.
-    void AppendLiteralUtf8(TOraField &Field, QByteArray &Out);
+    void AppendLiteralUtf8(TOraField &Field, TExportBuffer &Out);
     // Writes the literal of the field at Pos in the current row into the output.
     void WriteRowLiteral(int Pos, TOraField &Field);
     // Name() of the field at Pos, worked out at its first row.
