@@ -27,6 +27,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace
@@ -35,6 +36,15 @@ namespace
 double BenchBest(const std::vector<double> &Values)
 {
     return Values.empty() ? 0.0 : *std::min_element(Values.begin(), Values.end());
+}
+
+// CPU time of the calling thread (the GUI thread), ms: less exposed to the machine's load than
+// the wall time.
+double BenchThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
 double BenchMedian(std::vector<double> Values)
@@ -151,14 +161,18 @@ int main(int argc, char **argv)
     }
     std::vector<double> executorMs;
     std::vector<double> dialogMs;
+    std::vector<double> executorCpu;
+    std::vector<double> dialogCpu;
     for (int r = 0; r < rounds; ++r) {
         {
             TOracleScriptExecutor executor;
             QStringList lines;
             QElapsedTimer clock;
             clock.start();
+            const double cpu = BenchThreadCpuMs();
             executor.Execute(conn, script, [&lines](const QString &Line, TScriptOutputType) { lines << Line; });
             executorMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            executorCpu.push_back(BenchThreadCpuMs() - cpu);
             manager.RollbackTransaction(conn);
         }
         {
@@ -169,8 +183,10 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             QElapsedTimer clock;
             clock.start();
+            const double cpu = BenchThreadCpuMs();
             dialog.btnOk->click();
             dialogMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            dialogCpu.push_back(BenchThreadCpuMs() - cpu);
             if (dialog.result() != QDialog::Accepted) {
                 out << "the dialog's run failed\n";
                 return 1;
@@ -192,6 +208,14 @@ int main(int argc, char **argv)
                .arg(execMedian, 0, 'f', 1)
                .arg(dlgMedian, 0, 'f', 1)
                .arg(execMedian > 0 ? (dlgMedian / execMedian - 1.0) * 100.0 : 0.0, 0, 'f', 1);
+    const double execCpu = BenchBest(executorCpu);
+    const double dlgCpu = BenchBest(dialogCpu);
+    out << QStringLiteral("  GUI thread CPU: executor alone %1 ms, from the dialog %2 ms (best of %3); medians %4 / %5 ms\n")
+               .arg(execCpu, 0, 'f', 1)
+               .arg(dlgCpu, 0, 'f', 1)
+               .arg(rounds)
+               .arg(BenchMedian(executorCpu), 0, 'f', 1)
+               .arg(BenchMedian(dialogCpu), 0, 'f', 1);
     SetQueryFactoryConnectionInfo(nullptr);
     return 0;
 }

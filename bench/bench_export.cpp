@@ -4,6 +4,8 @@
 //
 //   bench_export [rows] [formats, e.g. "csv,insert"] [repetitions]
 //
+// With BENCH_EXPORT_KEEP set to a folder, each format's file is kept there (export_<format>.out).
+//
 // Prints the baseline: the export's own walk of the same query, the next batch fetched on the
 // session's worker while the rows before it are read, every field read as text, nothing written
 // (and, for comparison, the serial walk that waits for each batch). Then, per format, the time,
@@ -245,6 +247,12 @@ int main(int argc, char **argv)
                    .arg(format == efTXT || format == efCSV ? QStringLiteral(" (goal >= 60)") : QString())
                    .arg(cpu, 0, 'f', 0);
         out.flush();
+        // BENCH_EXPORT_KEEP=folder keeps each format's file there, to compare two builds' output.
+        if (const QString keep = qEnvironmentVariable("BENCH_EXPORT_KEEP"); !keep.isEmpty()) {
+            const QString kept = QDir(keep).filePath(QStringLiteral("export_%1.out").arg(name));
+            QFile::remove(kept);
+            QFile::copy(p.ExportFileName, kept);
+        }
         QFile::remove(p.ExportFileName);
     }
 

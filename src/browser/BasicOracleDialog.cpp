@@ -334,7 +334,9 @@ void TfrmBasicOracleDialog::RunScript()
     }
     FCancelScript = false;
     FPendingOutput.clear();
-    FPumpClock.invalidate();
+    // The first turn of events comes 50 ms into the run: a short run repaints nothing until it
+    // ends (its marker and output then follow at once).
+    FPumpClock.start();
     bsrPreview->CodeEditor()->markerDeleteAll(FExecuteMarker);
     FMarkedLine = -1;
     FPendingMarkLine = -1;

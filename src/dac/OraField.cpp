@@ -1,4 +1,5 @@
 #include "dac/OraField.h"
+#include "dac/OraFieldUtf8.h"
 
 #include "dac/OraError.h"
 #include "dac/OraQuery.h"
@@ -29,16 +30,18 @@ QString DacFloatTextSlow(double value)
     return text;
 }
 
-QString DacFloatText(double value)
+// The characters DacFloatText gives for value into out (48 bytes), and their count; -1 where
+// that text needs more than the shortest digits (not finite, subnormal, 16 or 17 digits).
+int DacFloatChars(double value, char *out)
 {
     if (!std::isfinite(value)) {
-        return QString::number(value, 'g', 17);
+        return -1;
     }
     if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        return QString::number(qint64(value));
+        return int(std::to_chars(out, out + 48, qint64(value)).ptr - out);
     }
     if (std::fabs(value) < std::numeric_limits<double>::min()) {
-        return DacFloatTextSlow(value); // subnormal: fewer digits than 15 can read back
+        return -1; // subnormal: fewer digits than 15 can read back
     }
     char scientific[40];
     const std::to_chars_result made =
@@ -53,7 +56,7 @@ QString DacFloatText(double value)
     for (; p < made.ptr && *p != 'e'; ++p) {
         if (*p != '.') {
             if (count == 15) {
-                return QString::number(value, 'g', 17);
+                return -1;
             }
             digits[count++] = *p;
         }
@@ -62,7 +65,6 @@ QString DacFloatText(double value)
     if (p + 1 < made.ptr) {
         std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), made.ptr, exponent);
     }
-    char out[48];
     char *o = out;
     if (negative) {
         *o++ = '-';
@@ -80,7 +82,7 @@ QString DacFloatText(double value)
         if (magnitude < 10) {
             *o++ = '0';
         }
-        o = std::to_chars(o, out + sizeof out, magnitude).ptr;
+        o = std::to_chars(o, out + 48, magnitude).ptr;
     } else if (exponent < 0) {
         *o++ = '0';
         *o++ = '.';
@@ -97,7 +99,20 @@ QString DacFloatText(double value)
             *o++ = i < count ? digits[i] : '0';
         }
     }
-    return QString::fromLatin1(out, o - out);
+    return int(o - out);
+}
+
+QString DacFloatText(double value)
+{
+    char out[48];
+    const int size = DacFloatChars(value, out);
+    if (size >= 0) {
+        return QString::fromLatin1(out, size);
+    }
+    if (std::isfinite(value) && std::fabs(value) < std::numeric_limits<double>::min()) {
+        return DacFloatTextSlow(value);
+    }
+    return QString::number(value, 'g', 17);
 }
 
 // A stored timestamp shows as many fraction digits as its column declares.
@@ -288,6 +303,115 @@ QString DacStoredDateText(QByteArrayView raw)
 }
 
 } // namespace
+
+namespace {
+
+// Whether bytes are UTF-8 that QString::fromUtf8 reads without a replacement character (no
+// overlong form, no surrogate, nothing past U+10FFFF, no cut sequence).
+bool DacValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            min = 0x80;
+            code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            min = 0x800;
+            code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            min = 0x10000;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= more) {
+            return false;
+        }
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        p += more + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+bool OraFieldStoredUtf8(const TOraField &field, QByteArrayView &utf8, char (&buffer)[48])
+{
+    const TOraQuery &ds = *field.DataSet();
+    const TOraRowStore &rows = ds.Rows();
+    const qsizetype current = qsizetype(ds.RecNo() - 1 - ds.RowOffset());
+    if (ds.State() == dsEdit || ds.State() == dsInsert || ds.RecNo() <= 0 || current < 0 ||
+        current >= rows.RowCount()) {
+        return false;
+    }
+    const int index = field.Index();
+    switch (rows.Kind(current, index)) {
+    case ckNull:
+        utf8 = QByteArrayView();
+        return true;
+    case ckInt:
+        if (field.DataType() == ftBoolean) {
+            return false;
+        }
+        utf8 = QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, rows.Int(current, index)).ptr - buffer);
+        return true;
+    case ckDouble: {
+        const int size = DacFloatChars(rows.Double(current, index), buffer);
+        if (size < 0) {
+            return false;
+        }
+        utf8 = QByteArrayView(buffer, size);
+        return true;
+    }
+    case ckText: {
+        const QByteArrayView raw = rows.Raw(current, index);
+        const TOraDataType type = field.OraType();
+        if (type == odtDate) {
+            if (DacStoredDateText(raw).isEmpty()) {
+                return false;
+            }
+        } else if (IsTimestampOraType(type)) {
+            return false;
+        } else if (!IsNumericOraType(type)) {
+            if (raw.contains('\n')) {
+                const TOraSession *session = ds.Session();
+                if (session && session->Options().ConvertEOL) {
+                    return false;
+                }
+            }
+            if (!DacValidUtf8(raw)) {
+                return false;
+            }
+        }
+        utf8 = raw;
+        return true;
+    }
+    case ckBytes:
+    case ckLob:
+        break;
+    }
+    return false;
+}
 
 QString TOraField::AsString() const
 {

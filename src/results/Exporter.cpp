@@ -8,6 +8,7 @@
 #include "language/PLSQLParser.h"
 #include "dac/OraError.h"
 #include "dac/OraField.h"
+#include "dac/OraFieldUtf8.h"
 #include "dac/OraTypes.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/BrenvoSession.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -420,9 +422,26 @@ bool TExporter::IncludeField(TBrenvoDataset &, const QString &)
 }
 
 namespace {
-// Characters gathered before they go to the stream.
-constexpr qsizetype ExportOutputBlock = 64 * 1024;
+// Bytes gathered before they go to the stream.
+constexpr qsizetype ExportOutputBlock = 128 * 1024;
 } // namespace
+
+void TExporter::AppendUtf16(QStringView Text)
+{
+    // A UTF-16 unit is at most 3 bytes of UTF-8; ASCII is copied as it is, the rest encoded. A
+    // piece never ends inside a surrogate pair.
+    const qsizetype at = FOut.size();
+    const qsizetype n = Text.size();
+    FOut.resize(at + n * 3);
+    char *out = FOut.data() + at;
+    const char16_t *in = Text.utf16();
+    qsizetype i = 0;
+    for (; i < n && in[i] < 0x80; ++i) {
+        out[i] = char(in[i]);
+    }
+    char *end = i < n ? FEncoder.appendToBuffer(out + i, Text.mid(i)) : out + n;
+    FOut.resize(end - FOut.constData());
+}
 
 void TExporter::Write(const QString &Text)
 {
@@ -431,10 +450,23 @@ void TExporter::Write(const QString &Text)
 
 void TExporter::Write(QStringView Text)
 {
-    FOut += Text;
+    AppendUtf16(Text);
     if (FOut.size() >= ExportOutputBlock) {
         FlushOutput();
     }
+}
+
+void TExporter::WriteUtf8(QByteArrayView Bytes)
+{
+    FOut.append(Bytes);
+    if (FOut.size() >= ExportOutputBlock) {
+        FlushOutput();
+    }
+}
+
+bool TExporter::WriteStoredValue(TOraField &)
+{
+    return false;
 }
 
 void TExporter::WriteValue(TOraField &Field, QString &Text)
@@ -451,15 +483,10 @@ void TExporter::FlushOutput()
     if (FOut.isEmpty()) {
         return;
     }
-    // UTF-8 of the block into the reused byte buffer; a surrogate pair is never split, as a
-    // block ends after a whole piece.
-    FOutUtf8.resize(FOut.size() * 3);
-    char *end = FOutUtf8.data();
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    end = encoder.appendToBuffer(end, FOut);
-    const qsizetype size = end - FOutUtf8.data();
+    const qsizetype size = FOut.size();
+    const qint64 written = Stream->write(FOut.constData(), size);
     FOut.resize(0);
-    if (Stream->write(FOutUtf8.constData(), size) != size) {
+    if (written != size) {
         throw EExportError(QStringLiteral("Exporter: Error writing the output: %1").arg(Stream->errorString()));
     }
     FWritten += size;
@@ -529,6 +556,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
     Stream = AStream;
     FWritten = 0;
     FOut.resize(0);
+    FOut.reserve(ExportOutputBlock + ExportOutputBlock / 4);
     ++FBlocksWritten; // nothing kept in the output before this export is found there again
     FAtStart = Stream->pos() == 0;
     if (Params->ExportTarget == etFile && Stream->pos() == 0) {
@@ -648,8 +676,10 @@ void TExporter::ExportToStream(QIODevice *AStream)
                 if (k > 0 || FldPrefixFirstValue) {
                     WriteValuePrefix();
                 }
-                QString text = FValueText ? field.AsString() : QString();
-                WriteValue(field, text);
+                if (!WriteStoredValue(field)) {
+                    QString text = FValueText ? field.AsString() : QString();
+                    WriteValue(field, text);
+                }
                 if (k + 1 < written.size() || FldPostfixLastValue) {
                     WriteValuePostfix();
                 }
@@ -728,13 +758,13 @@ void TTxtExporter::WriteValue(TOraField &, QString &Text)
     // Padded to the column as it is copied into the output (FitToColumn).
     const qsizetype pad = ColWidths.at(size_t(Col)) - Text.size();
     if (pad > 0 && ColRightAlign.at(size_t(Col))) {
-        FOut.resize(FOut.size() + pad, u' ');
+        FOut.resize(FOut.size() + pad, ' ');
     }
-    FOut += Text;
+    AppendUtf16(Text);
     if (pad > 0 && !ColRightAlign.at(size_t(Col))) {
-        FOut.resize(FOut.size() + pad, u' ');
+        FOut.resize(FOut.size() + pad, ' ');
     }
-    Write(QStringView());
+    WriteUtf8(QByteArrayView());
 }
 
 void TTxtExporter::FormatHeaderName(TOraField &, QString &Text)
@@ -917,23 +947,65 @@ void TCsvExporter::WriteValue(TOraField &Field, QString &Text)
             return;
         }
         const QChar q = quotation.at(0);
-        FOut += quotation;
+        AppendUtf16(quotation);
         qsizetype from = 0;
         for (qsizetype at = Text.indexOf(q); at >= 0; at = Text.indexOf(q, from)) {
-            FOut += QStringView(Text).mid(from, at + 1 - from);
-            FOut += q;
+            AppendUtf16(QStringView(Text).mid(from, at + 1 - from));
+            AppendUtf16(QStringView(&q, 1));
             from = at + 1;
         }
-        FOut += QStringView(Text).mid(from);
+        AppendUtf16(QStringView(Text).mid(from));
         Write(quotation);
         return;
     }
     if (Field.OraType() == odtDate) {
-        AppendDate(Field.AsDateTime(), FOut);
-        Write(QStringView());
+        FScratch.resize(0);
+        AppendDate(Field.AsDateTime(), FScratch);
+        Write(FScratch);
         return;
     }
     Write(Text);
+}
+
+bool TCsvExporter::WriteStoredValue(TOraField &Field)
+{
+    // Text and numbers are copied from the stored UTF-8 cell, a text's quotes doubled on the way
+    // (a quotation of one ASCII character); the rest goes through WriteValue.
+    if (Field.IsNull()) {
+        return true;
+    }
+    if (Field.OraType() == odtDate) {
+        return false;
+    }
+    QByteArrayView bytes;
+    char buffer[48];
+    if (!OraFieldStoredUtf8(Field, bytes, buffer)) {
+        return false;
+    }
+    if (!IsTextField(Field)) {
+        WriteUtf8(bytes);
+        return true;
+    }
+    const QString &quotation = Params->CSVStringQuotation;
+    if (quotation.isEmpty()) {
+        WriteUtf8(bytes);
+        return true;
+    }
+    if (quotation.size() != 1 || quotation.at(0).unicode() >= 0x80) {
+        return false;
+    }
+    const char q = char(quotation.at(0).unicode());
+    FOut.append(q);
+    qsizetype from = 0;
+    for (qsizetype at = bytes.indexOf(q); at >= 0; at = bytes.indexOf(q, from)) {
+        FOut.append(bytes.sliced(from, at + 1 - from));
+        FOut.append(q);
+        from = at + 1;
+    }
+    FOut.append(bytes.sliced(from));
+    FOut.append(q);
+    WriteUtf8(QByteArrayView());
+    return true;
 }
 
 void TCsvExporter::FormatHeaderName(TOraField &, QString &Text)
@@ -1121,11 +1193,11 @@ void THtmlExporter::WriteValue(TOraField &Field, QString &Text)
         default:
             continue;
         }
-        FOut += QStringView(Text).mid(from, i - from);
-        FOut += entity;
+        AppendUtf16(QStringView(Text).mid(from, i - from));
+        AppendUtf16(entity);
         from = i + 1;
     }
-    FOut += QStringView(Text).mid(from);
+    AppendUtf16(QStringView(Text).mid(from));
     Write(ColRightAlign.at(size_t(Col)) ? QStringView(u"&nbsp;") : QStringView());
 }
 
@@ -1352,6 +1424,8 @@ void TSqlExporter::InitTemplates()
     FToClob = Other(QStringLiteral("TO_CLOB"));
     FHexToRaw = Other(QStringLiteral("HEXTORAW"));
     FUnistr = Other(QStringLiteral("unistr"));
+    FNullUtf8 = FNull.toUtf8();
+    FToDateUtf8 = FToDate.toUtf8();
     TableRef(); // before the rows, while the session answers dictionary questions
     FWriteHeader = false;
     FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = false;
@@ -1441,6 +1515,9 @@ bool TSqlExporter::IncludeValue(TBrenvoDataset &Dataset, int FieldPos)
     if (Params->ExportFormat == efSQLUpdate && !Params->SQLLOBColumns && IsLobType(f.OraType())) {
         return false;
     }
+    if (Params->SQLNullColumns && Params->SQLDefaultValues) {
+        return true; // every value is written: no default to look up
+    }
     const auto def = FieldDefaults.constFind(f.FieldName());
     if (!Params->SQLNullColumns && f.IsNull() && def != FieldDefaults.constEnd()) {
         return false;
@@ -1483,12 +1560,18 @@ void AppendLiteralText(const QString &Text, bool Clob, const TPiece &Piece, cons
     }
 }
 
-// Appends the characters Out holds at [From, From + Length) to its end.
-void AppendOwnRange(QString &Out, qsizetype From, qsizetype Length)
+// Text as a quoted SQL literal, its quotes doubled (UTF-8).
+void AppendQuotedUtf8(QByteArrayView Text, TExportBuffer &Out)
 {
-    // QString::append reads a range of its own buffer before it lets that buffer go (no
-    // reserve first: reserving the exact size would make the buffer grow without slack).
-    Out.append(Out.constData() + From, Length);
+    Out.append('\'');
+    qsizetype from = 0;
+    for (qsizetype at = Text.indexOf('\''); at >= 0; at = Text.indexOf('\'', from)) {
+        Out.append(Text.sliced(from, at + 1 - from));
+        Out.append('\'');
+        from = at + 1;
+    }
+    Out.append(Text.sliced(from));
+    Out.append('\'');
 }
 } // namespace
 
@@ -1617,6 +1700,56 @@ void TSqlExporter::AppendLiteral(TOraField &Field, QString &Out) const
     }
 }
 
+void TSqlExporter::AppendLiteralUtf8(TOraField &Field, TExportBuffer &Out)
+{
+    if (Field.IsNull()) {
+        Out.append(FNullUtf8);
+        return;
+    }
+    // The literals written from the stored cell; a value that a sequence replaces, or whose
+    // literal is made in pieces, in another form or from another text, is made by AppendLiteral.
+    const bool sequences = Params->ExportFormat == efSQLInsert &&
+                           (Params->SQLSequencesFromBrowserMgr || !Params->SQLSequenceFieldName.isEmpty());
+    QByteArrayView bytes;
+    char buffer[48];
+    const TOraDataType t = Field.OraType();
+    if (!sequences) {
+        if (IsNumericOraType(t)) {
+            if (OraFieldStoredUtf8(Field, bytes, buffer)) {
+                Out.append(bytes); // exact decimal text with "."
+                return;
+            }
+        } else if (t == odtDate) {
+            // the stored form "YYYY-MM-DD HH24:MI:SS" of a real date, as AppendLiteral writes it
+            if (OraFieldStoredUtf8(Field, bytes, buffer) && bytes.size() == 19) {
+                Out.append(FToDateUtf8);
+                Out.append("('", 2);
+                Out.append(bytes.data(), 4);
+                Out.append(bytes.data() + 5, 2);
+                Out.append(bytes.data() + 8, 2);
+                Out.append(bytes.data() + 10, 9);
+                Out.append("', 'SYYYYMMDD HH24:MI:SS')");
+                return;
+            }
+        } else if (t == odtClob || t == odtNClob || t == odtVarchar2 || t == odtChar || t == odtNVarchar2 ||
+                   t == odtNChar || t == odtLong) {
+            // up to 4,000 bytes: one quoted piece
+            if ((t != odtClob && t != odtNClob) || Params->SQLLOBColumns) {
+                if (Params->LiteralStrings && OraFieldStoredUtf8(Field, bytes, buffer) && bytes.size() <= 4000) {
+                    AppendQuotedUtf8(bytes, Out);
+                    return;
+                }
+            }
+        }
+    }
+    FLiteral.resize(0);
+    AppendLiteral(Field, FLiteral);
+    const qsizetype at = Out.size();
+    Out.resize(at + FLiteral.size() * 3);
+    char *end = FEncoder.appendToBuffer(Out.data() + at, FLiteral);
+    Out.resize(end - Out.constData());
+}
+
 void TSqlExporter::WriteRowLiteral(int Pos, TOraField &Field)
 {
     // An UPDATE without a key writes each value twice, in SET and in WHERE: the second time it is
@@ -1626,15 +1759,15 @@ void TSqlExporter::WriteRowLiteral(int Pos, TOraField &Field)
     }
     TRowLiteral &lit = FLiterals[size_t(Pos)];
     if (lit.Row == Row && lit.Block == FBlocksWritten) {
-        AppendOwnRange(FOut, lit.From, lit.Length);
+        FOut.appendOwn(lit.From, lit.Length);
     } else {
         lit.Row = Row;
         lit.Block = FBlocksWritten;
         lit.From = FOut.size();
-        AppendLiteral(Field, FOut);
+        AppendLiteralUtf8(Field, FOut);
         lit.Length = FOut.size() - lit.From;
     }
-    Write(QStringView()); // the block is written once it is full
+    WriteUtf8(QByteArrayView()); // the block is written once it is full
 }
 
 void TSqlExporter::FormatValue(TOraField &Field, QString &Text)
@@ -1653,11 +1786,11 @@ void TSqlExporter::WriteValue(TOraField &Field, QString &)
         if (FSetHeads.size() <= size_t(Col)) {
             FSetHeads.resize(size_t(Col) + 1);
         }
-        QString &head = FSetHeads[size_t(Col)];
+        QByteArray &head = FSetHeads[size_t(Col)];
         if (head.isEmpty()) {
-            head = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ");
+            head = (QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ")).toUtf8();
         }
-        FOut += head;
+        FOut.append(head);
     }
     WriteRowLiteral(Col, Field);
 }
@@ -1705,7 +1838,7 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
             head += u' ';
             head += FieldNameAt(i, Dataset.Fields(i));
             first = false;
-            FKeyEquals.push_back(head + QStringLiteral(" = "));
+            FKeyEquals.push_back((head + QStringLiteral(" = ")).toUtf8());
             FKeyIsNull.push_back(head + u' ' + FIsNull);
         }
     }
@@ -1720,7 +1853,7 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
         if (f.IsNull()) {
             Write(FKeyIsNull[size_t(k)]);
         } else {
-            FOut += FKeyEquals[size_t(k)];
+            FOut.append(FKeyEquals[size_t(k)]);
             WriteRowLiteral(i, f);
         }
     }

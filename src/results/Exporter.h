@@ -8,9 +8,13 @@
 #include "core/ConfigManager.h"
 #include "core/CoreTypes.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QStringEncoder>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <functional>
@@ -137,6 +141,68 @@ QString SqlToHtmlFragment(const QString &SQL, TAdvOracleSQLMemoStyler &Styler);
 // One style rule per highlighter group, under the class names SqlToHtmlFragment uses.
 QString HighlighterStyleRules(TAdvOracleSQLMemoStyler &Styler);
 
+// The export's output block: UTF-8 bytes appended with a copy each and no other work (no
+// detaching, no filling of the room made for a piece that is then written into).
+class TExportBuffer
+{
+public:
+    qsizetype size() const { return FSize; }
+    bool isEmpty() const { return FSize == 0; }
+    const char *constData() const { return FData.get(); }
+    char *data() { return FData.get(); }
+    void reserve(qsizetype capacity)
+    {
+        if (capacity > FCapacity) {
+            std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
+            if (FSize > 0) {
+                std::memcpy(grown.get(), FData.get(), size_t(FSize));
+            }
+            FData = std::move(grown);
+            FCapacity = capacity;
+        }
+    }
+    // New bytes are left as they are, for the caller to write.
+    void resize(qsizetype size)
+    {
+        if (size > FCapacity) {
+            reserve(std::max(size, FCapacity * 2));
+        }
+        FSize = size;
+    }
+    void resize(qsizetype size, char fill)
+    {
+        const qsizetype from = FSize;
+        resize(size);
+        if (size > from) {
+            std::memset(FData.get() + from, fill, size_t(size - from));
+        }
+    }
+    void append(const char *bytes, qsizetype count)
+    {
+        if (count > 0) {
+            resize(FSize + count);
+            std::memcpy(FData.get() + FSize - count, bytes, size_t(count));
+        }
+    }
+    void append(QByteArrayView bytes) { append(bytes.data(), bytes.size()); }
+    void append(char c)
+    {
+        resize(FSize + 1);
+        FData[size_t(FSize - 1)] = c;
+    }
+    // Appends the bytes held at [from, from + count).
+    void appendOwn(qsizetype from, qsizetype count)
+    {
+        resize(FSize + count); // may move the bytes: they are read after it
+        std::memmove(FData.get() + FSize - count, FData.get() + from, size_t(count));
+    }
+
+private:
+    std::unique_ptr<char[]> FData;
+    qsizetype FSize = 0;
+    qsizetype FCapacity = 0;
+};
+
 // Writes the rows of the parameters' dataset as text. The walk calls the virtual operations
 // below in a fixed order; each format fills the template texts and overrides a few of them.
 class TExporter
@@ -178,15 +244,22 @@ public:
     virtual void ExportToStream(QIODevice *AStream);
 
 protected:
-    // Adds Text to the output; the output is written in blocks (FlushOutput), so a row costs one
-    // growing buffer instead of a conversion and a device write per piece.
+    // Adds Text to the output, as UTF-8; the output is written in blocks (FlushOutput), so a row
+    // costs one growing buffer instead of a device write per piece.
     void Write(const QString &Text);
     void Write(QStringView Text);
+    // Adds UTF-8 bytes to the output as they are.
+    void WriteUtf8(QByteArrayView Bytes);
+    // Appends the UTF-8 of Text to the output without writing a full block.
+    void AppendUtf16(QStringView Text);
     // Writes what the buffer holds to the stream.
     void FlushOutput();
     // Writes a value: its text as FormatValue makes it. A format may write it straight into the
     // output instead.
     virtual void WriteValue(TOraField &Field, QString &Text);
+    // Writes a value from its stored cell, without making its text, where the format can and the
+    // output is the same as WriteValue's; false leaves it to WriteValue.
+    virtual bool WriteStoredValue(TOraField &Field);
     // Moves to the next row. The rows come in batches fetched on the session's worker, the next
     // batch being fetched while this one is written; when the writer has caught up, events are
     // processed until the batch is there. False when an abort was asked for meanwhile.
@@ -200,8 +273,9 @@ protected:
     TExportParameters *Params;
     QIODevice *Stream = nullptr;
     qint64 FWritten = 0;
-    QString FOut;       // output not yet written, reused from block to block
-    QByteArray FOutUtf8; // its UTF-8 form, reused likewise
+    TExportBuffer FOut; // output not yet written (UTF-8), reused from block to block
+    QStringEncoder FEncoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QString FScratch; // text made for one piece of output, reused
     qint64 FBlocksWritten = 0; // blocks FlushOutput has written
     bool FAtStart = true; // nothing was in the output before this export
     bool FixedFormat = false;
@@ -253,6 +327,7 @@ public:
 
 protected:
     void WriteValue(TOraField &Field, QString &Text) override;
+    bool WriteStoredValue(TOraField &Field) override;
 
 private:
     // The date of a DATE value and, unless it is midnight, its time, in the chosen patterns.
@@ -314,6 +389,8 @@ private:
     QString Name(const QString &DictionaryName, bool AsKeyword) const;
     // Appends the value's literal to Out.
     void AppendLiteral(TOraField &Field, QString &Out) const;
+    // The same as UTF-8: from the stored cell where it can, else AppendLiteral's text converted.
+    void AppendLiteralUtf8(TOraField &Field, TExportBuffer &Out);
     // Writes the literal of the field at Pos in the current row into the output.
     void WriteRowLiteral(int Pos, TOraField &Field);
     // Name() of the field at Pos, worked out at its first row.
@@ -337,11 +414,14 @@ private:
     std::vector<TRowLiteral> FLiterals;
     // The text before each identifying value of an UPDATE or DELETE (the where or and, the name,
     // " = " or " is null"), by position in FKeys; the text before each SET value, by field position.
-    std::vector<QString> FKeyEquals, FKeyIsNull, FSetHeads;
+    std::vector<QString> FKeyIsNull;
+    std::vector<QByteArray> FKeyEquals, FSetHeads; // UTF-8
     std::vector<QString> FFieldNames; // FieldNameAt, by field position
     // Words every row writes, in their letter case, made once per export.
     QString FHead, FWhere, FAnd, FIsNull, FNull, FNextVal, FToDate, FToTimestamp, FToTimestampTz,
         FToClob, FHexToRaw, FUnistr;
+    QByteArray FNullUtf8, FToDateUtf8;
+    QString FLiteral; // AppendLiteral's text when it is made, reused
 };
 
 // Runs one export with the current parameters and delivers it to its target.

@@ -4,6 +4,8 @@
 
 #include "browser/BrowserManager.h"
 #include "core/SystemUtils.h"
+#include "dac/OraFieldUtf8.h"
+#include "dac/OraSession.h"
 #include "language/AdvOracleSQLMemoStyler.h"
 #include "language/ScriptExecutor.h"
 #include "results/Exporter.h"
@@ -55,6 +57,9 @@ private slots:
     void html_colours_the_sql_text();
     void insert_takes_sequences_from_the_browser_settings();
     void print_pages_are_escaped_utf8_and_reuse_their_file();
+    void stored_cells_give_the_text_of_each_value_data();
+    void stored_cells_give_the_text_of_each_value();
+    void multibyte_texts_round_trip_through_the_sql_formats();
 
 private:
     QString Export(const QString &Query, TExportFormat Format, const std::function<void(TExportParameters &)> &Setup = {});
@@ -149,6 +154,9 @@ void tst_Exporter::text_formats_data()
            "1;'It''s \"q\"';04-03-1850\r\n"
            "2;'a<script>&b\tz\u00FC';15-01-2024\r\n"
            "3;;\r\n";
+    QTest::newRow("csv copies stored text: four-byte characters, quotes doubled")
+        << "select 'It''s \U0001F600 \"x\"' s, 7 n, date '2024-01-15' d from dual" << int(efCSV) << ""
+        << "\"S\",\"N\",\"D\"\r\n\"It's \U0001F600 \"\"x\"\"\",7,15-01-2024\r\n";
     QTest::newRow("csv without quotation writes values bare")
         << "select id, name from exp_t where id = 1" << int(efCSV) << "quote=,noheader"
         << "1,It's \"q\"\r\n";
@@ -930,6 +938,81 @@ void tst_Exporter::print_pages_are_escaped_utf8_and_reuse_their_file()
     QCOMPARE(opened.size(), 2);
     SetShellOpenHandler({});
     QFile::remove(first);
+}
+
+void tst_Exporter::stored_cells_give_the_text_of_each_value_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<bool>("convertEol");
+    // Whether the value is expected to come from its stored cell; either way, what comes from
+    // there must be the text AsString gives.
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("integer") << "-9007199254740993" << false << true;
+    QTest::newRow("number beyond 64 bits") << "12345678901234567890123.456" << false << true;
+    QTest::newRow("binary double, shortest digits") << "to_binary_double('0.1')" << false << true;
+    QTest::newRow("binary double, large") << "to_binary_double('1.5e20')" << false << true;
+    QTest::newRow("binary double, small") << "to_binary_double('-2.5e-7')" << false << true;
+    QTest::newRow("binary double needing 17 digits") << "to_binary_double('0.1') + to_binary_double('0.2')" << false << false;
+    QTest::newRow("date") << "date '1850-03-04'" << false << true;
+    QTest::newRow("timestamp") << "timestamp '2024-01-15 13:45:00.5'" << false << false;
+    QTest::newRow("text: quotes, non-ASCII, four-byte characters") << "'It''s \u00FC \u20AC \U0001F600'" << false << true;
+    QTest::newRow("text with a line feed, kept") << "'a' || chr(10) || 'b'" << false << true;
+    QTest::newRow("text with a line feed, converted") << "'a' || chr(10) || 'b'" << true << false;
+    QTest::newRow("clob") << "to_clob(rpad('\u00E9', 3000, '\u00E9'))" << false << true;
+    QTest::newRow("raw") << "hextoraw('00FF')" << false << false;
+    QTest::newRow("null") << "cast(null as varchar2(10))" << false << true;
+}
+
+void tst_Exporter::stored_cells_give_the_text_of_each_value()
+{
+    QFETCH(QString, expr);
+    QFETCH(bool, convertEol);
+    QFETCH(bool, stored);
+    auto ds = F->Open(QStringLiteral("select %1 v from dual").arg(expr));
+    QVERIFY(!ds->Eof());
+    ds->Session()->Options().ConvertEOL = convertEol;
+    TOraField &field = ds->Fields(0);
+    QByteArrayView bytes;
+    char buffer[48];
+    const bool taken = OraFieldStoredUtf8(field, bytes, buffer);
+    QCOMPARE(taken, stored);
+    if (taken) {
+        QCOMPARE(bytes.toByteArray(), field.AsString().toUtf8());
+    }
+}
+
+void tst_Exporter::multibyte_texts_round_trip_through_the_sql_formats()
+{
+    // Literals near the 4,000-byte limit of one piece, measured in bytes of UTF-8: two-byte,
+    // three-byte and four-byte characters, a quote at a piece's edge; exported as INSERT and as
+    // UPDATE and run back into a copy, which must then hold the same values.
+    F->Exec(QStringLiteral("create table mb_t (id number primary key, s varchar2(4000), c clob)"));
+    const char *const rows[][2] = {
+        {"rpad('\u00E9', 1400, '\u00E9')", "to_clob(rpad('\u20AC', 1400, '\u20AC'))"},
+        {"rpad('\U0001F600', 1000, '\U0001F600')", "to_clob(rpad('\U0001F600', 2002, '\U0001F600'))"},
+        {"rpad('x', 999, 'x') || '''' || rpad('\u00FC', 500, '\u00FC')", "to_clob(rpad('\u20AC', 1333, '\u20AC') || '''')"},
+    };
+    int id = 0;
+    for (const auto &row : rows) {
+        F->Exec(QStringLiteral("insert into mb_t values (%1, %2, %3)")
+                    .arg(++id)
+                    .arg(QString::fromUtf8(row[0]), QString::fromUtf8(row[1])));
+    }
+    F->Exec(QStringLiteral("create table mb_copy (id number primary key, s varchar2(4000), c clob)"));
+    const QString query = QStringLiteral("select id, s, c from mb_t order by id");
+    const QString cols = QStringLiteral("id, s, length(s), lengthb(s), c, length(c)");
+    const QStringList original = Rows(QStringLiteral("select %1 from mb_t order by id").arg(cols));
+    QCOMPARE(original.size(), 3);
+    const auto toCopy = [](TExportParameters &p) {
+        p.SQLLOBColumns = true;
+        p.SetTableName(QStringLiteral("MB_COPY"));
+    };
+    RunScript(Export(query, efSQLInsert, toCopy));
+    QCOMPARE(Rows(QStringLiteral("select %1 from mb_copy order by id").arg(cols)), original);
+    F->Exec(QStringLiteral("update mb_copy set s = 'changed', c = to_clob('changed')"));
+    RunScript(Export(query, efSQLUpdate, toCopy));
+    QCOMPARE(Rows(QStringLiteral("select %1 from mb_copy order by id").arg(cols)), original);
 }
 
 BRENVO_TEST(tst_Exporter)
