@@ -35,6 +35,7 @@ private slots:
     void missing_choice_is_refused();
     void cancel_during_target_load_adds_no_groups();
     void closing_during_a_load_cancels_and_closes_after();
+    void settings_button_shows_the_compare_page_alone();
 
 private:
     template <class T> T *W(const char *Name)
@@ -316,6 +317,20 @@ void tst_SchemaComparePage::closing_during_a_load_cancels_and_closes_after()
     QCOMPARE(FDialogs->Seen(), QStringList());
     QVERIFY(FWindow->isVisible());
     QTRY_VERIFY(!FWindow->isVisible());
+}
+
+void tst_SchemaComparePage::settings_button_shows_the_compare_page_alone()
+{
+    FDb->Run({QStringLiteral("create table t (a number)")}, FDb->Reference);
+    Open(QStringLiteral("CMPA"));
+    QString shown;
+    FDialogs->Then([&shown](QDialog *d) {
+        shown = d->objectName();
+        QVERIFY(d->findChild<QWidget *>(QStringLiteral("clxOptions")));
+    });
+    W<QPushButton>("btnCompareSettings")->click();
+    QCOMPARE(shown, QStringLiteral("frmSinglePageSettings"));
+    QCOMPARE(FErrors, QStringList());
 }
 
 BRENVO_TEST(tst_SchemaComparePage)
