@@ -40,7 +40,8 @@ TfreDictionaryLoadingProgress::TfreDictionaryLoadingProgress(QWidget *owner) : T
     layout->addLayout(bottom);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    // Live only while the frame shows, that is while a dictionary loads.
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, [this] { btnCancelClick(); });
     StyleComponents();
 }
