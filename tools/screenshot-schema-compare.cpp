@@ -34,10 +34,10 @@ int main(int argc, char **argv)
         for (const QString &owner : {QStringLiteral("appl_sales"), QStringLiteral("appl_sales_test")}) {
             const bool test = owner.endsWith(QLatin1String("test"));
             setup->Execute(QStringLiteral("create user %1 identified by sales").arg(owner));
-            setup->Execute(QStringLiteral("create table %1.orders (id number(6) primary key, "
+            setup->Execute(QStringLiteral("create table %1.orders (id number(6) constraint orders_pk primary key, "
                                           "customer varchar2(30), amount number(9,2)%2)")
                                .arg(owner, test ? QStringLiteral(", status varchar2(1)") : QString()));
-            setup->Execute(QStringLiteral("create table %1.customers (id number(6) primary key, "
+            setup->Execute(QStringLiteral("create table %1.customers (id number(6) constraint customers_pk primary key, "
                                           "name varchar2(60))")
                                .arg(owner));
             setup->Execute(QStringLiteral("create index %1.orders_customer_ix on %1.orders (customer)")
