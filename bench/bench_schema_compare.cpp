@@ -59,8 +59,8 @@ void BuildCompareSchema(const std::shared_ptr<engine::TDatabase> &Database, cons
                 engine::TCatColumn col;
                 col.Name = c == 0 ? QStringLiteral("ID") : QStringLiteral("C%1").arg(c);
                 col.Nullable = c != 0;
-                col.Type = c % 2 == 0 ? engine::TOraType::Number(10, 0)
-                                      : engine::TOraType::Varchar2(20);
+                col.Type =
+                    c % 2 == 0 ? engine::TOraType::Number(10, 0) : engine::TOraType::Varchar2(20);
                 cols.push_back(col);
             }
             cat.CreateTable(Owner.toUpper(), QStringLiteral("CT") + Num(t), cols, {});
@@ -72,7 +72,8 @@ void BuildCompareSchema(const std::shared_ptr<engine::TDatabase> &Database, cons
     // One index per table (the tables have no keys, so these are the schema's indexes).
     for (int t = 0; t < Tables; ++t) {
         const bool other = Target && t >= differing && t < 2 * differing;
-        run(QStringLiteral("CREATE INDEX CT%1_IX ON CT%1 (%2)").arg(Num(t), other ? QStringLiteral("C2") : QStringLiteral("C1")));
+        run(QStringLiteral("CREATE INDEX CT%1_IX ON CT%1 (%2)")
+                .arg(Num(t), other ? QStringLiteral("C2") : QStringLiteral("C1")));
     }
     const int views = Tables / 4;
     for (int v = 0; v < views; ++v) {
@@ -84,7 +85,8 @@ void BuildCompareSchema(const std::shared_ptr<engine::TDatabase> &Database, cons
     const int packages = Tables * 3 / 20;
     for (int p = 0; p < packages; ++p) {
         const bool other = Target && p < packages / 100;
-        run(QStringLiteral("CREATE PACKAGE CK%1 IS\n  FUNCTION f RETURN NUMBER;\nEND;").arg(Num(p)));
+        run(QStringLiteral("CREATE PACKAGE CK%1 IS\n  FUNCTION f RETURN NUMBER;\nEND;")
+                .arg(Num(p)));
         run(QStringLiteral("CREATE PACKAGE BODY CK%1 IS\n  FUNCTION f RETURN NUMBER IS\n"
                            "  BEGIN\n    RETURN %2;\n  END;\nEND;")
                 .arg(Num(p))
@@ -126,7 +128,8 @@ int main(int argc, char **argv)
             auto sys = engine::TSession::Logon(database, QStringLiteral("system"),
                                                QStringLiteral("manager"));
             for (const char *user : {"cmpa", "cmpb"}) {
-                sys->Prepare(QStringLiteral("create user %1 identified by %1").arg(QLatin1String(user)))
+                sys->Prepare(
+                       QStringLiteral("create user %1 identified by %1").arg(QLatin1String(user)))
                     ->Execute();
                 sys->Prepare(QStringLiteral("grant create session, create table, create view, "
                                             "create procedure, unlimited tablespace to %1")
@@ -139,8 +142,7 @@ int main(int argc, char **argv)
     }
     std::printf("schemas: %d tables, %d indexes, %d views, %d packages, %d functions and "
                 "procedures each; built in %.1f s\n",
-                tables, tables, tables / 4, tables * 3 / 20, tables / 10,
-                build.elapsed() / 1000.0);
+                tables, tables, tables / 4, tables * 3 / 20, tables / 10, build.elapsed() / 1000.0);
 
     TConfigManager config;
     ConfigManager = &config;
@@ -159,8 +161,8 @@ int main(int argc, char **argv)
     const TConnID targetConn =
         dba ? sysConn
             : manager.CreateConnection(QStringLiteral("cmpb"), QStringLiteral("cmpb"), path);
-    std::printf("read through %s\n", dba ? "one SYSTEM session (DBA views)"
-                                          : "each owner's session (ALL views)");
+    std::printf("read through %s\n",
+                dba ? "one SYSTEM session (DBA views)" : "each owner's session (ALL views)");
 
     BenchResetPeak();
     const qint64 startKb = BenchStatusKb("VmRSS:");

@@ -31,17 +31,23 @@ int main(int argc, char **argv)
     {
         auto setup =
             engine::TSession::Logon(database, QStringLiteral("system"), QStringLiteral("manager"));
-        for (const QString &owner : {QStringLiteral("appl_sales"), QStringLiteral("appl_sales_test")}) {
+        for (const QString &owner :
+             {QStringLiteral("appl_sales"), QStringLiteral("appl_sales_test")}) {
             const bool test = owner.endsWith(QLatin1String("test"));
             setup->Execute(QStringLiteral("create user %1 identified by sales").arg(owner));
-            setup->Execute(QStringLiteral("create table %1.orders (id number(6) constraint orders_pk primary key, "
-                                          "customer varchar2(30), amount number(9,2)%2)")
-                               .arg(owner, test ? QStringLiteral(", status varchar2(1)") : QString()));
-            setup->Execute(QStringLiteral("create table %1.customers (id number(6) constraint customers_pk primary key, "
-                                          "name varchar2(60))")
-                               .arg(owner));
-            setup->Execute(QStringLiteral("create index %1.orders_customer_ix on %1.orders (customer)")
-                               .arg(owner));
+            setup->Execute(
+                QStringLiteral(
+                    "create table %1.orders (id number(6) constraint orders_pk primary key, "
+                    "customer varchar2(30), amount number(9,2)%2)")
+                    .arg(owner, test ? QStringLiteral(", status varchar2(1)") : QString()));
+            setup->Execute(
+                QStringLiteral(
+                    "create table %1.customers (id number(6) constraint customers_pk primary key, "
+                    "name varchar2(60))")
+                    .arg(owner));
+            setup->Execute(
+                QStringLiteral("create index %1.orders_customer_ix on %1.orders (customer)")
+                    .arg(owner));
             setup->Execute(QStringLiteral("create sequence %1.orders_seq%2")
                                .arg(owner, test ? QStringLiteral(" increment by 10") : QString()));
             setup->Execute(QStringLiteral("create or replace package %1.order_api is\n"
@@ -78,7 +84,8 @@ int main(int argc, char **argv)
         window.SetConnection(system);
         TfreScriptExporterCompare *page = window.tsCompare;
         window.pcMain->setCurrentWidget(page);
-        page->cbxRefSchema->setCurrentIndex(page->cbxRefSchema->findText(QStringLiteral("APPL_SALES")));
+        page->cbxRefSchema->setCurrentIndex(
+            page->cbxRefSchema->findText(QStringLiteral("APPL_SALES")));
         page->cbxTargetSchema->setCurrentIndex(
             page->cbxTargetSchema->findText(QStringLiteral("APPL_SALES_TEST")));
         window.setGeometry(20, 20, 820, 740);

@@ -49,13 +49,13 @@ TOracleManager &LoaderManager()
 }
 
 // Not parented: the caller frees the dataset on every way out.
-std::unique_ptr<TBrenvoDataset> LoaderQuery(TConnID ConnID,
-                                                    TOracleFactoryQueryClass QueryClass,
-                                                    const QString &Schema, const QString &Name)
+std::unique_ptr<TBrenvoDataset> LoaderQuery(TConnID ConnID, TOracleFactoryQueryClass QueryClass,
+                                            const QString &Schema, const QString &Name)
 {
     TSQLLines sql;
     OracleQueryFactory().BuildQuery(ConnID, Schema, Name, QueryClass, sql);
-    return std::unique_ptr<TBrenvoDataset>(LoaderManager().OpenQuery(ConnID, nullptr, sql, nullptr, true));
+    return std::unique_ptr<TBrenvoDataset>(
+        LoaderManager().OpenQuery(ConnID, nullptr, sql, nullptr, true));
 }
 
 QString LoaderField(TBrenvoDataset &Dataset, const QString &Name)
@@ -166,12 +166,19 @@ void TPackageDefinitionLoader::LoadScript()
     FScript = lines;
 }
 
+bool TTriggerDefinitionLoader::EqualBelowFirstLine(const TDefinitionLoader *Other,
+                                                   bool &Decided) const
+{
+    Decided = Other && !FScript.isEmpty() && FScript.size() == Other->LoadedScript().size();
+    return Decided &&
+           std::equal(FScript.cbegin() + 1, FScript.cend(), Other->LoadedScript().cbegin() + 1);
+}
+
 bool TTriggerDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
 {
-    if (Other && !FScript.isEmpty() && FScript.size() == Other->LoadedScript().size()) {
-        return std::equal(FScript.cbegin() + 1, FScript.cend(), Other->LoadedScript().cbegin() + 1);
-    }
-    return TScriptDefinitionLoader::IsEqual(Other);
+    bool decided = false;
+    const bool equal = EqualBelowFirstLine(Other, decided);
+    return decided ? equal : TScriptDefinitionLoader::IsEqual(Other);
 }
 
 void TIndexDefinitionLoader::LoadDefinitions()
@@ -199,17 +206,17 @@ void TIndexDefinitionLoader::LoadDefinitions()
         }
     }
     {
-        auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerIndex::Class(), FSchemaName,
-                                      FObjectName);
+        auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerIndex::Class(), FSchemaName, FObjectName);
         for (; !ds->Eof(); ds->Next()) {
             FColumns.append(LoaderPosition(*ds) + LoaderField(*ds, QStringLiteral("COLUMN_NAME")));
         }
     }
     if (FIndexType.contains(QLatin1String("FUNCTION-BASED"))) {
-        auto ds = LoaderQuery(FConnID, TDDQueryExpressionsPerIndex::Class(), FSchemaName,
-                                      FObjectName);
+        auto ds =
+            LoaderQuery(FConnID, TDDQueryExpressionsPerIndex::Class(), FSchemaName, FObjectName);
         for (; !ds->Eof(); ds->Next()) {
-            FColumns.append(LoaderPosition(*ds) + LoaderField(*ds, QStringLiteral("COLUMN_EXPRESSION")));
+            FColumns.append(LoaderPosition(*ds) +
+                            LoaderField(*ds, QStringLiteral("COLUMN_EXPRESSION")));
         }
     }
     FColumns.sort();
@@ -255,8 +262,7 @@ void TTableDefinitionLoader::LoadDefinitions()
     FConstraints.clear();
     FComment.clear();
     {
-        auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerTable::Class(), FSchemaName,
-                                      FObjectName);
+        auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerTable::Class(), FSchemaName, FObjectName);
         TBrenvoDataset &row = *ds;
         const TDataTypeRowReader reader = [&row](const QString &Name) -> std::optional<QVariant> {
             TOraField *f = row.FindField(Name);
@@ -266,19 +272,20 @@ void TTableDefinitionLoader::LoadDefinitions()
             return f->IsNull() ? QVariant() : QVariant(f->AsString());
         };
         for (; !ds->Eof(); ds->Next()) {
-            QString line = LoaderField(row, QStringLiteral("NAME")) + u' ' + GetDataTypeText(reader) +
-                           u' ' + LoaderField(row, QStringLiteral("NULLABLE")) + u' ' +
+            QString line = LoaderField(row, QStringLiteral("NAME")) + u' ' +
+                           GetDataTypeText(reader) + u' ' +
+                           LoaderField(row, QStringLiteral("NULLABLE")) + u' ' +
                            TrimControlChars(LoaderField(row, QStringLiteral("DATA_DEFAULT")));
             if (!switches.TableIgnoreColumnComments) {
-                line += QStringLiteral(" \"") + TrimControlChars(LoaderField(row, QStringLiteral("COMMENTS"))) +
-                        u'"';
+                line += QStringLiteral(" \"") +
+                        TrimControlChars(LoaderField(row, QStringLiteral("COMMENTS"))) + u'"';
             }
             FColumns.append(line);
         }
     }
     {
-        auto ds = LoaderQuery(FConnID, TDDQueryConstraintPerTable::Class(), FSchemaName,
-                                      FObjectName);
+        auto ds =
+            LoaderQuery(FConnID, TDDQueryConstraintPerTable::Class(), FSchemaName, FObjectName);
         QString pkName;
         SplitLines(GetConstraintClauses(*ds, pkName, false, false, true), FConstraints);
     }
@@ -289,9 +296,9 @@ void TTableDefinitionLoader::LoadDefinitions()
         FConstraints.sort();
     }
     if (!switches.TableIgnoreComment) {
-        auto ds = LoaderQuery(FConnID, TDDQueryTableComment::Class(), FSchemaName,
-                                      FObjectName);
-        FComment = ds->Eof() ? QString() : TrimControlChars(LoaderField(*ds, QStringLiteral("COMMENTS")));
+        auto ds = LoaderQuery(FConnID, TDDQueryTableComment::Class(), FSchemaName, FObjectName);
+        FComment =
+            ds->Eof() ? QString() : TrimControlChars(LoaderField(*ds, QStringLiteral("COMMENTS")));
     }
 }
 

@@ -20,9 +20,11 @@
 
 class TDefinitionLoader;
 
-using TDefinitionLoaderClass = std::unique_ptr<TDefinitionLoader> (*)(
-    QObject *AOwner, TConnID AConnID, const QString &ASchemaName, const QString &AnObjectName,
-    const QString &AnObjectType);
+using TDefinitionLoaderClass = std::unique_ptr<TDefinitionLoader> (*)(QObject *AOwner,
+                                                                      TConnID AConnID,
+                                                                      const QString &ASchemaName,
+                                                                      const QString &AnObjectName,
+                                                                      const QString &AnObjectType);
 
 class TDefinitionLoader
 {
@@ -86,7 +88,6 @@ public:
 
 SCRIPT_DEFINITION_LOADER(TFunctionDefinitionLoader)
 SCRIPT_DEFINITION_LOADER(TMViewDefinitionLoader)
-SCRIPT_DEFINITION_LOADER(TMViewLogDefinitionLoader)
 SCRIPT_DEFINITION_LOADER(TProcedureDefinitionLoader)
 SCRIPT_DEFINITION_LOADER(TSynonymDefinitionLoader)
 SCRIPT_DEFINITION_LOADER(TTypeDefinitionLoader)
@@ -112,6 +113,21 @@ public:
     static TDefinitionLoaderClass Class();
     TScriptGeneratorClass GetGeneratorClass() const override;
     bool IsEqual(const TDefinitionLoader *Other) const override;
+
+protected:
+    // With as many lines on both sides: the lines after the first are the same (exact).
+    bool EqualBelowFirstLine(const TDefinitionLoader *Other, bool &Decided) const;
+};
+
+// A materialized view log's first line names its master qualified by the owner
+// ("... LOG ON CMPA.T"); the master's name is what matches the logs of two schemas, so that line
+// does not count, as a trigger's first line does not.
+class TMViewLogDefinitionLoader : public TTriggerDefinitionLoader
+{
+public:
+    using TTriggerDefinitionLoader::TTriggerDefinitionLoader;
+    static TDefinitionLoaderClass Class();
+    TScriptGeneratorClass GetGeneratorClass() const override;
 };
 
 // Columns (and expressions) by position, uniqueness, index type, table, the table's owner when it

@@ -47,7 +47,8 @@ void TdtmDictionaryLoader::LoadObjects(const TLoadKind &Kind, const TAddObjectEv
     QStringList names;
     {
         // Not parented: freed here on every way out.
-        const std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(FConnID, nullptr, sql, nullptr, true));
+        const std::unique_ptr<TBrenvoDataset> ds(
+            manager->OpenQuery(FConnID, nullptr, sql, nullptr, true));
         TOraField &name = ds->FieldByName(QString::fromLatin1(Kind.NameColumn));
         for (; !ds->Eof(); ds->Next()) {
             names.append(name.AsString());
@@ -70,7 +71,7 @@ void TdtmDictionaryLoader::LoadObjects(const TLoadKind &Kind, const TAddObjectEv
 #define LOAD_KIND(Operation, Query, Type, Column, ObjectClass, Loader)                             \
     void TdtmDictionaryLoader::Operation(const TAddObjectEvent &Progress, bool &GoOn)              \
     {                                                                                              \
-        LoadObjects({Query::Class(), Type, Column, ObjectClass::Class(), Loader::Class(), {}},    \
+        LoadObjects({Query::Class(), Type, Column, ObjectClass::Class(), Loader::Class(), {}},     \
                     Progress, GoOn);                                                               \
     }
 
@@ -78,8 +79,8 @@ LOAD_KIND(LoadFunctions, TDDQueryFunctionList, "FUNCTION", "OBJECT_NAME", TOracl
           TFunctionDefinitionLoader)
 LOAD_KIND(LoadMViews, TDDQueryMViewList, "MATERIALIZED VIEW", "OBJECT_NAME", TOracleMView,
           TMViewDefinitionLoader)
-LOAD_KIND(LoadMViewLogs, TDDQueryMViewLogList, "MATERIALIZED VIEW LOG", "MASTER",
-          TOracleMViewLog, TMViewLogDefinitionLoader)
+LOAD_KIND(LoadMViewLogs, TDDQueryMViewLogList, "MATERIALIZED VIEW LOG", "MASTER", TOracleMViewLog,
+          TMViewLogDefinitionLoader)
 LOAD_KIND(LoadPackages, TDDQueryPackageList, "PACKAGE", "OBJECT_NAME", TOraclePackage,
           TPackageDefinitionLoader)
 LOAD_KIND(LoadProcedures, TDDQueryProcList, "PROCEDURE", "OBJECT_NAME", TOracleProcedure,
@@ -101,23 +102,30 @@ void TdtmDictionaryLoader::LoadIndexes(const TAddObjectEvent &Progress, bool &Go
 {
     const bool ignoreLob = !ConfigManager || !ConfigManager->SchemaCompare() ||
                            ConfigManager->SchemaCompare()->IndexIgnoreLobIndexes;
-    LoadObjects({TDDQueryIndexList::Class(), "INDEX", "INDEX_NAME", TOracleIndex::Class(),
-                 TIndexDefinitionLoader::Class(), {ignoreLob ? QStringLiteral("LOB") : QString()}},
+    LoadObjects({TDDQueryIndexList::Class(),
+                 "INDEX",
+                 "INDEX_NAME",
+                 TOracleIndex::Class(),
+                 TIndexDefinitionLoader::Class(),
+                 {ignoreLob ? QStringLiteral("LOB") : QString()}},
                 Progress, GoOn);
 }
 
 const std::array<TCompareKind, 12> &CompareKinds()
 {
     static const std::array<TCompareKind, 12> kinds{{
-        {"Functions", "chkFunctions", &TOracleFunction::Class, &TdtmDictionaryLoader::LoadFunctions},
+        {"Functions", "chkFunctions", &TOracleFunction::Class,
+         &TdtmDictionaryLoader::LoadFunctions},
         {"Indexes", "chkIndexes", &TOracleIndex::Class, &TdtmDictionaryLoader::LoadIndexes},
-        {"Materialized views", "chkMViews", &TOracleMView::Class, &TdtmDictionaryLoader::LoadMViews},
+        {"Materialized views", "chkMViews", &TOracleMView::Class,
+         &TdtmDictionaryLoader::LoadMViews},
         {"Materialized view logs", "chkMViewLogs", &TOracleMViewLog::Class,
          &TdtmDictionaryLoader::LoadMViewLogs},
         {"Packages", "chkPackages", &TOraclePackage::Class, &TdtmDictionaryLoader::LoadPackages},
         {"Procedures", "chkProcedures", &TOracleProcedure::Class,
          &TdtmDictionaryLoader::LoadProcedures},
-        {"Sequences", "chkSequences", &TOracleSequence::Class, &TdtmDictionaryLoader::LoadSequences},
+        {"Sequences", "chkSequences", &TOracleSequence::Class,
+         &TdtmDictionaryLoader::LoadSequences},
         {"Synonyms", "chkSynonyms", &TOracleSynonym::Class, &TdtmDictionaryLoader::LoadSynonyms},
         {"Tables", "chkTables", &TOracleTable::Class, &TdtmDictionaryLoader::LoadTables},
         {"Triggers", "chkTriggers", &TOracleTrigger::Class, &TdtmDictionaryLoader::LoadTriggers},

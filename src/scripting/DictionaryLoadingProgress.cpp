@@ -48,7 +48,8 @@ TfreDictionaryLoadingProgress::TfreDictionaryLoadingProgress(QWidget *owner) : T
 
 void TfreDictionaryLoadingProgress::BeginProgress(const QString &AMessage, int ANumber)
 {
-    pnlMessage->setText(QStringLiteral("Loading dictionary - %1 (%2 of 2)").arg(AMessage).arg(ANumber));
+    pnlMessage->setText(
+        QStringLiteral("Loading dictionary - %1 (%2 of 2)").arg(AMessage).arg(ANumber));
     lbxObjectTypes->clear();
     lbxObjects->clear();
     pbrObjects->setValue(0);

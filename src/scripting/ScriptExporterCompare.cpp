@@ -117,9 +117,18 @@ namespace
 {
 
 // The page's order of the check boxes, by caption.
-const char *const CompareCheckBoxOrder[] = {
-    "Functions", "Indexes", "Procedures", "Sequences", "Triggers", "Views", "Tables",
-    "Packages",  "Synonyms", "Types",     "Materialized views", "Materialized view logs"};
+const char *const CompareCheckBoxOrder[] = {"Functions",
+                                            "Indexes",
+                                            "Procedures",
+                                            "Sequences",
+                                            "Triggers",
+                                            "Views",
+                                            "Tables",
+                                            "Packages",
+                                            "Synonyms",
+                                            "Types",
+                                            "Materialized views",
+                                            "Materialized view logs"};
 
 TDropDownComboBox *NewList(QWidget *Parent, const char *Name)
 {
@@ -223,7 +232,8 @@ TfreScriptExporterCompare::TfreScriptExporterCompare(QWidget *owner) : QWidget(o
             }
         };
     };
-    connect(btnCompare, &QPushButton::clicked, this, guarded(&TfreScriptExporterCompare::btnCompareClick));
+    connect(btnCompare, &QPushButton::clicked, this,
+            guarded(&TfreScriptExporterCompare::btnCompareClick));
     connect(btnCompareSettings, &QPushButton::clicked, this,
             guarded(&TfreScriptExporterCompare::btnSettingsClick));
     connect(acnShowDiff, &QAction::triggered, this,
@@ -264,12 +274,13 @@ void TfreScriptExporterCompare::FillSchemaList(QComboBox *Connections, QComboBox
         return;
     }
     const TConnID conn = Connections->currentData().toInt();
-    const QString remembered =
-        Schemas->currentIndex() >= 0 ? Schemas->currentText() : manager->GetUserName(conn).toUpper();
+    const QString remembered = Schemas->currentIndex() >= 0 ? Schemas->currentText()
+                                                            : manager->GetUserName(conn).toUpper();
     QStringList schemas;
     {
         TSQLLines sql;
-        OracleQueryFactory().BuildQuery(conn, QString(), QString(), TDDQuerySchemaList::Class(), sql);
+        OracleQueryFactory().BuildQuery(conn, QString(), QString(), TDDQuerySchemaList::Class(),
+                                        sql);
         std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(conn, nullptr, sql, nullptr, true));
         for (; !ds->Eof(); ds->Next()) {
             schemas.append(ds->FieldByName(QStringLiteral("USERNAME")).AsString());
@@ -432,7 +443,8 @@ void TfreScriptExporterCompare::btnSettingsClick()
 TDiffObject *TfreScriptExporterCompare::SelectedDiff() const
 {
     const QModelIndexList selected = vstDifferences->selectionModel()->selectedIndexes();
-    const QModelIndex index = selected.isEmpty() ? vstDifferences->currentIndex() : selected.first();
+    const QModelIndex index =
+        selected.isEmpty() ? vstDifferences->currentIndex() : selected.first();
     return FModel->Diff(index);
 }
 

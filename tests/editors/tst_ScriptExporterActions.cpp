@@ -56,7 +56,8 @@ void CompareWithDifferences(TActionsFixture &f)
     const TConnID sys = f.Manager->CreateConnection(QStringLiteral("system"),
                                                     QStringLiteral("manager"), f.Db.Path());
     f.Manager->ExecQuery(sys, nullptr, QStringLiteral("create user wacmp identified by wacmp"));
-    f.Manager->ExecQuery(sys, nullptr, QStringLiteral("create table wacmp.wdept (deptno number(2))"));
+    f.Manager->ExecQuery(sys, nullptr,
+                         QStringLiteral("create table wacmp.wdept (deptno number(2))"));
     // A new session may bring its own windows to the front.
     ModulePanelManager->ActivatePanel(panel);
     TfreScriptExporterCompare *page = panel->tsCompare;
@@ -64,7 +65,8 @@ void CompareWithDifferences(TActionsFixture &f)
     page->FillConnectionList(page->cbxTargetConnection);
     page->cbxTargetConnection->setCurrentIndex(page->cbxTargetConnection->findData(sys));
     page->FillSchemaList(page->cbxTargetConnection, page->cbxTargetSchema);
-    page->cbxTargetSchema->setCurrentIndex(page->cbxTargetSchema->findText(QStringLiteral("WACMP")));
+    page->cbxTargetSchema->setCurrentIndex(
+        page->cbxTargetSchema->findText(QStringLiteral("WACMP")));
     for (QCheckBox *box : page->pnlTypes->findChildren<QCheckBox *>()) {
         box->setChecked(box->objectName() == QLatin1String("chkTables"));
     }

@@ -86,8 +86,7 @@ void tst_SchemaCompare::compare_two_schemas_data()
         << QStringList{PackageHeader, PackageBody(QStringLiteral("      null;"))} << QString()
         << QStringList{QStringLiteral("PACKAGE PK has been altered")};
     QTest::newRow("trigger: only the owner-qualified first line differs")
-        << QStringList{table, Trigger} << QStringList{table, Trigger} << QString()
-        << QStringList();
+        << QStringList{table, Trigger} << QStringList{table, Trigger} << QString() << QStringList();
     QTest::newRow("trigger: another line count differs")
         << QStringList{table, Trigger}
         << QStringList{table, QString(Trigger).replace(QStringLiteral("begin\n"),
@@ -99,7 +98,8 @@ void tst_SchemaCompare::compare_two_schemas_data()
         << QStringList();
     QTest::newRow("index: on another schema's table keeps its owner")
         << QStringList{QStringLiteral("create index x_i on other.g_odept (dname)")}
-        << QStringList{QStringLiteral("create table g_odept (deptno number(2), dname varchar2(14))"),
+        << QStringList{QStringLiteral(
+                           "create table g_odept (deptno number(2), dname varchar2(14))"),
                        QStringLiteral("create index x_i on g_odept (dname)")}
         << QString()
         << QStringList{QStringLiteral("INDEX X_I has been altered"),
@@ -120,8 +120,9 @@ void tst_SchemaCompare::compare_two_schemas_data()
         << QStringList{table} << reordered << QStringLiteral("TableIgnoreColumnOrder=1")
         << QStringList();
     QTest::newRow("table: a column type differs")
-        << QStringList{table} << QStringList{QStringLiteral("create table t (a number, b varchar2(11))")}
-        << QString() << QStringList{QStringLiteral("TABLE T has been altered")};
+        << QStringList{table}
+        << QStringList{QStringLiteral("create table t (a number, b varchar2(11))")} << QString()
+        << QStringList{QStringLiteral("TABLE T has been altered")};
     const QStringList constraintsAB{QStringLiteral(
         "create table t (a number constraint t_a_ck check (a > 0), b varchar2(10) constraint "
         "t_b_ck check (b <> 'x'))")};
@@ -138,8 +139,8 @@ void tst_SchemaCompare::compare_two_schemas_data()
         << QStringLiteral("TableIgnoreColumnOrder=1 TableIgnoreConstraintOrder=0") << QStringList();
     QTest::newRow("table: a constraint differs")
         << constraintsAB
-        << QStringList{QString(constraintsBA.first()).replace(QStringLiteral("a > 0"),
-                                                              QStringLiteral("a > 1"))}
+        << QStringList{QString(constraintsBA.first())
+                           .replace(QStringLiteral("a > 0"), QStringLiteral("a > 1"))}
         << QStringLiteral("TableIgnoreColumnOrder=1")
         << QStringList{QStringLiteral("TABLE T has been altered")};
     const QStringList commentX{table, QStringLiteral("comment on table t is 'x'")};
@@ -157,7 +158,8 @@ void tst_SchemaCompare::compare_two_schemas_data()
         << columnX << columnY << QStringLiteral("TableIgnoreColumnComments=0")
         << QStringList{QStringLiteral("TABLE T has been altered")};
     const QStringList inUsers{table, QStringLiteral("create index t_i on t (a) tablespace users")};
-    const QStringList inSystem{table, QStringLiteral("create index t_i on t (a) tablespace system")};
+    const QStringList inSystem{table,
+                               QStringLiteral("create index t_i on t (a) tablespace system")};
     QTest::newRow("index: tablespace ignored with the switch on")
         << inUsers << inSystem << QStringLiteral("IndexIgnoreTablespace=1") << QStringList();
     QTest::newRow("index: tablespace counts with the switch off")
@@ -180,6 +182,22 @@ void tst_SchemaCompare::compare_two_schemas_data()
                        QStringLiteral("PROCEDURE P has been dropped"),
                        QStringLiteral("A new SYNONYM SY has been created"),
                        QStringLiteral("A new VIEW V has been created")};
+    const QString keyed = QStringLiteral("create table t (a number constraint t_pk primary key, "
+                                         "b varchar2(10))");
+    QTest::newRow("materialized view log: the same log in both schemas is equal")
+        << QStringList{keyed, QStringLiteral("create materialized view log on t")}
+        << QStringList{keyed, QStringLiteral("create materialized view log on t")} << QString()
+        << QStringList();
+    QTest::newRow("materialized view log: an option differs")
+        << QStringList{keyed, QStringLiteral("create materialized view log on t")}
+        << QStringList{keyed, QStringLiteral("create materialized view log on t cache")}
+        << QString() << QStringList{QStringLiteral("MVIEWLOG T has been altered")};
+    QTest::newRow("materialized view: the same query is equal, another differs")
+        << QStringList{keyed, QStringLiteral("create materialized view mv as select a from t"),
+                       QStringLiteral("create materialized view mv2 as select a from t")}
+        << QStringList{keyed, QStringLiteral("create materialized view mv as select a from t"),
+                       QStringLiteral("create materialized view mv2 as select b from t")}
+        << QString() << QStringList{QStringLiteral("MVIEW MV2 has been altered")};
     QTest::newRow("view: query differs")
         << QStringList{table, QStringLiteral("create view v as select a from t")}
         << QStringList{table, QStringLiteral("create view v as select b from t")} << QString()
@@ -236,8 +254,8 @@ void tst_SchemaCompare::loader_reports_each_object_and_stops_on_cancel()
            QStringLiteral("create sequence s3")},
           f.Reference);
     TdtmDictionaryLoader loader(nullptr, f.Reference, QStringLiteral("CMPA"));
-    QCOMPARE(loader.GetDescription(), QStringLiteral("CMPA at ") +
-                                          f.Db.Manager->GetConnDescriptor(f.Reference));
+    QCOMPARE(loader.GetDescription(),
+             QStringLiteral("CMPA at ") + f.Db.Manager->GetConnDescriptor(f.Reference));
     QStringList calls;
     const TAddObjectEvent record = [&calls](int Count, int Total, const QString &Name, bool &) {
         calls.append(QStringLiteral("%1/%2 %3").arg(Count).arg(Total).arg(Name));
@@ -275,8 +293,9 @@ void tst_SchemaCompare::loader_reports_each_object_and_stops_on_cancel()
 void tst_SchemaCompare::materialized_view_log_is_named_by_its_master()
 {
     TSchemaCompareFixture f;
-    const QStringList objects{QStringLiteral("create table t (a number primary key)"),
-                              QStringLiteral("create materialized view log on t")};
+    const QStringList objects{
+        QStringLiteral("create table t (a number constraint t_pk primary key)"),
+        QStringLiteral("create materialized view log on t")};
     f.Run(objects, f.Reference);
     f.Run(objects, f.Target);
     TdtmDictionaryLoader loader(nullptr, f.Reference, QStringLiteral("CMPA"));
@@ -286,14 +305,15 @@ void tst_SchemaCompare::materialized_view_log_is_named_by_its_master()
     QStringList loaded;
     for (int i = 0; i < loader.Dictionary().ObjectCount(); ++i) {
         loaded.append(loader.Dictionary().Objects(i)->TypeName() + u' ' +
-                       loader.Dictionary().Objects(i)->Name());
+                      loader.Dictionary().Objects(i)->Name());
     }
     QCOMPARE(loaded.join(u','), QStringLiteral("TABLE RUPD$_T,TABLE T,MVIEWLOG T"));
-    TOracleObject *log = loader.Dictionary().FindObject(QStringLiteral("T"), TOracleMViewLog::Class());
+    TOracleObject *log =
+        loader.Dictionary().FindObject(QStringLiteral("T"), TOracleMViewLog::Class());
     QVERIFY(log);
     QCOMPARE(log->Definition()->ObjectType(), QStringLiteral("MATERIALIZED VIEW LOG"));
     QVERIFY(!log->Definition()->LoadedScript().isEmpty());
-    QCOMPARE(f.Compare(), QStringList());
+    QCOMPARE(f.Compare().join(u'\n'), QString());
 }
 
 void tst_SchemaCompare::progress_frame_lists_kinds_alphabetically_and_answers_cancel()

@@ -131,40 +131,59 @@ QStringList tst_SchemaComparePage::TreeTexts()
 
 void tst_SchemaComparePage::groups_list_differences_in_kind_order()
 {
-    FDb->Run({QStringLiteral("create table t (a number)"),
-              QStringLiteral("create view v as select a from t"),
-              QStringLiteral("create sequence s_both"),
-              QStringLiteral("create package pk is procedure go; end;"), Body(QStringLiteral("null;")),
-              QStringLiteral("create function f_ref return number is begin return 1; end;")},
-             FDb->Reference);
-    FDb->Run({QStringLiteral("create table t (a number, b number)"),
-              QStringLiteral("create view v as select a from t"),
+    // Every kind: only in the reference, only in the target, or in both and changed.
+    const QString table = QStringLiteral("create table t (a number constraint t_pk primary key%1)");
+    FDb->Run(
+        {table.arg(QString()), QStringLiteral("create index t_ix on t (a)"),
+         QStringLiteral("create materialized view log on t"),
+         QStringLiteral("create view v as select a from t"),
+         QStringLiteral("create sequence s_both"),
+         QStringLiteral("create package pk is procedure go; end;"), Body(QStringLiteral("null;")),
+         QStringLiteral("create function f_ref return number is begin return 1; end;"),
+         QStringLiteral("create materialized view mv_ref as select a from t"),
+         QStringLiteral("create trigger trg before insert on t for each row begin null; end;")},
+        FDb->Reference);
+    FDb->Run({table.arg(QStringLiteral(", b number")),
+              QStringLiteral("create index t_ix on t (a, b)"),
+              QStringLiteral("create materialized view log on t cache"),
+              QStringLiteral("create view v as select b from t"),
               QStringLiteral("create sequence s_both increment by 5"),
               QStringLiteral("create sequence s_target"),
-              QStringLiteral("create package pk is procedure go; end;"), Body(QStringLiteral("go;")),
-              QStringLiteral("create synonym sy for t")},
+              QStringLiteral("create package pk is procedure go; end;"),
+              Body(QStringLiteral("go;")), QStringLiteral("create synonym sy for t"),
+              QStringLiteral("create procedure p_target is begin null; end;"),
+              QStringLiteral("create type ty as object (a number)")},
              FDb->Target);
     Open();
     QTest::mouseClick(W<QPushButton>("btnCompare"), Qt::LeftButton);
     QCOMPARE(FErrors, QStringList());
     QCOMPARE(FDialogs->Seen(), QStringList());
-    QCOMPARE(TreeTexts(),
-             (QStringList{QStringLiteral("2 objects in <target schema> but not in <reference schema>"),
-                          QStringLiteral("  SEQUENCE S_TARGET has been dropped"),
-                          QStringLiteral("  SYNONYM SY has been dropped"),
-                          QStringLiteral("1 objects in <reference schema> but not in <target schema>"),
-                          QStringLiteral("  A new FUNCTION F_REF has been created"),
-                          QStringLiteral("3 objects which differ"),
-                          QStringLiteral("  PACKAGE PK has been altered"),
-                          QStringLiteral("  SEQUENCE S_BOTH has been altered"),
-                          QStringLiteral("  TABLE T has been altered")}));
+    QCOMPARE(
+        TreeTexts().join(u'\n'),
+        (QStringList{QStringLiteral("4 objects in <target schema> but not in <reference schema>"),
+                     QStringLiteral("  PROCEDURE P_TARGET has been dropped"),
+                     QStringLiteral("  SEQUENCE S_TARGET has been dropped"),
+                     QStringLiteral("  SYNONYM SY has been dropped"),
+                     QStringLiteral("  TYPE TY has been dropped"),
+                     QStringLiteral("3 objects in <reference schema> but not in <target schema>"),
+                     QStringLiteral("  A new FUNCTION F_REF has been created"),
+                     QStringLiteral("  A new MVIEW MV_REF has been created"),
+                     QStringLiteral("  A new TRIGGER TRG has been created"),
+                     QStringLiteral("6 objects which differ"),
+                     QStringLiteral("  INDEX T_IX has been altered"),
+                     QStringLiteral("  MVIEWLOG T has been altered"),
+                     QStringLiteral("  PACKAGE PK has been altered"),
+                     QStringLiteral("  SEQUENCE S_BOTH has been altered"),
+                     QStringLiteral("  TABLE T has been altered"),
+                     QStringLiteral("  VIEW V has been altered")})
+            .join(u'\n'));
 
     // Only a difference enables the action; the package's opens both texts side by side.
     auto *tree = W<QTreeView>("vstDifferences");
     QAction *show = FWindow->tsCompare->acnShowDiff;
     tree->setCurrentIndex(tree->model()->index(2, 0));
     QVERIFY(!show->isEnabled());
-    tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(2, 0)));
+    tree->setCurrentIndex(tree->model()->index(2, 0, tree->model()->index(2, 0)));
     QVERIFY(show->isEnabled());
     QString source;
     QString target;
@@ -176,7 +195,8 @@ void tst_SchemaComparePage::groups_list_differences_in_kind_order()
     });
     show->trigger();
     QCOMPARE(title, QStringLiteral("Compare sources"));
-    QVERIFY2(source.contains(QLatin1String("    null;")) && !source.contains(QLatin1String("go;\n  end")),
+    QVERIFY2(source.contains(QLatin1String("    null;")) &&
+                 !source.contains(QLatin1String("go;\n  end")),
              qPrintable(source));
     QVERIFY2(target.contains(QLatin1String("    go;")) && !target.contains(QLatin1String("null;")),
              qPrintable(target));
@@ -231,10 +251,10 @@ void tst_SchemaComparePage::missing_choice_is_refused_data()
 {
     QTest::addColumn<QString>("cleared");
     QTest::addColumn<QString>("error");
-    QTest::newRow("reference connection") << QStringLiteral("cbxRefConnection")
-                                          << QStringLiteral("Select a valid connection first!");
-    QTest::newRow("target schema") << QStringLiteral("cbxTargetSchema")
-                                   << QStringLiteral("Select a valid schema first!");
+    QTest::newRow("reference connection")
+        << QStringLiteral("cbxRefConnection") << QStringLiteral("Select a valid connection first!");
+    QTest::newRow("target schema")
+        << QStringLiteral("cbxTargetSchema") << QStringLiteral("Select a valid schema first!");
 }
 
 void tst_SchemaComparePage::missing_choice_is_refused()
@@ -264,7 +284,8 @@ void tst_SchemaComparePage::cancel_during_target_load_adds_no_groups()
     bool cancelled = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, this, [&] {
-        if (cancelled || !page->LoadingProgress->pnlMessage->text().contains(QLatin1String("(2 of 2)"))) {
+        if (cancelled ||
+            !page->LoadingProgress->pnlMessage->text().contains(QLatin1String("(2 of 2)"))) {
             return;
         }
         for (QWidget *w : std::initializer_list<QWidget *>{
