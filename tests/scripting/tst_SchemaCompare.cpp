@@ -165,6 +165,14 @@ void tst_SchemaCompare::compare_two_schemas_data()
     QTest::newRow("index: tablespace counts with the switch off")
         << inUsers << inSystem << QStringLiteral("IndexIgnoreTablespace=0")
         << QStringList{QStringLiteral("INDEX T_I has been altered")};
+    // The engine keeps no LOB indexes: both index lists (with and without the LOB filter) run
+    // and a CLOB column adds no difference either way.
+    const QStringList lob{QStringLiteral("create table tl (a number, c clob)"),
+                          QStringLiteral("create index tl_i on tl (a)")};
+    QTest::newRow("index: LOB indexes filtered with the switch on")
+        << lob << lob << QStringLiteral("IndexIgnoreLobIndexes=1") << QStringList();
+    QTest::newRow("index: the full index list with the switch off")
+        << lob << lob << QStringLiteral("IndexIgnoreLobIndexes=0") << QStringList();
     QTest::newRow("sequence: increment differs, start value does not count")
         << QStringList{QStringLiteral("create sequence s start with 1 increment by 1"),
                        QStringLiteral("create sequence s2 start with 1")}
