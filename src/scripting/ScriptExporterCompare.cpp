@@ -461,10 +461,12 @@ void TfreScriptExporterCompare::acnShowDiffExecute()
     }
     QStringList source;
     QStringList target;
-    if (diff->Reference() && diff->DiffType() != dtDropped) {
+    // Differences are listed only after both dictionaries loaded in full, so every object has
+    // its definition.
+    if (diff->Reference() && diff->Reference()->Definition() && diff->DiffType() != dtDropped) {
         source = diff->Reference()->Definition()->Script();
     }
-    if (diff->Target() && diff->DiffType() != dtCreated) {
+    if (diff->Target() && diff->Target()->Definition() && diff->DiffType() != dtCreated) {
         target = diff->Target()->Definition()->Script();
     }
     TfrmDiffViewer viewer(this, FReference ? FReference->GetDescription() : QString(),
