@@ -13,6 +13,7 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQueryLists.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptExporterCompare.h"
 #include "scripting/ScriptGenerator.h"
 #include "scripting/SettingsSchemaCompare.h"
 
@@ -195,6 +196,21 @@ TfrePanelScriptExporter::TfrePanelScriptExporter(QWidget *owner, TBrenvoModule *
     page->addLayout(buttons);
     page->addStretch(1);
 
+    tsCompare = new TfreScriptExporterCompare(pcMain);
+    pcMain->addTab(tsCompare, QStringLiteral("Compare"));
+    // Closing during a load cancelled it; the window goes once the current object is done.
+    tsCompare->OnCloseAfterLoad = [this] {
+        if (ModulePanelManager) {
+            for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+                if (ModulePanelManager->Panels(i) == this) {
+                    ModulePanelManager->ClosePanel(this);
+                    return;
+                }
+            }
+        }
+        close();
+    };
+
     // Return in an edit of the page exports, as the page's default button would.
     for (QLineEdit *edit : {edtOutputDir, edtNamePrefix, edtAllInOneFileName}) {
         connect(edit, &QLineEdit::returnPressed, acExport, &QAction::trigger);
@@ -222,6 +238,10 @@ TfrePanelScriptExporter::~TfrePanelScriptExporter()
 
 void TfrePanelScriptExporter::SetConnection(TConnID Value)
 {
+    // The dictionaries being loaded stay with the connection they were started on.
+    if (tsCompare->Loading()) {
+        return;
+    }
     TfreBasicConnectedModulePanel::SetConnection(Value);
     TOracleManager *manager = TOracleManager::Instance();
     if (!manager || Value == NoConnection) {
@@ -244,10 +264,15 @@ void TfrePanelScriptExporter::SetConnection(TConnID Value)
     }
     cbbSchemaListChange();
     UpdateNames();
+    tsCompare->SetConnection(Value);
 }
 
 bool TfrePanelScriptExporter::CloseQuery()
 {
+    if (tsCompare->Loading()) {
+        tsCompare->CloseAfterLoad();
+        return false;
+    }
     const bool result = TfreBasicConnectedModulePanel::CloseQuery();
     if (ConfigManager) {
         ConfigManager->ScriptExporter()->ActivePageIndex = pcMain->currentIndex();

@@ -11,8 +11,10 @@ class QComboBox;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+class TfreScriptExporterCompare;
 
-// "Script exporter": writes the DDL of a schema as ordered SQL*Plus scripts (the Exports page).
+// "Script exporter": writes the DDL of a schema as ordered SQL*Plus scripts (the Exports page)
+// and compares two schemas (the Compare page).
 class TfrePanelScriptExporter : public TfreBasicConnectedModulePanel
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ public:
     QAction *acOpenFolder = nullptr;
     QAction *acBrowseOutputDir = nullptr;
     QAction *acSettings = nullptr;
+    TfreScriptExporterCompare *tsCompare = nullptr;
 
 private:
     void UpdateNames();

@@ -2,10 +2,14 @@
 
 #include "WindowActionsFixture.h"
 
+#include "scripting/ScriptExporterCompare.h"
 #include "scripting/ScriptExporterWindow.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 
 // The script exporter's actions as a user reaches them: each enabled one has its effect; Settings
 // stays off until the schema compare settings page is installed.
@@ -43,6 +47,35 @@ void ReadyToExport(TActionsFixture &)
     }
 }
 
+// A comparison of the tables of DEMO with those of a schema that has one other table, run on the
+// Compare page through a second session, and its first difference selected.
+void CompareWithDifferences(TActionsFixture &f)
+{
+    auto *panel = qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+    QVERIFY(panel);
+    const TConnID sys = f.Manager->CreateConnection(QStringLiteral("system"),
+                                                    QStringLiteral("manager"), f.Db.Path());
+    f.Manager->ExecQuery(sys, nullptr, QStringLiteral("create user wacmp identified by wacmp"));
+    f.Manager->ExecQuery(sys, nullptr,
+                         QStringLiteral("create table wacmp.wdept (deptno number(2))"));
+    // A new session may bring its own windows to the front.
+    ModulePanelManager->ActivatePanel(panel);
+    TfreScriptExporterCompare *page = panel->tsCompare;
+    panel->pcMain->setCurrentWidget(page);
+    page->FillConnectionList(page->cbxTargetConnection);
+    page->cbxTargetConnection->setCurrentIndex(page->cbxTargetConnection->findData(sys));
+    page->FillSchemaList(page->cbxTargetConnection, page->cbxTargetSchema);
+    page->cbxTargetSchema->setCurrentIndex(
+        page->cbxTargetSchema->findText(QStringLiteral("WACMP")));
+    for (QCheckBox *box : page->pnlTypes->findChildren<QCheckBox *>()) {
+        box->setChecked(box->objectName() == QLatin1String("chkTables"));
+    }
+    page->btnCompare->click();
+    QAbstractItemModel *model = page->vstDifferences->model();
+    QVERIFY(model->rowCount() > 0);
+    page->vstDifferences->setCurrentIndex(model->index(0, 0, model->index(0, 0)));
+}
+
 const QList<TActionCase> &ScriptExporterCases()
 {
     static const QList<TActionCase> cases{
@@ -52,6 +85,8 @@ const QList<TActionCase> &ScriptExporterCases()
         {"Script exporter/acBrowseOutputDir", {Shows("dlgOutputDir")}},
         // The schema compare settings page alone (and cancelled).
         {"Script exporter/acSettings", {Shows("frmSinglePageSettings")}},
+        // Compare page: the selected difference side by side (and closed).
+        {"tsCompare/acnShowDiff", {Shows("frmDiffViewer")}, &CompareWithDifferences},
     };
     return cases;
 }
@@ -81,7 +116,14 @@ void tst_ScriptExporterActions::every_enabled_script_exporter_action_has_its_eff
     TActionsFixture f;
     QPointer<TfrePanelScriptExporter> panel = OpenExporter(f);
     QVERIFY(panel);
-    for (const QString &key : EnabledActionKeys(WindowActions(panel))) {
+    QStringList keys = EnabledActionKeys(WindowActions(panel));
+    // Actions a row's setup enables (a difference selected on the Compare page).
+    for (const TActionCase &c : ScriptExporterCases()) {
+        if (c.Setup && !keys.contains(QLatin1String(c.Action))) {
+            keys.append(QLatin1String(c.Action));
+        }
+    }
+    for (const QString &key : keys) {
         QTest::newRow(qPrintable(key)) << key;
     }
 }
