@@ -194,6 +194,7 @@ TfrePanelScriptExporter::TfrePanelScriptExporter(QWidget *owner, TBrenvoModule *
     buttons->addWidget(btnSettings);
     page->addLayout(buttons);
     page->addStretch(1);
+    CreateSearchPage();
 
     // Return in an edit of the page exports, as the page's default button would.
     for (QLineEdit *edit : {edtOutputDir, edtNamePrefix, edtAllInOneFileName}) {
@@ -244,6 +245,7 @@ void TfrePanelScriptExporter::SetConnection(TConnID Value)
     }
     cbbSchemaListChange();
     UpdateNames();
+    SetSearchSchema(manager->GetUserName(Value).toUpper());
 }
 
 bool TfrePanelScriptExporter::CloseQuery()
@@ -260,6 +262,12 @@ QString TfrePanelScriptExporter::RunningCallMessage() const
 {
     return FExporting ? QStringLiteral("The script export is still running: abort it first.")
                       : QString();
+}
+
+void TfrePanelScriptExporter::NotifySettingsChanged()
+{
+    TfreBasicConnectedModulePanel::NotifySettingsChanged();
+    ApplySearchFont();
 }
 
 void TfrePanelScriptExporter::cbbSchemaListChange()
