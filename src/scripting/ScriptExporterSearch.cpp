@@ -74,21 +74,9 @@ TSearchNodeData GapNode(const TSearchNodeData &Object)
 struct TSearchResultsModel::TNode {
     TSearchNodeData Data;
     TNode *Parent = nullptr; // not owned
+    int Row = 0;             // in the parent's children: nodes are only appended
     std::vector<std::unique_ptr<TNode>> Children;
     bool Loaded = false; // the loader ran for it
-
-    int Row() const
-    {
-        if (!Parent) {
-            return 0;
-        }
-        for (size_t i = 0; i < Parent->Children.size(); ++i) {
-            if (Parent->Children[i].get() == this) {
-                return int(i);
-            }
-        }
-        return 0;
-    }
     bool WaitsForLines() const { return Data.Kind == snkObject && !Loaded && !Data.Lines.isEmpty(); }
 };
 
@@ -119,6 +107,7 @@ QModelIndex TSearchResultsModel::AddNode(const QModelIndex &Parent, const TSearc
     auto node = std::make_unique<TNode>();
     node->Data = Data;
     node->Parent = parent;
+    node->Row = row;
     parent->Children.push_back(std::move(node));
     endInsertRows();
     return index(row, 0, Parent);
@@ -167,7 +156,7 @@ QModelIndex TSearchResultsModel::parent(const QModelIndex &child) const
     if (!parent || parent == FRoot.get()) {
         return {};
     }
-    return createIndex(parent->Row(), 0, parent);
+    return createIndex(parent->Row, 0, parent);
 }
 
 int TSearchResultsModel::rowCount(const QModelIndex &parent) const
@@ -240,6 +229,7 @@ void TSearchResultsModel::fetchMore(const QModelIndex &parent)
         auto child = std::make_unique<TNode>();
         child->Data = std::move(data);
         child->Parent = node;
+        child->Row = int(node->Children.size());
         node->Children.push_back(std::move(child));
     }
     endInsertRows();
@@ -418,8 +408,12 @@ void TfrePanelScriptExporter::btnSearchClick()
     if (edtSearchText->text().trimmed().isEmpty()) {
         return;
     }
-    FSearchText = edtSearchText->text();
     const QString schema = cbbSearchSchemaList->currentText();
+    if (schema.isEmpty()) {
+        // Without a schema the queries would search every schema the user can see.
+        return;
+    }
+    FSearchText = edtSearchText->text();
     try {
         SearchSources(schema);
         SearchViewSources(schema);
