@@ -105,7 +105,8 @@ void BuildSourceSchema(const QString &Path, int Units, int LinesPerUnit, int Vie
     const auto run = [&demo](const QString &SQL) { demo->Prepare(SQL)->Execute(); };
     QRandomGenerator random(7);
     for (int u = 0; u < Units; ++u) {
-        QString text = QStringLiteral("CREATE PROCEDURE SRC_P%1 IS\n  v NUMBER := 0;\nBEGIN\n").arg(u);
+        QString text =
+            QStringLiteral("CREATE PROCEDURE SRC_P%1 IS\n  v NUMBER := 0;\nBEGIN\n").arg(u);
         for (int l = 3; l < LinesPerUnit - 1; ++l) {
             if (l % 100 == 50) {
                 text += QStringLiteral("  v := v + %1; -- needle_%2 here\n").arg(l).arg(u);
@@ -144,7 +145,8 @@ int main(int argc, char **argv)
     const double unrelatedMs = BestDiffMs(base, unrelated, runs, &records);
     std::printf("diff, 100,000 lines, unrelated       %8.1f ms  %6d records, %6d lines paired  "
                 "(goal < 1000 ms)%s\n",
-                unrelatedMs, records, Paired(base, unrelated), unrelatedMs < 1000 ? "" : "  MISSED");
+                unrelatedMs, records, Paired(base, unrelated),
+                unrelatedMs < 1000 ? "" : "  MISSED");
     for (int lines : {25000, 50000, 100000, 200000}) {
         const QStringList a = CodeText(3, lines, QStringLiteral("v"));
         const QStringList b = Changed(a, lines / 100);
@@ -158,7 +160,8 @@ int main(int argc, char **argv)
             }
             const qint64 added = BenchStatusKb("VmHWM:") - before;
             std::printf("diff memory, %6d lines, %-9s %8lld kB peak added  %6.1f bytes a line\n",
-                        lines, label, static_cast<long long>(added), added * 1024.0 / (2.0 * lines));
+                        lines, label, static_cast<long long>(added),
+                        added * 1024.0 / (2.0 * lines));
         }
     }
 

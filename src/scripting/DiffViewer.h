@@ -24,8 +24,8 @@ public:
     QColor amoSourceLineBkColor(int Line) const;
     QColor amoTargetLineBkColor(int Line) const;
 
-    QLabel *lblReference = nullptr;      // child
-    QLabel *lblTarget = nullptr;         // child
+    QLabel *lblReference = nullptr;           // child
+    QLabel *lblTarget = nullptr;              // child
     TfreBasicCodeEditor *amoSource = nullptr; // child
     TfreBasicCodeEditor *amoTarget = nullptr; // child
 

@@ -77,7 +77,10 @@ struct TSearchResultsModel::TNode {
     int Row = 0;             // in the parent's children: nodes are only appended
     std::vector<std::unique_ptr<TNode>> Children;
     bool Loaded = false; // the loader ran for it
-    bool WaitsForLines() const { return Data.Kind == snkObject && !Loaded && !Data.Lines.isEmpty(); }
+    bool WaitsForLines() const
+    {
+        return Data.Kind == snkObject && !Loaded && !Data.Lines.isEmpty();
+    }
 };
 
 TSearchResultsModel::TSearchResultsModel(QObject *owner)
@@ -259,7 +262,8 @@ QList<QRect> TSearchResultsDelegate::MarkRects(const QStyleOptionViewItem &optio
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QFontMetrics metrics(opt.font);
-    const int start = textRect.left() + margin + metrics.horizontalAdvance(QStringLiteral("123456"));
+    const int start =
+        textRect.left() + margin + metrics.horizontalAdvance(QStringLiteral("123456"));
     for (qsizetype at = text.indexOf(search, 0, Qt::CaseInsensitive);
          at >= 0 && rects.size() < MaxMarks;
          at = text.indexOf(search, at + search.size(), Qt::CaseInsensitive)) {
@@ -487,9 +491,9 @@ TfrePanelScriptExporter::vstSearchResultsInitChildren(const TSearchNodeData &Nod
 {
     std::vector<TSearchNodeData> children;
     try {
-        auto ds = OpenSearchQuery(ConnID(), Node.Owner, Node.ObjectName,
-                                  TDDQuerySearchSourceContext::Class(),
-                                  {Node.ObjectType, Node.Lines});
+        auto ds =
+            OpenSearchQuery(ConnID(), Node.Owner, Node.ObjectName,
+                            TDDQuerySearchSourceContext::Class(), {Node.ObjectType, Node.Lines});
         int previous = 0;
         for (bool first = true; !ds->Eof(); ds->Next(), first = false) {
             const int line = ds->FieldByName(QStringLiteral("LINE")).AsInteger();
@@ -497,8 +501,9 @@ TfrePanelScriptExporter::vstSearchResultsInitChildren(const TSearchNodeData &Nod
                 children.push_back(GapNode(Node));
             }
             // A stored line keeps its line end; the tree shows one line a node.
-            children.push_back(LineNode(
-                Node, line, TrimRightLineBreaks(ds->FieldByName(QStringLiteral("TEXT")).AsString())));
+            children.push_back(
+                LineNode(Node, line,
+                         TrimRightLineBreaks(ds->FieldByName(QStringLiteral("TEXT")).AsString())));
             previous = line;
         }
     } catch (const std::exception &e) {

@@ -80,24 +80,41 @@ void tst_DiffViewer::lines_face_each_other_in_their_colours_data()
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("leftColours");
     QTest::addColumn<QString>("rightColours");
-    QTest::newRow("identical") << QStringList{"a", "b"} << QStringList{"a", "b"} << "a|b" << "a|b"
-                               << ".." << "..";
+    QTest::newRow("identical") << QStringList{"a", "b"} << QStringList{"a", "b"} << "a|b"
+                               << "a|b"
+                               << ".."
+                               << "..";
     QTest::newRow("only right") << QStringList{"a", "c"} << QStringList{"a", "b", "c"} << "a||c"
-                                << "a|b|c" << "..." << ".G.";
+                                << "a|b|c"
+                                << "..."
+                                << ".G.";
     QTest::newRow("only left") << QStringList{"a", "b", "c"} << QStringList{"a", "c"} << "a|b|c"
-                               << "a||c" << ".Y." << ".R.";
-    QTest::newRow("changed") << QStringList{"a", "b", "c"} << QStringList{"a", "x", "c"}
-                             << "a|b|c" << "a|x|c" << ".Y." << ".Y.";
+                               << "a||c"
+                               << ".Y."
+                               << ".R.";
+    QTest::newRow("changed") << QStringList{"a", "b", "c"} << QStringList{"a", "x", "c"} << "a|b|c"
+                             << "a|x|c"
+                             << ".Y."
+                             << ".Y.";
     // An object only in the target: its lines are all additions, as in any other diff.
-    QTest::newRow("empty left") << QStringList{} << QStringList{"a", "b"} << "|" << "a|b" << ".."
+    QTest::newRow("empty left") << QStringList{} << QStringList{"a", "b"} << "|"
+                                << "a|b"
+                                << ".."
                                 << "GG";
     // An object only in the reference: its lines are all deletions.
-    QTest::newRow("empty right") << QStringList{"a", "b"} << QStringList{} << "a|b" << "|" << "YY"
+    QTest::newRow("empty right") << QStringList{"a", "b"} << QStringList{} << "a|b"
+                                 << "|"
+                                 << "YY"
                                  << "RR";
-    QTest::newRow("trailing blanks differ") << QStringList{"begin", "null;  "}
-                                            << QStringList{"begin", "null;"} << "begin|null;  "
-                                            << "begin|null;" << ".Y" << ".Y";
-    QTest::newRow("both empty") << QStringList{} << QStringList{} << "" << "" << "." << ".";
+    QTest::newRow("trailing blanks differ")
+        << QStringList{"begin", "null;  "} << QStringList{"begin", "null;"} << "begin|null;  "
+        << "begin|null;"
+        << ".Y"
+        << ".Y";
+    QTest::newRow("both empty") << QStringList{} << QStringList{} << ""
+                                << ""
+                                << "."
+                                << ".";
 }
 
 void tst_DiffViewer::lines_face_each_other_in_their_colours()

@@ -137,7 +137,7 @@ void tst_LineDiff::records_rebuild_both_texts_and_pair_equal_lines_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("vocabulary");
-    QTest::addColumn<int>("edits");   // -1: two unrelated texts
+    QTest::addColumn<int>("edits");     // -1: two unrelated texts
     QTest::addColumn<int>("costLimit"); // 0: the diff's own; a small one forces the rough search
     QTest::addColumn<bool>("shortest");
     for (quint32 seed = 1; seed <= 40; ++seed) {
@@ -160,8 +160,8 @@ void tst_LineDiff::records_rebuild_both_texts_and_pair_equal_lines()
     QFETCH(bool, shortest);
     QRandomGenerator random(seed);
     const QStringList a = RandomText(random, lines, vocabulary);
-    const QStringList b =
-        edits < 0 ? RandomText(random, lines + int(seed % 9), vocabulary) : Edited(random, a, edits);
+    const QStringList b = edits < 0 ? RandomText(random, lines + int(seed % 9), vocabulary)
+                                    : Edited(random, a, edits);
     for (const auto &[first, second] : {std::pair{a, b}, std::pair{b, a}}) {
         TLineDiff diff;
         diff.SetCostLimit(costLimit);
@@ -187,18 +187,18 @@ void tst_LineDiff::changed_runs_give_the_record_kinds_data()
     QTest::newRow("both empty") << QStringList{} << QStringList{} << "";
     QTest::newRow("first empty") << QStringList{} << QStringList{"a", "b"} << "++";
     QTest::newRow("second empty") << QStringList{"a", "b"} << QStringList{} << "--";
-    QTest::newRow("one line changed") << QStringList{"a", "b", "c"} << QStringList{"a", "x", "c"}
-                                      << "=*=";
-    QTest::newRow("longer old run") << QStringList{"a", "b", "c", "d"}
-                                    << QStringList{"a", "x", "d"} << "=*-=";
-    QTest::newRow("longer new run") << QStringList{"a", "d"} << QStringList{"a", "x", "y", "d"}
-                                    << "=++=";
+    QTest::newRow("one line changed")
+        << QStringList{"a", "b", "c"} << QStringList{"a", "x", "c"} << "=*=";
+    QTest::newRow("longer old run")
+        << QStringList{"a", "b", "c", "d"} << QStringList{"a", "x", "d"} << "=*-=";
+    QTest::newRow("longer new run")
+        << QStringList{"a", "d"} << QStringList{"a", "x", "y", "d"} << "=++=";
     QTest::newRow("inserted at the top") << QStringList{"b"} << QStringList{"a", "b"} << "+=";
     QTest::newRow("deleted at the end") << QStringList{"a", "b"} << QStringList{"a"} << "=-";
     QTest::newRow("letter case counts") << QStringList{"begin"} << QStringList{"BEGIN"} << "*";
     QTest::newRow("leading blanks count") << QStringList{"x"} << QStringList{"  x"} << "*";
-    QTest::newRow("trailing blanks count") << QStringList{"x", "y"} << QStringList{"x ", "y"}
-                                           << "*=";
+    QTest::newRow("trailing blanks count")
+        << QStringList{"x", "y"} << QStringList{"x ", "y"} << "*=";
     QTest::newRow("empty lines pair") << QStringList{"", "a", ""} << QStringList{"", ""} << "=-=";
 }
 

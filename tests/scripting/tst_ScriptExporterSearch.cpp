@@ -200,16 +200,15 @@ void tst_ScriptExporterSearch::search_lists_hits_with_their_neighbours_data()
            "      13:   v := 9;";
     // A plain text only in a view's text, in either letter case; the view's first line is a hit
     // with no line before it, and its lines are numbered from 2.
-    QTest::newRow("text only in a view")
-        << "ViewOnlyWord"
-        << "VIEW\n"
-           "  V_WORDS\n"
-           "       2: select 'VIEWONLYWORD' as w,\n"
-           "       3:        'needle_x' as n,\n"
-           "          . . . .\n"
-           "       5:        2 as b,\n"
-           "       6:        'viewonlyword' as d\n"
-           "       7: from dual";
+    QTest::newRow("text only in a view") << "ViewOnlyWord"
+                                         << "VIEW\n"
+                                            "  V_WORDS\n"
+                                            "       2: select 'VIEWONLYWORD' as w,\n"
+                                            "       3:        'needle_x' as n,\n"
+                                            "          . . . .\n"
+                                            "       5:        2 as b,\n"
+                                            "       6:        'viewonlyword' as d\n"
+                                            "       7: from dual";
     QTest::newRow("text in both") << "needle_x"
                                   << "FUNCTION\n"
                                      "  NEEDLE_X_FIRST\n"
@@ -225,7 +224,8 @@ void tst_ScriptExporterSearch::search_lists_hits_with_their_neighbours_data()
                                      "       2: select 'VIEWONLYWORD' as w,\n"
                                      "       3:        'needle_x' as n,\n"
                                      "       4:        1 as a,";
-    QTest::newRow("found nowhere") << "no such text anywhere" << "";
+    QTest::newRow("found nowhere") << "no such text anywhere"
+                                   << "";
 }
 
 void tst_ScriptExporterSearch::search_lists_hits_with_their_neighbours()
@@ -264,7 +264,8 @@ void tst_ScriptExporterSearch::rejected_expression_shows_the_server_error()
     Search(QStringLiteral("needle_x"));
     Search(QStringLiteral("needle_(x"));
     QCOMPARE(FErrors.size(), 1);
-    QVERIFY2(FErrors.constFirst().contains(QLatin1String("ORA-12725")), qPrintable(FErrors.join(u'\n')));
+    QVERIFY2(FErrors.constFirst().contains(QLatin1String("ORA-12725")),
+             qPrintable(FErrors.join(u'\n')));
     QCOMPARE(W<QTreeView>("vstSearchResults")->model()->rowCount(), 0);
 }
 
@@ -273,12 +274,16 @@ void tst_ScriptExporterSearch::marks_cover_each_occurrence_up_to_ten_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("search");
     QTest::addColumn<QList<int>>("starts"); // the character each mark begins at
-    QTest::newRow("one") << "  v := 1; -- needle" << "NEEDLE" << QList<int>{13};
-    QTest::newRow("letter case ignored") << "Ab aB ab" << "ab" << QList<int>{0, 3, 6};
-    QTest::newRow("no overlap") << "aaaa" << "aa" << QList<int>{0, 2};
-    QTest::newRow("ten at most") << "x x x x x x x x x x x x" << "x"
-                                 << QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18};
-    QTest::newRow("none") << "begin" << "end;" << QList<int>{};
+    QTest::newRow("one") << "  v := 1; -- needle"
+                         << "NEEDLE" << QList<int>{13};
+    QTest::newRow("letter case ignored") << "Ab aB ab"
+                                         << "ab" << QList<int>{0, 3, 6};
+    QTest::newRow("no overlap") << "aaaa"
+                                << "aa" << QList<int>{0, 2};
+    QTest::newRow("ten at most") << "x x x x x x x x x x x x"
+                                 << "x" << QList<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18};
+    QTest::newRow("none") << "begin"
+                          << "end;" << QList<int>{};
 }
 
 void tst_ScriptExporterSearch::marks_cover_each_occurrence_up_to_ten()
