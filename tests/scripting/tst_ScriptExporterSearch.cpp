@@ -100,7 +100,21 @@ const char *const Sources[] = {
     "       2 as b,\n"
     "       'viewonlyword' as d\n"
     "from dual",
+    "create or replace view v_adjacent as\n"
+    "select 'ADJWORD' as a,\n"
+    "       1 as b,\n"
+    "       2 as c,\n"
+    "       'adjword' as d\n"
+    "from dual",
 };
+
+// Opens a node as a click on its button does; the tree reads an object's lines as it lays the
+// opened node out.
+void Expand(QTreeView *Tree, const QModelIndex &Index)
+{
+    Tree->expand(Index);
+    Tree->doItemsLayout();
+}
 
 // A double click as the mouse makes it: a click, then the second press.
 void DoubleClick(QTreeView *Tree, const QModelIndex &Index)
@@ -165,7 +179,7 @@ QString tst_ScriptExporterSearch::TreeText()
     QStringList lines;
     std::function<void(const QModelIndex &, int)> walk = [&](const QModelIndex &Parent, int Level) {
         if (Parent.isValid()) {
-            tree->expand(Parent);
+            Expand(tree, Parent);
         }
         for (int row = 0; row < model->rowCount(Parent); ++row) {
             const QModelIndex index = model->index(row, 0, Parent);
@@ -224,6 +238,15 @@ void tst_ScriptExporterSearch::search_lists_hits_with_their_neighbours_data()
                                      "       2: select 'VIEWONLYWORD' as w,\n"
                                      "       3:        'needle_x' as n,\n"
                                      "       4:        1 as a,";
+    // Two hits whose neighbours meet: one run of lines, no gap.
+    QTest::newRow("runs that meet") << "adjword"
+                                    << "VIEW\n"
+                                       "  V_ADJACENT\n"
+                                       "       2: select 'ADJWORD' as a,\n"
+                                       "       3:        1 as b,\n"
+                                       "       4:        2 as c,\n"
+                                       "       5:        'adjword' as d\n"
+                                       "       6: from dual";
     QTest::newRow("found nowhere") << "no such text anywhere"
                                    << "";
 }
@@ -342,14 +365,14 @@ void tst_ScriptExporterSearch::double_click_opens_the_describe_window_at_the_lin
     QAbstractItemModel *model = tree->model();
     const QModelIndex procedure = model->index(0, 0, model->index(1, 0));
     QCOMPARE(procedure.data().toString(), QStringLiteral("FIND_ME"));
-    tree->expand(procedure.parent());
-    tree->expand(procedure);
+    Expand(tree, procedure.parent());
+    Expand(tree, procedure);
     const QModelIndex line12 = model->index(5, 0, procedure);
     QCOMPARE(line12.data().toString(), QStringLiteral("  12:   v := 8; -- Needle-X again"));
     // An object node opens nothing.
     DoubleClick(tree, procedure);
     QVERIFY(!DescribeDialog());
-    tree->expand(procedure); // the double click folded it
+    Expand(tree, procedure); // the double click folded it
     tree->scrollTo(line12);
     DoubleClick(tree, line12);
     QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.join(u'\n')));
