@@ -210,6 +210,7 @@ TfrePanelScriptExporter::TfrePanelScriptExporter(QWidget *owner, TBrenvoModule *
         }
         close();
     };
+    CreateSearchPage();
 
     // Return in an edit of the page exports, as the page's default button would.
     for (QLineEdit *edit : {edtOutputDir, edtNamePrefix, edtAllInOneFileName}) {
@@ -265,6 +266,7 @@ void TfrePanelScriptExporter::SetConnection(TConnID Value)
     cbbSchemaListChange();
     UpdateNames();
     tsCompare->SetConnection(Value);
+    SetSearchSchema(manager->GetUserName(Value).toUpper());
 }
 
 bool TfrePanelScriptExporter::CloseQuery()
@@ -285,6 +287,12 @@ QString TfrePanelScriptExporter::RunningCallMessage() const
 {
     return FExporting ? QStringLiteral("The script export is still running: abort it first.")
                       : QString();
+}
+
+void TfrePanelScriptExporter::NotifySettingsChanged()
+{
+    TfreBasicConnectedModulePanel::NotifySettingsChanged();
+    ApplySearchFont();
 }
 
 void TfrePanelScriptExporter::cbbSchemaListChange()

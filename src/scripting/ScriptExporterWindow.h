@@ -4,14 +4,21 @@
 #include "scripting/ScriptExport.h"
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QTabWidget;
 class QToolButton;
 class TfreScriptExporterCompare;
+class QTreeView;
+class TRefillingComboBox;
+class TSearchResultsModel;
+struct TSearchNodeData;
 
 // "Script exporter": writes the DDL of a schema as ordered SQL*Plus scripts (the Exports page)
 // and compares two schemas (the Compare page).
@@ -26,6 +33,7 @@ public:
     void SetConnection(TConnID Value) override;
     bool CloseQuery() override;
     QString RunningCallMessage() const override;
+    void NotifySettingsChanged() override;
 
     // The export options as the page shows them.
     TScriptExportOptions Options() const;
@@ -66,11 +74,35 @@ public:
     QAction *acSettings = nullptr;
     TfreScriptExporterCompare *tsCompare = nullptr;
 
+    // The "Search sources" page (ScriptExporterSearch.cpp).
+    void cbbSearchSchemaListDropDown();
+    void btnSearchClick();
+    void vstSearchResultsDblClick(const QModelIndex &Index);
+    void mimSearchExpandAllClick();
+    void mimSearchCollapseAllClick();
+    QWidget *tsSearch = nullptr;
+    TRefillingComboBox *cbbSearchSchemaList = nullptr;
+    QLineEdit *edtSearchText = nullptr;
+    QToolButton *btnSearch = nullptr;
+    QTreeView *vstSearchResults = nullptr;
+    TSearchResultsModel *FSearchResults = nullptr; // child
+    QMenu *pumSearchResults = nullptr;
+    QAction *acSearch = nullptr;
+    QAction *mimSearchExpandAll = nullptr;
+    QAction *mimSearchCollapseAll = nullptr;
+
 private:
     void UpdateNames();
+    void CreateSearchPage();
+    void SetSearchSchema(const QString &Schema);
+    void ApplySearchFont();
+    void SearchSources(const QString &Schema);
+    void SearchViewSources(const QString &Schema);
+    std::vector<TSearchNodeData> vstSearchResultsInitChildren(const TSearchNodeData &Node);
 
     QString FPrevPrefix;
     bool FExporting = false;
+    QString FSearchText; // the text of the last search, for the marks
 };
 
 void RegisterScriptExporterPanel();

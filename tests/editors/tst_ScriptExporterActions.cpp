@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeView>
 
 // The script exporter's actions as a user reaches them: each enabled one has its effect; Settings
@@ -74,6 +75,66 @@ void CompareWithDifferences(TActionsFixture &f)
     QAbstractItemModel *model = page->vstDifferences->model();
     QVERIFY(model->rowCount() > 0);
     page->vstDifferences->setCurrentIndex(model->index(0, 0, model->index(0, 0)));
+// The search page's tree as probes: its groups, and how many of its nodes are expanded.
+void ProbeSearchTree(TActionsFixture &f)
+{
+    f.ExtraProbes = [](QMap<QString, QVariant> &v) {
+        auto *panel = qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+        if (!panel) {
+            return;
+        }
+        QAbstractItemModel *model = panel->vstSearchResults->model();
+        QStringList groups;
+        int expanded = 0;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &Parent) {
+            for (int row = 0; row < model->rowCount(Parent); ++row) {
+                const QModelIndex index = model->index(row, 0, Parent);
+                expanded += panel->vstSearchResults->isExpanded(index) ? 1 : 0;
+                walk(index);
+            }
+        };
+        walk({});
+        for (int row = 0; row < model->rowCount(); ++row) {
+            groups << model->index(row, 0).data().toString();
+        }
+        v[QStringLiteral("search groups")] = groups.join(u'|');
+        v[QStringLiteral("search expanded")] = expanded;
+    };
+}
+
+// A stored procedure with a hit, and the search text typed on the search page.
+void ReadyToSearch(TActionsFixture &f)
+{
+    auto *panel = qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+    if (!panel) {
+        return;
+    }
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("create or replace procedure find_needle is\nbegin\n"
+                                        "  null; -- needle here\nend;"));
+    panel->pcMain->setCurrentWidget(panel->tsSearch);
+    panel->edtSearchText->setText(QStringLiteral("needle"));
+    ProbeSearchTree(f);
+}
+
+// The search run and its group selected.
+void SearchedAndSelected(TActionsFixture &f)
+{
+    ReadyToSearch(f);
+    auto *panel = qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+    if (panel) {
+        panel->acSearch->trigger();
+        panel->vstSearchResults->setCurrentIndex(panel->vstSearchResults->model()->index(0, 0));
+    }
+}
+
+void SearchedAndExpanded(TActionsFixture &f)
+{
+    SearchedAndSelected(f);
+    auto *panel = qobject_cast<TfrePanelScriptExporter *>(ModulePanelManager->ActivePanel());
+    if (panel) {
+        panel->mimSearchExpandAll->trigger();
+    }
 }
 
 const QList<TActionCase> &ScriptExporterCases()
@@ -87,6 +148,12 @@ const QList<TActionCase> &ScriptExporterCases()
         {"Script exporter/acSettings", {Shows("frmSinglePageSettings")}},
         // Compare page: the selected difference side by side (and closed).
         {"tsCompare/acnShowDiff", {Shows("frmDiffViewer")}, &CompareWithDifferences},
+        {"Script exporter/acSearch", {Becomes("search groups", "PROCEDURE")}, &ReadyToSearch},
+        // The group and its object, whose lines are read as it opens.
+        {"pumSearchResults/mimSearchExpandAll", {Becomes("search expanded", 2)},
+         &SearchedAndSelected},
+        {"pumSearchResults/mimSearchCollapseAll", {Becomes("search expanded", 0)},
+         &SearchedAndExpanded},
     };
     return cases;
 }
