@@ -115,10 +115,25 @@ TfrmDiffViewer::TfrmDiffViewer(QWidget *owner, const QString &sourceTitle,
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(1, 1);
 
-    // An empty side needs no search: the diff gives every line of the other as added or deleted.
-    FDiff.Execute(source, target);
     QStringList left;
     QStringList right;
+    // An object on one side only: its lines face placeholders, tagged as the object's side says
+    // (a target-only object's lines as dropped, a reference-only object's as created).
+    const auto oneSide = [&](const QStringList &Lines, bool OnTheLeft, int Tag) {
+        for (const QString &line : Lines) {
+            left.append(OnTheLeft ? line : QString());
+            right.append(OnTheLeft ? QString() : line);
+            FSourceTags.append(Tag);
+            FTargetTags.append(Tag);
+        }
+    };
+    if (source.isEmpty()) {
+        oneSide(target, false, 3);
+    } else if (target.isEmpty()) {
+        oneSide(source, true, 1);
+    } else {
+        FDiff.Execute(source, target);
+    }
     left.reserve(FDiff.Count());
     right.reserve(FDiff.Count());
     FSourceTags.reserve(FDiff.Count());

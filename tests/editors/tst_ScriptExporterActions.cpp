@@ -75,6 +75,8 @@ void CompareWithDifferences(TActionsFixture &f)
     QAbstractItemModel *model = page->vstDifferences->model();
     QVERIFY(model->rowCount() > 0);
     page->vstDifferences->setCurrentIndex(model->index(0, 0, model->index(0, 0)));
+}
+
 // The search page's tree as probes: its groups, and how many of its nodes are expanded.
 void ProbeSearchTree(TActionsFixture &f)
 {

@@ -96,16 +96,16 @@ void tst_DiffViewer::lines_face_each_other_in_their_colours_data()
                              << "a|x|c"
                              << ".Y."
                              << ".Y.";
-    // An object only in the target: its lines are all additions, as in any other diff.
+    // An object only in the target (dropped): its lines light red facing yellow placeholders.
     QTest::newRow("empty left") << QStringList{} << QStringList{"a", "b"} << "|"
                                 << "a|b"
-                                << ".."
-                                << "GG";
-    // An object only in the reference: its lines are all deletions.
+                                << "YY"
+                                << "RR";
+    // An object only in the reference (created): its lines yellow facing light green placeholders.
     QTest::newRow("empty right") << QStringList{"a", "b"} << QStringList{} << "a|b"
                                  << "|"
                                  << "YY"
-                                 << "RR";
+                                 << "GG";
     QTest::newRow("trailing blanks differ")
         << QStringList{"begin", "null;  "} << QStringList{"begin", "null;"} << "begin|null;  "
         << "begin|null;"

@@ -4,16 +4,18 @@
 
 #include "../editors/DialogScript.h"
 
+#include "language/BasicCodeEditor.h"
 #include "scripting/DictionaryLoadingProgress.h"
 #include "scripting/DiffViewer.h"
 #include "scripting/ScriptExporterCompare.h"
 #include "scripting/ScriptExporterWindow.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -188,10 +190,19 @@ void tst_SchemaComparePage::groups_list_differences_in_kind_order()
     QString source;
     QString target;
     QString title;
+    bool marked = false;
     FDialogs->Then([&](QDialog *d) {
+        auto *viewer = qobject_cast<TfrmDiffViewer *>(d);
+        QVERIFY(viewer);
         title = d->windowTitle();
-        source = d->findChild<QPlainTextEdit *>(QStringLiteral("amoSource"))->toPlainText();
-        target = d->findChild<QPlainTextEdit *>(QStringLiteral("amoTarget"))->toPlainText();
+        source = viewer->amoSource->CodeEditor()->text();
+        target = viewer->amoTarget->CodeEditor()->text();
+        // The changed line is marked on both sides.
+        const int lines = viewer->amoSource->CodeEditor()->lines();
+        for (int line = 1; line <= lines && !marked; ++line) {
+            marked = viewer->amoSourceLineBkColor(line).isValid() &&
+                     viewer->amoTargetLineBkColor(line).isValid();
+        }
     });
     show->trigger();
     QCOMPARE(title, QStringLiteral("Compare sources"));
@@ -201,16 +212,19 @@ void tst_SchemaComparePage::groups_list_differences_in_kind_order()
     QVERIFY2(target.contains(QLatin1String("    go;")) && !target.contains(QLatin1String("null;")),
              qPrintable(target));
     QVERIFY(source.contains(QLatin1String("PACKAGE BODY"), Qt::CaseInsensitive));
+    QVERIFY(marked);
 
     // A function only in the reference: its text on the left, nothing on the right.
     tree->setCurrentIndex(tree->model()->index(0, 0, tree->model()->index(1, 0)));
     FDialogs->Then([&](QDialog *d) {
-        source = d->findChild<QPlainTextEdit *>(QStringLiteral("amoSource"))->toPlainText();
-        target = d->findChild<QPlainTextEdit *>(QStringLiteral("amoTarget"))->toPlainText();
+        auto *viewer = qobject_cast<TfrmDiffViewer *>(d);
+        QVERIFY(viewer);
+        source = viewer->amoSource->CodeEditor()->text();
+        target = viewer->amoTarget->CodeEditor()->text();
     });
     emit tree->doubleClicked(tree->currentIndex());
     QVERIFY(source.contains(QLatin1String("F_REF"), Qt::CaseInsensitive));
-    QCOMPARE(target, QString());
+    QCOMPARE(target.trimmed(), QString());
 }
 
 void tst_SchemaComparePage::no_differences_found_data()
