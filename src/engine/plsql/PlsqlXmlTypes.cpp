@@ -6,6 +6,7 @@
 
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlNodes.h"
 
 namespace engine {
 
