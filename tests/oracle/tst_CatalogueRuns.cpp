@@ -249,7 +249,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryGetSQLText", "", "", "$HASH", 1, ""},
     {"TDDQueryLongOpsPerSession", "$SID", "$SERIAL", "", 0, ""},
     {"TDDQueryStatisticsPerSession", "", "$SID", "", 1, ""},
-    {"TDDQueryArchiveDestinations", "", "", "", 1, ""},
+    {"TDDQueryArchiveDestinations", "", "", "", 0, ""},
     {"TDDQueryArchiveLogFiles", "", "", "", 1, "DB_NAME=BRENVO"},
     {"TDDQueryCompatibility", "", "", "", 1, ""},
     {"TDDQueryLicence", "", "", "", 1, ""},

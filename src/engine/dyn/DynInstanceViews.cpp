@@ -73,12 +73,13 @@ std::vector<TDynParameter> DynParametersAsStarted(const TDynContext &c);
 std::vector<TDynParameter> DynParameters(const TDynContext &c)
 {
     std::vector<TDynParameter> list = DynParametersAsStarted(c);
+    const std::set<QString> modified = c.Db.ModifiedSystemParameters();
     for (const auto &[name, value] : c.Db.SystemParameters()) {
         for (TDynParameter &p : list) {
             if (p.Name == name) {
                 p.Value = value;
                 p.Default = false;
-                p.Modified = true;
+                p.Modified = modified.count(name) > 0;
             }
         }
     }
@@ -684,7 +685,8 @@ void DynArchiveDestRows(const TDynContext &c, TDynRows &rows)
             "BINDING", QStringLiteral("OPTIONAL"))("NAME_SPACE", QStringLiteral("SYSTEM"))(
             "TARGET", QStringLiteral("PRIMARY"))("ARCHIVER", QStringLiteral("ARCH"))(
             "SCHEDULE", first && archiving ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
-        if (first) {
+        // the folder once archiving or log_archive_dest_1 names it
+        if (first && (archiving || !c.Db.SystemParameter(QStringLiteral("log_archive_dest_1")).isEmpty())) {
             r("DESTINATION", journal.ArchiveFolder());
         }
         r("LOG_SEQUENCE", first && !archived.empty() ? static_cast<long long>(archived.back().Sequence) : 0LL)(

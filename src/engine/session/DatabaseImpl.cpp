@@ -139,6 +139,13 @@ void TDatabaseImpl::SetSystemParameter(const QString &name, const QString &value
 {
     std::lock_guard lock(FParamMutex);
     FParams[name] = value;
+    FModifiedParams.insert(name);
+}
+
+std::set<QString> TDatabaseImpl::ModifiedSystemParameters() const
+{
+    std::lock_guard lock(FParamMutex);
+    return FModifiedParams;
 }
 
 qint64 TDatabaseImpl::PageCacheBytes() const

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 
@@ -86,6 +87,8 @@ public:
     std::map<QString, QString> SystemParameters() const;
     QString SystemParameter(const QString &name) const;
     void SetSystemParameter(const QString &name, const QString &value);
+    // The parameters ALTER SYSTEM changed since the database opened.
+    std::set<QString> ModifiedSystemParameters() const;
     // The page cache of each session's connection in bytes (db_cache_size).
     qint64 PageCacheBytes() const;
 
@@ -96,6 +99,7 @@ private:
     mutable std::mutex FParamMutex;
     bool FParamsLoaded = false;
     std::map<QString, QString> FParams;
+    std::set<QString> FModifiedParams;
     std::mutex FRedoMutex;
     std::unique_ptr<TRedoJournal> FRedo;
     std::mutex FIdMutex;

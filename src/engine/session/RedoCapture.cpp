@@ -95,12 +95,21 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
         std::strncmp(zName, "sqlite_", 7) == 0) {
         return;
     }
-    const QByteArray name = QByteArray::fromRawData(zName, qsizetype(std::strlen(zName)));
-    auto it = c->TableIndex.find(name);
-    if (it == c->TableIndex.end()) {
-        const QByteArray copy(zName);
-        c->Tables.push_back(copy);
-        it = c->TableIndex.emplace(copy, quint32(c->Tables.size() - 1)).first;
+    // a statement writes one table row after row: the last table is looked up first
+    quint32 tableIndex = 0;
+    if (zName == c->LastName && c->LastIndex < c->Tables.size() && std::strcmp(c->Tables[c->LastIndex].constData(), zName) == 0) {
+        tableIndex = c->LastIndex;
+    } else {
+        const QByteArray name = QByteArray::fromRawData(zName, qsizetype(std::strlen(zName)));
+        auto it = c->TableIndex.find(name);
+        if (it == c->TableIndex.end()) {
+            const QByteArray copy(zName);
+            c->Tables.push_back(copy);
+            it = c->TableIndex.emplace(copy, quint32(c->Tables.size() - 1)).first;
+        }
+        tableIndex = it->second;
+        c->LastName = zName;
+        c->LastIndex = tableIndex;
     }
     const qint64 now = c->Session->Db->Clock->NowMs();
     if (c->FirstMs == 0) {
@@ -116,7 +125,7 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
     w.U64(0);
     w.I64(now);
     w.U64(0);
-    w.I64(qint64(it->second));
+    w.I64(qint64(tableIndex));
     w.I64(kind == rkInsert ? key2 : key1);
     w.I64(kind == rkDelete ? key1 : key2);
     const qsizetype countAt = out.size();
@@ -270,7 +279,14 @@ TRedoTxInfo RcTxInfo(TSessionImpl &s, bool committed, qint64 startMs)
 
 void RcReset(TRedoCapture &c)
 {
-    c.Bytes.clear();
+    c.LastName = nullptr;
+    // the buffer keeps its room for the next transaction unless a large one grew it
+    if (c.Bytes.capacity() > (4 << 20)) {
+        c.Bytes = QByteArray();
+        c.Bytes.reserve(1 << 16);
+    } else {
+        c.Bytes.resize(0);
+    }
     c.Tables.clear();
     c.TableIndex.clear();
     c.FirstMs = 0;

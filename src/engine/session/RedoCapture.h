@@ -28,6 +28,8 @@ struct TRedoCapture {
     QByteArray Bytes;                  // records as the hook made them
     std::vector<QByteArray> Tables;    // SQLite table names the records name by index
     std::unordered_map<QByteArray, quint32> TableIndex;
+    const char *LastName = nullptr;    // the table of the last change, and its index
+    quint32 LastIndex = 0;
     qint64 FirstMs = 0;                // time of the transaction's first change
     int Suppress = 0;                  // DDL running: its row writes are not recorded
     std::vector<std::pair<QString, qsizetype>> Savepoints;
