@@ -44,7 +44,7 @@ struct TEngineSettings {
     // (LogMiner reads them). Off, commits write no journal and LogMiner finds nothing to mine.
     bool RedoJournal = true;
     // The size of each online log group in bytes.
-    qint64 RedoLogBytes = 50LL * 1024 * 1024;
+    qint64 RedoLogBytes = 200LL * 1024 * 1024;
 
     // "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"
     QString Banner() const;

@@ -300,6 +300,31 @@ private slots:
         QCOMPARE(QueryText(*f.Admin, QStringLiteral("select log_mode from v$database")), QStringLiteral("NOARCHIVELOG"));
     }
 
+    // An archive destination that cannot be written fails SWITCH LOGFILE and leaves the log
+    // current; commits that fill a log still switch, the group left unarchived.
+    void archiveFailure()
+    {
+        QTemporaryDir dir;
+        const QString notFolder = dir.filePath(QStringLiteral("a_file"));
+        QFile file(notFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        TMineFixture f(SmallLogs());
+        QCOMPARE(FirstError(*f.Admin, {QStringLiteral("alter system set log_archive_dest_1 = 'LOCATION=%1' scope = memory").arg(notFolder),
+                                       QStringLiteral("alter database archivelog")}),
+                 QString());
+        const QString current = QStringLiteral("select sequence# from v$log where status = 'CURRENT'");
+        const QString before = QueryText(*f.Admin, current);
+        QCOMPARE(FirstError(*f.Admin, {QStringLiteral("alter system switch logfile")}), QStringLiteral("ORA-00255"));
+        QCOMPARE(QueryText(*f.Admin, current), before);
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("create table lm_full (pad varchar2(200))"),
+                                      QStringLiteral("insert into lm_full select rpad('x', 200, 'x') from dual connect by level <= 400"),
+                                      QStringLiteral("commit")}),
+                 QString());
+        QVERIFY(QueryText(*f.Admin, current).toInt() > before.toInt());
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) from v$archived_log")), QStringLiteral("0"));
+    }
+
     // ADD_LOGFILE's options and errors; V$LOGMNR_LOGS follows the list.
     void addLogfile_data()
     {

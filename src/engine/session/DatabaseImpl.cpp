@@ -89,7 +89,7 @@ TRedoJournal &TDatabaseImpl::Redo(sqlite3 *conn)
     TRedoConfig config;
     config.Memory = Memory;
     config.Folder = QFileInfo(FilePath).absolutePath();
-    config.Name = Memory ? Name : QFileInfo(FilePath).completeBaseName();
+    config.Name = Name;
     config.MemoryFolder = QStringLiteral("/brenvo/memory");
     config.LogBytes = std::max<qint64>(Settings.RedoLogBytes, 64 * 1024);
     config.DbId = RedoDatabaseId();

@@ -5,6 +5,7 @@
 #include "engine/storage/CatalogGeneration.h"
 #include "engine/storage/RedoJournal.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/sql/SqlText.h"
 
 #include <sqlite3.h>
 
@@ -27,39 +28,43 @@ namespace engine {
 
 namespace {
 
-void RcValue(TRedoWriter &w, sqlite3_value *v)
+// Appends little-endian fields to the hook's buffer (the engine runs on little-endian hosts).
+template <typename T> void RcPut(std::string &out, T value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+void RcValue(std::string &out, sqlite3_value *v)
 {
     switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
     case SQLITE_INTEGER:
-        w.U8(1);
-        w.I64(sqlite3_value_int64(v));
+        out.push_back(char(1));
+        RcPut<qint64>(out, sqlite3_value_int64(v));
         return;
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_value_double(v);
-        quint64 bits = 0;
-        std::memcpy(&bits, &d, 8);
-        w.U8(2);
-        w.U64(bits);
+    case SQLITE_FLOAT:
+        out.push_back(char(2));
+        RcPut<double>(out, sqlite3_value_double(v));
         return;
-    }
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
         const int n = sqlite3_value_bytes(v);
-        w.U8(3);
-        w.U32(quint32(n));
-        w.Out.append(text, n);
+        out.push_back(char(3));
+        RcPut<quint32>(out, quint32(n));
+        out.append(text, size_t(n));
         return;
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_value_blob(v));
         const int n = sqlite3_value_bytes(v);
-        w.U8(4);
-        w.U32(quint32(n));
-        w.Out.append(data, n);
+        out.push_back(char(4));
+        RcPut<quint32>(out, quint32(n));
+        if (n > 0) {
+            out.append(data, size_t(n));
+        }
         return;
     }
     default:
-        w.U8(0);
+        out.push_back(char(0));
         return;
     }
 }
@@ -117,19 +122,18 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
     }
     const quint8 kind = op == SQLITE_INSERT ? rkInsert : op == SQLITE_DELETE ? rkDelete : rkUpdate;
     const int count = sqlite3_preupdate_count(db);
-    QByteArray &out = c->Bytes;
-    const qsizetype start = out.size();
-    TRedoWriter w{out};
-    w.U32(0);
-    w.U8(kind);
-    w.U64(0);
-    w.I64(now);
-    w.U64(0);
-    w.I64(qint64(tableIndex));
-    w.I64(kind == rkInsert ? key2 : key1);
-    w.I64(kind == rkDelete ? key1 : key2);
-    const qsizetype countAt = out.size();
-    w.U16(0);
+    std::string &out = c->Bytes;
+    const size_t start = out.size();
+    RcPut<quint32>(out, 0);
+    out.push_back(char(kind));
+    RcPut<quint64>(out, 0);
+    RcPut<qint64>(out, now);
+    RcPut<quint64>(out, 0);
+    RcPut<qint64>(out, qint64(tableIndex));
+    RcPut<qint64>(out, kind == rkInsert ? key2 : key1);
+    RcPut<qint64>(out, kind == rkDelete ? key1 : key2);
+    const size_t countAt = out.size();
+    RcPut<quint16>(out, 0);
     int written = 0;
     bool anyChanged = false;
     for (int i = 0; i < count; ++i) {
@@ -143,23 +147,22 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
         }
         const bool changed = kind == rkUpdate && before && after && !RcSame(before, after);
         anyChanged = anyChanged || changed;
-        w.U16(quint16(i));
-        w.U8(quint8((kind != rkInsert ? 1 : 0) | (kind == rkInsert || changed ? 2 : 0)));
+        RcPut<quint16>(out, quint16(i));
+        out.push_back(char((kind != rkInsert ? 1 : 0) | (kind == rkInsert || changed ? 2 : 0)));
         if (kind != rkInsert) {
-            RcValue(w, before);
+            RcValue(out, before);
         }
         if (kind == rkInsert || changed) {
-            RcValue(w, after);
+            RcValue(out, after);
         }
         ++written;
     }
     if (kind == rkUpdate && !anyChanged && key1 == key2) {
-        out.truncate(start); // the row is as it was: nothing to redo
+        out.resize(start); // the row is as it was: nothing to redo
         return;
     }
     const auto n = quint16(written);
-    out[countAt] = char(n & 0xff);
-    out[countAt + 1] = char(n >> 8);
+    std::memcpy(out.data() + countAt, &n, 2);
     const quint32 length = quint32(out.size() - start);
     std::memcpy(out.data() + start, &length, 4);
 }
@@ -245,13 +248,11 @@ TRcTable RcResolve(sqlite3 *db, const QByteArray &sqliteName)
     return t;
 }
 
-// The tables resolved by each session, good while the catalogue generation holds.
+// The tables a session resolved, good while the catalogue generation holds.
 struct TRcCache {
     quint64 Generation = ~0ULL;
     std::unordered_map<QByteArray, TRcTable> Tables;
 };
-
-thread_local TRcCache gRcCache;
 
 quint64 RcXid(TSessionImpl &s)
 {
@@ -280,12 +281,12 @@ TRedoTxInfo RcTxInfo(TSessionImpl &s, bool committed, qint64 startMs)
 void RcReset(TRedoCapture &c)
 {
     c.LastName = nullptr;
-    // the buffer keeps its room for the next transaction unless a large one grew it
-    if (c.Bytes.capacity() > (4 << 20)) {
-        c.Bytes = QByteArray();
+    // the buffer keeps its room for the next transaction unless a very large one grew it
+    if (c.Bytes.capacity() > (64 << 20)) {
+        std::string().swap(c.Bytes);
         c.Bytes.reserve(1 << 16);
     } else {
-        c.Bytes.resize(0);
+        c.Bytes.clear();
     }
     c.Tables.clear();
     c.TableIndex.clear();
@@ -297,7 +298,8 @@ void RcReset(TRedoCapture &c)
 
 quint64 RedoDatabaseId()
 {
-    return 1000000000ULL + qChecksum(QByteArrayView("BRENVO")) * 7919ULL % 2000000000ULL;
+    // as SYS_CONTEXT('USERENV', 'DBID') gives it: a number made from the database name
+    return quint64(1000000000LL + SqlIdentityOf(QStringLiteral("BRENVO")).HashValue % 2000000000LL);
 }
 
 void RedoStartCapture(TSessionImpl &s)
@@ -314,13 +316,13 @@ void RedoStartCapture(TSessionImpl &s)
 
 qsizetype RedoMark(const TSessionImpl &s)
 {
-    return s.Redo ? s.Redo->Bytes.size() : 0;
+    return s.Redo ? qsizetype(s.Redo->Bytes.size()) : 0;
 }
 
 void RedoTruncate(TSessionImpl &s, qsizetype mark)
 {
-    if (s.Redo && mark < s.Redo->Bytes.size()) {
-        s.Redo->Bytes.truncate(mark);
+    if (s.Redo && size_t(mark) < s.Redo->Bytes.size()) {
+        s.Redo->Bytes.resize(size_t(mark));
     }
 }
 
@@ -332,7 +334,7 @@ void RedoSavepoint(TSessionImpl &s, const QString &name)
     auto &points = s.Redo->Savepoints;
     points.erase(std::remove_if(points.begin(), points.end(), [&](const auto &p) { return p.first == name; }),
                  points.end());
-    points.emplace_back(name, s.Redo->Bytes.size());
+    points.emplace_back(name, qsizetype(s.Redo->Bytes.size()));
 }
 
 void RedoRollbackToSavepoint(TSessionImpl &s, const QString &name)
@@ -354,7 +356,7 @@ void RedoTransactionEnded(TSessionImpl &s, bool committed)
 {
     TRedoJournal &journal = s.Db->Redo(s.Conn);
     const qint64 now = s.Db->Clock->NowMs();
-    if (!s.Redo || s.Redo->Bytes.isEmpty()) {
+    if (!s.Redo || s.Redo->Bytes.empty()) {
         if (s.Redo) {
             RcReset(*s.Redo);
         }
@@ -365,7 +367,10 @@ void RedoTransactionEnded(TSessionImpl &s, bool committed)
         return;
     }
     TRedoCapture &c = *s.Redo;
-    TRcCache &cache = gRcCache;
+    if (!c.Resolved) {
+        c.Resolved = std::make_shared<TRcCache>();
+    }
+    TRcCache &cache = *static_cast<TRcCache *>(c.Resolved.get());
     if (cache.Generation != CatalogGeneration()) {
         cache.Tables.clear();
         cache.Generation = CatalogGeneration();
@@ -380,29 +385,41 @@ void RedoTransactionEnded(TSessionImpl &s, bool committed)
         tables[i] = &it->second;
     }
     const TRedoTxInfo tx = RcTxInfo(s, committed, c.FirstMs ? c.FirstMs : now);
-    QByteArray out;
-    out.reserve(c.Bytes.size() + 256);
-    const QByteArray &in = c.Bytes;
-    for (qsizetype pos = 0; pos + kRedoRecordHead <= in.size();) {
-        const qsizetype length = qsizetype(RedoGetU32(in.constData() + pos));
-        const auto index = size_t(RedoGetU64(in.constData() + pos + kRedoRecordHead));
+    // the records are patched where they are (transaction id, object id); a record of a table
+    // that is no catalogued table is dropped, which only then takes a copy
+    QByteArray layouts;
+    std::string &in = c.Bytes;
+    size_t kept = 0;
+    for (size_t pos = 0; pos + kRedoRecordHead <= in.size();) {
+        const size_t length = RedoGetU32(in.data() + pos);
+        const auto index = size_t(RedoGetU64(in.data() + pos + kRedoRecordHead));
         const TRcTable *t = index < tables.size() ? tables[index] : nullptr;
         if (t && t->Known) {
             if (!described[index]) {
                 described[index] = true;
-                const qsizetype at = out.size();
-                out.append(t->Layout);
-                RedoPutU64(out, at + 21, tx.Xid);
+                const qsizetype at = layouts.size();
+                layouts.append(t->Layout);
+                RedoPutU64(layouts, at + 21, tx.Xid);
             }
-            const qsizetype at = out.size();
-            out.append(in.constData() + pos, length);
-            RedoPutU64(out, at + 21, tx.Xid);
-            RedoPutU64(out, at + kRedoRecordHead, quint64(t->ObjectId));
+            if (kept != pos) {
+                std::memmove(in.data() + kept, in.data() + pos, length);
+            }
+            const quint64 xid = tx.Xid;
+            const auto object = quint64(t->ObjectId);
+            std::memcpy(in.data() + kept + 21, &xid, 8);
+            std::memcpy(in.data() + kept + kRedoRecordHead, &object, 8);
+            kept += length;
         }
         pos += length;
     }
+    in.resize(kept);
+    try {
+        journal.Append(tx, layouts, in.data(), qsizetype(in.size()), now);
+    } catch (...) {
+        RcReset(c);
+        throw;
+    }
     RcReset(c);
-    journal.Append(tx, out, now);
 }
 
 void RedoDdl(TSessionImpl &s, const QString &schema, const QString &objectName, const QString &text)

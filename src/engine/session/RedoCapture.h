@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,7 +27,7 @@ class TDatabaseImpl;
 class TRedoJournal;
 
 struct TRedoCapture {
-    QByteArray Bytes;                  // records as the hook made them
+    std::string Bytes;                 // records as the hook made them
     std::vector<QByteArray> Tables;    // SQLite table names the records name by index
     std::unordered_map<QByteArray, quint32> TableIndex;
     const char *LastName = nullptr;    // the table of the last change, and its index
@@ -35,6 +37,9 @@ struct TRedoCapture {
     std::vector<std::pair<QString, qsizetype>> Savepoints;
     sqlite3 *Conn = nullptr;
     TSessionImpl *Session = nullptr;
+    // The tables resolved by this session (object, layout), good while the catalogue
+    // generation holds; opaque here (RedoCapture.cpp).
+    std::shared_ptr<void> Resolved;
 };
 
 // Starts recording on the session's connection (when the database keeps a journal).

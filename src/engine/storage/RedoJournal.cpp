@@ -369,9 +369,18 @@ void TRedoJournal::ArchiveLocked(TGroup &group)
                          group.Used, false});
 }
 
-void TRedoJournal::SwitchLocked(qint64 nowMs)
+void TRedoJournal::SwitchLocked(qint64 nowMs, bool failOnArchive)
 {
     TGroup &old = FGroups[size_t(FCurrent)];
+    if (FConfig.ArchiveLog && failOnArchive) {
+        // the copy first: a switch that cannot archive leaves the log current
+        QDir().mkpath(FConfig.ArchiveFolder);
+        if (!QFileInfo(FConfig.ArchiveFolder).isDir() || !QFileInfo(FConfig.ArchiveFolder).isWritable()) {
+            throw EEngineError(255, QStringLiteral("error archiving log %1 of thread 1, sequence # %2")
+                                        .arg(old.Header.Group)
+                                        .arg(old.Header.Sequence));
+        }
+    }
     old.Header.NextScn = FScn + 1;
     old.Header.NextMs = nowMs;
     if (FFile) {
@@ -380,7 +389,14 @@ void TRedoJournal::SwitchLocked(qint64 nowMs)
     }
     RewriteHeaderLocked(old);
     if (FConfig.ArchiveLog) {
-        ArchiveLocked(old);
+        try {
+            ArchiveLocked(old);
+        } catch (const EEngineError &) {
+            if (failOnArchive) {
+                StartGroup((FCurrent + 1) % kRedoGroups, nowMs);
+                throw;
+            }
+        }
     }
     StartGroup((FCurrent + 1) % kRedoGroups, nowMs);
 }
@@ -405,8 +421,14 @@ void TRedoJournal::WriteLocked(const char *data, qsizetype size)
 
 quint64 TRedoJournal::Append(const TRedoTxInfo &tx, QByteArray &records, qint64 endMs)
 {
+    QByteArray none;
+    return Append(tx, none, records.data(), records.size(), endMs);
+}
+
+quint64 TRedoJournal::Append(const TRedoTxInfo &tx, QByteArray &prefix, char *data, qsizetype size, qint64 endMs)
+{
     std::lock_guard lock(FMutex);
-    if (records.isEmpty()) {
+    if (prefix.isEmpty() && size == 0) {
         return ++FScn;
     }
     QByteArray start;
@@ -428,11 +450,18 @@ quint64 TRedoJournal::Append(const TRedoTxInfo &tx, QByteArray &records, qint64 
         std::memcpy(start.data(), &n, 4);
     }
     // the SCNs of the records, in their order
-    for (qsizetype pos = 0; pos + kRedoRecordHead <= records.size();) {
-        const quint32 length = RedoGetU32(records.constData() + pos);
-        RedoPutU64(records, pos + 5, ++FScn);
-        pos += qsizetype(length);
-    }
+    const auto number = [this](char *at, qsizetype n) {
+        for (qsizetype pos = 0; pos + kRedoRecordHead <= n;) {
+            const quint32 length = RedoGetU32(at + pos);
+            const quint64 scn = ++FScn;
+            for (int i = 0; i < 8; ++i) {
+                at[pos + 5 + i] = char((scn >> (8 * i)) & 0xff);
+            }
+            pos += qsizetype(length);
+        }
+    };
+    number(prefix.data(), prefix.size());
+    number(data, size);
     QByteArray end;
     {
         TRedoWriter w{end};
@@ -446,32 +475,37 @@ quint64 TRedoJournal::Append(const TRedoTxInfo &tx, QByteArray &records, qint64 
     const auto fit = [&](qsizetype size) {
         const TGroup &g = FGroups[size_t(FCurrent)];
         if (g.Used > kRedoHeaderBytes && g.Used + size > room) {
-            SwitchLocked(endMs);
+            SwitchLocked(endMs, false);
         }
     };
-    const qsizetype total = start.size() + records.size() + end.size();
+    const qsizetype total = start.size() + prefix.size() + size + end.size();
     if (FGroups[size_t(FCurrent)].Used + total <= room) {
         WriteLocked(start.constData(), start.size());
-        WriteLocked(records.constData(), records.size());
+        WriteLocked(prefix.constData(), prefix.size());
+        WriteLocked(data, size);
         WriteLocked(end.constData(), end.size());
     } else {
         // record by record, switching where the log is full
         fit(start.size());
         WriteLocked(start.constData(), start.size());
-        qsizetype from = 0;
-        qsizetype pos = 0;
-        while (pos < records.size()) {
-            const qsizetype length = qsizetype(RedoGetU32(records.constData() + pos));
-            if (FGroups[size_t(FCurrent)].Used + (pos - from) + length > room && pos > from) {
-                WriteLocked(records.constData() + from, pos - from);
-                from = pos;
+        const auto pieces = [&](const char *records, qsizetype n) {
+            qsizetype from = 0;
+            qsizetype pos = 0;
+            while (pos < n) {
+                const qsizetype length = qsizetype(RedoGetU32(records + pos));
+                if (FGroups[size_t(FCurrent)].Used + (pos - from) + length > room && pos > from) {
+                    WriteLocked(records + from, pos - from);
+                    from = pos;
+                }
+                if (pos == from) {
+                    fit(length);
+                }
+                pos += length;
             }
-            if (pos == from) {
-                fit(length);
-            }
-            pos += length;
-        }
-        WriteLocked(records.constData() + from, pos - from);
+            WriteLocked(records + from, pos - from);
+        };
+        pieces(prefix.constData(), prefix.size());
+        pieces(data, size);
         fit(end.size());
         WriteLocked(end.constData(), end.size());
     }
@@ -484,7 +518,7 @@ quint64 TRedoJournal::Append(const TRedoTxInfo &tx, QByteArray &records, qint64 
 void TRedoJournal::Switch(qint64 nowMs)
 {
     std::lock_guard lock(FMutex);
-    SwitchLocked(nowMs);
+    SwitchLocked(nowMs, true);
 }
 
 quint64 TRedoJournal::CurrentScn() const

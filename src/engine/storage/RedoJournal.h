@@ -177,6 +177,9 @@ public:
     // filled in here), and COMMIT or ROLLBACK. A transaction with no records writes nothing but
     // moves the SCN on. Returns the SCN of its end.
     quint64 Append(const TRedoTxInfo &tx, QByteArray &records, qint64 endMs);
+    // The same with the records in two parts written one after the other: prefix (the tables'
+    // layouts) and the row records, both patched in place.
+    quint64 Append(const TRedoTxInfo &tx, QByteArray &prefix, char *records, qsizetype size, qint64 endMs);
     // ALTER SYSTEM SWITCH LOGFILE.
     void Switch(qint64 nowMs);
     quint64 CurrentScn() const;
@@ -202,7 +205,9 @@ private:
     };
     void LoadFiles();
     void StartGroup(int index, qint64 nowMs);
-    void SwitchLocked(qint64 nowMs);
+    // A full log's switch does not fail the commit that fills it when its copy cannot be
+    // written (the group stays unarchived); ALTER SYSTEM SWITCH LOGFILE does.
+    void SwitchLocked(qint64 nowMs, bool failOnArchive);
     void WriteLocked(const char *data, qsizetype size);
     void ArchiveLocked(TGroup &group);
     void RewriteHeaderLocked(TGroup &group);
