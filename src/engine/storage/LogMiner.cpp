@@ -458,9 +458,7 @@ void TLogMinerReader::MakeRow(TLogMinerRow &row, const TTx *tx)
         row.Machine = tx->Machine;
         row.Session = tx->Session;
         row.Serial = tx->Serial;
-        row.SessionInfo = QStringLiteral("login_username=%1 client_info= OS_username=%2 Machine_name=%3 OS_terminal= "
-                                         "OS_process_id= OS_program_name=%4")
-                              .arg(tx->User, tx->OsUser, tx->Machine, tx->Program);
+        row.SessionInfo = tx->SessionInfo;
     }
 }
 
@@ -632,6 +630,9 @@ bool TLogMinerReader::Next(TLogMinerRow &row)
             tx.Program = c.Text();
             tx.StartScn = scn;
             tx.StartMs = time;
+            tx.SessionInfo = QStringLiteral("login_username=%1 client_info= OS_username=%2 Machine_name=%3 OS_terminal= "
+                                            "OS_process_id= OS_program_name=%4")
+                                 .arg(tx.User, tx.OsUser, tx.Machine, tx.Program);
             FTx[xid] = tx;
         }
         const auto found = FTx.find(xid);

@@ -110,6 +110,7 @@ private:
         qint64 StartMs = 0;
         int Session = 0, Serial = 0;
         QString User, OsUser, Machine, Program;
+        QString SessionInfo; // made once for all its rows
     };
     struct TLayoutColumn {
         int ColumnId = 0;
