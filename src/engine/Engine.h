@@ -40,6 +40,11 @@ struct TEngineSettings {
     QString Edition = QStringLiteral("Enterprise Edition");
     // PBKDF2 rounds for stored password hashes.
     int PasswordIterations = 4096;
+    // The redo journal: each commit appends the transaction's changes to the current online log
+    // (LogMiner reads them). Off, commits write no journal and LogMiner finds nothing to mine.
+    bool RedoJournal = true;
+    // The size of each online log group in bytes.
+    qint64 RedoLogBytes = 200LL * 1024 * 1024;
 
     // "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"
     QString Banner() const;

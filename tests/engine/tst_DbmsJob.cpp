@@ -413,7 +413,7 @@ private slots:
         QTest::newRow("other parameter") << "system" << "alter system set no_such_parameter = 1" << 2065;
         QTest::newRow("kill unknown session") << "system" << "alter system kill session '12,34'" << 30;
         QTest::newRow("flush") << "system" << "alter system flush shared_pool" << 0;
-        QTest::newRow("other action") << "system" << "alter system switch logfile" << 2065;
+        QTest::newRow("other action") << "system" << "alter system checkpoint global" << 2065;
         QTest::newRow("bad scope") << "system" << "alter system set job_queue_processes = 2 scope = disk" << 922;
         QTest::newRow("no value") << "system" << "alter system set job_queue_processes =" << 921;
         QTest::newRow("nothing") << "system" << "alter system" << 921;

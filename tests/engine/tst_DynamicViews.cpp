@@ -245,6 +245,10 @@ private slots:
         QTest::newRow("v$logfile") << "V$LOGFILE" << 6 << "GROUP# NUMBER, MEMBER VARCHAR2(513)";
         QTest::newRow("v$archive_dest")
             << "V$ARCHIVE_DEST" << 41 << "DEST_ID NUMBER, DESTINATION VARCHAR2(256)";
+        QTest::newRow("v$archived_log")
+            << "V$ARCHIVED_LOG" << 35
+            << "NAME VARCHAR2(513), SEQUENCE# NUMBER, FIRST_CHANGE# NUMBER, NEXT_CHANGE# NUMBER, FIRST_TIME DATE, "
+               "NEXT_TIME DATE, DELETED VARCHAR2(3), STATUS VARCHAR2(1)";
         QTest::newRow("v$logmnr_logs")
             << "V$LOGMNR_LOGS" << 21
             << "LOG_ID NUMBER, FILENAME VARCHAR2(512), LOW_TIME DATE, HIGH_TIME DATE, "
@@ -261,6 +265,15 @@ private slots:
         QFETCH(QString, columns);
         auto db = TDatabase::OpenMemory();
         auto system = SystemSession(db);
+        if (view.contains(QLatin1String("LOGMNR_CONTENTS"))) {
+            // as on Oracle, the view is read in a LogMiner session only
+            auto member = system->Prepare(QStringLiteral("select member from v$logfile where group# = "
+                                                         "(select group# from v$log where status = 'CURRENT')"));
+            member->Execute();
+            QVERIFY(member->Next());
+            system->Execute(QStringLiteral("begin dbms_logmnr.add_logfile('%1', dbms_logmnr.new); dbms_logmnr.start_logmnr; end;")
+                                .arg(member->Value(0).toString()));
+        }
         auto stmt = system->Prepare(QStringLiteral("select * from %1").arg(view));
         stmt->Execute();
         while (stmt->Next()) {
@@ -737,7 +750,8 @@ private slots:
 
     // Views of what a new database of the engine has none of (no operation has run for six
     // seconds, nothing is archived, no log miner session): the program's queries on them run and
-    // find no row rather than rows made up.
+    // find no row rather than rows made up. (V$LOGMNR_CONTENTS itself fails outside a log miner
+    // session, as Oracle's does: tst_RedoJournal.)
     void dictionary_queries_on_empty_views_find_nothing_data()
     {
         QTest::addColumn<QString>("sql");
@@ -752,9 +766,6 @@ private slots:
         QTest::newRow("log miner files")
             << "select log_id, filename, low_time, high_time, db_name, low_scn, next_scn, info "
                "from v$logmnr_logs order by filename";
-        QTest::newRow("log miner output")
-            << "select timestamp, username, session_info, sql_redo from v$logmnr_contents "
-               "order by timestamp";
     }
     void dictionary_queries_on_empty_views_find_nothing()
     {

@@ -250,7 +250,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryLongOpsPerSession", "$SID", "$SERIAL", "", 0, ""},
     {"TDDQueryStatisticsPerSession", "", "$SID", "", 1, ""},
     {"TDDQueryArchiveDestinations", "", "", "", 0, ""},
-    {"TDDQueryArchiveLogFiles", "", "", "", 0, ""},
+    {"TDDQueryArchiveLogFiles", "", "", "", 1, "DB_NAME=BRENVO"},
     {"TDDQueryCompatibility", "", "", "", 1, ""},
     {"TDDQueryLicence", "", "", "", 1, ""},
     {"TDDQueryOptions", "", "", "", 1, ""},
@@ -302,7 +302,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQuerySchedulerWindowsPerWindowGroup", "", "CAT_WG", "", 1, "WINDOW_NAME=CAT_WIN"},
     // Dynamic views
     {"TSQLQueryDBCacheAdvice", "", "", "", 1, ""},
-    {"TSQLQueryLogMinerOutput", "", "", "", 0, ""},
+    {"TSQLQueryLogMinerOutput", "", "", "", 1, "USERNAME=DEMO"},
     {"TSQLQueryMemoryTargetAdvice", "", "", "", 1, ""},
     {"TSQLQueryNLSParameters", "", "", "", 5, "PARAMETER=NLS_DATE_FORMAT"},
     {"TSQLQueryParameters", "", "", "", 10, ""},
@@ -648,6 +648,11 @@ void tst_CatalogueRuns::initTestCase()
     Exec(FDemo, QStringLiteral("create or replace type CAT_TAB_TYPE as table of number"), true);
     Exec(FDemo, QStringLiteral("update emp set sal = sal where empno = 7839"));
     Exec(FDemo, QStringLiteral("commit"));
+    // A LogMiner session over the current online log, for V$LOGMNR_CONTENTS.
+    Exec(FSystem, QStringLiteral("begin dbms_logmnr.add_logfile('%1', dbms_logmnr.new); "
+                                 "dbms_logmnr.start_logmnr(options => dbms_logmnr.dict_from_online_catalog); end;")
+                      .arg(Value(QStringLiteral("select member from v$logfile where group# = "
+                                                "(select group# from v$log where status = 'CURRENT')"))));
 
     // Two more sessions for the commands that end a session.
     for (const char *prefix : {"$V", "$W"}) {

@@ -790,7 +790,7 @@ void TDdlRunner::RestorePoint(const TRestorePointStmt &stmt)
         DdlFail(38864, QStringLiteral("cannot create a guaranteed restore point with user specified SCN or time."),
                 stmt.AsOfValue->Offset);
     }
-    const long long current = DynDatabaseScn(*S.Db);
+    const long long current = DynDatabaseScn(*S.Db, S.Conn);
     long long scn = current;
     QVariant pointTime;  // RESTORE_POINT_TIME: the time AS OF TIMESTAMP names
     if (stmt.AsOfValue) {

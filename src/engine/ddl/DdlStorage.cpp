@@ -309,6 +309,16 @@ void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
 {
     StgRequire(s, "ALTER DATABASE", stmt.Offset);
     sqlite3 *db = s.Conn;
+    if (stmt.Action == QLatin1String("ARCHIVELOG") || stmt.Action == QLatin1String("NOARCHIVELOG")) {
+        // Oracle switches the mode of a mounted database only; the engine's database is open
+        // all the time, so the mode changes at once.
+        const bool on = stmt.Action == QLatin1String("ARCHIVELOG");
+        TSqlStmt(db, QStringLiteral("INSERT OR REPLACE INTO brv_meta(key, value) VALUES('redo.archivelog', ?)"))
+            .BindAll({on ? QStringLiteral("Y") : QStringLiteral("N")})
+            .Run();
+        s.Db->Redo(db).SetArchiveLog(on);
+        return;
+    }
     const int blockSize = StgBlockSize(db);
     for (int i = 0; i < stmt.FileNames.size(); ++i) {
         const TStgFileInfo f = StgFindFile(db, stmt.FileNames[i], stmt.FileOffsets[size_t(i)]);

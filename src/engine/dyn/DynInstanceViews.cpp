@@ -6,6 +6,7 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/RedoCapture.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/sql/SqlText.h"
 
@@ -24,10 +25,7 @@ namespace
 constexpr long long kDynMb = 1024 * 1024;
 constexpr long long kDynSgaTarget = 1536 * kDynMb;
 constexpr long long kDynPgaTarget = 512 * kDynMb;
-constexpr long long kDynBufferCache = 1024 * kDynMb;
 constexpr long long kDynSharedPool = 352 * kDynMb;
-constexpr long long kDynLogBytes = 200 * kDynMb;
-constexpr long long kDynScnBase = 2400000;
 
 QString DynDbName()
 {
@@ -49,7 +47,7 @@ QDateTime DynCreated(const TDynContext &c)
 
 long long DynCurrentScn(const TDynContext &c)
 {
-    return DynDatabaseScn(c.Db);
+    return DynDatabaseScn(c.Db, c.Self.Conn);
 }
 
 long long DynPageSize(const TDynContext &c)
@@ -66,9 +64,29 @@ struct TDynParameter {
     const char *SessionModifiable;
     const char *SystemModifiable;
     const char *Description;
+    bool Modified = false; // set by ALTER SYSTEM
 };
 
+std::vector<TDynParameter> DynParametersAsStarted(const TDynContext &c);
+
+// The parameters with the values ALTER SYSTEM put in force.
 std::vector<TDynParameter> DynParameters(const TDynContext &c)
+{
+    std::vector<TDynParameter> list = DynParametersAsStarted(c);
+    const std::set<QString> modified = c.Db.ModifiedSystemParameters();
+    for (const auto &[name, value] : c.Db.SystemParameters()) {
+        for (TDynParameter &p : list) {
+            if (p.Name == name) {
+                p.Value = value;
+                p.Default = false;
+                p.Modified = modified.count(name) > 0;
+            }
+        }
+    }
+    return list;
+}
+
+std::vector<TDynParameter> DynParametersAsStarted(const TDynContext &c)
 {
     const TNlsSettings &nls = c.Self.Context.Nls;
     const QString version = DynVersion(c.Db);
@@ -93,7 +111,7 @@ std::vector<TDynParameter> DynParameters(const TDynContext &c)
          "cursor sharing mode"},
         {"db_block_size", 3, n(DynPageSize(c)), false, "FALSE", "FALSE",
          "Size of database block in bytes"},
-        {"db_cache_size", 6, QStringLiteral("0"), true, "FALSE", "IMMEDIATE",
+        {"db_cache_size", 6, n(c.Db.PageCacheBytes()), true, "FALSE", "IMMEDIATE",
          "Size of DEFAULT buffer pool for standard block size buffers"},
         {"db_domain", 2, QString(), true, "FALSE", "FALSE",
          "directory part of global database name stored with CREATE DATABASE"},
@@ -150,6 +168,7 @@ std::vector<TDynParameter> DynParameters(const TDynContext &c)
         {"plsql_warnings", 2, QStringLiteral("DISABLE:ALL"), true, "TRUE", "IMMEDIATE",
          "PL/SQL compiler warnings settings"},
         {"processes", 3, QStringLiteral("300"), false, "FALSE", "FALSE", "user processes"},
+        {"recyclebin", 2, QStringLiteral("on"), true, "TRUE", "DEFERRED", "recyclebin processing"},
         {"remote_login_passwordfile", 2, QStringLiteral("EXCLUSIVE"), false, "FALSE", "FALSE",
          "password file usage parameter"},
         {"result_cache_mode", 2, QStringLiteral("MANUAL"), true, "TRUE", "IMMEDIATE",
@@ -191,11 +210,14 @@ void DynDatabaseRows(const TDynContext &c, TDynRows &rows)
     const QDateTime created = DynCreated(c);
     const long long scn = DynCurrentScn(c);
     auto r = rows.Add();
-    r("DBID", 1000000000LL + DynEventId(DynDbName()) % 2000000000LL)("NAME", DynDbName())("CREATED",
+    r("DBID", static_cast<long long>(RedoDatabaseId()))("NAME", DynDbName())("CREATED",
                                                                                           created);
     r("RESETLOGS_CHANGE#", 1)("RESETLOGS_TIME", created)("PRIOR_RESETLOGS_CHANGE#", 0);
-    r("LOG_MODE", QStringLiteral("NOARCHIVELOG"))("CHECKPOINT_CHANGE#",
-                                                  scn - 100)("ARCHIVE_CHANGE#", 0);
+    TRedoJournal &journal = c.Db.Redo(c.Self.Conn);
+    const std::vector<TRedoArchivedLog> archived = journal.ArchivedLogs();
+    const long long archivedScn = archived.empty() ? 0 : static_cast<long long>(archived.back().NextScn);
+    r("LOG_MODE", journal.ArchiveLog() ? QStringLiteral("ARCHIVELOG") : QStringLiteral("NOARCHIVELOG"))(
+        "CHECKPOINT_CHANGE#", scn)("ARCHIVE_CHANGE#", archivedScn);
     r("CONTROLFILE_TYPE", QStringLiteral("CURRENT"))("CONTROLFILE_CREATED",
                                                      created)("CONTROLFILE_SEQUENCE#", scn / 100);
     r("CONTROLFILE_CHANGE#", scn - 100)("CONTROLFILE_TIME", QDateTime::currentDateTime())(
@@ -204,7 +226,7 @@ void DynDatabaseRows(const TDynContext &c, TDynRows &rows)
         "PROTECTION_MODE", QStringLiteral("MAXIMUM PERFORMANCE"));
     r("PROTECTION_LEVEL",
       QStringLiteral("UNPROTECTED"))("REMOTE_ARCHIVE", QStringLiteral("ENABLED"))("ACTIVATION#", 1);
-    r("SWITCHOVER#", 1)("DATABASE_ROLE", QStringLiteral("PRIMARY"))("ARCHIVELOG_CHANGE#", 0);
+    r("SWITCHOVER#", 1)("DATABASE_ROLE", QStringLiteral("PRIMARY"))("ARCHIVELOG_CHANGE#", archivedScn);
     r("ARCHIVELOG_COMPRESSION", QStringLiteral("DISABLED"))("SWITCHOVER_STATUS",
                                                             QStringLiteral("NOT ALLOWED"));
     r("DATAGUARD_BROKER", QStringLiteral("DISABLED"))("GUARD_STATUS", QStringLiteral("NONE"));
@@ -223,7 +245,7 @@ void DynDatabaseRows(const TDynContext &c, TDynRows &rows)
     r("CONTROLFILE_CONVERTED", QStringLiteral("NO"))("SUPPLEMENTAL_LOG_DATA_PL",
                                                      QStringLiteral("NO"));
     r("MIN_REQUIRED_CAPTURE_CHANGE#", QVariant())("CDB", QStringLiteral("NO"))("CON_ID", 0);
-    r("CON_DBID", 1000000000LL + DynEventId(DynDbName()) % 2000000000LL)("FORCE_FULL_DB_CACHING",
+    r("CON_DBID", static_cast<long long>(RedoDatabaseId()))("FORCE_FULL_DB_CACHING",
                                                                          QStringLiteral("NO"));
     r("SUPPLEMENTAL_LOG_DATA_SR", QStringLiteral("NO"))("GOLDENGATE_BLOCKING_MODE",
                                                         QStringLiteral("NO"));
@@ -239,7 +261,8 @@ void DynInstanceRows(const TDynContext &c, TDynRows &rows)
     r("VERSION", version)("VERSION_LEGACY", version)("VERSION_FULL", c.Db.Settings.ServerVersion);
     r("STARTUP_TIME", c.Db.Dyn.StartupTime())("STATUS", QStringLiteral("OPEN"))(
         "PARALLEL", QStringLiteral("NO"))("THREAD#", 1);
-    r("ARCHIVER", QStringLiteral("STOPPED"))("LOGINS", QStringLiteral("ALLOWED"))(
+    r("ARCHIVER", c.Db.Redo(c.Self.Conn).ArchiveLog() ? QStringLiteral("STARTED") : QStringLiteral("STOPPED"))(
+        "LOGINS", QStringLiteral("ALLOWED"))(
         "SHUTDOWN_PENDING", QStringLiteral("NO"));
     r("DATABASE_STATUS", QStringLiteral("ACTIVE"))("INSTANCE_ROLE",
                                                    QStringLiteral("PRIMARY_INSTANCE"));
@@ -358,7 +381,8 @@ void DynParameterRows(const TDynContext &c, TDynRows &rows)
             "ISSES_MODIFIABLE", QString::fromLatin1(p.SessionModifiable))(
             "ISSYS_MODIFIABLE", QString::fromLatin1(p.SystemModifiable))(
             "ISPDB_MODIFIABLE", QString::fromLatin1(p.SessionModifiable))(
-            "ISINSTANCE_MODIFIABLE", QStringLiteral("TRUE"))("ISMODIFIED", QStringLiteral("FALSE"))(
+            "ISINSTANCE_MODIFIABLE", QStringLiteral("TRUE"))(
+            "ISMODIFIED", p.Modified ? QStringLiteral("SYSTEM_MOD") : QStringLiteral("FALSE"))(
             "ISADJUSTED", QStringLiteral("FALSE"))("ISDEPRECATED", QStringLiteral("FALSE"))(
             "ISBASIC", QStringLiteral("FALSE"))("DESCRIPTION", QString::fromLatin1(p.Description))(
             "HASH", DynEventId(p.Name))("CON_ID", 0);
@@ -369,7 +393,21 @@ void DynSpParameterRows(const TDynContext &c, TDynRows &rows)
 {
     static const char *const kTypes[] = {"",       "boolean", "string",     "integer",
                                          "string", "",        "big integer"};
-    for (const TDynParameter &p : DynParameters(c)) {
+    // the server parameter file: the values it was started with and those ALTER SYSTEM kept there
+    std::map<QString, QString> stored;
+    TSqlStmt spfile(c.Self.Conn, QStringLiteral("SELECT substr(key, 8), value FROM brv_meta WHERE key LIKE 'spfile.%'"));
+    while (spfile.Step()) {
+        stored[spfile.Text(0)] = spfile.Text(1);
+    }
+    const QVariant jobs = SqlScalar(c.Self.Conn, QStringLiteral("SELECT value FROM brv_meta WHERE key = 'param.job_queue_processes'"));
+    if (jobs.isValid() && !jobs.isNull()) {
+        stored[QStringLiteral("job_queue_processes")] = jobs.toString();
+    }
+    for (TDynParameter p : DynParametersAsStarted(c)) {
+        if (const auto it = stored.find(p.Name); it != stored.end()) {
+            p.Value = it->second;
+            p.Default = false;
+        }
         const bool specified = !p.Default && p.Name != QLatin1String("spfile");
         rows.Add()("FAMILY", QVariant())("SID", QStringLiteral("*"))("NAME", p.Name)(
             "TYPE", QString::fromLatin1(kTypes[p.Type]))("VALUE", specified ? p.Value : QString())(
@@ -431,12 +469,12 @@ void DynResourceLimitRows(const TDynContext &c, TDynRows &rows)
     limit("sort_segment_locks", 0, 0, unlimited, unlimited);
 }
 
-void DynSgaInfoRows(const TDynContext &, TDynRows &rows)
+void DynSgaInfoRows(const TDynContext &c, TDynRows &rows)
 {
     const std::tuple<const char *, long long, bool> parts[] = {
         {"Fixed SGA Size", 8899824, false},
         {"Redo Buffers", 7598080, false},
-        {"Buffer Cache Size", kDynBufferCache, true},
+        {"Buffer Cache Size", c.Db.PageCacheBytes(), true},
         {"In-Memory Area Size", 0, false},
         {"Shared Pool Size", kDynSharedPool, true},
         {"Large Pool Size", 16 * kDynMb, true},
@@ -463,7 +501,7 @@ void DynSgaStatRows(const TDynContext &c, TDynRows &rows)
     const QString shared = QStringLiteral("shared pool");
     const std::tuple<QString, const char *, long long> parts[] = {
         {QString(), "fixed_sga", 8899824},
-        {QString(), "buffer_cache", kDynBufferCache},
+        {QString(), "buffer_cache", c.Db.PageCacheBytes()},
         {QString(), "log_buffer", 7598080},
         {QString(), "shared_io_pool", 64 * kDynMb},
         {shared, "free memory", 120 * kDynMb - sqlArea},
@@ -526,11 +564,13 @@ double DynReadFactor(double factor)
 
 void DynDbCacheAdviceRows(const TDynContext &c, TDynRows &rows)
 {
+    // around the page cache in force (db_cache_size), so that the current size lies on the curve
     const long long block = DynPageSize(c);
     const long long reads = 120000;
+    const double current = double(c.Db.PageCacheBytes()) / double(kDynMb);
     for (int i = 1; i <= 20; ++i) {
         const double factor = i / 10.0;
-        const long long size = std::llround(double(kDynBufferCache / kDynMb) * factor);
+        const long long size = std::llround(current * factor);
         rows.Add()("ID", 3)("NAME", QStringLiteral("DEFAULT"))("BLOCK_SIZE", block)(
             "ADVICE_STATUS", QStringLiteral("ON"))("SIZE_FOR_ESTIMATE", size)(
             "SIZE_FACTOR", factor)("BUFFERS_FOR_ESTIMATE", size * kDynMb / block)(
@@ -560,7 +600,7 @@ void DynSharedPoolAdviceRows(const TDynContext &, TDynRows &rows)
     }
 }
 
-void DynSgaTargetAdviceRows(const TDynContext &, TDynRows &rows)
+void DynSgaTargetAdviceRows(const TDynContext &c, TDynRows &rows)
 {
     const double base = double(kDynSgaTarget / kDynMb);
     for (const double factor : {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}) {
@@ -569,7 +609,7 @@ void DynSgaTargetAdviceRows(const TDynContext &, TDynRows &rows)
             "ESTD_DB_TIME", std::llround(500 * f))(
             "ESTD_DB_TIME_FACTOR", std::round(f * 10000) / 10000)("ESTD_PHYSICAL_READS",
                                                                   std::llround(120000 * f))(
-            "ESTD_BUFFER_CACHE_SIZE", std::llround(double(kDynBufferCache / kDynMb) * factor))(
+            "ESTD_BUFFER_CACHE_SIZE", std::llround(double(c.Db.PageCacheBytes()) / double(kDynMb) * factor))(
             "ESTD_SHARED_POOL_SIZE",
             std::llround(double(kDynSharedPool / kDynMb) * factor))("CON_ID", 0);
     }
@@ -600,67 +640,97 @@ void DynMemoryTargetAdviceRows(const TDynContext &, TDynRows &rows)
 
 void DynLogRows(const TDynContext &c, TDynRows &rows)
 {
-    // The current group moves on every thousand transactions, as redo fills the groups.
-    const long long transactions = c.Db.Dyn.Transactions();
-    const long long sequence = 1 + transactions / 1000;
-    const QDateTime startup = c.Db.Dyn.StartupTime();
-    for (int group = 1; group <= 3; ++group) {
-        const long long groupSequence = sequence - ((sequence - group) % 3 + 3) % 3;
-        const bool current = (sequence - 1) % 3 == group - 1;
-        const bool used = groupSequence >= 1;
+    TRedoJournal &journal = c.Db.Redo(c.Self.Conn);
+    const bool archiving = journal.ArchiveLog();
+    for (const TRedoLogState &log : journal.Logs()) {
+        const bool used = log.Sequence > 0;
         auto r = rows.Add();
-        r("GROUP#", group)("THREAD#", 1)("SEQUENCE#", used ? groupSequence : 0)(
-            "BYTES", kDynLogBytes)("BLOCKSIZE", 512);
-        r("MEMBERS", 1)("ARCHIVED", QStringLiteral("NO"));
-        r("STATUS", current ? QStringLiteral("CURRENT")
-                    : used  ? QStringLiteral("INACTIVE")
-                            : QStringLiteral("UNUSED"));
-        r("FIRST_CHANGE#", used ? kDynScnBase + (groupSequence - 1) * 3000
-                                : 0)("FIRST_TIME", used ? QVariant(startup) : QVariant());
-        r("NEXT_CHANGE#", current ? QVariant(281474976710655LL)
-                          : used  ? QVariant(kDynScnBase + groupSequence * 3000)
-                                  : QVariant(0));
+        r("GROUP#", log.Group)("THREAD#", 1)("SEQUENCE#", static_cast<long long>(log.Sequence))(
+            "BYTES", log.Bytes)("BLOCKSIZE", 512);
+        r("MEMBERS", 1)("ARCHIVED", archiving && log.Archived ? QStringLiteral("YES") : QStringLiteral("NO"));
+        r("STATUS", log.Current ? QStringLiteral("CURRENT")
+                    : used      ? QStringLiteral("INACTIVE")
+                                : QStringLiteral("UNUSED"));
+        r("FIRST_CHANGE#", static_cast<long long>(log.FirstScn))("FIRST_TIME",
+                                                                 used ? DynTime(log.FirstMs) : TDynTimeMs());
+        r("NEXT_CHANGE#", log.Current ? QVariant(281474976710655LL)
+                          : used      ? QVariant(static_cast<long long>(log.NextScn))
+                                      : QVariant(0));
+        r("NEXT_TIME", used && !log.Current ? DynTime(log.NextMs) : TDynTimeMs());
         r("CON_ID", 0);
     }
 }
 
 void DynLogFileRows(const TDynContext &c, TDynRows &rows)
 {
-    const QString folder =
-        c.Db.Memory ? QStringLiteral("/brenvo/memory/%1").arg(c.Db.Name)
-                    : QFileInfo(c.Db.FilePath).absolutePath() + QLatin1Char('/') + c.Db.Name;
-    for (int group = 1; group <= 3; ++group) {
-        rows.Add()("GROUP#", group)("STATUS", QVariant())("TYPE", QStringLiteral("ONLINE"))(
-            "MEMBER",
-            QStringLiteral("%1.redo%2.log").arg(folder).arg(group, 2, 10, QLatin1Char('0')))(
-            "IS_RECOVERY_DEST_FILE", QStringLiteral("NO"))("CON_ID", 0);
+    TRedoJournal &journal = c.Db.Redo(c.Self.Conn);
+    for (const TRedoLogState &log : journal.Logs()) {
+        rows.Add()("GROUP#", log.Group)("STATUS", QVariant())("TYPE", QStringLiteral("ONLINE"))(
+            "MEMBER", log.Member)("IS_RECOVERY_DEST_FILE", QStringLiteral("NO"))("CON_ID", 0);
     }
 }
 
-void DynArchiveDestRows(const TDynContext &, TDynRows &rows)
+void DynArchiveDestRows(const TDynContext &c, TDynRows &rows)
 {
-    // No archiving: every destination is defined and inactive.
+    // Destination 1 is the engine's archive folder (log_archive_dest_1); the others are not
+    // defined.
+    TRedoJournal &journal = c.Db.Redo(c.Self.Conn);
+    const bool archiving = journal.ArchiveLog();
+    const std::vector<TRedoArchivedLog> archived = journal.ArchivedLogs();
     for (int id = 1; id <= 31; ++id) {
-        rows.Add()("DEST_ID", id)("DEST_NAME", QStringLiteral("LOG_ARCHIVE_DEST_%1").arg(id))(
-            "STATUS", QStringLiteral("INACTIVE"))("BINDING", QStringLiteral("OPTIONAL"))(
-            "NAME_SPACE", QStringLiteral("SYSTEM"))("TARGET", QStringLiteral("PRIMARY"))(
-            "ARCHIVER", QStringLiteral("ARCH"))("SCHEDULE", QStringLiteral("INACTIVE"))(
-            "LOG_SEQUENCE", 0)("REOPEN_SECS", 300)("DELAY_MINS", 0)("MAX_CONNECTIONS", 1)(
+        const bool first = id == 1;
+        auto r = rows.Add();
+        r("DEST_ID", id)("DEST_NAME", QStringLiteral("LOG_ARCHIVE_DEST_%1").arg(id))(
+            "STATUS", first && archiving ? QStringLiteral("VALID") : QStringLiteral("INACTIVE"))(
+            "BINDING", QStringLiteral("OPTIONAL"))("NAME_SPACE", QStringLiteral("SYSTEM"))(
+            "TARGET", QStringLiteral("PRIMARY"))("ARCHIVER", QStringLiteral("ARCH"))(
+            "SCHEDULE", first && archiving ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE"));
+        // the folder once archiving or log_archive_dest_1 names it
+        if (first && (archiving || !c.Db.SystemParameter(QStringLiteral("log_archive_dest_1")).isEmpty())) {
+            r("DESTINATION", journal.ArchiveFolder());
+        }
+        r("LOG_SEQUENCE", first && !archived.empty() ? static_cast<long long>(archived.back().Sequence) : 0LL)(
+            "REOPEN_SECS", 300)("DELAY_MINS", 0)("MAX_CONNECTIONS", 1)(
             "NET_TIMEOUT", 0)("PROCESS", QStringLiteral("ARCH"))("REGISTER", QStringLiteral("NO"))(
             "FAIL_SEQUENCE", 0)("FAIL_BLOCK", 0)("FAILURE_COUNT", 0)("MAX_FAILURE", 0)(
             "QUOTA_SIZE", 0)("QUOTA_USED", 0)("MOUNTID", 0)("TRANSMIT_MODE",
                                                             QStringLiteral("SYNCHRONOUS"))(
             "ASYNC_BLOCKS", 0)("AFFIRM", QStringLiteral("NO"))("TYPE", QStringLiteral("PUBLIC"))(
-            "VALID_NOW", QStringLiteral("UNKNOWN"))("VALID_TYPE", QStringLiteral("ALL_LOGFILES"))(
+            "VALID_NOW", first ? QStringLiteral("YES") : QStringLiteral("UNKNOWN"))(
+            "VALID_TYPE", QStringLiteral("ALL_LOGFILES"))(
             "VALID_ROLE", QStringLiteral("ALL_ROLES"))("VERIFY", QStringLiteral("NO"))(
             "COMPRESSION", QStringLiteral("DISABLE"))("APPLIED_SCN", 0)("CON_ID", 0)(
             "ENCRYPTION", QStringLiteral("DISABLE"));
     }
 }
 
-long long DynDatabaseScn(const TDatabaseImpl &db)
+void DynArchivedLogRows(const TDynContext &c, TDynRows &rows)
 {
-    return kDynScnBase + db.Dyn.Transactions() * 3;
+    TRedoJournal &journal = c.Db.Redo(c.Self.Conn);
+    const QDateTime created = DynCreated(c);
+    long long recid = 0;
+    for (const TRedoArchivedLog &a : journal.ArchivedLogs()) {
+        auto r = rows.Add();
+        r("RECID", ++recid)("STAMP", a.CompletionMs / 1000)("NAME", a.Name)("DEST_ID", 1)("THREAD#", 1)(
+            "SEQUENCE#", static_cast<long long>(a.Sequence))("RESETLOGS_CHANGE#", 1)("RESETLOGS_TIME", created)(
+            "RESETLOGS_ID", 1);
+        r("FIRST_CHANGE#", static_cast<long long>(a.FirstScn))("FIRST_TIME", DynTime(a.FirstMs))(
+            "NEXT_CHANGE#", static_cast<long long>(a.NextScn))("NEXT_TIME", DynTime(a.NextMs));
+        r("BLOCKS", (a.Bytes + 511) / 512)("BLOCK_SIZE", 512)("CREATOR", QStringLiteral("ARCH"))(
+            "REGISTRAR", QStringLiteral("ARCH"))("STANDBY_DEST", QStringLiteral("NO"))(
+            "ARCHIVED", QStringLiteral("YES"))("APPLIED", QStringLiteral("NO"))(
+            "DELETED", a.Deleted ? QStringLiteral("YES") : QStringLiteral("NO"))(
+            "STATUS", a.Deleted ? QStringLiteral("D") : QStringLiteral("A"))("COMPLETION_TIME", DynTime(a.CompletionMs));
+        r("DICTIONARY_BEGIN", QStringLiteral("NO"))("DICTIONARY_END", QStringLiteral("NO"))(
+            "END_OF_REDO", QStringLiteral("NO"))("BACKUP_COUNT", 0)("ARCHIVAL_THREAD#", 1)("ACTIVATION#", 1)(
+            "IS_RECOVERY_DEST_FILE", QStringLiteral("NO"))("COMPRESSED", QStringLiteral("NO"))(
+            "FAL", QStringLiteral("NO"))("BACKED_BY_VSS", QStringLiteral("NO"))("CON_ID", 0);
+    }
+}
+
+long long DynDatabaseScn(TDatabaseImpl &db, sqlite3 *conn)
+{
+    return static_cast<long long>(db.Redo(conn).CurrentScn());
 }
 
 } // namespace engine

@@ -259,6 +259,13 @@ const char *const kDynArchiveDest =
     "TRANSMIT_MODE V12, ASYNC_BLOCKS N, AFFIRM V3, TYPE V7, VALID_NOW V16, VALID_TYPE V15, "
     "VALID_ROLE V12, "
     "DB_UNIQUE_NAME V30, VERIFY V3, COMPRESSION V7, APPLIED_SCN N, CON_ID N, ENCRYPTION V7";
+const char *const kDynArchivedLog =
+    "RECID N, STAMP N, NAME V513, DEST_ID N, THREAD# N, SEQUENCE# N, RESETLOGS_CHANGE# N, RESETLOGS_TIME D, "
+    "RESETLOGS_ID N, FIRST_CHANGE# N, FIRST_TIME D, NEXT_CHANGE# N, NEXT_TIME D, BLOCKS N, BLOCK_SIZE N, "
+    "CREATOR V7, REGISTRAR V7, STANDBY_DEST V3, ARCHIVED V3, APPLIED V9, DELETED V3, STATUS V1, "
+    "COMPLETION_TIME D, DICTIONARY_BEGIN V3, DICTIONARY_END V3, END_OF_REDO V3, BACKUP_COUNT N, "
+    "ARCHIVAL_THREAD# N, ACTIVATION# N, IS_RECOVERY_DEST_FILE V3, COMPRESSED V3, FAL V3, END_OF_REDO_TYPE V10, "
+    "BACKED_BY_VSS V3, CON_ID N";
 const char *const kDynLogmnrLogs = "LOG_ID N, FILENAME V512, LOW_TIME D, HIGH_TIME D, DB_ID N, "
                                    "DB_NAME V8, RESET_SCN N, RESET_SCN_TIME D, "
                                    "COMPATIBLE V17, THREAD_ID N, THREAD_SQN N, LOW_SCN N, NEXT_SCN "
@@ -283,6 +290,12 @@ const char *const kDynLogmnrContents = "SCN N, START_SCN N, COMMIT_SCN N, TIMEST
                                        "SRC_CON_DBID N, SRC_CON_GUID R16, CON_ID N";
 
 } // namespace
+
+TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynStreamMaker stream)
+    : TDynViewDef(name, spec, static_cast<TDynProducer>(nullptr), true)
+{
+    Stream = stream;
+}
 
 TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global,
                          const char *publicView)
@@ -342,8 +355,9 @@ const std::vector<TDynViewDef> &DynViewDefs()
         {"LOG", kDynLog, DynLogRows},
         {"LOGFILE", kDynLogFile, DynLogFileRows},
         {"ARCHIVE_DEST", kDynArchiveDest, DynArchiveDestRows},
-        {"LOGMNR_LOGS", kDynLogmnrLogs, DynNoRows},
-        {"LOGMNR_CONTENTS", kDynLogmnrContents, DynNoRows},
+        {"ARCHIVED_LOG", kDynArchivedLog, DynArchivedLogRows},
+        {"LOGMNR_LOGS", kDynLogmnrLogs, DynLogmnrLogsRows},
+        {"LOGMNR_CONTENTS", kDynLogmnrContents, DynLogmnrContents},
     };
     for (TDynViewDef &def : DynMoreViewDefs()) {
         list.push_back(std::move(def));

@@ -11,12 +11,14 @@
 
 #include <array>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
 struct sqlite3_context;
+struct sqlite3;
 
 namespace engine
 {
@@ -135,6 +137,17 @@ public:
 
 using TDynProducer = void (*)(const TDynContext &context, TDynRows &rows);
 
+// The rows of a view made a batch at a time while SQLite reads them, for a view too large to
+// copy whole when the query starts (V$LOGMNR_CONTENTS).
+class TDynStream
+{
+public:
+    virtual ~TDynStream() = default;
+    // Adds the next rows (a batch); false when there are none left.
+    virtual bool Fill(TDynRows &rows) = 0;
+};
+using TDynStreamMaker = std::unique_ptr<TDynStream> (*)(const TDynContext &context);
+
 // One view: Name is the part after V$ ("SESSION"); Spec lists "NAME TYPE" pairs separated by
 // commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB), Z
 // (TIMESTAMP(3) WITH TIME ZONE) or T (TIMESTAMP(9), its value the stored text form).
@@ -143,8 +156,10 @@ class TDynViewDef
 public:
     TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global = true,
                 const char *publicView = nullptr);
+    TDynViewDef(const char *name, const char *spec, TDynStreamMaker stream);
     const char *Name;
     TDynProducer Produce;
+    TDynStreamMaker Stream = nullptr; // set instead of Produce for a view read a batch at a time
     bool Global; // also GV$name
     // Set for a dictionary view every user may read (NLS_SESSION_PARAMETERS): SYS.<PublicView>
     // with a PUBLIC synonym and SELECT granted to PUBLIC instead of V_$name.
@@ -220,7 +235,7 @@ private:
 };
 
 // The database's current SCN as V$DATABASE shows it (DDL records it with a restore point).
-long long DynDatabaseScn(const TDatabaseImpl &db);
+long long DynDatabaseScn(TDatabaseImpl &db, sqlite3 *conn);
 
 // Values in the shapes the views use.
 QByteArray DynRaw(quint64 value);    // RAW(8)
@@ -278,9 +293,13 @@ void DynMemoryTargetAdviceRows(const TDynContext &c, TDynRows &rows);
 void DynLogRows(const TDynContext &c, TDynRows &rows);
 void DynLogFileRows(const TDynContext &c, TDynRows &rows);
 void DynArchiveDestRows(const TDynContext &c, TDynRows &rows);
+void DynArchivedLogRows(const TDynContext &c, TDynRows &rows);
 void DynNoRows(const TDynContext &c, TDynRows &rows);
 // V$DIAG_INFO: the diagnostic folder and the querying session's trace file (DynDiagViews.cpp).
 void DynDiagInfoRows(const TDynContext &c, TDynRows &rows);
 void DynDiagAlertRows(const TDynContext &c, TDynRows &rows);
+// V$LOGMNR_LOGS and V$LOGMNR_CONTENTS: the session's mining session (DynLogMinerViews.cpp).
+void DynLogmnrLogsRows(const TDynContext &c, TDynRows &rows);
+std::unique_ptr<TDynStream> DynLogmnrContents(const TDynContext &c);
 
 } // namespace engine

@@ -33,7 +33,41 @@ struct TDynVtab : sqlite3_vtab {
 struct TDynVtabCursor : sqlite3_vtab_cursor {
     std::vector<TDynRow> Rows;
     size_t Pos = 0;
+    std::unique_ptr<TDynStream> Stream; // a view read a batch at a time
+    sqlite3_int64 RowId = 1;
 };
+
+// Reports an error of a producer as the query's error.
+int DynVtabError(sqlite3_vtab *vtab, const char *message)
+{
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message);
+    return SQLITE_ERROR;
+}
+
+// The next batch of a stream into the cursor's rows.
+int DynVtabRefill(TDynVtabCursor *c, const TDynViewDef &def)
+{
+    c->Rows.clear();
+    c->Pos = 0;
+    if (!c->Stream) {
+        return SQLITE_OK;
+    }
+    try {
+        TDynRows rows(def);
+        if (!c->Stream->Fill(rows)) {
+            c->Stream.reset();
+        }
+        c->Rows = rows.Take();
+    } catch (const EEngineError &e) {
+        c->Stream.reset();
+        return DynVtabError(c->pVtab, e.Message().toUtf8().constData());
+    } catch (const std::exception &e) {
+        c->Stream.reset();
+        return DynVtabError(c->pVtab, QByteArray("ORA-00600: internal error code, arguments: [dyn], [") + e.what() + "]");
+    }
+    return SQLITE_OK;
+}
 
 int DynVtabConnect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out,
                    char **error)
@@ -88,8 +122,19 @@ int DynVtabFilter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_v
     auto *vtab = static_cast<TDynVtab *>(cursor->pVtab);
     c->Rows.clear();
     c->Pos = 0;
+    c->RowId = 1;
+    c->Stream.reset();
     if (vtab->Aux->Session == nullptr) {
         return SQLITE_OK;
+    }
+    if (vtab->Aux->Def->Stream != nullptr) {
+        try {
+            const TDynContext context(*vtab->Aux->Session);
+            c->Stream = vtab->Aux->Def->Stream(context);
+        } catch (const EEngineError &e) {
+            return DynVtabError(cursor->pVtab, e.Message().toUtf8().constData());
+        }
+        return DynVtabRefill(c, *vtab->Aux->Def);
     }
     try {
         TDynRows rows(*vtab->Aux->Def);
@@ -111,7 +156,12 @@ int DynVtabFilter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_v
 
 int DynVtabNext(sqlite3_vtab_cursor *cursor)
 {
-    ++static_cast<TDynVtabCursor *>(cursor)->Pos;
+    auto *c = static_cast<TDynVtabCursor *>(cursor);
+    ++c->Pos;
+    ++c->RowId;
+    if (c->Pos >= c->Rows.size() && c->Stream) {
+        return DynVtabRefill(c, *static_cast<TDynVtab *>(cursor->pVtab)->Aux->Def);
+    }
     return SQLITE_OK;
 }
 
@@ -135,7 +185,7 @@ int DynVtabColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int column)
 
 int DynVtabRowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *rowid)
 {
-    *rowid = sqlite3_int64(static_cast<TDynVtabCursor *>(cursor)->Pos + 1);
+    *rowid = static_cast<TDynVtabCursor *>(cursor)->RowId;
     return SQLITE_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/storage/Password.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/RedoCapture.h"
 #include "engine/session/SessionCall.h"
 #include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlTriggers.h"
@@ -276,6 +277,13 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_nextval", 2, SQLITE_UTF8, &s, FnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
     RegisterDynamicTables(s.Conn, &s); // the V$ views of this connection
+    RedoStartCapture(s);
+    // the instance parameters in force: the page cache and the recycle bin
+    s.Db->LoadSystemParameters(s.Conn);
+    if (!s.Db->SystemParameter(QStringLiteral("db_cache_size")).isEmpty()) {
+        SqlExec(s.Conn, QStringLiteral("PRAGMA cache_size = -%1").arg(std::max<qint64>(s.Db->PageCacheBytes() / 1024, 64)));
+    }
+    s.RecycleBin = s.Db->SystemParameter(QStringLiteral("recyclebin")) != QLatin1String("off");
     DynSessionStarted(s);
     RegisterDictionaryFunctions(s.Conn, &s);
     RegisterSecurityFunctions(s.Conn, &s);

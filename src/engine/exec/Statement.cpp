@@ -16,6 +16,8 @@
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/session/SessionCall.h"
+#include "engine/session/RedoCapture.h"
+#include "engine/sql/SqlText.h"
 #include "engine/StoredLob.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
@@ -468,6 +470,7 @@ void TStatementImpl::RunDml()
     if (multi) {
         Session->Exec(QStringLiteral("SAVEPOINT brv_statement"));
     }
+    const qsizetype redoMark = RedoMark(*Session);
     try {
         for (sqlite3_stmt *stmt : StatementsToRun()) {
             BindAll(stmt);
@@ -487,6 +490,7 @@ void TStatementImpl::RunDml()
             sqlite3_reset(stmt);
         }
     } catch (...) {
+        RedoTruncate(*Session, redoMark); // the statement's changes are undone
         if (multi) {
             sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
             CatalogChanged(); // what was prepared after a catalogue change it undid is stale
@@ -494,6 +498,7 @@ void TStatementImpl::RunDml()
         }
         if (sqlite3_get_autocommit(db)) {
             Session->InTransaction = false;
+            RedoTransactionEnded(*Session, false);
             DynTransactionEnded(*Session, false);
         } else {
             endIfUnchanged();
@@ -518,10 +523,18 @@ void TStatementImpl::RunControl()
             return;
         }
         if (Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("LIBRARY") || Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("JAVA")) {
-            ExecuteDdl(s, *Ast, Sql, Rows);  // kept whole by the parser, recorded as DDL
+            {
+                const TRedoSuppress quiet(s);
+                ExecuteDdl(s, *Ast, Sql, Rows);  // kept whole by the parser, recorded as DDL
+            }
+            RedoDdl(s, s.Schema, QString(), MaskPasswords(Sql));
             return;
         }
-        PlsqlCreateUnit(s, Sql);
+        {
+            const TRedoSuppress quiet(s);
+            PlsqlCreateUnit(s, Sql);
+        }
+        RedoDdl(s, s.Schema, QString(), MaskPasswords(Sql));
         return;
     case TNodeKind::nkCall:
         PlsqlCall(s, *Ast->As<TCallStmt>(), Sql, BindNames, Binds, &ImplicitResults);
@@ -537,6 +550,9 @@ void TStatementImpl::RunControl()
         }
         const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
                                     nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            RedoRollbackToSavepoint(s, r->Savepoint.Name);
+        }
         CatalogChanged(); // what was prepared after a catalogue change it undid is stale
         PrivilegesChanged();
         s.RestoreSystemViews();
@@ -549,6 +565,7 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkSavepoint:
         s.BeginWrite(true);
         s.Exec(QStringLiteral("SAVEPOINT %1").arg(SqlIdent(Ast->As<TSavepointStmt>()->Name.Name)));
+        RedoSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         return;
     case TNodeKind::nkSetTransaction:
         return;
@@ -731,16 +748,24 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkCreateContext:
         PlsqlCreateContext(s, *Ast->As<TCreateContextStmt>());
         return;
-    case TNodeKind::nkDrop:
-        if (PlsqlDropContext(s, *Ast->As<TDropStmt>()) || PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
-            return;
+    case TNodeKind::nkDrop: {
+        {
+            const TRedoSuppress quiet(s);
+            if (!PlsqlDropContext(s, *Ast->As<TDropStmt>()) && !PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
+                ExecuteDdl(s, *Ast, Sql, Rows);
+                PlsqlAfterDdl(s, *Ast);
+            }
         }
-        ExecuteDdl(s, *Ast, Sql, Rows);
-        PlsqlAfterDdl(s, *Ast);
+        RedoDdl(s, s.Schema, QString(), MaskPasswords(Sql));
         return;
+    }
     default:
-        ExecuteDdl(s, *Ast, Sql, Rows);
-        PlsqlAfterDdl(s, *Ast);
+        {
+            const TRedoSuppress quiet(s);
+            ExecuteDdl(s, *Ast, Sql, Rows);
+            PlsqlAfterDdl(s, *Ast);
+        }
+        RedoDdl(s, s.Schema, QString(), MaskPasswords(Sql));
         if (const auto *alter = Ast->As<TAlterTableStmt>()) {
             const QString owner = alter->Table.Schema.IsEmpty() ? s.Schema : alter->Table.Schema.Name;
             const QString table = alter->Table.Name.Name;

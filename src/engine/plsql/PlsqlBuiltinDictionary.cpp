@@ -22,7 +22,7 @@ bool BdRestricted(const QString &package)
 {
     static const QStringList restricted = {QStringLiteral("DBMS_CRYPTO"),        QStringLiteral("DBMS_LOCK"),
                                            QStringLiteral("DBMS_SYSTEM"),        QStringLiteral("DBMS_ALERT"),
-                                           QStringLiteral("DBMS_AQADM"),         QStringLiteral("DBMS_LOGMNR"),
+                                           QStringLiteral("DBMS_AQADM"),         QStringLiteral("DBMS_LOGMNR"), QStringLiteral("DBMS_LOGMNR_D"),
                                            QStringLiteral("DBMS_FILE_TRANSFER"), QStringLiteral("DBMS_SYS_SQL"),
                                            QStringLiteral("DBMS_BACKUP_RESTORE")};
     return restricted.contains(package);
@@ -53,6 +53,19 @@ void BdAddPackage(TCatalog &cat, const QString &package)
     }
     if (!BdRestricted(package)) {
         cat.GrantObjectPrivilege(QStringLiteral("PUBLIC"), id, QStringLiteral("EXECUTE"), QStringLiteral("SYS"), false);
+    } else if (package == QLatin1String("DBMS_LOGMNR") || package == QLatin1String("DBMS_LOGMNR_D")) {
+        // LogMiner is for EXECUTE_CATALOG_ROLE, which DBA holds, with LOGMINING (from 12.1)
+        const QString role = QStringLiteral("EXECUTE_CATALOG_ROLE");
+        if (!cat.RoleExists(role)) {
+            cat.CreateRole(role);
+            SqlExec(db, QStringLiteral("UPDATE brv_roles SET oracle_maintained = 'Y' WHERE name = 'EXECUTE_CATALOG_ROLE'"));
+            cat.GrantRole(QStringLiteral("DBA"), role, false);
+        }
+        cat.GrantObjectPrivilege(role, id, QStringLiteral("EXECUTE"), QStringLiteral("SYS"), false);
+        if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_sys_privs WHERE grantee = 'DBA' AND privilege = 'LOGMINING'"))
+                 .isValid()) {
+            cat.GrantSystemPrivilege(QStringLiteral("DBA"), QStringLiteral("LOGMINING"), true);
+        }
     } else if (package == QLatin1String("DBMS_LOCK") && cat.UserExists(QStringLiteral("DEMO"))) {
         // the demo user of a file made before keeps the DBMS_LOCK it always had (the template
         // grants it to new databases)

@@ -677,6 +677,7 @@ void BiEnsureRegistered()
         PlsqlRegisterUtlCallStack();
         PlsqlRegisterDbmsXmlgen();
         PlsqlRegisterDbmsLock();
+        PlsqlRegisterDbmsLogmnr();
         PlsqlRegisterDbmsAlert();
         PlsqlRegisterDbmsSystem();
         PlsqlRegisterUtlCompress();

@@ -110,6 +110,7 @@ void PlsqlRegisterDbmsSql();
 void PlsqlRegisterUtlCallStack();
 void PlsqlRegisterDbmsXmlgen();
 void PlsqlRegisterDbmsLock();
+void PlsqlRegisterDbmsLogmnr();
 void PlsqlRegisterUtlCompress();
 void PlsqlRegisterToolPackages();
 void PlsqlRegisterDbmsXmldom();

@@ -2,6 +2,11 @@
 
 #include "engine/functions/CoreFunctions.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/session/RedoCapture.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <QDir>
 
@@ -23,7 +28,7 @@ void ConfigureConnection(sqlite3 *db, bool memory)
     // files, which costs far less than SQLite's in-memory temporary files (a GROUP BY over
     // 100,000 rows takes about half the time).
     SqlExec(db, QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
-                               "PRAGMA cache_size = -16000; PRAGMA case_sensitive_like = ON;"));
+                               "PRAGMA cache_size = -16384; PRAGMA case_sensitive_like = ON;"));
     SqlExec(db, memory ? QStringLiteral("PRAGMA synchronous = OFF") : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
@@ -65,6 +70,97 @@ TDatabaseImpl::~TDatabaseImpl()
     if (Memory && !TempDir.isEmpty()) {
         QDir(TempDir).removeRecursively();
     }
+}
+
+QString TDatabaseImpl::DefaultArchiveFolder() const
+{
+    if (Memory && !TempDir.isEmpty()) {
+        return QDir(TempDir).filePath(QStringLiteral("arch"));
+    }
+    return QFileInfo(FilePath).absoluteFilePath() + QStringLiteral(".arch");
+}
+
+TRedoJournal &TDatabaseImpl::Redo(sqlite3 *conn)
+{
+    std::lock_guard lock(FRedoMutex);
+    if (FRedo) {
+        return *FRedo;
+    }
+    TRedoConfig config;
+    config.Memory = Memory;
+    config.Folder = QFileInfo(FilePath).absolutePath();
+    config.Name = Name;
+    config.MemoryFolder = QStringLiteral("/brenvo/memory");
+    config.LogBytes = std::max<qint64>(Settings.RedoLogBytes, 64 * 1024);
+    config.DbId = RedoDatabaseId();
+    config.DbName = QStringLiteral("BRENVO");
+    config.FirstScn = 2400000;
+    const QVariant created = SqlScalar(conn, QStringLiteral("SELECT created FROM brv_users WHERE name = 'SYS'"));
+    config.CreatedMs = QDateTime::fromString(created.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
+    config.ArchiveLog = SqlScalar(conn, QStringLiteral("SELECT value FROM brv_meta WHERE key = 'redo.archivelog'")).toString()
+                        == QLatin1String("Y");
+    config.ArchiveFolder = DefaultArchiveFolder();
+    LoadSystemParameters(conn);
+    const QString dest = ArchiveDestLocation(SystemParameter(QStringLiteral("log_archive_dest_1")));
+    if (!dest.isEmpty()) {
+        config.ArchiveFolder = dest;
+    }
+    FRedo = std::make_unique<TRedoJournal>(config);
+    return *FRedo;
+}
+
+void TDatabaseImpl::LoadSystemParameters(sqlite3 *conn)
+{
+    std::lock_guard lock(FParamMutex);
+    if (FParamsLoaded) {
+        return;
+    }
+    FParamsLoaded = true;
+    TSqlStmt q(conn, QStringLiteral("SELECT substr(key, 8), value FROM brv_meta WHERE key LIKE 'spfile.%'"));
+    while (q.Step()) {
+        FParams[q.Text(0)] = q.Text(1);
+    }
+}
+
+std::map<QString, QString> TDatabaseImpl::SystemParameters() const
+{
+    std::lock_guard lock(FParamMutex);
+    return FParams;
+}
+
+QString TDatabaseImpl::SystemParameter(const QString &name) const
+{
+    std::lock_guard lock(FParamMutex);
+    const auto it = FParams.find(name);
+    return it == FParams.end() ? QString() : it->second;
+}
+
+void TDatabaseImpl::SetSystemParameter(const QString &name, const QString &value)
+{
+    std::lock_guard lock(FParamMutex);
+    FParams[name] = value;
+    FModifiedParams.insert(name);
+}
+
+std::set<QString> TDatabaseImpl::ModifiedSystemParameters() const
+{
+    std::lock_guard lock(FParamMutex);
+    return FModifiedParams;
+}
+
+qint64 TDatabaseImpl::PageCacheBytes() const
+{
+    const QString set = SystemParameter(QStringLiteral("db_cache_size"));
+    // the connections' own cache: PRAGMA cache_size = -16384 (KiB)
+    return set.isEmpty() || set.toLongLong() <= 0 ? 16384LL * 1024 : set.toLongLong();
+}
+
+QString ArchiveDestLocation(const QString &value)
+{
+    static const QRegularExpression location(QStringLiteral("^\\s*LOCATION\\s*=\\s*\"?([^\"\\s]+)\"?"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = location.match(value);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 sqlite3 *TDatabaseImpl::OpenConnection() const

@@ -6,11 +6,13 @@
 #include "engine/functions/DbClock.h"
 #include "engine/session/DynamicState.h"
 #include "engine/session/JobRunner.h"
+#include "engine/storage/RedoJournal.h"
 
 #include <QLockFile>
 #include <QString>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 
@@ -71,13 +73,41 @@ public:
 
     bool HasSequences();
 
+    // The redo journal, made when first needed; conn reads what the file keeps of it (archive
+    // log mode, log_archive_dest_1).
+    TRedoJournal &Redo(sqlite3 *conn);
+    // The default archive destination: beside the database file (a memory database: in its
+    // temporary folder).
+    QString DefaultArchiveFolder() const;
+
+    // Instance parameters set by ALTER SYSTEM SET with SCOPE MEMORY or BOTH (lower-case name ->
+    // value), starting from what the server parameter file (brv_meta 'spfile.<name>') holds
+    // when the database opens; LoadSystemParameters reads that once.
+    void LoadSystemParameters(sqlite3 *conn);
+    std::map<QString, QString> SystemParameters() const;
+    QString SystemParameter(const QString &name) const;
+    void SetSystemParameter(const QString &name, const QString &value);
+    // The parameters ALTER SYSTEM changed since the database opened.
+    std::set<QString> ModifiedSystemParameters() const;
+    // The page cache of each session's connection in bytes (db_cache_size).
+    qint64 PageCacheBytes() const;
+
 private:
     std::mutex FKeeperMutex;
     std::mutex FSequenceMutex;
     std::map<long long, TSequenceState> FSequences;
+    mutable std::mutex FParamMutex;
+    bool FParamsLoaded = false;
+    std::map<QString, QString> FParams;
+    std::set<QString> FModifiedParams;
+    std::mutex FRedoMutex;
+    std::unique_ptr<TRedoJournal> FRedo;
     std::mutex FIdMutex;
     int FNextSessionId = 10;
 };
+
+// The folder of a log_archive_dest_n value 'LOCATION=folder'; empty for another form.
+QString ArchiveDestLocation(const QString &value);
 
 // A connection to the database file at path (ORA-01157 when it cannot be opened), and the
 // pragmas every connection of the engine runs with.

@@ -3,6 +3,7 @@
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/Deferred.h"
 #include "engine/session/DynamicState.h"
+#include "engine/session/RedoCapture.h"
 #include "engine/storage/CatalogGeneration.h"
 #include "engine/storage/SqliteUtil.h"
 
@@ -143,6 +144,7 @@ void TSessionImpl::Commit()
     Exec(QStringLiteral("COMMIT"));
     InTransaction = false;
     FSystemViewsInTransaction = false;
+    RedoTransactionEnded(*this, true);
     DynTransactionEnded(*this, true);
     SqlTraceTransactionEnded(*this, true);
     if (CatalogWritten) {
@@ -176,6 +178,7 @@ void TSessionImpl::Rollback()
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
     JobsWritten = false;
+    RedoTransactionEnded(*this, false);
     if (AlertsEnded) {
         const auto ended = std::move(AlertsEnded);
         AlertsEnded = nullptr;

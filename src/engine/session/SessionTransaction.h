@@ -14,6 +14,9 @@
 
 namespace engine {
 
+struct TRedoCapture;
+struct TLogMinerSession;
+
 // The session's call lock: held by its own thread for the whole of each client call (recursive:
 // PL/SQL re-enters the session on the same thread), and by a session that kills this one while
 // it rolls an idle session's transaction back on its connection. Shared with the statements,
@@ -40,6 +43,11 @@ struct TSessionTransactionPart {
     std::map<long long, bool> ConstraintDeferred;
     int AllConstraintsDeferred = -1;
     std::map<long long, bool> InitiallyDeferred;
+    // The open transaction's changes for the redo journal (RedoCapture.h); null when the
+    // database keeps no journal.
+    std::shared_ptr<TRedoCapture> Redo;
+    // DBMS_LOGMNR's mining session of this session (storage/LogMiner.h).
+    std::shared_ptr<TLogMinerSession> LogMiner;
 };
 
 } // namespace engine

@@ -57,8 +57,15 @@ TStatementPtr TSqlParser::ParseAlterSystem(int start)
             p.ValueQuoted = true;
             Advance();
         } else if (v.Kind == TTokenKind::tkIdentifier || v.Kind == TTokenKind::tkNumber) {
+            const bool number = v.Kind == TTokenKind::tkNumber;
             p.Value = v.Text;
             Advance();
+            // a size with its unit: 64M, 2G
+            if (number && Current().IsIdent() && Current().Offset == PrevEnd() && Current().Text.size() == 1 &&
+                QStringLiteral("KMGTkmgt").contains(Current().Text)) {
+                p.Value += Current().Text.toUpper();
+                Advance();
+            }
         } else if (v.IsOp("-") || v.IsOp("+")) {
             const int from = v.Offset;
             Advance();

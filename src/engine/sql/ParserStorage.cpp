@@ -277,8 +277,16 @@ void StgAlterTablespace(TSqlParser &p, TStorageStmt &s)
 // ALTER DATABASE [name] DATAFILE | TEMPFILE 'f' [, 'g'] RESIZE n | AUTOEXTEND .. | ONLINE | OFFLINE [DROP]
 void StgAlterDatabase(TSqlParser &p, TStorageStmt &s)
 {
-    if (!p.IsWord("DATAFILE") && !p.IsWord("TEMPFILE")) {
+    if (!p.IsWord("DATAFILE") && !p.IsWord("TEMPFILE") && !p.IsWord("ARCHIVELOG") && !p.IsWord("NOARCHIVELOG")) {
         p.ParseIdentifier();
+    }
+    // ARCHIVELOG [MANUAL] | NOARCHIVELOG
+    if (p.AcceptWord("ARCHIVELOG") || p.AcceptWord("NOARCHIVELOG")) {
+        s.Action = p.Peek(-1).Text.toUpper();
+        if (s.Action == QLatin1String("ARCHIVELOG")) {
+            p.AcceptWord("MANUAL");
+        }
+        return;
     }
     if (!p.AcceptWord("DATAFILE") && !p.AcceptWord("TEMPFILE")) {
         p.FailAt(ora::MissingOrInvalidOption);
@@ -345,7 +353,9 @@ bool StorageStatementAhead(const TSqlParser &p, const QString &verb)
     if (verb == QLatin1String("ALTER")) {
         return p.IsWord("TABLESPACE") || (p.IsWord("ROLLBACK") && p.IsWord("SEGMENT", 1)) ||
                (p.IsWord("DATABASE") && (p.IsWord("DATAFILE", 1) || p.IsWord("TEMPFILE", 1) ||
-                                         p.IsWord("DATAFILE", 2) || p.IsWord("TEMPFILE", 2)));
+                                         p.IsWord("DATAFILE", 2) || p.IsWord("TEMPFILE", 2) ||
+                                         p.IsWord("ARCHIVELOG", 1) || p.IsWord("NOARCHIVELOG", 1) ||
+                                         p.IsWord("ARCHIVELOG", 2) || p.IsWord("NOARCHIVELOG", 2)));
     }
     if (verb == QLatin1String("DROP")) {
         return p.IsWord("TABLESPACE") || (p.IsWord("ROLLBACK") && p.IsWord("SEGMENT", 1));

@@ -1,0 +1,142 @@
+// The redo journal's cost and LogMiner's speed on the embedded engine:
+// - bench_engine's insert shape (100,000 single-row INSERTs with binds into a table with a
+//   NUMBER(10) primary key, one transaction, then COMMIT) on a database file with the journal on
+//   and off, by turns, best of the rounds; goal: the journal costs < 15%;
+// - a journal of 1,000,000 changes (one INSERT .. SELECT of 1,000,000 rows, committed, on a
+//   database file whose online log holds them all) mined with the online catalogue: the first 100
+//   rows of V$LOGMNR_CONTENTS (START_LOGMNR, the query and its first 100 rows; goal < 200 ms) and
+//   every row of it with its SQL_REDO (goal < 10 s);
+// - the instance views the Oracle information window reads, each queried whole (goal < 200 ms).
+// bench_redo_journal [rounds]
+
+#include "engine/Engine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kInsertRows = 100000;
+constexpr int kMinedRows = 1000000;
+
+double InsertRun(const QString &folder, int round, bool journal)
+{
+    TEngineSettings settings;
+    settings.RedoJournal = journal;
+    const QString path = QStringLiteral("%1/insert_%2_%3.db").arg(folder).arg(round).arg(journal ? "on" : "off");
+    auto db = TDatabase::OpenFile(path, settings);
+    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    s->Execute(QStringLiteral("create table t1 (id number(10) primary key, name varchar2(40), grp number(4))"));
+    QElapsedTimer timer;
+    timer.start();
+    auto ins = s->Prepare(QStringLiteral("insert into t1 (id, name, grp) values (:id, :name, :grp)"));
+    for (int i = 0; i < kInsertRows; ++i) {
+        ins->Bind(1, QVariant(i));
+        ins->Bind(2, QVariant(QStringLiteral("name ") + QString::number(i)));
+        ins->Bind(3, QVariant(i % 100));
+        ins->Execute();
+    }
+    s->Commit();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QString One(TSession &s, const QString &sql)
+{
+    auto q = s.Prepare(sql);
+    q->Execute();
+    return q->Next() ? q->Value(0).toString() : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    QTemporaryDir dir;
+
+    double on = 1e300;
+    double off = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        off = std::min(off, InsertRun(dir.path(), r, false));
+        on = std::min(on, InsertRun(dir.path(), r, true));
+    }
+    std::printf("%-58s %10.1f ms\n", "100,000 inserts with binds, journal off", off);
+    std::printf("%-58s %10.1f ms  (%+.1f%%, goal < 15%%)\n", "100,000 inserts with binds, journal on", on,
+                (on / off - 1.0) * 100.0);
+
+    TEngineSettings settings;
+    settings.RedoLogBytes = 1024LL * 1024 * 1024;
+    auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("mined.db")), settings);
+    {
+        auto demo = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+        demo->Execute(QStringLiteral("create table mined (id number(10), name varchar2(40), amount number(12,2), at date)"));
+        QElapsedTimer load;
+        load.start();
+        demo->Execute(QStringLiteral("insert into mined select level, 'row ' || level, level / 4, date '2026-01-01' + mod(level, 365) "
+                                     "from dual connect by level <= %1")
+                          .arg(kMinedRows));
+        demo->Commit();
+        std::printf("%-58s %10.1f ms\n", "1,000,000 changes written (INSERT .. SELECT, commit)", load.nsecsElapsed() / 1e6);
+    }
+    auto admin = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+    const QString member = One(*admin, QStringLiteral("select member from v$logfile where group# = "
+                                                      "(select group# from v$log where status = 'CURRENT')"));
+    double first = 1e300;
+    double whole = 1e300;
+    long long count = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        admin->Execute(QStringLiteral("begin dbms_logmnr.add_logfile('%1', dbms_logmnr.new); "
+                                      "dbms_logmnr.start_logmnr(options => dbms_logmnr.dict_from_online_catalog); end;")
+                           .arg(member));
+        auto q = admin->Prepare(QStringLiteral("select scn, timestamp, operation, seg_name, username, session_info, sql_redo, sql_undo "
+                                               "from v$logmnr_contents"));
+        q->Execute();
+        int n = 0;
+        while (n < 100 && q->Next()) {
+            q->Value(6);
+            ++n;
+        }
+        first = std::min(first, timer.nsecsElapsed() / 1e6);
+        q->Close();
+
+        timer.restart();
+        auto all = admin->Prepare(QStringLiteral("select operation, sql_redo from v$logmnr_contents"));
+        all->Execute();
+        count = 0;
+        while (all->Next()) {
+            all->Value(1);
+            ++count;
+        }
+        whole = std::min(whole, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-58s %10.1f ms  (goal < 200 ms)\n", "V$LOGMNR_CONTENTS: start and the first 100 rows", first);
+    std::printf("%-58s %10.1f ms  (%lld rows, goal < 10 s)\n", "V$LOGMNR_CONTENTS: every row with SQL_REDO", whole, count);
+
+    for (const char *view : {"v$parameter", "v$spparameter", "v$sgainfo", "v$sgastat", "v$pgastat", "v$db_cache_advice",
+                             "v$shared_pool_advice", "v$sga_target_advice", "v$pga_target_advice", "v$memory_target_advice",
+                             "v$log", "v$logfile", "v$archived_log", "v$archive_dest", "v$database", "v$option",
+                             "v$resource_limit", "dba_data_files"}) {
+        double best = 1e300;
+        for (int r = 0; r < rounds; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            auto q = admin->Prepare(QStringLiteral("select * from %1").arg(QString::fromLatin1(view)));
+            q->Execute();
+            while (q->Next()) {
+            }
+            best = std::min(best, timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("%-58s %10.2f ms  (goal < 200 ms)\n", (QStringLiteral("select * from ") + QString::fromLatin1(view)).toUtf8().constData(),
+                    best);
+    }
+    return 0;
+}

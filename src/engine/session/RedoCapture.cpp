@@ -1,0 +1,466 @@
+#include "engine/session/RedoCapture.h"
+
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/CatalogGeneration.h"
+#include "engine/storage/RedoJournal.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/sql/SqlText.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+// The pre-update hook is in every SQLite built with SQLITE_ENABLE_PREUPDATE_HOOK (Debian's is);
+// its declarations are only visible in sqlite3.h with that macro, which other units of a batch
+// may have included without it.
+extern "C" {
+void *sqlite3_preupdate_hook(sqlite3 *db,
+                             void (*xPreUpdate)(void *pCtx, sqlite3 *db, int op, char const *zDb, char const *zName,
+                                                sqlite3_int64 iKey1, sqlite3_int64 iKey2),
+                             void *);
+int sqlite3_preupdate_old(sqlite3 *, int, sqlite3_value **);
+int sqlite3_preupdate_count(sqlite3 *);
+int sqlite3_preupdate_new(sqlite3 *, int, sqlite3_value **);
+}
+
+namespace engine {
+
+namespace {
+
+// Appends little-endian fields to the hook's buffer (the engine runs on little-endian hosts).
+template <typename T> void RcPut(std::string &out, T value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+void RcValue(std::string &out, sqlite3_value *v)
+{
+    switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
+    case SQLITE_INTEGER:
+        out.push_back(char(1));
+        RcPut<qint64>(out, sqlite3_value_int64(v));
+        return;
+    case SQLITE_FLOAT:
+        out.push_back(char(2));
+        RcPut<double>(out, sqlite3_value_double(v));
+        return;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const int n = sqlite3_value_bytes(v);
+        out.push_back(char(3));
+        RcPut<quint32>(out, quint32(n));
+        out.append(text, size_t(n));
+        return;
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(v));
+        const int n = sqlite3_value_bytes(v);
+        out.push_back(char(4));
+        RcPut<quint32>(out, quint32(n));
+        if (n > 0) {
+            out.append(data, size_t(n));
+        }
+        return;
+    }
+    default:
+        out.push_back(char(0));
+        return;
+    }
+}
+
+bool RcSame(sqlite3_value *a, sqlite3_value *b)
+{
+    const int ta = sqlite3_value_type(a);
+    if (ta != sqlite3_value_type(b)) {
+        return false;
+    }
+    switch (ta) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(a) == sqlite3_value_double(b);
+    default: {
+        const void *pa = ta == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
+        const int na = sqlite3_value_bytes(a);
+        const void *pb = ta == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
+        const int nb = sqlite3_value_bytes(b);
+        return na == nb && (na == 0 || std::memcmp(pa, pb, size_t(na)) == 0);
+    }
+    }
+}
+
+void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zName, sqlite3_int64 key1,
+            sqlite3_int64 key2)
+{
+    auto *c = static_cast<TRedoCapture *>(context);
+    if (c->Suppress > 0 || std::strcmp(zDb, "main") != 0 || std::strncmp(zName, "brv_", 4) == 0 ||
+        std::strncmp(zName, "sqlite_", 7) == 0) {
+        return;
+    }
+    // a statement writes one table row after row: the last table is looked up first
+    quint32 tableIndex = 0;
+    if (zName == c->LastName && c->LastIndex < c->Tables.size() && std::strcmp(c->Tables[c->LastIndex].constData(), zName) == 0) {
+        tableIndex = c->LastIndex;
+    } else {
+        const QByteArray name = QByteArray::fromRawData(zName, qsizetype(std::strlen(zName)));
+        auto it = c->TableIndex.find(name);
+        if (it == c->TableIndex.end()) {
+            const QByteArray copy(zName);
+            c->Tables.push_back(copy);
+            it = c->TableIndex.emplace(copy, quint32(c->Tables.size() - 1)).first;
+        }
+        tableIndex = it->second;
+        c->LastName = zName;
+        c->LastIndex = tableIndex;
+    }
+    const qint64 now = c->Session->Db->Clock->NowMs();
+    if (c->FirstMs == 0) {
+        c->FirstMs = now;
+    }
+    const quint8 kind = op == SQLITE_INSERT ? rkInsert : op == SQLITE_DELETE ? rkDelete : rkUpdate;
+    const int count = sqlite3_preupdate_count(db);
+    std::string &out = c->Bytes;
+    const size_t start = out.size();
+    RcPut<quint32>(out, 0);
+    out.push_back(char(kind));
+    RcPut<quint64>(out, 0);
+    RcPut<qint64>(out, now);
+    RcPut<quint64>(out, 0);
+    RcPut<qint64>(out, qint64(tableIndex));
+    RcPut<qint64>(out, kind == rkInsert ? key2 : key1);
+    RcPut<qint64>(out, kind == rkDelete ? key1 : key2);
+    const size_t countAt = out.size();
+    RcPut<quint16>(out, 0);
+    int written = 0;
+    bool anyChanged = false;
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value *before = nullptr;
+        sqlite3_value *after = nullptr;
+        if (kind != rkInsert) {
+            sqlite3_preupdate_old(db, i, &before);
+        }
+        if (kind != rkDelete) {
+            sqlite3_preupdate_new(db, i, &after);
+        }
+        const bool changed = kind == rkUpdate && before && after && !RcSame(before, after);
+        anyChanged = anyChanged || changed;
+        RcPut<quint16>(out, quint16(i));
+        out.push_back(char((kind != rkInsert ? 1 : 0) | (kind == rkInsert || changed ? 2 : 0)));
+        if (kind != rkInsert) {
+            RcValue(out, before);
+        }
+        if (kind == rkInsert || changed) {
+            RcValue(out, after);
+        }
+        ++written;
+    }
+    if (kind == rkUpdate && !anyChanged && key1 == key2) {
+        out.resize(start); // the row is as it was: nothing to redo
+        return;
+    }
+    const auto n = quint16(written);
+    std::memcpy(out.data() + countAt, &n, 2);
+    const quint32 length = quint32(out.size() - start);
+    std::memcpy(out.data() + start, &length, 4);
+}
+
+// A table as the records of a transaction name it: its object and columns.
+struct TRcTable {
+    bool Known = false;
+    qint64 ObjectId = 0;
+    QByteArray Layout; // the LAYOUT record, its SCN and transaction fields left 0
+};
+
+TRcTable RcResolve(sqlite3 *db, const QByteArray &sqliteName)
+{
+    TRcTable t;
+    const QString name = QString::fromUtf8(sqliteName);
+    TSqlStmt obj(db, QStringLiteral("SELECT o.obj_id, coalesce(o.data_object_id, o.obj_id), o.object_type, o.owner, "
+                                    "o.object_name FROM brv_objects o WHERE o.sqlite_name = ? "
+                                    "AND o.object_type IN ('TABLE', 'TABLE PARTITION', 'TABLE SUBPARTITION')"));
+    obj.Bind(1, name);
+    if (!obj.Step()) {
+        return t;
+    }
+    t.Known = true;
+    t.ObjectId = obj.Int(0);
+    const qint64 dataObject = obj.Int(1);
+    qint64 tableId = t.ObjectId;
+    if (obj.Text(2) != QLatin1String("TABLE")) {
+        const QVariant parent = SqlScalar(db, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND "
+                                                             "object_name = ? AND object_type = 'TABLE'"),
+                                          {obj.Text(3), obj.Text(4)});
+        tableId = parent.isValid() ? parent.toLongLong() : tableId;
+    }
+    // column index of SQLite -> Oracle column id and type class
+    std::unordered_map<QString, std::pair<int, quint8>> columns;
+    TSqlStmt cols(db, QStringLiteral("SELECT sqlite_name, column_id, data_type, virtual_column FROM brv_columns WHERE obj_id = ?"));
+    cols.Bind(1, tableId);
+    while (cols.Step()) {
+        const QString type = cols.Text(2).toUpper();
+        quint8 cls = rtText;
+        if (cols.Text(3) == QLatin1String("YES")) {
+            cls = rtSkip;
+        } else if (type == QLatin1String("NUMBER") || type == QLatin1String("FLOAT") || type == QLatin1String("INTEGER")) {
+            cls = rtNumber;
+        } else if (type == QLatin1String("BINARY_FLOAT") || type == QLatin1String("BINARY_DOUBLE")) {
+            cls = rtFloat;
+        } else if (type == QLatin1String("DATE")) {
+            cls = rtDate;
+        } else if (type.startsWith(QLatin1String("TIMESTAMP"))) {
+            cls = type.contains(QLatin1String("WITH TIME ZONE")) ? rtTimestampTz : rtTimestamp;
+        } else if (type.startsWith(QLatin1String("INTERVAL DAY"))) {
+            cls = rtIntervalDs;
+        } else if (type.startsWith(QLatin1String("INTERVAL YEAR"))) {
+            cls = rtIntervalYm;
+        } else if (type == QLatin1String("RAW") || type == QLatin1String("LONG RAW") || type == QLatin1String("BLOB")) {
+            cls = rtRaw;
+        }
+        columns[cols.Text(0)] = {int(cols.Int(1)), cls};
+    }
+    TRedoWriter w{t.Layout};
+    w.U32(0);
+    w.U8(rkLayout);
+    w.U64(0);
+    w.I64(0);
+    w.U64(0);
+    w.I64(t.ObjectId);
+    w.I64(dataObject);
+    const qsizetype countAt = t.Layout.size();
+    w.U16(0);
+    int n = 0;
+    TSqlStmt info(db, QStringLiteral("SELECT cid, name FROM pragma_table_xinfo(?)"));
+    info.Bind(1, name);
+    while (info.Step()) {
+        const auto found = columns.find(info.Text(1));
+        w.U16(quint16(info.Int(0)));
+        w.U16(quint16(found == columns.end() ? 0 : found->second.first));
+        w.U8(found == columns.end() ? quint8(rtSkip) : found->second.second);
+        ++n;
+    }
+    t.Layout[countAt] = char(n & 0xff);
+    t.Layout[countAt + 1] = char(n >> 8);
+    const quint32 length = quint32(t.Layout.size());
+    std::memcpy(t.Layout.data(), &length, 4);
+    return t;
+}
+
+// The tables a session resolved, good while the catalogue generation holds.
+struct TRcCache {
+    quint64 Generation = ~0ULL;
+    std::unordered_map<QByteArray, TRcTable> Tables;
+};
+
+quint64 RcXid(TSessionImpl &s)
+{
+    const long long seq = s.Dyn ? s.Dyn->TxSequence : 0;
+    return RedoXid(int(1 + seq % 10), s.Sid % 32, quint32(seq));
+}
+
+TRedoTxInfo RcTxInfo(TSessionImpl &s, bool committed, qint64 startMs)
+{
+    TRedoTxInfo tx;
+    tx.Xid = RcXid(s);
+    tx.StartMs = startMs;
+    tx.Committed = committed;
+    tx.Session = s.Sid;
+    tx.User = s.Context.SessionUser.isEmpty() ? s.User : s.Context.SessionUser;
+    if (s.Dyn) {
+        std::lock_guard lock(s.Dyn->Mutex);
+        tx.Serial = s.Dyn->Serial;
+        tx.OsUser = s.Dyn->OsUser;
+        tx.Machine = s.Dyn->Machine;
+        tx.Program = s.Dyn->Program;
+    }
+    return tx;
+}
+
+void RcReset(TRedoCapture &c)
+{
+    c.LastName = nullptr;
+    // the buffer keeps its room for the next transaction unless a very large one grew it
+    if (c.Bytes.capacity() > (64 << 20)) {
+        std::string().swap(c.Bytes);
+        c.Bytes.reserve(1 << 16);
+    } else {
+        c.Bytes.clear();
+    }
+    c.Tables.clear();
+    c.TableIndex.clear();
+    c.FirstMs = 0;
+    c.Savepoints.clear();
+}
+
+} // namespace
+
+quint64 RedoDatabaseId()
+{
+    // as SYS_CONTEXT('USERENV', 'DBID') gives it: a number made from the database name
+    return quint64(1000000000LL + SqlIdentityOf(QStringLiteral("BRENVO")).HashValue % 2000000000LL);
+}
+
+void RedoStartCapture(TSessionImpl &s)
+{
+    if (!s.Db->Settings.RedoJournal) {
+        return;
+    }
+    s.Redo = std::make_shared<TRedoCapture>();
+    s.Redo->Conn = s.Conn;
+    s.Redo->Session = &s;
+    s.Redo->Bytes.reserve(1 << 16);
+    sqlite3_preupdate_hook(s.Conn, RcHook, s.Redo.get());
+}
+
+qsizetype RedoMark(const TSessionImpl &s)
+{
+    return s.Redo ? qsizetype(s.Redo->Bytes.size()) : 0;
+}
+
+void RedoTruncate(TSessionImpl &s, qsizetype mark)
+{
+    if (s.Redo && size_t(mark) < s.Redo->Bytes.size()) {
+        s.Redo->Bytes.resize(size_t(mark));
+    }
+}
+
+void RedoSavepoint(TSessionImpl &s, const QString &name)
+{
+    if (!s.Redo) {
+        return;
+    }
+    auto &points = s.Redo->Savepoints;
+    points.erase(std::remove_if(points.begin(), points.end(), [&](const auto &p) { return p.first == name; }),
+                 points.end());
+    points.emplace_back(name, qsizetype(s.Redo->Bytes.size()));
+}
+
+void RedoRollbackToSavepoint(TSessionImpl &s, const QString &name)
+{
+    if (!s.Redo) {
+        return;
+    }
+    auto &points = s.Redo->Savepoints;
+    for (size_t i = points.size(); i-- > 0;) {
+        if (points[i].first == name) {
+            RedoTruncate(s, points[i].second);
+            points.resize(i + 1);
+            return;
+        }
+    }
+}
+
+void RedoTransactionEnded(TSessionImpl &s, bool committed)
+{
+    TRedoJournal &journal = s.Db->Redo(s.Conn);
+    const qint64 now = s.Db->Clock->NowMs();
+    if (!s.Redo || s.Redo->Bytes.empty()) {
+        if (s.Redo) {
+            RcReset(*s.Redo);
+        }
+        if (committed) {
+            QByteArray none;
+            journal.Append(TRedoTxInfo(), none, now);
+        }
+        return;
+    }
+    TRedoCapture &c = *s.Redo;
+    if (!c.Resolved) {
+        c.Resolved = std::make_shared<TRcCache>();
+    }
+    TRcCache &cache = *static_cast<TRcCache *>(c.Resolved.get());
+    if (cache.Generation != CatalogGeneration()) {
+        cache.Tables.clear();
+        cache.Generation = CatalogGeneration();
+    }
+    std::vector<const TRcTable *> tables(c.Tables.size(), nullptr);
+    std::vector<bool> described(c.Tables.size(), false);
+    for (size_t i = 0; i < c.Tables.size(); ++i) {
+        auto it = cache.Tables.find(c.Tables[i]);
+        if (it == cache.Tables.end()) {
+            it = cache.Tables.emplace(c.Tables[i], RcResolve(s.Conn, c.Tables[i])).first;
+        }
+        tables[i] = &it->second;
+    }
+    const TRedoTxInfo tx = RcTxInfo(s, committed, c.FirstMs ? c.FirstMs : now);
+    // the records are patched where they are (transaction id, object id); a record of a table
+    // that is no catalogued table is dropped, which only then takes a copy
+    QByteArray layouts;
+    std::string &in = c.Bytes;
+    size_t kept = 0;
+    for (size_t pos = 0; pos + kRedoRecordHead <= in.size();) {
+        const size_t length = RedoGetU32(in.data() + pos);
+        const auto index = size_t(RedoGetU64(in.data() + pos + kRedoRecordHead));
+        const TRcTable *t = index < tables.size() ? tables[index] : nullptr;
+        if (t && t->Known) {
+            if (!described[index]) {
+                described[index] = true;
+                const qsizetype at = layouts.size();
+                layouts.append(t->Layout);
+                RedoPutU64(layouts, at + 21, tx.Xid);
+            }
+            if (kept != pos) {
+                std::memmove(in.data() + kept, in.data() + pos, length);
+            }
+            const quint64 xid = tx.Xid;
+            const auto object = quint64(t->ObjectId);
+            std::memcpy(in.data() + kept + 21, &xid, 8);
+            std::memcpy(in.data() + kept + kRedoRecordHead, &object, 8);
+            kept += length;
+        }
+        pos += length;
+    }
+    in.resize(kept);
+    try {
+        journal.Append(tx, layouts, in.data(), qsizetype(in.size()), now);
+    } catch (...) {
+        RcReset(c);
+        throw;
+    }
+    RcReset(c);
+}
+
+void RedoDdl(TSessionImpl &s, const QString &schema, const QString &objectName, const QString &text)
+{
+    TRedoJournal &journal = s.Db->Redo(s.Conn);
+    if (!s.Db->Settings.RedoJournal) {
+        QByteArray none;
+        journal.Append(TRedoTxInfo(), none, s.Db->Clock->NowMs());
+        return;
+    }
+    const qint64 now = s.Db->Clock->NowMs();
+    TRedoTxInfo tx = RcTxInfo(s, true, now);
+    // DDL runs in a transaction of its own, which V$TRANSACTION never shows
+    tx.Xid = RedoXid(1, s.Sid % 32, quint32(journal.CurrentScn() & 0xffffffu));
+    QByteArray out;
+    TRedoWriter w{out};
+    w.U32(0);
+    w.U8(rkDdl);
+    w.U64(0);
+    w.I64(now);
+    w.U64(tx.Xid);
+    w.Text(schema);
+    w.Text(objectName);
+    w.Text(text);
+    const quint32 length = quint32(out.size());
+    std::memcpy(out.data(), &length, 4);
+    journal.Append(tx, out, now);
+}
+
+TRedoSuppress::TRedoSuppress(TSessionImpl &s) : FSession(s)
+{
+    if (s.Redo) {
+        ++s.Redo->Suppress;
+    }
+}
+
+TRedoSuppress::~TRedoSuppress()
+{
+    if (FSession.Redo) {
+        --FSession.Redo->Suppress;
+    }
+}
+
+} // namespace engine
