@@ -46,6 +46,9 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int value) { FTag = value; }
     bool IsBlob() const;
+    // How a grid shows the field's numbers ("###,###.##"); empty for the plain text.
+    QString DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString &value) { FDisplayFormat = value; }
 
     bool IsNull() const;
     QString AsString() const;
@@ -80,4 +83,5 @@ private:
     TFieldType FDataType;
     bool FReadOnly = false;
     int FTag = 0;
+    QString FDisplayFormat;
 };
