@@ -622,13 +622,19 @@ void TfrePanelOracleInfo::LoadDataFiles()
     UpdateActions();
 }
 
-void TfrePanelOracleInfo::OpenAdvice(TfreBrowserGrid *Grid, TOracleFactoryQueryClass QueryClass)
+void TfrePanelOracleInfo::OpenAdvice(TfreBrowserGrid *Grid, TOracleFactoryQueryClass QueryClass,
+                                     const QList<QPair<const char *, const char *>> &Captions)
 {
     Grid->FreeDataset();
     TSQLLines sql;
     OracleQueryFactory().BuildQuery(ConnID(), QString(), QString(), QueryClass, sql);
     TBrenvoDataset *ds = TOracleManager::Instance()->OpenQuery(ConnID(), Grid, sql);
     SetNumericDisplayFormat(ds);
+    for (const auto &[column, caption] : Captions) {
+        if (TOraField *field = ds->FindField(QString::fromLatin1(column))) {
+            field->SetDisplayLabel(QString::fromUtf8(caption));
+        }
+    }
     Grid->SetDataset(ds);
 }
 
@@ -650,7 +656,12 @@ void TfrePanelOracleInfo::LoadResourceLimits()
     lblMemoryTargetNote->setVisible(!advice);
     grdMemoryTargetAdvice->FreeDataset();
     if (advice) {
-        OpenAdvice(grdMemoryTargetAdvice, TSQLQueryMemoryTargetAdvice::Class());
+        OpenAdvice(grdMemoryTargetAdvice, TSQLQueryMemoryTargetAdvice::Class(),
+                   {{"MEMORY_SIZE", "Memory size (M)"},
+                    {"MEMORY_SIZE_FACTOR", "Mem. size factor"},
+                    {"ESTD_DB_TIME", "Est. Db time"},
+                    {"ESTD_DB_TIME_FACTOR", "Est. DB time factor"},
+                    {"VERSION", "Version"}});
     }
 }
 
@@ -708,7 +719,14 @@ void TfrePanelOracleInfo::LoadSharedPool()
     }
     axsCacheSize->setRange(minX, maxX);
     axsPhysicalReads->setRange(minY, maxY);
-    OpenAdvice(grdSharedPoolAdvice, TSQLQuerySharedPoolAdvice::Class());
+    OpenAdvice(grdSharedPoolAdvice, TSQLQuerySharedPoolAdvice::Class(),
+               {{"SHARED_POOL_SIZE_FOR_ESTIMATE", "Pool size (M)"},
+                {"SHARED_POOL_SIZE_FACTOR", "Size factor"},
+                {"ESTD_LC_SIZE", "Est. LC (M)"},
+                {"ESTD_LC_MEMORY_OBJECTS", "Est. LC mem. obj."},
+                {"ESTD_LC_TIME_SAVED", "Est. time saved (sec)"},
+                {"ESTD_LC_TIME_SAVED_FACTOR", "Est. parse saved factor"},
+                {"ESTD_LC_MEMORY_OBJECT_HITS", "Est. object hits"}});
 }
 
 void TfrePanelOracleInfo::LoadSGA()
@@ -751,7 +769,12 @@ void TfrePanelOracleInfo::LoadSGA()
     lblSGATargetNote->setVisible(!advice);
     grdSGATargetAdvice->FreeDataset();
     if (advice) {
-        OpenAdvice(grdSGATargetAdvice, TSQLQuerySGATargetAdvice::Class());
+        OpenAdvice(grdSGATargetAdvice, TSQLQuerySGATargetAdvice::Class(),
+                   {{"SGA_SIZE", "Target (M)"},
+                    {"SGA_SIZE_FACTOR", "Factor"},
+                    {"ESTD_DB_TIME", "Db time"},
+                    {"ESTD_DB_TIME_FACTOR", "DB time factor"},
+                    {"ESTD_PHYSICAL_READS", "Est. physical reads"}});
     }
 }
 
@@ -766,7 +789,14 @@ void TfrePanelOracleInfo::LoadPGA()
                                     FieldText(*ds, "UNIT")});
         }
     }
-    OpenAdvice(grdPGATargetAdvice, TSQLQueryPGATargetAdvice::Class());
+    OpenAdvice(grdPGATargetAdvice, TSQLQueryPGATargetAdvice::Class(),
+               {{"PGA_TARGET_FOR_ESTIMATE", "Target (M)"},
+                {"PGA_TARGET_FACTOR", "Factor"},
+                {"ADVICE_STATUS", "Status"},
+                {"BYTES_PROCESSED", "Est. bytes processed"},
+                {"ESTD_EXTRA_BYTES_RW", "Est. extra bytes R/W"},
+                {"ESTD_PGA_CACHE_HIT_PERCENTAGE", "Est. cache hit %"},
+                {"ESTD_OVERALLOC_COUNT", "Est. overalloc. count"}});
 }
 
 void TfrePanelOracleInfo::LoadSource()

@@ -134,8 +134,10 @@ private:
     void LoadSGA();
     void LoadPGA();
     void LoadSource();
-    // Frees the grid's dataset and binds the query's (numbers in the shared display format).
-    void OpenAdvice(TfreBrowserGrid *Grid, TOracleFactoryQueryClass QueryClass);
+    // Frees the grid's dataset and binds the query's: numbers in the shared display format, the
+    // columns titled by Captions (column name, title).
+    void OpenAdvice(TfreBrowserGrid *Grid, TOracleFactoryQueryClass QueryClass,
+                    const QList<QPair<const char *, const char *>> &Captions);
     bool PartAvailable(TOracleInfoPart Part) const;
     void pclMainChange(int Index);
     void pclParametersChange(int Index);

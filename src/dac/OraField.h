@@ -28,7 +28,10 @@ public:
     TOraField(TOraQuery *dataSet, int index, const TOraColumnDesc &column, TFieldType dataType);
 
     QString FieldName() const { return FColumn.Name; }
-    QString DisplayName() const { return FColumn.Name; }
+    // The column's title in a grid: the display label when one was set, else the column name.
+    QString DisplayName() const { return FDisplayLabel.isEmpty() ? FColumn.Name : FDisplayLabel; }
+    QString DisplayLabel() const { return FDisplayLabel; }
+    void SetDisplayLabel(const QString &value) { FDisplayLabel = value; }
     TFieldType DataType() const { return FDataType; }
     // Characters of a character column, bytes of a RAW, 0 for other kinds.
     int Size() const;
@@ -84,4 +87,5 @@ private:
     bool FReadOnly = false;
     int FTag = 0;
     QString FDisplayFormat;
+    QString FDisplayLabel;
 };

@@ -400,6 +400,13 @@ void tst_OracleInfoWindow::advice_grids_show_numbers_in_the_shared_format()
     }
     // At least one figure large enough to show its thousands grouped.
     QVERIFY(checked > 0);
+    // The columns carry the window's titles.
+    QStringList titles;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        titles.append(model->headerData(c, Qt::Horizontal).toString());
+    }
+    QCOMPARE(titles, (QStringList{"Target (M)", "Factor", "Status", "Est. bytes processed",
+                                  "Est. extra bytes R/W", "Est. cache hit %", "Est. overalloc. count"}));
 }
 
 void tst_OracleInfoWindow::resize_dialog_reloads_the_grid()
