@@ -5,17 +5,21 @@
 //   bench_oracle_info [rounds] [tablespaces]
 
 #include "browser/OracleInfoWindow.h"
+#include "core/DialogManager.h"
 #include "core/Seams.h"
 #include "engine/Engine.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +54,19 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A dialog would wait for a user: it is reported and closed, and the run fails.
+    bool dialogSeen = false;
+    TDialogManager::SetModalHook([&dialogSeen](QDialog *Dialog) {
+        dialogSeen = true;
+        QTimer::singleShot(0, Dialog, [Dialog] {
+            std::printf("unexpected dialog: %s\n", qPrintable(Dialog->windowTitle()));
+            if (auto *box = qobject_cast<QMessageBox *>(Dialog)) {
+                std::printf("  %s\n", qPrintable(box->text()));
+            }
+            Dialog->reject();
+        });
+    });
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int tablespaces = argc > 2 ? std::max(0, atoi(argv[2])) : 50;
 
@@ -64,6 +81,8 @@ int main(int argc, char **argv)
     OracleScriptGenerator = &generator;
     const TConnID system =
         manager.CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), path);
+    QElapsedTimer setup;
+    setup.start();
     // Tablespaces of two files each with a table of a few extents: the data-file grid and the
     // free-space check have rows to show.
     for (int t = 0; t < tablespaces; ++t) {
@@ -86,7 +105,25 @@ int main(int argc, char **argv)
                                          "'x') from dual connect by level <= 200")
                               .arg(t));
     }
+    // A tablespace its table fills: the free-space check finds that table.
+    manager.ExecQuery(system, nullptr,
+                      QStringLiteral("create tablespace bench_full datafile '%1/bench_full.dbf' "
+                                     "size 1M extent management local uniform size 512K")
+                          .arg(dir.path()));
+    manager.ExecQuery(system, nullptr,
+                      QStringLiteral("create table system.bench_full (n number, s varchar2(4000)) "
+                                     "tablespace bench_full"));
+    for (int i = 0; i < 200; ++i) {
+        try {
+            manager.ExecQuery(system, nullptr,
+                              QStringLiteral("insert into system.bench_full select level, "
+                                             "rpad('x', 4000, 'x') from dual connect by level <= 20"));
+        } catch (const std::exception &) {
+            break; // full
+        }
+    }
     manager.CommitTransaction(system);
+    std::printf("database ready in %.0f ms\n", setup.nsecsElapsed() / 1e6);
 
     TfrePanelOracleInfo window(nullptr, nullptr);
     window.resize(1280, 800);
@@ -135,8 +172,9 @@ int main(int argc, char **argv)
         });
         std::printf("  %-28s %8.1f / %8.1f ms\n", page.Name, t.Best, t.Median);
     }
+    TDialogManager::SetModalHook({});
     OracleScriptGenerator = nullptr;
     OracleManager = nullptr;
     SetQueryFactoryConnectionInfo(nullptr);
-    return 0;
+    return dialogSeen ? 1 : 0;
 }

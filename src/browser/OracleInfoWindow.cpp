@@ -29,6 +29,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -81,6 +82,24 @@ QVariant FieldValue(TBrenvoDataset &Dataset, const char *Name)
     TOraField *field = Dataset.FindField(QString::fromLatin1(Name));
     return field && !field->IsNull() ? field->AsVariant() : QVariant();
 }
+
+// The graph cells of the data-file grid: the usage bar in a white cell with a black outline.
+class TDataFileGraphDelegate : public TUsageBarDelegate
+{
+public:
+    using TUsageBarDelegate::TUsageBarDelegate;
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override
+    {
+        TUsageBarDelegate::paint(Painter, Option, Index);
+        Painter->save();
+        Painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRect(Option.rect.adjusted(0, 0, -1, -1));
+        Painter->restore();
+    }
+};
 
 // A byte count with thousands grouped (",").
 QString GroupedBytes(const QString &Text)
@@ -220,9 +239,10 @@ QWidget *TfrePanelOracleInfo::BuildDataFilesPage()
     sgdDataFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgdDataFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgdDataFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-    sgdDataFiles->setItemDelegateForColumn(dfcUsedGraph, new TUsageBarDelegate(dfcUsed, sgdDataFiles));
+    sgdDataFiles->setItemDelegateForColumn(dfcUsedGraph,
+                                           new TDataFileGraphDelegate(dfcUsed, sgdDataFiles));
     sgdDataFiles->setItemDelegateForColumn(
-        dfcMaxUsedGraph, new TUsageBarDelegate(dfcMaxUsed, sgdDataFiles, QColor(Qt::yellow)));
+        dfcMaxUsedGraph, new TDataFileGraphDelegate(dfcMaxUsed, sgdDataFiles, QColor(Qt::yellow)));
     connect(sgdDataFiles, &QTableWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
     connect(sgdDataFiles, &QTableWidget::cellDoubleClicked, this, [this] {
         if (acAlterDatafile->isEnabled()) {

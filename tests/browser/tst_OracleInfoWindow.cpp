@@ -250,6 +250,11 @@ void tst_OracleInfoWindow::graph_columns_draw_the_used_share()
         }
     }
     QCOMPARE(seen, colours);
+    // Every graph cell has its outline, with a bar or without.
+    for (int column : {int(dfcUsedGraph), int(dfcMaxUsedGraph)}) {
+        const QRect cell = grid->visualRect(grid->model()->index(0, column));
+        QCOMPARE(image.pixelColor(cell.left() + cell.width() / 2, cell.top()), QColor(Qt::black));
+    }
 }
 
 void tst_OracleInfoWindow::parameter_file_holds_the_listed_parameters_data()
