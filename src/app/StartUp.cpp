@@ -24,6 +24,9 @@
 #include "browser/BrowserLibraries.h"
 #include "browser/BrowserOutlines.h"
 #include "browser/EventMonitorWindow.h"
+#include "browser/LocalOracleInfoWindow.h"
+#include "browser/LogMinerWindow.h"
+#include "browser/OracleInfoWindow.h"
 #include "browser/SchedulerBrowser.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "browser/SessionManagerWindow.h"
@@ -133,6 +136,9 @@ void RegisterProgramUnits()
     RegisterSessionManagerPanel();
     RegisterSQLMonitorPanel();
     RegisterEventMonitorPanel();
+    RegisterOracleInfoPanel();
+    RegisterLogMinerPanel();
+    RegisterLocalOracleInfoPanel();
     RegisterScriptExporterPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-TUsageBarDelegate::TUsageBarDelegate(int PercentColumn, QObject *Parent)
-    : QStyledItemDelegate(Parent), FPercentColumn(PercentColumn)
+TUsageBarDelegate::TUsageBarDelegate(int PercentColumn, QObject *Parent, const QColor &BarColor)
+    : QStyledItemDelegate(Parent), FPercentColumn(PercentColumn), FBarColor(BarColor)
 {
 }
 
@@ -29,7 +29,7 @@ void TUsageBarDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &Opt
     const int width = BarWidth(percent, cell.width());
     if (width > 0) {
         Painter->setPen(QPen(Qt::black, 1, Qt::SolidLine));
-        Painter->setBrush(QColor(0xC0, 0xC0, 0xC0));
+        Painter->setBrush(FBarColor);
         Painter->drawRect(QRect(cell.left(), cell.top(), width, cell.height()).adjusted(0, 0, -1, -1));
     }
     Painter->restore();

@@ -28,7 +28,10 @@ public:
     TOraField(TOraQuery *dataSet, int index, const TOraColumnDesc &column, TFieldType dataType);
 
     QString FieldName() const { return FColumn.Name; }
-    QString DisplayName() const { return FColumn.Name; }
+    // The column's title in a grid: the display label when one was set, else the column name.
+    QString DisplayName() const { return FDisplayLabel.isEmpty() ? FColumn.Name : FDisplayLabel; }
+    QString DisplayLabel() const { return FDisplayLabel; }
+    void SetDisplayLabel(const QString &value) { FDisplayLabel = value; }
     TFieldType DataType() const { return FDataType; }
     // Characters of a character column, bytes of a RAW, 0 for other kinds.
     int Size() const;
@@ -46,6 +49,9 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int value) { FTag = value; }
     bool IsBlob() const;
+    // How a grid shows the field's numbers ("###,###.##"); empty for the plain text.
+    QString DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString &value) { FDisplayFormat = value; }
 
     bool IsNull() const;
     QString AsString() const;
@@ -80,4 +86,6 @@ private:
     TFieldType FDataType;
     bool FReadOnly = false;
     int FTag = 0;
+    QString FDisplayFormat;
+    QString FDisplayLabel;
 };

@@ -1,8 +1,12 @@
 #include "oracle/OraUtils.h"
 
 #include "core/CharCase.h"
+#include "dac/OraField.h"
+#include "dac/OraQuery.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -113,4 +117,51 @@ QString GetDateTimeLiteral(const QVariant &Value, bool WithTimeZone, const QStri
                + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS TZR')");
     }
     return name + QStringLiteral("('") + text + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS')");
+}
+
+void SetNumericDisplayFormat(TOraQuery *DataSet)
+{
+    if (DataSet == nullptr) {
+        return;
+    }
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        TOraField &field = DataSet->Fields(i);
+        if (IsNumericOraType(field.OraType())) {
+            field.SetDisplayFormat(QString::fromLatin1(NumericDisplayFormat));
+        }
+    }
+}
+
+QString FormatNumericDisplay(double Value, const QString &Format)
+{
+    if (!std::isfinite(Value)) {
+        return QString::number(Value);
+    }
+    const qsizetype dot = Format.indexOf(u'.');
+    const QString places = dot < 0 ? QString() : Format.mid(dot + 1);
+    const int decimals = int(places.size());
+    const int kept = int(places.count(u'0'));
+    const bool grouping = Format.left(dot < 0 ? Format.size() : dot).contains(u',');
+    QString digits = QString::number(std::fabs(Value), 'f', decimals);
+    QString fraction;
+    const qsizetype point = digits.indexOf(u'.');
+    if (point >= 0) {
+        fraction = digits.mid(point);
+        digits.truncate(point);
+        while (fraction.size() > kept + 1 && fraction.endsWith(u'0')) {
+            fraction.chop(1);
+        }
+        if (fraction == QLatin1String(".")) {
+            fraction.clear();
+        }
+    }
+    QString whole;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (grouping && i > 0 && (digits.size() - i) % 3 == 0) {
+            whole += u',';
+        }
+        whole += digits[i];
+    }
+    const bool zero = whole == QLatin1String("0") && fraction.isEmpty();
+    return (Value < 0 && !zero ? QStringLiteral("-") : QString()) + whole + fraction;
 }

@@ -45,6 +45,17 @@ QString GetDataTypeText(const TDataTypeRowReader &Row);
 QString GetDateTimeLiteral(const QVariant &Value, bool WithTimeZone,
                            const QString &TimeZoneRegion = QString());
 
+class TOraQuery;
+
+// The display format of the numbers of result datasets: thousands grouped, up to eight decimals.
+inline constexpr const char *NumericDisplayFormat = "###,###,###,###,###,###.########";
+// Every numeric field of DataSet gets NumericDisplayFormat as its display format.
+void SetNumericDisplayFormat(TOraQuery *DataSet);
+// Value shown through a "#" display format: thousands grouped by "," when the format groups, as
+// many decimals as the format has places after ".", trailing zeros dropped except where the
+// format has "0" places; the whole part shows at least one digit.
+QString FormatNumericDisplay(double Value, const QString &Format);
+
 // The routines that need a live session; the Oracle manager implements them.
 class IOraObjectResolver
 {

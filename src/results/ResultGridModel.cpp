@@ -5,6 +5,7 @@
 #include "dac/OraField.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/BrenvoSession.h"
+#include "oracle/OraUtils.h"
 
 #include <QSet>
 
@@ -349,6 +350,25 @@ QString TBrowserGridModel::CellText(int Row, int Column) const
         return type == ftString ? GridModelTrimDisplay(text) : text;
     }
     const TOraRowStore &rows = ds.Rows();
+    if (!field->DisplayFormat().isEmpty() && ds.IsNumber(field)) {
+        // A field given a display format shows its numbers through it.
+        switch (rows.Kind(store, column)) {
+        case ckInt:
+            return FormatNumericDisplay(double(rows.Int(store, column)), field->DisplayFormat());
+        case ckDouble:
+            return FormatNumericDisplay(rows.Double(store, column), field->DisplayFormat());
+        case ckText: {
+            bool ok = false;
+            const double value = rows.Text(store, column).toDouble(&ok);
+            if (ok) {
+                return FormatNumericDisplay(value, field->DisplayFormat());
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     switch (rows.Kind(store, column)) {
     case ckInt:
         if (type == ftBoolean) {
