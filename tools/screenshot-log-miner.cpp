@@ -7,6 +7,7 @@
 #include "dac/OraPackage.h"
 #include "engine/Engine.h"
 #include "oracle/BrenvoDataset.h"
+#include "results/ResultGrid.h"
 
 #include "ScreenshotServices.h"
 #include "ScreenshotUtil.h"
@@ -76,6 +77,8 @@ int main(int argc, char **argv)
             return 1;
         }
         miner.setGeometry(20, 20, 1160, 720);
+        // Room for the statements, the column a reader looks at.
+        miner.grdMiner->Grid()->setColumnWidth(3, 620);
         miner.show();
         miner.raise();
         miner.activateWindow();
