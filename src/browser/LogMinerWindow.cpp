@@ -363,6 +363,8 @@ void TfrePanelLogMiner::btnDeleteLogFileClick()
 
 void TfrePanelLogMiner::btnClearAllLogfilesClick()
 {
+    // A new list ends the server's mining session: ending it again later would fail.
+    FStarted = false;
     CallPackage(QStringLiteral("dbms_logmnr"), QStringLiteral("add_logfile"),
                 {{QStringLiteral("LogFileName"), QString()}, {QStringLiteral("options"), 1}});
     LoadLogFiles();
@@ -415,7 +417,8 @@ void TfrePanelLogMiner::btnStartClick()
     if (withDictionary) {
         LogMinerCheckDictionaryInputs(edtDDFile->text(), cbxDDDirectory->currentText());
     }
-    EndLogMiner();
+    // A session started here is not ended first: ending it empties the server's list of log
+    // files, and a new start over the same list replaces the running session.
     const QString dictionary =
         withDictionary ? LogMinerDictionaryFile(cbxDDDirectory->currentText(), edtDDFile->text(),
                                                 PlatformName())

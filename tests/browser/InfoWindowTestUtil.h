@@ -60,6 +60,7 @@ public:
         return taken;
     }
     QString Folder() const { return FDir.path(); }
+    engine::TDatabase &Database() const { return *FDatabase; }
 
     std::unique_ptr<TOracleManager> Manager;
     TTestParameterRegistry Registry;

@@ -10,6 +10,7 @@
 #include "browser/LogMinerWindow.h"
 #include "browser/OracleInfoWindow.h"
 #include "dac/OraHomes.h"
+#include "results/ResultGrid.h"
 #include "scripting/ScriptGenerator.h"
 
 #include <QFile>
@@ -78,6 +79,9 @@ inline QPointer<TfreBasicModulePanel> OpenInfoWindow(TActionsFixture &f, TInfoAc
     const TConnID system = f.Manager->CreateConnection(
         QStringLiteral("system"), QStringLiteral("manager"), f.Db.Path());
     f.Manager->ExecQuery(system, nullptr, QStringLiteral("grant select any dictionary to demo"));
+    // What a user of the log miner holds: the packages and mining itself.
+    f.Manager->ExecQuery(system, nullptr,
+                         QStringLiteral("grant execute_catalog_role, logmining to demo"));
     f.Manager->EndConnection(system);
     TBrenvoModule *module = ModuleManager()->FindModuleByName(QString::fromLatin1(Module));
     if (!module) {
@@ -95,6 +99,9 @@ inline QPointer<TfreBasicModulePanel> OpenInfoWindow(TActionsFixture &f, TInfoAc
         if (auto *miner = qobject_cast<TfrePanelLogMiner *>(panel.data())) {
             v[QStringLiteral("log files")] = miner->lvwLogFiles->topLevelItemCount();
             v[QStringLiteral("miner started")] = miner->Started();
+            v[QStringLiteral("miner page")] = miner->pclMain->currentIndex();
+            v[QStringLiteral("mined rows")] =
+                miner->grdMiner->Dataset() ? miner->grdMiner->Model()->rowCount() : -1;
         }
         if (auto *local = qobject_cast<TfrePanelLocalOracleInfo *>(panel.data())) {
             v[QStringLiteral("tab")] = local->pclMain->currentIndex();

@@ -5,6 +5,25 @@
 namespace
 {
 
+// Lists the logs of the database that hold records in the window's mining session, as its Add
+// does.
+void ListDatabaseLogs(TActionsFixture &f)
+{
+    auto *miner = qobject_cast<TfrePanelLogMiner *>(ModulePanelManager->ActivePanel());
+    QVERIFY(miner);
+    std::unique_ptr<TBrenvoDataset> logs(f.Manager->OpenQuery(
+        f.ConnID, nullptr,
+        QStringLiteral("select f.member from v$logfile f join v$log l on l.group# = f.group# "
+                       "where l.status <> 'UNUSED' order by l.sequence#")));
+    for (; !logs->Eof(); logs->Next()) {
+        f.Manager->ExecQuery(f.ConnID, nullptr,
+                             QStringLiteral("begin dbms_logmnr.add_logfile('%1'); end;")
+                                 .arg(logs->Fields(0).AsString()));
+    }
+    miner->LoadLogFiles();
+    QVERIFY(miner->lvwLogFiles->topLevelItemCount() > 0);
+}
+
 const QList<TActionCase> &LogMinerCases()
 {
     static const QList<TActionCase> cases{
@@ -12,6 +31,12 @@ const QList<TActionCase> &LogMinerCases()
         {"Log miner/btnAddLogFile", {Shows("frmLogMinerAddLogFile")}},
         {"Log miner/btnDeleteLogFile", {Nothing("no log file is selected")}},
         {"Log miner/btnBuildDD", {ErrorSays("Specify a name for the dictionary file first!")}},
+        // The database's logs listed on the server: Clear all empties the list.
+        {"Log miner/btnClearAllLogfiles", {Becomes("log files", 0)}, ListDatabaseLogs},
+        // Mines the listed logs and shows the rows on the second page.
+        {"Log miner/btnStart",
+         {Becomes("miner started", true), Becomes("miner page", 1), Changes("mined rows")},
+         ListDatabaseLogs},
     };
     return cases;
 }
@@ -34,10 +59,7 @@ void tst_LogMinerActions::init()
 
 void tst_LogMinerActions::every_enabled_log_miner_action_has_its_effect_data()
 {
-    // Clearing the list and starting a mining session call DBMS_LOGMNR, which the embedded
-    // engine does not offer yet.
-    InfoActionRows("TModuleLogMiner",
-                   {QStringLiteral("Log miner/btnClearAllLogfiles"), QStringLiteral("Log miner/btnStart")});
+    InfoActionRows("TModuleLogMiner");
 }
 
 void tst_LogMinerActions::every_enabled_log_miner_action_has_its_effect()
