@@ -359,16 +359,13 @@ void tst_OracleInfoWindow::chart_follows_the_cache_advice()
     }
     QVERIFY(!advice.isEmpty());
     QCOMPARE(o.srsAdvice->points(), advice);
-    // The marker of the present cache size stands only for a size above 0.
+    // The marker of the present cache size (the engine's page cache).
     const double cache =
         f.Value(QStringLiteral("select value from v$parameter where name = 'db_cache_size'")).toDouble();
-    if (cache > 0) {
-        QCOMPARE(o.srsCurrent->points(),
-                 (QList<QPointF>{QPointF(cache / 1048576, advice.first().y()),
-                                 QPointF(cache / 1048576, advice.last().y())}));
-    } else {
-        QCOMPARE(o.srsCurrent->count(), 0);
-    }
+    QVERIFY(cache > 0);
+    QCOMPARE(o.srsCurrent->points(),
+             (QList<QPointF>{QPointF(cache / 1048576, advice.first().y()),
+                             QPointF(cache / 1048576, advice.last().y())}));
     // The axes were attached once and span every point.
     QCOMPARE(o.srsAdvice->attachedAxes().size(), 2);
     QCOMPARE(o.axsCacheSize->titleText(), QStringLiteral("Cache size"));
