@@ -67,12 +67,13 @@ size_t RcMeasure(sqlite3_value *v, int &type, const char *&data, int &n)
     n = 0;
     switch (type) {
     case SQLITE_INTEGER:
+        return 1 + RedoVarBytes(RedoZigZag(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
         return 9;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
         data = RcData(v, type, n);
-        return 5 + size_t(n);
+        return 1 + RedoVarBytes(quint64(n)) + size_t(n);
     default:
         return 1;
     }
@@ -83,14 +84,14 @@ char *RcValue(char *p, sqlite3_value *v, int type, const char *data, int n)
     switch (type) {
     case SQLITE_INTEGER:
         *p++ = char(1);
-        return RcPut<qint64>(p, sqlite3_value_int64(v));
+        return RedoPutVar(p, RedoZigZag(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
         *p++ = char(2);
         return RcPut<double>(p, sqlite3_value_double(v));
     case SQLITE_TEXT:
     case SQLITE_BLOB:
         *p++ = char(type == SQLITE_TEXT ? 3 : 4);
-        p = RcPut<quint32>(p, quint32(n));
+        p = RedoPutVar(p, quint64(n));
         if (n > 0) {
             std::memcpy(p, data, size_t(n));
         }
@@ -163,7 +164,10 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
         onHeap.resize(size_t(count));
         cols = onHeap.data();
     }
-    size_t size = kRedoDmlHead;
+    const qint64 rowBefore = kind == rkInsert ? key2 : key1;
+    const qint64 rowAfter = kind == rkDelete ? key1 : key2;
+    size_t size = kRedoRecordHead + 8 + RedoVarBytes(RedoZigZag(rowBefore)) + RedoVarBytes(RedoZigZag(rowAfter)) +
+                  RedoVarBytes(quint64(count));
     bool anyChanged = false;
     for (int i = 0; i < count; ++i) {
         TRcColumn &col = cols[i];
@@ -178,7 +182,7 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
         const bool changed = kind == rkUpdate && col.Before && col.After && !RcSame(col.Before, col.After);
         anyChanged = anyChanged || changed;
         col.Parts = quint8((kind != rkInsert ? 1 : 0) | (kind == rkInsert || changed ? 2 : 0));
-        size += 3;
+        size += RedoVarBytes(quint64(i)) + 1;
         if (col.Parts & 1) {
             size += RcMeasure(col.Before, col.BeforeType, col.BeforeData, col.BeforeBytes);
         }
@@ -202,12 +206,12 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
     p = RcPut<qint64>(p, now);
     p = RcPut<quint64>(p, 0);
     p = RcPut<qint64>(p, qint64(tableIndex));
-    p = RcPut<qint64>(p, kind == rkInsert ? key2 : key1);
-    p = RcPut<qint64>(p, kind == rkDelete ? key1 : key2);
-    p = RcPut<quint16>(p, quint16(count));
+    p = RedoPutVar(p, RedoZigZag(rowBefore));
+    p = RedoPutVar(p, RedoZigZag(rowAfter));
+    p = RedoPutVar(p, quint64(count));
     for (int i = 0; i < count; ++i) {
         const TRcColumn &col = cols[i];
-        p = RcPut<quint16>(p, quint16(i));
+        p = RedoPutVar(p, quint64(i));
         *p++ = char(col.Parts);
         if (col.Parts & 1) {
             p = RcValue(p, col.Before, col.BeforeType, col.BeforeData, col.BeforeBytes);
@@ -216,6 +220,7 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
             p = RcValue(p, col.After, col.AfterType, col.AfterData, col.AfterBytes);
         }
     }
+    Q_ASSERT(p == bytes.data() + start + size);
 }
 
 // A table as the records of a transaction name it: its object and columns.

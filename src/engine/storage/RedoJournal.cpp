@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 
-const char kRjMagic[8] = {'B', 'R', 'V', 'R', 'E', 'D', 'O', '1'};
+const char kRjMagic[8] = {'B', 'R', 'V', 'R', 'E', 'D', 'O', '2'};
 
 QString RjArchiveName(const QString &folder, quint64 sequence, quint64 resetScn)
 {
@@ -99,6 +99,35 @@ quint64 TRedoCursor::U64()
     const quint64 v = RedoGetU64(Data + Pos);
     Pos += 8;
     return v;
+}
+
+quint64 TRedoCursor::Var()
+{
+    quint64 v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (Pos >= Size) {
+            break;
+        }
+        const auto b = quint8(Data[Pos++]);
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80)) {
+            return v;
+        }
+    }
+    Failed = true;
+    return 0;
+}
+
+QByteArray TRedoCursor::VarBytes()
+{
+    const quint64 n = Var();
+    if (Failed || n > quint64(Size - Pos)) {
+        Failed = true;
+        return {};
+    }
+    QByteArray out(Data + Pos, qsizetype(n));
+    Pos += qsizetype(n);
+    return out;
 }
 
 QByteArray TRedoCursor::Bytes()
