@@ -614,6 +614,44 @@ private slots:
                     .toLongLong() > scn.toLongLong());
     }
 
+    // Logs written in the earlier record layout are no logs to mine, but a database file that has
+    // them never gives their SCNs again.
+    void earlierLayout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("earlier.db"));
+        QString scn;
+        QString member;
+        {
+            auto db = TDatabase::OpenFile(path, SmallLogs());
+            auto demo = enginetest::DemoSession(db);
+            QCOMPARE(FirstError(*demo, {QStringLiteral("create table lm_e (id number)"), QStringLiteral("insert into lm_e values (1)"),
+                                        QStringLiteral("commit")}),
+                     QString());
+            auto admin = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+            scn = QueryText(*admin, QStringLiteral("select current_scn from v$database"));
+            member = QueryText(*admin, QStringLiteral("select member from v$logfile where group# = 1"));
+        }
+        {
+            QFile log(member);
+            QVERIFY(log.open(QIODevice::ReadWrite));
+            QVERIFY(log.seek(7));
+            QCOMPARE(log.write("1", 1), qint64(1));
+        }
+        auto db = TDatabase::OpenFile(path, SmallLogs());
+        auto admin = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QVERIFY(QueryText(*admin, QStringLiteral("select current_scn from v$database")).toLongLong() >= scn.toLongLong());
+        QCOMPARE(FirstError(*admin, {QStringLiteral("insert into demo.lm_e values (2)"), QStringLiteral("commit")}), QString());
+        QCOMPARE(FirstError(*admin, {QStringLiteral("begin dbms_logmnr.add_logfile('%1', dbms_logmnr.new); "
+                                                    "dbms_logmnr.start_logmnr(options => dbms_logmnr.dict_from_online_catalog); end;")
+                                         .arg(member)}),
+                 QString());
+        QCOMPARE(QueryText(*admin, QStringLiteral("select substr(sql_redo, instr(sql_redo, 'values')) from v$logmnr_contents "
+                                                  "where seg_name = 'LM_E' and operation = 'INSERT'")),
+                 QStringLiteral("values ('2');"));
+        QVERIFY(QueryText(*admin, QStringLiteral("select min(scn) from v$logmnr_contents")).toLongLong() > scn.toLongLong());
+    }
+
     // With the journal off nothing is written, and the SCN still moves on with each commit.
     void journalOff()
     {

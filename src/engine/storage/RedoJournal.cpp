@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -20,6 +21,22 @@ QString RjArchiveName(const QString &folder, quint64 sequence, quint64 resetScn)
 {
     // log_archive_format %t_%s_%r.dbf: thread, sequence, resetlogs id
     return QDir(folder).filePath(QStringLiteral("1_%1_%2.dbf").arg(sequence).arg(resetScn));
+}
+
+// The SCN of the last whole record of a log's records (after its header).
+quint64 RjLastScn(const QByteArray &records)
+{
+    quint64 scn = 0;
+    qsizetype pos = 0;
+    while (pos + kRedoRecordHead <= records.size()) {
+        const quint32 length = RedoGetU32(records.constData() + pos);
+        if (length < quint32(kRedoRecordHead) || pos + qsizetype(length) > records.size()) {
+            break;
+        }
+        scn = std::max(scn, RedoGetU64(records.constData() + pos + 5));
+        pos += qsizetype(length);
+    }
+    return scn;
 }
 
 } // namespace
@@ -267,8 +284,19 @@ void TRedoJournal::LoadFiles()
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
+        QByteArray head = file.read(kRedoHeaderBytes);
+        const bool earlier = head.startsWith(QByteArray(kRjMagic, 7) + '1');
+        if (earlier) {
+            head[7] = kRjMagic[7]; // the header is laid out alike; only row records differ
+        }
         TRedoLogHeader h;
-        if (!h.Decode(file.read(kRedoHeaderBytes)) || h.DbId != FConfig.DbId) {
+        if (!h.Decode(head) || h.DbId != FConfig.DbId) {
+            continue;
+        }
+        if (earlier) {
+            // a log of the earlier record layout is not mined and is written over when its group
+            // comes round again; the SCNs it gave are never given again
+            FScn = std::max({FScn, h.FirstScn, h.NextScn, RjLastScn(file.readAll())});
             continue;
         }
         g.Header = h;
