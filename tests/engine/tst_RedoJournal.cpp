@@ -212,6 +212,68 @@ private slots:
         QCOMPARE(QueryText(*f.Demo, QStringLiteral("select * from lm_copy order by id")), before);
     }
 
+    // Rows of every width are recorded whole: SQL_REDO on a copy reproduces the table and SQL_UNDO
+    // restores it, an update that leaves every value as it was is not mined, and a long text
+    // keeps all its characters.
+    void rowWidths_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("three columns") << 3;
+        QTest::newRow("32 columns") << 32;
+        QTest::newRow("33 columns") << 33;
+        QTest::newRow("70 columns") << 70;
+    }
+    void rowWidths()
+    {
+        QFETCH(int, columns);
+        TMineFixture f;
+        // odd columns numbers, even ones texts
+        QStringList defs;
+        QStringList values;
+        for (int i = 1; i <= columns; ++i) {
+            defs << (i % 2 ? QStringLiteral("c%1 number").arg(i) : QStringLiteral("c%1 varchar2(4000)").arg(i));
+            values << (i % 2 ? QString::number(i * 10) : QStringLiteral("'text %1'").arg(i));
+        }
+        const QString last = QStringLiteral("c%1").arg(columns);
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("create table lm_w (%1)").arg(defs.join(QStringLiteral(", "))),
+                                      QStringLiteral("insert into lm_w values (%1)").arg(values.join(QStringLiteral(", "))),
+                                      QStringLiteral("commit"),
+                                      QStringLiteral("create table lm_wcopy as select * from lm_w")}),
+                 QString());
+        const QString before = QueryText(*f.Demo, QStringLiteral("select * from lm_wcopy"));
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into lm_w (c1, c2) values (-1, rpad('x', 3001, 'yz'))"),
+                                      QStringLiteral("update lm_w set c2 = c2 || '!', %1 = %1 where c1 = 10").arg(last),
+                                      QStringLiteral("update lm_w set c2 = c2, %1 = %1").arg(last),
+                                      QStringLiteral("update lm_w set %1 = '7' where c1 = -1").arg(last),
+                                      QStringLiteral("delete from lm_w where c1 = 10"),
+                                      QStringLiteral("commit")}),
+                 QString());
+        QCOMPARE(f.AddAllLogs(), QString());
+        QCOMPARE(f.Start(QStringLiteral("options => dbms_logmnr.dict_from_online_catalog + dbms_logmnr.no_rowid_in_stmt + "
+                                        "dbms_logmnr.no_sql_delimiter")),
+                 QString());
+        const QString after = QStringLiteral("seg_name = 'LM_W' and operation in ('INSERT', 'UPDATE', 'DELETE') and scn > "
+                                             "(select max(scn) from v$logmnr_contents where operation = 'DDL' "
+                                             "and sql_redo like '%lm_wcopy%')");
+        QCOMPARE(f.Mined(QStringLiteral("operation"), after), QStringLiteral("INSERT\nUPDATE\nUPDATE\nDELETE"));
+        const QStringList redo = f.Mined(QStringLiteral("sql_redo"), after).split(QLatin1Char('\n'));
+        QVERIFY2(redo.first().contains(QStringLiteral("'x") + QStringLiteral("yz").repeated(1500) + QLatin1Char('\'')),
+                 qPrintable(redo.first().right(200)));
+        for (const QString &sql : redo) {
+            QCOMPARE(FirstError(*f.Demo, {QString(sql).replace(QStringLiteral("\"LM_W\""), QStringLiteral("\"LM_WCOPY\""))}),
+                     QString());
+        }
+        QCOMPARE(QueryText(*f.Demo, QStringLiteral("select * from lm_wcopy order by c1")),
+                 QueryText(*f.Demo, QStringLiteral("select * from lm_w order by c1")));
+        QStringList undo = f.Mined(QStringLiteral("sql_undo"), after).split(QLatin1Char('\n'));
+        std::reverse(undo.begin(), undo.end());
+        for (const QString &sql : undo) {
+            QCOMPARE(FirstError(*f.Demo, {QString(sql).replace(QStringLiteral("\"LM_W\""), QStringLiteral("\"LM_WCOPY\""))}),
+                     QString());
+        }
+        QCOMPARE(QueryText(*f.Demo, QStringLiteral("select * from lm_wcopy")), before);
+    }
+
     // Without a dictionary LogMiner names objects and columns by number and shows values as
     // their internal bytes.
     void withoutDictionary()
@@ -550,6 +612,44 @@ private slots:
                  QStringLiteral("values ('42');\nvalues ('43');"));
         QVERIFY(QueryText(*admin, QStringLiteral("select min(scn) from v$logmnr_contents where sql_redo like '%(''43'')%'"))
                     .toLongLong() > scn.toLongLong());
+    }
+
+    // Logs written in the earlier record layout are no logs to mine, but a database file that has
+    // them never gives their SCNs again.
+    void earlierLayout()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("earlier.db"));
+        QString scn;
+        QString member;
+        {
+            auto db = TDatabase::OpenFile(path, SmallLogs());
+            auto demo = enginetest::DemoSession(db);
+            QCOMPARE(FirstError(*demo, {QStringLiteral("create table lm_e (id number)"), QStringLiteral("insert into lm_e values (1)"),
+                                        QStringLiteral("commit")}),
+                     QString());
+            auto admin = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+            scn = QueryText(*admin, QStringLiteral("select current_scn from v$database"));
+            member = QueryText(*admin, QStringLiteral("select member from v$logfile where group# = 1"));
+        }
+        {
+            QFile log(member);
+            QVERIFY(log.open(QIODevice::ReadWrite));
+            QVERIFY(log.seek(7));
+            QCOMPARE(log.write("1", 1), qint64(1));
+        }
+        auto db = TDatabase::OpenFile(path, SmallLogs());
+        auto admin = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QVERIFY(QueryText(*admin, QStringLiteral("select current_scn from v$database")).toLongLong() >= scn.toLongLong());
+        QCOMPARE(FirstError(*admin, {QStringLiteral("insert into demo.lm_e values (2)"), QStringLiteral("commit")}), QString());
+        QCOMPARE(FirstError(*admin, {QStringLiteral("begin dbms_logmnr.add_logfile('%1', dbms_logmnr.new); "
+                                                    "dbms_logmnr.start_logmnr(options => dbms_logmnr.dict_from_online_catalog); end;")
+                                         .arg(member)}),
+                 QString());
+        QCOMPARE(QueryText(*admin, QStringLiteral("select substr(sql_redo, instr(sql_redo, 'values')) from v$logmnr_contents "
+                                                  "where seg_name = 'LM_E' and operation = 'INSERT'")),
+                 QStringLiteral("values ('2');"));
+        QVERIFY(QueryText(*admin, QStringLiteral("select min(scn) from v$logmnr_contents")).toLongLong() > scn.toLongLong());
     }
 
     // With the journal off nothing is written, and the SCN still moves on with each commit.

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 // The pre-update hook is in every SQLite built with SQLITE_ENABLE_PREUPDATE_HOOK (Debian's is);
@@ -28,44 +29,76 @@ namespace engine {
 
 namespace {
 
-// Appends little-endian fields to the hook's buffer (the engine runs on little-endian hosts).
-template <typename T> void RcPut(std::string &out, T value)
+template <typename T> char *RcPut(char *at, T value)
 {
-    out.append(reinterpret_cast<const char *>(&value), sizeof(T));
+    std::memcpy(at, &value, sizeof(T));
+    return at + sizeof(T);
 }
 
-void RcValue(std::string &out, sqlite3_value *v)
+// A value's bytes as SQLite holds them. A text's bytes are read as a blob's: sqlite3_value_text
+// would copy a value that is not terminated in place (the columns of a record SQLite unpacked
+// for the hook) only to add the terminator.
+const char *RcData(sqlite3_value *v, int type, int &n)
 {
-    switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
+    const void *data = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_value_blob(v) : nullptr;
+    n = data ? sqlite3_value_bytes(v) : 0;
+    return static_cast<const char *>(data);
+}
+
+// A column of a row change: its values before and after, and which of them the record holds.
+// Left uninitialised on the stack: the hook fills in each field it reads.
+struct TRcColumn {
+    sqlite3_value *Before;
+    sqlite3_value *After;
+    const char *BeforeData;
+    const char *AfterData;
+    int BeforeType;
+    int AfterType;
+    int BeforeBytes;
+    int AfterBytes;
+    quint8 Parts;
+};
+
+// The bytes a value takes in a record: u8 tag and its data (storage/RedoJournal.h).
+size_t RcMeasure(sqlite3_value *v, int &type, const char *&data, int &n)
+{
+    type = v ? sqlite3_value_type(v) : SQLITE_NULL;
+    data = nullptr;
+    n = 0;
+    switch (type) {
     case SQLITE_INTEGER:
-        out.push_back(char(1));
-        RcPut<qint64>(out, sqlite3_value_int64(v));
-        return;
+        return 1 + RedoVarBytes(RedoZigZag(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        out.push_back(char(2));
-        RcPut<double>(out, sqlite3_value_double(v));
-        return;
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        const int n = sqlite3_value_bytes(v);
-        out.push_back(char(3));
-        RcPut<quint32>(out, quint32(n));
-        out.append(text, size_t(n));
-        return;
-    }
-    case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_value_blob(v));
-        const int n = sqlite3_value_bytes(v);
-        out.push_back(char(4));
-        RcPut<quint32>(out, quint32(n));
-        if (n > 0) {
-            out.append(data, size_t(n));
-        }
-        return;
-    }
+        return 9;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        data = RcData(v, type, n);
+        return 1 + RedoVarBytes(quint64(n)) + size_t(n);
     default:
-        out.push_back(char(0));
-        return;
+        return 1;
+    }
+}
+
+char *RcValue(char *p, sqlite3_value *v, int type, const char *data, int n)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        *p++ = char(1);
+        return RedoPutVar(p, RedoZigZag(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        *p++ = char(2);
+        return RcPut<double>(p, sqlite3_value_double(v));
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        *p++ = char(type == SQLITE_TEXT ? 3 : 4);
+        p = RedoPutVar(p, quint64(n));
+        if (n > 0) {
+            std::memcpy(p, data, size_t(n));
+        }
+        return p + n;
+    default:
+        *p++ = char(0);
+        return p;
     }
 }
 
@@ -83,10 +116,10 @@ bool RcSame(sqlite3_value *a, sqlite3_value *b)
     case SQLITE_FLOAT:
         return sqlite3_value_double(a) == sqlite3_value_double(b);
     default: {
-        const void *pa = ta == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(a)) : sqlite3_value_blob(a);
-        const int na = sqlite3_value_bytes(a);
-        const void *pb = ta == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(b)) : sqlite3_value_blob(b);
-        const int nb = sqlite3_value_bytes(b);
+        int na = 0;
+        int nb = 0;
+        const char *pa = RcData(a, ta, na);
+        const char *pb = RcData(b, ta, nb);
         return na == nb && (na == 0 || std::memcmp(pa, pb, size_t(na)) == 0);
     }
     }
@@ -122,49 +155,72 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
     }
     const quint8 kind = op == SQLITE_INSERT ? rkInsert : op == SQLITE_DELETE ? rkDelete : rkUpdate;
     const int count = sqlite3_preupdate_count(db);
-    std::string &out = c->Bytes;
-    const size_t start = out.size();
-    RcPut<quint32>(out, 0);
-    out.push_back(char(kind));
-    RcPut<quint64>(out, 0);
-    RcPut<qint64>(out, now);
-    RcPut<quint64>(out, 0);
-    RcPut<qint64>(out, qint64(tableIndex));
-    RcPut<qint64>(out, kind == rkInsert ? key2 : key1);
-    RcPut<qint64>(out, kind == rkDelete ? key1 : key2);
-    const size_t countAt = out.size();
-    RcPut<quint16>(out, 0);
-    int written = 0;
+    // first the values and the record's size, then the record written in one piece
+    constexpr int kOnStack = 32;
+    TRcColumn onStack[kOnStack];
+    std::vector<TRcColumn> onHeap;
+    TRcColumn *cols = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(size_t(count));
+        cols = onHeap.data();
+    }
+    const qint64 rowBefore = kind == rkInsert ? key2 : key1;
+    const qint64 rowAfter = kind == rkDelete ? key1 : key2;
+    size_t size = kRedoRecordHead + 8 + RedoVarBytes(RedoZigZag(rowBefore)) + RedoVarBytes(RedoZigZag(rowAfter)) +
+                  RedoVarBytes(quint64(count));
     bool anyChanged = false;
     for (int i = 0; i < count; ++i) {
-        sqlite3_value *before = nullptr;
-        sqlite3_value *after = nullptr;
+        TRcColumn &col = cols[i];
+        col.Before = nullptr;
+        col.After = nullptr;
         if (kind != rkInsert) {
-            sqlite3_preupdate_old(db, i, &before);
+            sqlite3_preupdate_old(db, i, &col.Before);
         }
         if (kind != rkDelete) {
-            sqlite3_preupdate_new(db, i, &after);
+            sqlite3_preupdate_new(db, i, &col.After);
         }
-        const bool changed = kind == rkUpdate && before && after && !RcSame(before, after);
+        const bool changed = kind == rkUpdate && col.Before && col.After && !RcSame(col.Before, col.After);
         anyChanged = anyChanged || changed;
-        RcPut<quint16>(out, quint16(i));
-        out.push_back(char((kind != rkInsert ? 1 : 0) | (kind == rkInsert || changed ? 2 : 0)));
-        if (kind != rkInsert) {
-            RcValue(out, before);
+        col.Parts = quint8((kind != rkInsert ? 1 : 0) | (kind == rkInsert || changed ? 2 : 0));
+        size += RedoVarBytes(quint64(i)) + 1;
+        if (col.Parts & 1) {
+            size += RcMeasure(col.Before, col.BeforeType, col.BeforeData, col.BeforeBytes);
         }
-        if (kind == rkInsert || changed) {
-            RcValue(out, after);
+        if (col.Parts & 2) {
+            size += RcMeasure(col.After, col.AfterType, col.AfterData, col.AfterBytes);
         }
-        ++written;
     }
     if (kind == rkUpdate && !anyChanged && key1 == key2) {
-        out.resize(start); // the row is as it was: nothing to redo
-        return;
+        return; // the row is as it was: nothing to redo
     }
-    const auto n = quint16(written);
-    std::memcpy(out.data() + countAt, &n, 2);
-    const quint32 length = quint32(out.size() - start);
-    std::memcpy(out.data() + start, &length, 4);
+    std::string &bytes = c->Bytes;
+    const size_t start = bytes.size();
+    if (bytes.capacity() - start < size) {
+        bytes.reserve(std::max(bytes.capacity() * 2, start + size));
+    }
+    bytes.resize(start + size);
+    char *p = bytes.data() + start;
+    p = RcPut<quint32>(p, quint32(size));
+    *p++ = char(kind);
+    p = RcPut<quint64>(p, 0);
+    p = RcPut<qint64>(p, now);
+    p = RcPut<quint64>(p, 0);
+    p = RcPut<qint64>(p, qint64(tableIndex));
+    p = RedoPutVar(p, RedoZigZag(rowBefore));
+    p = RedoPutVar(p, RedoZigZag(rowAfter));
+    p = RedoPutVar(p, quint64(count));
+    for (int i = 0; i < count; ++i) {
+        const TRcColumn &col = cols[i];
+        p = RedoPutVar(p, quint64(i));
+        *p++ = char(col.Parts);
+        if (col.Parts & 1) {
+            p = RcValue(p, col.Before, col.BeforeType, col.BeforeData, col.BeforeBytes);
+        }
+        if (col.Parts & 2) {
+            p = RcValue(p, col.After, col.AfterType, col.AfterData, col.AfterBytes);
+        }
+    }
+    Q_ASSERT(p == bytes.data() + start + size);
 }
 
 // A table as the records of a transaction name it: its object and columns.

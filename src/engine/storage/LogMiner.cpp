@@ -36,7 +36,7 @@ TLmValue LmReadValue(TRedoCursor &c)
     v.Tag = c.U8();
     switch (v.Tag) {
     case 1:
-        v.I = c.I64();
+        v.I = c.VarI();
         break;
     case 2: {
         const quint64 bits = c.U64();
@@ -45,7 +45,7 @@ TLmValue LmReadValue(TRedoCursor &c)
     }
     case 3:
     case 4:
-        v.B = c.Bytes();
+        v.B = c.VarBytes();
         break;
     default:
         v.Tag = 0;
@@ -494,9 +494,9 @@ void TLogMinerReader::DmlSql(TLogMinerRow &row, quint8 kind, qint64 objectId, qi
         TLmValue Before, After;
     };
     std::vector<TCol> cols;
-    const int n = c.U16();
-    for (int i = 0; i < n && !c.Failed; ++i) {
-        const int index = c.U16();
+    const auto n = qint64(c.Var());
+    for (qint64 i = 0; i < n && !c.Failed; ++i) {
+        const int index = int(std::min<quint64>(c.Var(), 0xffff));
         const quint8 parts = c.U8();
         TCol col;
         if (parts & 1) {
@@ -682,8 +682,8 @@ bool TLogMinerReader::Next(TLogMinerRow &row)
         case rkUpdate:
         case rkDelete: {
             const qint64 object = c.I64();
-            const qint64 before = c.I64();
-            const qint64 after = c.I64();
+            const qint64 before = c.VarI();
+            const qint64 after = c.VarI();
             DmlSql(row, kind, object, before, after, c);
             break;
         }

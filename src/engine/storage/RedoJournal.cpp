@@ -8,18 +8,35 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
 
 namespace {
 
-const char kRjMagic[8] = {'B', 'R', 'V', 'R', 'E', 'D', 'O', '1'};
+const char kRjMagic[8] = {'B', 'R', 'V', 'R', 'E', 'D', 'O', '2'};
 
 QString RjArchiveName(const QString &folder, quint64 sequence, quint64 resetScn)
 {
     // log_archive_format %t_%s_%r.dbf: thread, sequence, resetlogs id
     return QDir(folder).filePath(QStringLiteral("1_%1_%2.dbf").arg(sequence).arg(resetScn));
+}
+
+// The SCN of the last whole record of a log's records (after its header).
+quint64 RjLastScn(const QByteArray &records)
+{
+    quint64 scn = 0;
+    qsizetype pos = 0;
+    while (pos + kRedoRecordHead <= records.size()) {
+        const quint32 length = RedoGetU32(records.constData() + pos);
+        if (length < quint32(kRedoRecordHead) || pos + qsizetype(length) > records.size()) {
+            break;
+        }
+        scn = std::max(scn, RedoGetU64(records.constData() + pos + 5));
+        pos += qsizetype(length);
+    }
+    return scn;
 }
 
 } // namespace
@@ -99,6 +116,35 @@ quint64 TRedoCursor::U64()
     const quint64 v = RedoGetU64(Data + Pos);
     Pos += 8;
     return v;
+}
+
+quint64 TRedoCursor::Var()
+{
+    quint64 v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        if (Pos >= Size) {
+            break;
+        }
+        const auto b = quint8(Data[Pos++]);
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80)) {
+            return v;
+        }
+    }
+    Failed = true;
+    return 0;
+}
+
+QByteArray TRedoCursor::VarBytes()
+{
+    const quint64 n = Var();
+    if (Failed || n > quint64(Size - Pos)) {
+        Failed = true;
+        return {};
+    }
+    QByteArray out(Data + Pos, qsizetype(n));
+    Pos += qsizetype(n);
+    return out;
 }
 
 QByteArray TRedoCursor::Bytes()
@@ -238,8 +284,19 @@ void TRedoJournal::LoadFiles()
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
+        QByteArray head = file.read(kRedoHeaderBytes);
+        const bool earlier = head.startsWith(QByteArray(kRjMagic, 7) + '1');
+        if (earlier) {
+            head[7] = kRjMagic[7]; // the header is laid out alike; only row records differ
+        }
         TRedoLogHeader h;
-        if (!h.Decode(file.read(kRedoHeaderBytes)) || h.DbId != FConfig.DbId) {
+        if (!h.Decode(head) || h.DbId != FConfig.DbId) {
+            continue;
+        }
+        if (earlier) {
+            // a log of the earlier record layout is not mined and is written over when its group
+            // comes round again; the SCNs it gave are never given again
+            FScn = std::max({FScn, h.FirstScn, h.NextScn, RjLastScn(file.readAll())});
             continue;
         }
         g.Header = h;

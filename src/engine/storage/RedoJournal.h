@@ -12,13 +12,15 @@
 //   START     u8 outcome (1 committed, 2 rolled back) | i32 session | i32 serial |
 //             text user | text OS user | text machine | text program
 //   COMMIT, ROLLBACK   nothing
-//   INSERT, UPDATE, DELETE   i64 object id | i64 row id before | i64 row id after | u16 n |
-//             n x (u16 column index | u8 parts (1 before, 2 after) | values)
+//   INSERT, UPDATE, DELETE   i64 object id | var row id before | var row id after | var n |
+//             n x (var column index | u8 parts (1 before, 2 after) | values)
 //   DDL       text schema | text object name | text statement (passwords masked)
 //   LAYOUT    i64 object id | i64 data object id | u16 n | n x (u16 column index | u16 column id |
 //             u8 type class), the columns of a table as its DML records name them
-// A value is u8 tag (0 NULL, 1 i64, 2 double, 3 UTF-8 text, 4 bytes) and its data (texts and
-// bytes: u32 length first). Numbers are little-endian.
+// A value is u8 tag (0 NULL, 1 integer, 2 double, 3 UTF-8 text, 4 bytes) and its data: an integer
+// as a var, a double in 8 bytes, texts and bytes a var length first. A var is a number in 7-bit
+// groups, lowest first, the high bit set on every group but the last; signed numbers are
+// zigzagged first (0, -1, 1, -2 .. as 0, 1, 2, 3 ..). Fixed numbers are little-endian.
 
 #include <QByteArray>
 #include <QString>
@@ -34,7 +36,6 @@ namespace engine {
 
 constexpr int kRedoHeaderBytes = 512;
 constexpr int kRedoRecordHead = 29; // length, kind, SCN, time, transaction id
-constexpr int kRedoDmlHead = kRedoRecordHead + 26;
 constexpr int kRedoGroups = 3;
 
 enum TRedoKind : quint8 {
@@ -74,6 +75,34 @@ struct TRedoWriter {
     void Bytes(const QByteArray &bytes);
 };
 
+// The compact numbers of the row records.
+inline quint64 RedoZigZag(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+inline qint64 RedoUnZigZag(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
+inline size_t RedoVarBytes(quint64 v)
+{
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+inline char *RedoPutVar(char *at, quint64 v)
+{
+    while (v >= 0x80) {
+        *at++ = char((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    *at++ = char(v);
+    return at;
+}
+
 // Reading them back; a read past the end sets Failed and yields zeros.
 struct TRedoCursor {
     const char *Data = nullptr;
@@ -85,7 +114,10 @@ struct TRedoCursor {
     quint32 U32();
     quint64 U64();
     qint64 I64() { return qint64(U64()); }
+    quint64 Var();
+    qint64 VarI() { return RedoUnZigZag(Var()); }
     QByteArray Bytes();
+    QByteArray VarBytes(); // a var length, then the bytes
     QString Text() { return QString::fromUtf8(Bytes()); }
 };
 
