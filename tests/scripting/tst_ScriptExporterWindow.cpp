@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "ExporterTestUtil.h"
+
 #include "ScriptFixture.h"
 
 #include "../editors/DialogScript.h"
@@ -35,14 +37,7 @@ private slots:
     void active_page_is_kept_on_close();
 
 private:
-    template <class T> T *W(const char *Name)
-    {
-        T *w = FWindow->findChild<T *>(QString::fromLatin1(Name));
-        if (!w) {
-            qFatal("no widget %s", Name);
-        }
-        return w;
-    }
+    template <class T> T *W(const char *Name) { return RequireNamedChild<T>(FWindow.get(), Name); }
     void Open(TConnID Conn);
 
     std::unique_ptr<TScriptFixture> FDb;
@@ -56,22 +51,13 @@ private:
 namespace
 {
 
-// Error boxes of the dialog seam, recorded.
-class TErrorRecorder : public TDialogManagerSeam
-{
-public:
-    void ShowMessage(QWidget *, const QString &Text) override { Errors->append(Text); }
-    void ShowError(QWidget *, const QString &Text) override { Errors->append(Text); }
-    static inline QStringList *Errors = nullptr;
-};
-
 } // namespace
 
 void tst_ScriptExporterWindow::init()
 {
     FErrors.clear();
-    TErrorRecorder::Errors = &FErrors;
-    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TErrorRecorder>(); });
+    TRecordedBoxes::Errors = &FErrors;
+    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRecordedBoxes>(); });
     FreeDialogManager();
     FDb = std::make_unique<TScriptFixture>();
     FSavedGenerator = OracleScriptGenerator;
@@ -87,7 +73,7 @@ void tst_ScriptExporterWindow::cleanup()
     OracleScriptGenerator = FSavedGenerator;
     TSeam<TDialogManagerSeam>::SetFactory({});
     FreeDialogManager();
-    TErrorRecorder::Errors = nullptr;
+    TRecordedBoxes::Errors = nullptr;
 }
 
 void tst_ScriptExporterWindow::Open(TConnID Conn)
