@@ -157,6 +157,10 @@ private slots:
             << QStringList{"associate statistics with packages mail_util default selectivity 20",
                            "associate statistics with packages mail_util default selectivity 30"}
             << "" << "MAIL_UTIL||PACKAGE||30||||0";
+        QTest::newRow("a statistics type replaced by USING NULL")
+            << QStringList{"associate statistics with functions is_valid_email using text_stats",
+                           "associate statistics with functions is_valid_email using null"}
+            << "" << "IS_VALID_EMAIL||FUNCTION||||||0";
         QTest::newRow("disassociated, with FORCE")
             << QStringList{"associate statistics with functions is_valid_email default selectivity 5",
                            "disassociate statistics from functions is_valid_email force"}

@@ -210,6 +210,10 @@ private slots:
         QTest::newRow("xmltransform in SQL")
             << decl + "select xmltransform(x, s).getstringval() into v from dual; dbms_output.put_line(v); end;"
             << "<list title=\"none\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("the TRANSFORM method of an XMLTYPE expression in SQL")
+            << decl + "for r in (select xmltype('<emps><e>z</e></emps>').transform(s).getstringval() t from dual) loop "
+                      "dbms_output.put_line(r.t); end loop; end;"
+            << "<list title=\"none\"><item>z</item></list>";
         QTest::newRow("a stylesheet may not read files")
             << "declare x xmltype := xmltype('<a/>'); s xmltype := xmltype('<xsl:stylesheet version=\"1.0\" "
                "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template match=\"/\"><r>"
