@@ -586,6 +586,29 @@ private slots:
             << tracking << "DISABLED:";
         QTest::newRow("DISABLE BLOCK CHANGE TRACKING when it is not enabled")
             << false << QStringList{"alter database disable block change tracking"} << "ORA-19759" << tracking << "DISABLED:";
+        QTest::newRow("DATAFILE by number")
+            << false << QStringList{offlineTs, "alter database datafile 5 resize 3m"} << "" << files << "ts_r01.dbf:3145728";
+        QTest::newRow("DATAFILE by a number no file has")
+            << false << QStringList{"alter database datafile 99 resize 3m"} << "ORA-01516" << files << "";
+        QTest::newRow("MOVE DATAFILE of an online file")
+            << false << QStringList{offlineTs, "alter database move datafile 'ts_r01.dbf' to 'ts_r09.dbf' reuse"} << "" << files
+            << "ts_r09.dbf:2097152";
+        QTest::newRow("MOVE DATAFILE onto a file of the database")
+            << false << QStringList{offlineTs, "alter database move datafile 5 to 'users01.dbf'"} << "ORA-01523" << files
+            << "ts_r01.dbf:2097152";
+        QTest::newRow("CLOSE with sessions connected") << false << QStringList{"alter database close immediate"} << "ORA-01093"
+                                                      << "select open_mode from v$database" << "READ WRITE";
+        QTest::newRow("FORCE LOGGING") << false << QStringList{"alter database force logging"} << ""
+                                      << "select force_logging from v$database" << "YES";
+        QTest::newRow("FORCE LOGGING twice") << false << QStringList{"alter database force logging", "alter database force logging"}
+                                            << "ORA-12920" << "select force_logging from v$database" << "YES";
+        QTest::newRow("NO FORCE LOGGING when not forced") << false << QStringList{"alter database no force logging"} << "ORA-12921"
+                                                         << "select force_logging from v$database" << "NO";
+        QTest::newRow("supplemental logging is not modelled")
+            << false << QStringList{"alter database add supplemental log data (primary key) columns"} << "ORA-03001"
+            << "select supplemental_log_data_min from v$database" << "NO";
+        QTest::newRow("flashback database is not modelled") << false << QStringList{"alter database flashback on"} << "ORA-03001"
+                                                           << "select flashback_on from v$database" << "NO";
         QTest::newRow("a database name before the clause")
             << false << QStringList{offlineTs, "alter database brenvo datafile 'ts_r01.dbf' offline"} << ""
             << "select online_status from dba_data_files where tablespace_name = 'TS_R'" << "OFFLINE";

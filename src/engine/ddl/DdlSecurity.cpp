@@ -26,7 +26,7 @@
 
 #include <sqlite3.h>
 #include "engine/ddl/DdlRunner.h"
-#include "engine/ddl/DdlStorage.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/translate/Views.h"
 
 namespace engine {

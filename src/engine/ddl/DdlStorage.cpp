@@ -554,6 +554,21 @@ void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
         StgRecoverDatabase(s, stmt);
         return;
     }
+    if (stmt.Action == QLatin1String("CLOSE")) {
+        StgFail(1093, QStringLiteral("ALTER DATABASE CLOSE only permitted with no sessions connected"), stmt.Offset);
+    }
+    if (stmt.Action.endsWith(QLatin1String("FORCE LOGGING"))) {
+        const bool on = !stmt.Action.startsWith(QLatin1String("NO"));
+        const bool now = DatabaseSetting(db, "db.force_logging", QStringLiteral("NO")) == QLatin1String("YES");
+        if (on && now) {
+            StgFail(12920, QStringLiteral("database is already in force logging mode"), stmt.Offset);
+        }
+        if (!on && !now) {
+            StgFail(12921, QStringLiteral("database is not in force logging mode"), stmt.Offset);
+        }
+        StgSetMeta(db, "db.force_logging", on ? QStringLiteral("YES") : QStringLiteral("NO"));
+        return;
+    }
     if (stmt.Action.contains(QLatin1String("LOGFILE"))) {
         StgLogfiles(s, stmt);
         return;
@@ -588,12 +603,42 @@ void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
                    on ? (stmt.TrackingFile.isEmpty() ? QStringLiteral("bct01.chg") : stmt.TrackingFile) : QString());
         return;
     }
+    // the files named, and those given by number
+    QStringList names = stmt.FileNames;
+    std::vector<int> offsets = stmt.FileOffsets;
+    for (long long id : stmt.FileNumbers) {
+        const QVariant name = SqlScalar(db, QStringLiteral("SELECT file_name FROM brv_files WHERE temp = ? AND file_id = ?"),
+                                        {stmt.FileKind == QLatin1String("TEMPFILE") ? QStringLiteral("Y") : QStringLiteral("N"), id});
+        if (!name.isValid()) {
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(id), stmt.Offset);
+        }
+        names << name.toString();
+        offsets.push_back(stmt.Offset);
+    }
+    if (stmt.Action == QLatin1String("MOVE DATAFILE")) {
+        // online: the catalogue row takes the new name (files are never on disk)
+        const TStgFileInfo f = StgFindFile(db, names[0], offsets[0]);
+        if (f.Temp) {
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(names[0]), offsets[0]);
+        }
+        if (stmt.NewFileNames.isEmpty()) {
+            StgFail(3001, QStringLiteral("unimplemented feature: MOVE DATAFILE without TO (no Oracle-managed files)"), stmt.Offset);
+        }
+        if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_files WHERE file_name = ?"), {stmt.NewFileNames[0]}).isValid()) {
+            StgFail(1523, QStringLiteral("cannot rename data file to '%1' - file already part of database").arg(stmt.NewFileNames[0]),
+                    stmt.Offset);
+        }
+        TSqlStmt(db, QStringLiteral("UPDATE brv_files SET file_name = ? WHERE temp = 'N' AND file_id = ?"))
+            .BindAll({stmt.NewFileNames[0], f.Id})
+            .Run();
+        return;
+    }
     const int blockSize = StgBlockSize(db);
-    for (int i = 0; i < stmt.FileNames.size(); ++i) {
-        const TStgFileInfo f = StgFindFile(db, stmt.FileNames[i], stmt.FileOffsets[size_t(i)]);
+    for (int i = 0; i < names.size(); ++i) {
+        const TStgFileInfo f = StgFindFile(db, names[i], offsets[size_t(i)]);
         if (f.Temp != (stmt.FileKind == QLatin1String("TEMPFILE"))) {
-            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(stmt.FileNames[i]),
-                    stmt.FileOffsets[size_t(i)]);
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(names[i]),
+                    offsets[size_t(i)]);
         }
         const QVariantList key{f.Temp ? QStringLiteral("Y") : QStringLiteral("N"), f.Id};
         if (stmt.Action == QLatin1String("RESIZE")) {
@@ -764,17 +809,6 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
 
 } // namespace
 
-QString DatabaseSetting(sqlite3 *db, const char *key, const QString &fallback)
-{
-    const QVariant v = SqlScalar(db, QStringLiteral("SELECT value FROM brv_meta WHERE key = ?"), {QString::fromLatin1(key)});
-    return v.isValid() && !v.isNull() ? v.toString() : fallback;
-}
-
-QString DatabaseDefaultTablespace(sqlite3 *db, bool temporary)
-{
-    return temporary ? DatabaseSetting(db, "db.default_temp_tablespace", QStringLiteral("TEMP"))
-                     : DatabaseSetting(db, "db.default_tablespace", QStringLiteral("USERS"));
-}
 
 void RecycleIndexes(sqlite3 *db, long long tableId, const QString &dropTime)
 {

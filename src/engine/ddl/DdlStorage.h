@@ -23,12 +23,6 @@ struct TPhysicalClause;
 void RunStorageStatement(TSessionImpl &session, const TStorageStmt &stmt,
                          const std::function<void(long long tableId)> &dropTable);
 
-// A setting of the database that ALTER DATABASE changes (brv_meta key "db.*"), or fallback.
-QString DatabaseSetting(sqlite3 *db, const char *key, const QString &fallback);
-// The database's default permanent or temporary tablespace (USERS and TEMP until ALTER
-// DATABASE DEFAULT [TEMPORARY] TABLESPACE names others).
-QString DatabaseDefaultTablespace(sqlite3 *db, bool temporary);
-
 // A table going into the recycle bin takes its indexes with it: each gets a bin name and a row
 // of its own (type INDEX, base object the table).
 void RecycleIndexes(sqlite3 *db, long long tableId, const QString &dropTime);

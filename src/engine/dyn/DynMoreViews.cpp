@@ -4,12 +4,12 @@
 // ROLE_SYS_PRIVS and ROLE_TAB_PRIVS.
 
 #include "engine/dyn/DynamicRows.h"
-#include "engine/ddl/DdlStorage.h"
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/translate/Explain.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/sql/SqlText.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/Nls.h"

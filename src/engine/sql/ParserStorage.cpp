@@ -478,7 +478,10 @@ void StgLogfileClause(TSqlParser &p, TStorageStmt &s, const QString &verb)
 bool StgDatabaseClauseAhead(const TSqlParser &p)
 {
     for (const char *word : {"DATAFILE", "TEMPFILE", "ARCHIVELOG", "NOARCHIVELOG", "OPEN", "MOUNT", "RECOVER", "ADD", "DROP",
-                             "CLEAR", "RENAME", "SET", "DEFAULT", "ENABLE", "DISABLE"}) {
+                             "CLEAR", "RENAME", "SET", "DEFAULT", "ENABLE", "DISABLE", "CLOSE", "MOVE", "FORCE", "NO",
+                             "FLASHBACK", "BACKUP", "BEGIN", "END", "GUARD", "REGISTER", "COMMIT", "CONVERT", "PREPARE",
+                             "SWITCHOVER", "FAILOVER", "ACTIVATE", "START", "STOP", "CREATE", "CHARACTER", "NATIONAL",
+                             "INSTANCE", "UPGRADE", "RESET", "SKIP", "FINISH"}) {
         if (p.IsWord(word)) {
             return true;
         }
@@ -527,6 +530,59 @@ void StgAlterDatabase(TSqlParser &p, TStorageStmt &s)
     if (p.AcceptWord("RECOVER")) {
         StgRecover(p, s);
         return;
+    }
+    // CLOSE [NORMAL | IMMEDIATE]
+    if (p.AcceptWord("CLOSE")) {
+        s.Action = QStringLiteral("CLOSE");
+        if (!p.AcceptWord("NORMAL")) {
+            p.AcceptWord("IMMEDIATE");
+        }
+        return;
+    }
+    // MOVE DATAFILE 'a' | n [TO 'b'] [REUSE] [KEEP]
+    if (p.AcceptWord("MOVE")) {
+        p.ExpectWord("DATAFILE");
+        s.Action = QStringLiteral("MOVE DATAFILE");
+        s.FileKind = QStringLiteral("DATAFILE");
+        if (p.Current().Kind == TTokenKind::tkNumber) {
+            s.FileNumbers.push_back(StgInteger(p));
+        } else {
+            s.FileNames << StgString(p, &s.FileOffsets);
+        }
+        if (p.AcceptWord("TO")) {
+            s.NewFileNames << StgString(p);
+        }
+        while (p.AcceptWord("REUSE") || p.AcceptWord("KEEP")) {
+        }
+        return;
+    }
+    // [NO] FORCE LOGGING
+    if (p.IsWord("FORCE") || (p.IsWord("NO") && p.IsWord("FORCE", 1))) {
+        s.Action = p.AcceptWord("NO") ? QStringLiteral("NO FORCE LOGGING") : QStringLiteral("FORCE LOGGING");
+        p.ExpectWord("FORCE");
+        p.ExpectWord("LOGGING");
+        return;
+    }
+    // Clauses of a database the engine does not model (standby and switchover, flashback,
+    // supplemental logging, controlfile backups, threads, character sets ..): refused naming them.
+    const bool supplemental = (p.IsWord("ADD") || p.IsWord("DROP")) && p.IsWord("SUPPLEMENTAL", 1);
+    const bool edition = p.IsWord("DEFAULT") && p.IsWord("EDITION", 1);
+    const bool timeZone = p.IsWord("SET") && !p.IsWord("DEFAULT", 1);
+    const bool thread = (p.IsWord("ENABLE") || p.IsWord("DISABLE")) && !p.IsWord("BLOCK", 1);
+    static const char *const unmodelled[] = {"FLASHBACK", "BACKUP", "BEGIN", "END", "GUARD", "REGISTER", "COMMIT",
+                                             "CONVERT", "PREPARE", "SWITCHOVER", "FAILOVER", "ACTIVATE", "START",
+                                             "STOP", "CREATE", "CHARACTER", "NATIONAL", "INSTANCE", "UPGRADE",
+                                             "RESET", "SKIP", "FINISH"};
+    bool other = supplemental || edition || timeZone || thread;
+    for (const char *word : unmodelled) {
+        other = other || p.IsWord(word);
+    }
+    if (other) {
+        QStringList words;
+        for (int i = 0; i < 3 && p.Peek(i).Kind == TTokenKind::tkIdentifier; ++i) {
+            words << p.Peek(i).Text.toUpper();
+        }
+        p.FailAt(ora::UnimplementedFeature, QStringLiteral("ALTER DATABASE %1").arg(words.join(QLatin1Char(' '))));
     }
     if (p.AcceptWord("ADD") || p.AcceptWord("DROP") || p.AcceptWord("CLEAR")) {
         const QString verb = p.Peek(-1).Text.toUpper();
@@ -594,8 +650,13 @@ void StgAlterDatabase(TSqlParser &p, TStorageStmt &s)
     if (!p.AcceptWord("DATAFILE") && !p.AcceptWord("TEMPFILE")) {
         p.FailAt(ora::MissingOrInvalidOption);
     }
-    s.FileKind = p.Peek(-1).Text;
+    s.FileKind = p.Peek(-1).Text.toUpper();
     do {
+        // a file by its name or its number
+        if (p.Current().Kind == TTokenKind::tkNumber) {
+            s.FileNumbers.push_back(StgInteger(p));
+            continue;
+        }
         if (p.Current().Kind != TTokenKind::tkString) {
             p.FailAt(ora::StringLiteralRequired);
         }
