@@ -157,6 +157,10 @@ private slots:
             << QStringList{"associate statistics with packages mail_util default selectivity 20",
                            "associate statistics with packages mail_util default selectivity 30"}
             << "" << "MAIL_UTIL||PACKAGE||30||||0";
+        QTest::newRow("a statistics type replaced by USING NULL")
+            << QStringList{"associate statistics with functions is_valid_email using text_stats",
+                           "associate statistics with functions is_valid_email using null"}
+            << "" << "IS_VALID_EMAIL||FUNCTION||||||0";
         QTest::newRow("disassociated, with FORCE")
             << QStringList{"associate statistics with functions is_valid_email default selectivity 5",
                            "disassociate statistics from functions is_valid_email force"}
@@ -442,6 +446,187 @@ private slots:
         QFETCH(QString, rows);
         QCOMPARE(FirstError(*FSystem, script.mid(0, script.size() - 1)), QString());
         QCOMPARE(FirstError(*FSystem, {script.back()}), error);
+        QCOMPARE(Rows(*FSystem, check), rows);
+    }
+
+    // ALTER DATABASE as scripts write it, on a database that is open all the time: each row runs
+    // its statements in order (as SYS AS SYSDBA where the column says so, else as SYSTEM; the last
+    // one's error is expected), then a query whose rows show what changed or that nothing did.
+    void alter_database_data()
+    {
+        QTest::addColumn<bool>("sysdba");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("rows");
+        const QString logs = "select group# || ':' || status from v$log order by group#";
+        const QString fresh = "1:CURRENT\n2:UNUSED\n3:UNUSED";
+        const QString dropMember = "begin for r in (select member from v$logfile where group# = 1) loop execute immediate "
+                                   "'alter database drop logfile member ''' || r.member || ''''; end loop; end;";
+        const QString current = "begin for r in (select group# from v$log where status = 'CURRENT') loop execute immediate "
+                                "'alter database %1 logfile group ' || r.group#; end loop; end;";
+        const QString files = "select regexp_substr(file_name, '[^/]+$') || ':' || bytes from dba_data_files where tablespace_name = 'TS_R'";
+        const QString offlineTs = "create tablespace ts_r datafile 'ts_r01.dbf' size 2m";
+        const QString props = "select property_value from database_properties where property_name = '%1'";
+        const QString tracking = "select status || ':' || filename from v$block_change_tracking";
+
+        QTest::newRow("OPEN READ ONLY of an open database")
+            << false << QStringList{"alter database open read only"} << "ORA-01531" << "select open_mode from v$database" << "READ WRITE";
+        QTest::newRow("MOUNT of a mounted database") << false << QStringList{"alter database mount"} << "ORA-01100" << logs << fresh;
+        QTest::newRow("RECOVER needs SYSDBA")
+            << false << QStringList{"alter database recover tablespace users parallel"} << "ORA-01031" << logs << fresh;
+        QTest::newRow("RECOVER of an online tablespace: its file is in use")
+            << true << QStringList{"alter database recover tablespace users parallel"} << "ORA-00283" << logs << fresh;
+        QTest::newRow("RECOVER of an offline tablespace")
+            << true << QStringList{offlineTs, "alter tablespace ts_r offline normal", "alter database recover tablespace ts_r parallel"}
+            << "" << "select status from dba_tablespaces where tablespace_name = 'TS_R'" << "OFFLINE";
+        QTest::newRow("RECOVER of a tablespace that does not exist")
+            << true << QStringList{"alter database recover tablespace tbs_03"} << "ORA-00959" << logs << fresh;
+        QTest::newRow("RECOVER DATAFILE by number of an offline file")
+            << true << QStringList{offlineTs, "alter database datafile 'ts_r01.dbf' offline", "alter database recover datafile 5"} << ""
+            << "select online_status from dba_data_files where tablespace_name = 'TS_R'" << "OFFLINE";
+        QTest::newRow("RECOVER DATAFILE of an online file")
+            << true << QStringList{"alter database recover datafile 'users01.dbf'"} << "ORA-00283" << logs << fresh;
+        QTest::newRow("RECOVER AUTOMATIC DATABASE of an open database")
+            << true << QStringList{"alter database recover automatic database"} << "ORA-00283" << logs << fresh;
+        QTest::newRow("RECOVER AUTOMATIC UNTIL TIME, DATABASE left out")
+            << true << QStringList{"alter database recover automatic until time '2001-10-27:14:00:00'"} << "ORA-00283" << logs << fresh;
+        QTest::newRow("RECOVER LOGFILE without a recovery started")
+            << true << QStringList{"alter database recover logfile 'diskc:log3.log'"} << "ORA-00283" << logs << fresh;
+        QTest::newRow("RECOVER MANAGED STANDBY DATABASE on a primary database")
+            << true << QStringList{"alter database recover managed standby database using current logfile disconnect from session"}
+            << "ORA-01665" << logs << fresh;
+        QTest::newRow("ADD LOGFILE GROUP of a group that exists")
+            << false << QStringList{"alter database add logfile group 3 ('diska:log3.log', 'diskb:log3.log') size 50k"} << "ORA-01184"
+            << logs << fresh;
+        QTest::newRow("ADD LOGFILE of new files without a size")
+            << false << QStringList{"alter database add logfile thread 5 group 4 ('diska:log4.log', 'diskb:log4:log')"} << "ORA-00301"
+            << logs << fresh;
+        QTest::newRow("ADD LOGFILE of a new group: the groups are fixed")
+            << false << QStringList{"alter database add logfile group 4 ('log4a.log') size 50m"} << "ORA-03001" << logs << fresh;
+        QTest::newRow("ADD LOGFILE MEMBER to a group that does not exist")
+            << false << QStringList{"alter database add logfile member 'diskc:log3.log' to group 9"} << "ORA-00359" << logs << fresh;
+        QTest::newRow("ADD LOGFILE MEMBER to a group: one member each")
+            << false << QStringList{"alter database add logfile member 'diskc:log3.log' to group 3"} << "ORA-03001" << logs << fresh;
+        QTest::newRow("DROP LOGFILE MEMBER that is no log")
+            << false << QStringList{"alter database drop logfile member 'diskb:log3.log'"} << "ORA-01516" << logs << fresh;
+        QTest::newRow("DROP LOGFILE MEMBER, the last of its group")
+            << false << QStringList{dropMember} << "ORA-00361" << "select count(*) from v$logfile" << "3";
+        QTest::newRow("DROP LOGFILE GROUP of the current log") << false << QStringList{current.arg("drop")} << "ORA-01623" << logs << fresh;
+        QTest::newRow("DROP LOGFILE GROUP that does not exist")
+            << false << QStringList{"alter database drop logfile group 7"} << "ORA-00359" << logs << fresh;
+        QTest::newRow("DROP LOGFILE GROUP of an unused log: the groups are fixed")
+            << false << QStringList{"alter database drop logfile group 3"} << "ORA-03001" << logs << fresh;
+        QTest::newRow("CLEAR LOGFILE of a file that is no log")
+            << false << QStringList{"alter database clear logfile 'diskc:log3.log'"} << "ORA-01514" << logs << fresh;
+        QTest::newRow("CLEAR LOGFILE of the current log") << false << QStringList{current.arg("clear")} << "ORA-01624" << logs << fresh;
+        QTest::newRow("CLEAR LOGFILE of an inactive log")
+            << false << QStringList{"alter system switch logfile", "alter database clear logfile group 1"} << "" << logs
+            << "1:INACTIVE\n2:CURRENT\n3:UNUSED";
+        QTest::newRow("RENAME FILE of a file that is not in the database")
+            << false << QStringList{"alter database rename file 'diskc:log3.log' to 'diskb:log3.log'"} << "ORA-01511" << logs << fresh;
+        QTest::newRow("RENAME FILE of an online data file")
+            << false << QStringList{offlineTs, "alter database rename file 'ts_r01.dbf' to 'ts_r02.dbf'"} << "ORA-01511" << files
+            << "ts_r01.dbf:2097152";
+        QTest::newRow("RENAME FILE of an offline data file")
+            << false << QStringList{offlineTs, "alter tablespace ts_r offline normal", "alter database rename file 'ts_r01.dbf' to 'ts_r02.dbf'"}
+            << "" << files << "ts_r02.dbf:2097152";
+        QTest::newRow("RENAME FILE onto a file of the database")
+            << false
+            << QStringList{offlineTs, "alter tablespace ts_r offline normal", "alter database rename file 'ts_r01.dbf' to 'users01.dbf'"}
+            << "ORA-01511" << files << "ts_r01.dbf:2097152";
+        QTest::newRow("DATAFILE RESIZE with the unit apart from the number")
+            << false << QStringList{offlineTs, "alter database datafile 'ts_r01.dbf' resize 10 M"} << "" << files << "ts_r01.dbf:10485760";
+        QTest::newRow("DATAFILE RESIZE of a file that is not in the database")
+            << false << QStringList{"alter database datafile 'diskb:tbs_f5.dat' resize 10 M"} << "ORA-01516" << files << "";
+        QTest::newRow("SET DEFAULT BIGFILE TABLESPACE: new tablespaces are bigfile unless SMALLFILE is said")
+            << false
+            << QStringList{"alter database set default bigfile tablespace", "create tablespace ts_b datafile 'ts_b.dbf' size 2m",
+                           "create smallfile tablespace ts_s datafile 'ts_s.dbf' size 2m"}
+            << "" << "select tablespace_name || ':' || bigfile from dba_tablespaces where tablespace_name in ('TS_B', 'TS_S') union all " +
+                         props.arg("DEFAULT_TBS_TYPE")
+            << "TS_B:YES\nTS_S:NO\nBIGFILE";
+        QTest::newRow("DEFAULT TEMPORARY TABLESPACE that does not exist")
+            << false << QStringList{"alter database default temporary tablespace tbs_05"} << "ORA-00959"
+            << props.arg("DEFAULT_TEMP_TABLESPACE") << "TEMP";
+        QTest::newRow("DEFAULT TEMPORARY TABLESPACE of a permanent one")
+            << false << QStringList{"alter database default temporary tablespace users"} << "ORA-12904"
+            << props.arg("DEFAULT_TEMP_TABLESPACE") << "TEMP";
+        const QStringList temp2{"create temporary tablespace temp2 tempfile 'temp2.dbf' size 5m",
+                                "alter database default temporary tablespace temp2"};
+        QTest::newRow("DEFAULT TEMPORARY TABLESPACE moves users and serves new ones")
+            << false << (QStringList(temp2) << "create user new_u identified by pw1") << ""
+            << "select username || ':' || temporary_tablespace from dba_users where username in ('DEMO', 'NEW_U') union all " +
+                   props.arg("DEFAULT_TEMP_TABLESPACE")
+            << "DEMO:TEMP2\nNEW_U:TEMP2\nTEMP2";
+        QTest::newRow("the new default temporary tablespace cannot be dropped, the old one can")
+            << false << (QStringList(temp2) << "drop tablespace temp" << "drop tablespace temp2") << "ORA-12906"
+            << "select tablespace_name from dba_tablespaces where tablespace_name like 'TEMP%'" << "TEMP2";
+        QTest::newRow("DEFAULT TABLESPACE of a temporary one")
+            << false << QStringList{"alter database default tablespace temp"} << "ORA-12918"
+            << props.arg("DEFAULT_PERMANENT_TABLESPACE") << "USERS";
+        QTest::newRow("DEFAULT TABLESPACE serves new users, and follows a rename")
+            << false
+            << QStringList{offlineTs, "alter database default tablespace ts_r", "alter tablespace ts_r rename to ts_data",
+                           "create user new_u identified by pw1"}
+            << "" << "select username || ':' || default_tablespace from dba_users where username in ('DEMO', 'NEW_U') union all " +
+                         props.arg("DEFAULT_PERMANENT_TABLESPACE")
+            << "DEMO:TS_DATA\nNEW_U:TS_DATA\nTS_DATA";
+        QTest::newRow("RENAME GLOBAL_NAME")
+            << false << QStringList{"alter database rename global_name to demo.world.oracle.com"} << ""
+            << "select global_name from global_name union all " + props.arg("GLOBAL_DB_NAME") << "DEMO.WORLD.ORACLE.COM\nDEMO.WORLD.ORACLE.COM";
+        QTest::newRow("ENABLE BLOCK CHANGE TRACKING")
+            << false << QStringList{"alter database enable block change tracking using file 'tracking_file' reuse"} << "" << tracking
+            << "ENABLED:tracking_file";
+        QTest::newRow("ENABLE BLOCK CHANGE TRACKING twice")
+            << false << QStringList{"alter database enable block change tracking", "alter database enable block change tracking"}
+            << "ORA-19752" << tracking << "ENABLED:bct01.chg";
+        QTest::newRow("DISABLE BLOCK CHANGE TRACKING")
+            << false << QStringList{"alter database enable block change tracking", "alter database disable block change tracking"} << ""
+            << tracking << "DISABLED:";
+        QTest::newRow("DISABLE BLOCK CHANGE TRACKING when it is not enabled")
+            << false << QStringList{"alter database disable block change tracking"} << "ORA-19759" << tracking << "DISABLED:";
+        QTest::newRow("DATAFILE by number")
+            << false << QStringList{offlineTs, "alter database datafile 5 resize 3m"} << "" << files << "ts_r01.dbf:3145728";
+        QTest::newRow("DATAFILE by a number no file has")
+            << false << QStringList{"alter database datafile 99 resize 3m"} << "ORA-01516" << files << "";
+        QTest::newRow("MOVE DATAFILE of an online file")
+            << false << QStringList{offlineTs, "alter database move datafile 'ts_r01.dbf' to 'ts_r09.dbf' reuse"} << "" << files
+            << "ts_r09.dbf:2097152";
+        QTest::newRow("MOVE DATAFILE onto a file of the database")
+            << false << QStringList{offlineTs, "alter database move datafile 5 to 'users01.dbf'"} << "ORA-01523" << files
+            << "ts_r01.dbf:2097152";
+        QTest::newRow("CLOSE with sessions connected") << false << QStringList{"alter database close immediate"} << "ORA-01093"
+                                                      << "select open_mode from v$database" << "READ WRITE";
+        QTest::newRow("FORCE LOGGING") << false << QStringList{"alter database force logging"} << ""
+                                      << "select force_logging from v$database" << "YES";
+        QTest::newRow("FORCE LOGGING twice") << false << QStringList{"alter database force logging", "alter database force logging"}
+                                            << "ORA-12920" << "select force_logging from v$database" << "YES";
+        QTest::newRow("NO FORCE LOGGING when not forced") << false << QStringList{"alter database no force logging"} << "ORA-12921"
+                                                         << "select force_logging from v$database" << "NO";
+        QTest::newRow("supplemental logging is not modelled")
+            << false << QStringList{"alter database add supplemental log data (primary key) columns"} << "ORA-03001"
+            << "select supplemental_log_data_min from v$database" << "NO";
+        QTest::newRow("flashback database is not modelled") << false << QStringList{"alter database flashback on"} << "ORA-03001"
+                                                           << "select flashback_on from v$database" << "NO";
+        QTest::newRow("a database name before the clause")
+            << false << QStringList{offlineTs, "alter database brenvo datafile 'ts_r01.dbf' offline"} << ""
+            << "select online_status from dba_data_files where tablespace_name = 'TS_R'" << "OFFLINE";
+    }
+    void alter_database()
+    {
+        QFETCH(bool, sysdba);
+        QFETCH(QStringList, script);
+        QFETCH(QString, error);
+        QFETCH(QString, check);
+        QFETCH(QString, rows);
+        std::unique_ptr<TSession> sys;
+        if (sysdba) {
+            sys = TSession::Logon(FDb, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba);
+        }
+        TSession &session = sysdba ? *sys : *FSystem;
+        QCOMPARE(FirstError(session, script.mid(0, script.size() - 1)), QString());
+        QCOMPARE(FirstError(session, {script.back()}), error);
         QCOMPARE(Rows(*FSystem, check), rows);
     }
 

@@ -210,6 +210,10 @@ private slots:
         QTest::newRow("xmltransform in SQL")
             << decl + "select xmltransform(x, s).getstringval() into v from dual; dbms_output.put_line(v); end;"
             << "<list title=\"none\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("the TRANSFORM method of an XMLTYPE expression in SQL")
+            << decl + "for r in (select xmltype('<emps><e>z</e></emps>').transform(s).getstringval() t from dual) loop "
+                      "dbms_output.put_line(r.t); end loop; end;"
+            << "<list title=\"none\"><item>z</item></list>";
         QTest::newRow("a stylesheet may not read files")
             << "declare x xmltype := xmltype('<a/>'); s xmltype := xmltype('<xsl:stylesheet version=\"1.0\" "
                "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template match=\"/\"><r>"
@@ -313,6 +317,14 @@ private slots:
                "  ts := o.get('t').to_timestamp; dbms_output.put_line(to_char(ts, 'HH24:MI:SS.FF3'));\n"
                "  dbms_output.put_line(o.get('n').to_number * 2); end;"
             << "string|02.01.2020|10:11:12.500|25";
+        QTest::newRow("json_object_t and json_array_t: GET_DATE and GET_TIMESTAMP")
+            << "declare o json_object_t := json_object_t('{\"d\":\"2020-01-02\",\"a\":[\"2021-03-04T05:06:07.25\"]}');\n"
+               "  begin dbms_output.put_line(to_char(o.get_date('d'), 'DD.MM.YYYY') || '|' ||\n"
+               "    to_char(o.get_array('a').get_timestamp(0), 'DD.MM.YYYY HH24:MI:SS.FF2') || '|' ||\n"
+               "    nvl(to_char(o.get_date('missing')), 'null')); end;"
+            << "02.01.2020|04.03.2021 05:06:07.25|null";
+        QTest::newRow("json_object_t: GET_DATE of a number")
+            << "declare d date; begin d := json_object_t('{\"n\":12}').get_date('n'); end;" << "ORA-40587";
         QTest::newRow("json_element_t: a number is no date")
             << "declare d date; begin d := json_element_t.parse('12').to_date; end;" << "ORA-40587";
         QTest::newRow("dbms_monitor switches are taken")

@@ -26,6 +26,7 @@
 
 #include <sqlite3.h>
 #include "engine/ddl/DdlRunner.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/translate/Views.h"
 
 namespace engine {
@@ -75,13 +76,18 @@ void TDdlRunner::User(const TUserStmt &stmt, bool create)
     }
     // quotas, profile, account status, external names and proxies
     ApplyUserSecurity(S, stmt, create, create || stmt.Password || stmt.PasswordValues);
-    if (!stmt.DefaultTablespace.IsEmpty()) {
+    // a new user without the clauses gets the database's default tablespaces
+    if (!stmt.DefaultTablespace.IsEmpty() || create) {
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET default_tablespace = ? WHERE name = ?"));
-        upd.Bind(1, stmt.DefaultTablespace.Name).Bind(2, name).Run();
+        upd.Bind(1, stmt.DefaultTablespace.IsEmpty() ? DatabaseDefaultTablespace(S.Conn, false) : stmt.DefaultTablespace.Name)
+            .Bind(2, name)
+            .Run();
     }
-    if (!stmt.TemporaryTablespace.IsEmpty()) {
+    if (!stmt.TemporaryTablespace.IsEmpty() || create) {
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET temporary_tablespace = ? WHERE name = ?"));
-        upd.Bind(1, stmt.TemporaryTablespace.Name).Bind(2, name).Run();
+        upd.Bind(1, stmt.TemporaryTablespace.IsEmpty() ? DatabaseDefaultTablespace(S.Conn, true) : stmt.TemporaryTablespace.Name)
+            .Bind(2, name)
+            .Run();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/session/SessionImpl.h"
 #include "engine/sql/AstStorage.h"
 #include "engine/storage/PartitionCatalog.h"
+#include "engine/storage/RedoJournal.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/storage/StorageCatalog.h"
 
@@ -113,7 +114,9 @@ void StgCreateTablespace(TSessionImpl &s, const TStorageStmt &stmt)
     if (stmt.Files.empty()) {
         StgFail(2199, QStringLiteral("missing DATAFILE/TEMPFILE clause"), stmt.Offset);
     }
-    if (stmt.Bigfile && stmt.Files.size() > 1) {
+    // neither BIGFILE nor SMALLFILE: the database's default type
+    const bool bigfile = stmt.Bigfile || (!stmt.Smallfile && DatabaseSetting(db, "db.default_tbs_type", QString()) == QLatin1String("BIGFILE"));
+    if (bigfile && stmt.Files.size() > 1) {
         StgFail(32774, QStringLiteral("more than one file was specified for bigfile tablespace %1").arg(stmt.Name.Name),
                 stmt.Files[1].Offset);
     }
@@ -143,7 +146,7 @@ void StgCreateTablespace(TSessionImpl &s, const TStorageStmt &stmt)
     TSqlStmt(db, QStringLiteral("INSERT INTO brv_tablespaces(tablespace_name, contents, bigfile, status, logging, force_logging, "
                                 "extent_management, allocation_type, uniform_size, segment_space, min_extlen, def_initial, def_next, "
                                 "def_min, def_max, def_pctinc, retention, block_size) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-        .BindAll({stmt.Name.Name, stmt.Contents, stmt.Bigfile ? QStringLiteral("YES") : QStringLiteral("NO"),
+        .BindAll({stmt.Name.Name, stmt.Contents, bigfile ? QStringLiteral("YES") : QStringLiteral("NO"),
                   stmt.Status.isEmpty() ? QStringLiteral("ONLINE") : stmt.Status,
                   temp ? QStringLiteral("NOLOGGING") : stmt.Logging.isEmpty() ? QStringLiteral("LOGGING") : stmt.Logging,
                   stmt.ForceLogging ? QStringLiteral("YES") : QStringLiteral("NO"),
@@ -171,7 +174,9 @@ void StgRenameTablespace(sqlite3 *db, const QString &from, const QString &to)
                             "UPDATE brv_constraints SET index_tablespace = ?1 WHERE index_tablespace = ?2",
                             "UPDATE brv_recyclebin SET ts_name = ?1 WHERE ts_name = ?2",
                             "UPDATE brv_users SET default_tablespace = ?1 WHERE default_tablespace = ?2",
-                            "UPDATE brv_users SET temporary_tablespace = ?1 WHERE temporary_tablespace = ?2"}) {
+                            "UPDATE brv_users SET temporary_tablespace = ?1 WHERE temporary_tablespace = ?2",
+                            "UPDATE brv_meta SET value = ?1 WHERE value = ?2 AND key IN ('db.default_tablespace', "
+                            "'db.default_temp_tablespace')"}) {
         TSqlStmt(db, QString::fromLatin1(sql)).BindAll(names).Run();
     }
 }
@@ -305,6 +310,226 @@ TStgFileInfo StgFindFile(sqlite3 *db, const QString &name, int offset)
 }
 
 
+void StgSetMeta(sqlite3 *db, const char *key, const QVariant &value)
+{
+    TSqlStmt(db, QStringLiteral("INSERT OR REPLACE INTO brv_meta(key, value) VALUES(?, ?)"))
+        .BindAll({QString::fromLatin1(key), value})
+        .Run();
+}
+
+// The online log a group number or a member names; nullptr when none does.
+const TRedoLogState *StgFindLog(const std::vector<TRedoLogState> &logs, int group, const QStringList &members)
+{
+    for (const TRedoLogState &log : logs) {
+        if (group != 0 ? log.Group == group : members.contains(log.Member)) {
+            return &log;
+        }
+    }
+    return nullptr;
+}
+
+[[noreturn]] void StgUnmodelledLogs(const char *what, int offset)
+{
+    // The online logs are a fixed set of groups of one member each.
+    StgFail(3001, QStringLiteral("unimplemented feature: %1 (the online logs are a fixed set of groups)")
+                      .arg(QLatin1String(what)), offset);
+}
+
+// OFFLINE for a data file offline by itself or with its tablespace; invalid for no such file.
+QVariant StgFileStatus(sqlite3 *db, long long id)
+{
+    return SqlScalar(db, QStringLiteral("SELECT CASE WHEN f.status = 'OFFLINE' OR t.status = 'OFFLINE' THEN 'OFFLINE' "
+                                        "ELSE 'ONLINE' END FROM brv_files f JOIN brv_tablespaces t USING (tablespace_name) "
+                                        "WHERE f.temp = 'N' AND f.file_id = ?"),
+                     {id});
+}
+
+void StgRecoverDatabase(TSessionImpl &s, const TStorageStmt &stmt)
+{
+    if (s.Mode != TConnectMode::cmSysDba && s.Mode != TConnectMode::cmSysBackup) {
+        StgFail(1031, QStringLiteral("insufficient privileges"), stmt.Offset);
+    }
+    sqlite3 *db = s.Conn;
+    const QString canceled = QStringLiteral("recovery session canceled due to errors\n");
+    const auto inUse = [&](long long file) {
+        StgFail(283, canceled + QStringLiteral("ORA-01124: cannot recover data file %1 - file is in use or recovery").arg(file),
+                stmt.Offset);
+    };
+    if (stmt.Recover == QLatin1String("MANAGED")) {
+        StgFail(1665, QStringLiteral("control file is not a standby control file"), stmt.Offset);
+    }
+    if (stmt.Recover == QLatin1String("LOGFILE") || stmt.Recover == QLatin1String("CONTINUE") ||
+        stmt.Recover == QLatin1String("CANCEL")) {
+        StgFail(283, canceled + QStringLiteral("ORA-01112: media recovery not started"), stmt.Offset);
+    }
+    if (stmt.Recover == QLatin1String("DATABASE")) {
+        inUse(1);
+    }
+    // Files of tablespaces or named files: an offline one is recovered at once (the engine has
+    // nothing to apply to it); an online one is in use.
+    std::vector<std::pair<long long, QString>> files; // id, status
+    for (const TIdent &ts : stmt.Tablespaces) {
+        const QVariant status = SqlScalar(db, QStringLiteral("SELECT status FROM brv_tablespaces WHERE tablespace_name = ?"), {ts.Name});
+        if (!status.isValid()) {
+            StgFail(959, QStringLiteral("tablespace '%1' does not exist").arg(ts.Name), ts.Offset);
+        }
+        const QVariant first = SqlScalar(db, QStringLiteral("SELECT min(file_id) FROM brv_files WHERE tablespace_name = ? AND temp = 'N'"),
+                                         {ts.Name});
+        files.emplace_back(first.toLongLong(), status.toString());
+    }
+    for (int i = 0; i < stmt.FileNames.size(); ++i) {
+        const TStgFileInfo f = StgFindFile(db, stmt.FileNames[i], stmt.FileOffsets[size_t(i)]);
+        files.emplace_back(f.Id, StgFileStatus(db, f.Id).toString());
+    }
+    for (long long id : stmt.FileNumbers) {
+        const QVariant status = StgFileStatus(db, id);
+        if (!status.isValid()) {
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(id), stmt.Offset);
+        }
+        files.emplace_back(id, status.toString());
+    }
+    for (const auto &[id, status] : files) {
+        if (status != QLatin1String("OFFLINE")) {
+            inUse(id);
+        }
+    }
+}
+
+void StgLogfiles(TSessionImpl &s, const TStorageStmt &stmt)
+{
+    const std::vector<TRedoLogState> logs = s.Db->Redo(s.Conn).Logs();
+    const bool archiving = s.Db->Redo(s.Conn).ArchiveLog();
+    const QString instance = QStringLiteral("brenvo");
+    const auto memberLog = [&](const QString &member) -> const TRedoLogState * { return StgFindLog(logs, 0, {member}); };
+    if (stmt.Action == QLatin1String("ADD LOGFILE")) {
+        for (size_t i = 0; i < stmt.LogGroups.size(); ++i) {
+            if (stmt.LogGroups[i] != 0 && StgFindLog(logs, stmt.LogGroups[i], {})) {
+                StgFail(1184, QStringLiteral("logfile group %1 already exists").arg(stmt.LogGroups[i]), stmt.LogOffsets[i]);
+            }
+            for (const QString &m : stmt.LogMembers[i]) {
+                if (memberLog(m)) {
+                    StgFail(1577, QStringLiteral("cannot add log file '%1' - file already part of database").arg(m), stmt.LogOffsets[i]);
+                }
+                if (!stmt.LogSize && !stmt.LogReuse) {
+                    StgFail(301, QStringLiteral("error in adding log file '%1' - file cannot be created\n"
+                                                "ORA-17610: file '%1' does not exist and no size specified").arg(m),
+                            stmt.LogOffsets[i]);
+                }
+            }
+        }
+        StgUnmodelledLogs("ADD LOGFILE", stmt.Offset);
+    }
+    if (stmt.Action == QLatin1String("ADD LOGFILE MEMBER")) {
+        if (!StgFindLog(logs, stmt.LogGroups[0], stmt.LogMembers[0])) {
+            StgFail(359, QStringLiteral("logfile group %1 does not exist").arg(stmt.LogGroups[0]), stmt.LogOffsets[0]);
+        }
+        for (int i = 0; i < stmt.FileNames.size(); ++i) {
+            if (memberLog(stmt.FileNames[i])) {
+                StgFail(1577, QStringLiteral("cannot add log file '%1' - file already part of database").arg(stmt.FileNames[i]),
+                        stmt.FileOffsets[size_t(i)]);
+            }
+        }
+        StgUnmodelledLogs("ADD LOGFILE MEMBER", stmt.Offset);
+    }
+    if (stmt.Action == QLatin1String("DROP LOGFILE MEMBER")) {
+        for (int i = 0; i < stmt.FileNames.size(); ++i) {
+            const TRedoLogState *log = memberLog(stmt.FileNames[i]);
+            if (log == nullptr) {
+                StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(stmt.FileNames[i]),
+                        stmt.FileOffsets[size_t(i)]);
+            }
+            StgFail(361, QStringLiteral("cannot remove last log member %1 for group %2").arg(log->Member).arg(log->Group),
+                    stmt.FileOffsets[size_t(i)]);
+        }
+    }
+    // DROP LOGFILE and CLEAR LOGFILE
+    for (size_t i = 0; i < stmt.LogGroups.size(); ++i) {
+        const TRedoLogState *log = StgFindLog(logs, stmt.LogGroups[i], stmt.LogMembers[i]);
+        if (log == nullptr) {
+            if (stmt.LogGroups[i] != 0) {
+                StgFail(359, QStringLiteral("logfile group %1 does not exist").arg(stmt.LogGroups[i]), stmt.LogOffsets[i]);
+            }
+            StgFail(1514, QStringLiteral("error in log specification: no such log"), stmt.LogOffsets[i]);
+        }
+        if (log->Current) {
+            if (stmt.Action == QLatin1String("DROP LOGFILE")) {
+                StgFail(1623, QStringLiteral("log %1 is current log for instance %2 (thread 1) - cannot drop")
+                                  .arg(log->Group).arg(instance), stmt.LogOffsets[i]);
+            }
+            StgFail(1624, QStringLiteral("log %1 needed for crash recovery of instance %2 (thread 1)").arg(log->Group).arg(instance),
+                    stmt.LogOffsets[i]);
+        }
+        if (archiving && log->Sequence > 0 && !log->Archived && !stmt.Unarchived) {
+            StgFail(350, QStringLiteral("log %1 of instance %2 (thread 1) needs to be archived").arg(log->Group).arg(instance),
+                    stmt.LogOffsets[i]);
+        }
+    }
+    if (stmt.Action == QLatin1String("DROP LOGFILE")) {
+        StgUnmodelledLogs("DROP LOGFILE", stmt.Offset);
+    }
+    // CLEAR LOGFILE of an inactive log: its records are no longer needed, so it stays as it is
+}
+
+void StgRenameFiles(TSessionImpl &s, const TStorageStmt &stmt)
+{
+    sqlite3 *db = s.Conn;
+    const QString failed = QStringLiteral("error in renaming log/data files\n");
+    if (stmt.FileNames.size() != stmt.NewFileNames.size()) {
+        StgFail(1511, failed + QStringLiteral("ORA-01512: error renaming log file - new file has the wrong number of names"),
+                stmt.Offset);
+    }
+    const std::vector<TRedoLogState> logs = s.Db->Redo(db).Logs();
+    for (int i = 0; i < stmt.FileNames.size(); ++i) {
+        const int offset = stmt.FileOffsets[size_t(i)];
+        if (StgFindLog(logs, 0, {stmt.FileNames[i]})) {
+            StgUnmodelledLogs("RENAME FILE of an online log", offset);
+        }
+        // a file is offline by itself or with its tablespace
+        TSqlStmt q(db, QStringLiteral("SELECT f.temp, f.file_id, CASE WHEN f.status = 'OFFLINE' OR t.status = 'OFFLINE' "
+                                      "THEN 'OFFLINE' END FROM brv_files f JOIN brv_tablespaces t USING (tablespace_name) "
+                                      "WHERE f.file_name = ?"));
+        q.BindAll({stmt.FileNames[i]});
+        if (!q.Step()) {
+            StgFail(1511, failed + QStringLiteral("ORA-01516: nonexistent log file, data file, or temporary file \"%1\"")
+                                       .arg(stmt.FileNames[i]), offset);
+        }
+        const QString temp = q.Text(0);
+        const long long id = q.Int(1);
+        if (q.Text(2) != QLatin1String("OFFLINE")) {
+            StgFail(1511, failed + QStringLiteral("ORA-01121: cannot rename database file %1 - file is in use or recovery").arg(id), offset);
+        }
+        if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_files WHERE file_name = ?"), {stmt.NewFileNames[i]}).isValid() ||
+            StgFindLog(logs, 0, {stmt.NewFileNames[i]})) {
+            StgFail(1511, failed + QStringLiteral("ORA-01523: cannot rename data file to '%1' - file already part of database")
+                                       .arg(stmt.NewFileNames[i]), offset);
+        }
+        TSqlStmt(db, QStringLiteral("UPDATE brv_files SET file_name = ?3 WHERE temp = ?1 AND file_id = ?2"))
+            .BindAll({temp, id, stmt.NewFileNames[i]})
+            .Run();
+    }
+}
+
+void StgDefaultTablespace(TSessionImpl &s, const TStorageStmt &stmt)
+{
+    sqlite3 *db = s.Conn;
+    const QString contents = StgContents(db, stmt.Name);
+    const bool temporary = stmt.Action == QLatin1String("DEFAULT TEMPORARY TABLESPACE");
+    if (temporary && contents != QLatin1String("TEMPORARY")) {
+        StgFail(12904, QStringLiteral("default temporary tablespace cannot be altered to PERMANENT type"), stmt.Name.Offset);
+    }
+    if (!temporary && contents != QLatin1String("PERMANENT")) {
+        StgFail(12918, QStringLiteral("invalid tablespace type for default permanent tablespace"), stmt.Name.Offset);
+    }
+    // the users of the old default move to the new one, as Oracle moves them
+    const QString old = DatabaseDefaultTablespace(db, temporary);
+    TSqlStmt(db, temporary ? QStringLiteral("UPDATE brv_users SET temporary_tablespace = ?1 WHERE temporary_tablespace = ?2")
+                           : QStringLiteral("UPDATE brv_users SET default_tablespace = ?1 WHERE default_tablespace = ?2 "
+                                            "AND name NOT IN ('SYS', 'SYSTEM')"))
+        .BindAll({stmt.Name.Name, old})
+        .Run();
+    StgSetMeta(db, temporary ? "db.default_temp_tablespace" : "db.default_tablespace", stmt.Name.Name);
+}
+
 void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
 {
     StgRequire(s, "ALTER DATABASE", stmt.Offset);
@@ -319,12 +544,101 @@ void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
         s.Db->Redo(db).SetArchiveLog(on);
         return;
     }
+    if (stmt.Action == QLatin1String("OPEN")) {
+        StgFail(1531, QStringLiteral("a database already open by the instance"), stmt.Offset);
+    }
+    if (stmt.Action == QLatin1String("MOUNT")) {
+        StgFail(1100, QStringLiteral("database already mounted"), stmt.Offset);
+    }
+    if (stmt.Action == QLatin1String("RECOVER")) {
+        StgRecoverDatabase(s, stmt);
+        return;
+    }
+    if (stmt.Action == QLatin1String("CLOSE")) {
+        StgFail(1093, QStringLiteral("ALTER DATABASE CLOSE only permitted with no sessions connected"), stmt.Offset);
+    }
+    if (stmt.Action.endsWith(QLatin1String("FORCE LOGGING"))) {
+        const bool on = !stmt.Action.startsWith(QLatin1String("NO"));
+        const bool now = DatabaseSetting(db, "db.force_logging", QStringLiteral("NO")) == QLatin1String("YES");
+        if (on && now) {
+            StgFail(12920, QStringLiteral("database is already in force logging mode"), stmt.Offset);
+        }
+        if (!on && !now) {
+            StgFail(12921, QStringLiteral("database is not in force logging mode"), stmt.Offset);
+        }
+        StgSetMeta(db, "db.force_logging", on ? QStringLiteral("YES") : QStringLiteral("NO"));
+        return;
+    }
+    if (stmt.Action.contains(QLatin1String("LOGFILE"))) {
+        StgLogfiles(s, stmt);
+        return;
+    }
+    if (stmt.Action == QLatin1String("RENAME FILE")) {
+        StgRenameFiles(s, stmt);
+        return;
+    }
+    if (stmt.Action == QLatin1String("DEFAULT TABLESPACE") || stmt.Action == QLatin1String("DEFAULT TEMPORARY TABLESPACE")) {
+        StgDefaultTablespace(s, stmt);
+        return;
+    }
+    if (stmt.Action == QLatin1String("SET DEFAULT TABLESPACE TYPE")) {
+        StgSetMeta(db, "db.default_tbs_type", stmt.TablespaceType);
+        return;
+    }
+    if (stmt.Action == QLatin1String("RENAME GLOBAL_NAME")) {
+        StgSetMeta(db, "db.global_name", stmt.GlobalName);
+        return;
+    }
+    if (stmt.Action.endsWith(QLatin1String("BLOCK CHANGE TRACKING"))) {
+        const bool on = stmt.Action.startsWith(QLatin1String("ENABLE"));
+        const bool enabled = !DatabaseSetting(db, "db.change_tracking_file", QString()).isEmpty();
+        if (on && enabled) {
+            StgFail(19752, QStringLiteral("block change tracking is already enabled"), stmt.Offset);
+        }
+        if (!on && !enabled) {
+            StgFail(19759, QStringLiteral("block change tracking is not enabled"), stmt.Offset);
+        }
+        // without USING FILE the file goes beside the database's files
+        StgSetMeta(db, "db.change_tracking_file",
+                   on ? (stmt.TrackingFile.isEmpty() ? QStringLiteral("bct01.chg") : stmt.TrackingFile) : QString());
+        return;
+    }
+    // the files named, and those given by number
+    QStringList names = stmt.FileNames;
+    std::vector<int> offsets = stmt.FileOffsets;
+    for (long long id : stmt.FileNumbers) {
+        const QVariant name = SqlScalar(db, QStringLiteral("SELECT file_name FROM brv_files WHERE temp = ? AND file_id = ?"),
+                                        {stmt.FileKind == QLatin1String("TEMPFILE") ? QStringLiteral("Y") : QStringLiteral("N"), id});
+        if (!name.isValid()) {
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(id), stmt.Offset);
+        }
+        names << name.toString();
+        offsets.push_back(stmt.Offset);
+    }
+    if (stmt.Action == QLatin1String("MOVE DATAFILE")) {
+        // online: the catalogue row takes the new name (files are never on disk)
+        const TStgFileInfo f = StgFindFile(db, names[0], offsets[0]);
+        if (f.Temp) {
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(names[0]), offsets[0]);
+        }
+        if (stmt.NewFileNames.isEmpty()) {
+            StgFail(3001, QStringLiteral("unimplemented feature: MOVE DATAFILE without TO (no Oracle-managed files)"), stmt.Offset);
+        }
+        if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_files WHERE file_name = ?"), {stmt.NewFileNames[0]}).isValid()) {
+            StgFail(1523, QStringLiteral("cannot rename data file to '%1' - file already part of database").arg(stmt.NewFileNames[0]),
+                    stmt.Offset);
+        }
+        TSqlStmt(db, QStringLiteral("UPDATE brv_files SET file_name = ? WHERE temp = 'N' AND file_id = ?"))
+            .BindAll({stmt.NewFileNames[0], f.Id})
+            .Run();
+        return;
+    }
     const int blockSize = StgBlockSize(db);
-    for (int i = 0; i < stmt.FileNames.size(); ++i) {
-        const TStgFileInfo f = StgFindFile(db, stmt.FileNames[i], stmt.FileOffsets[size_t(i)]);
+    for (int i = 0; i < names.size(); ++i) {
+        const TStgFileInfo f = StgFindFile(db, names[i], offsets[size_t(i)]);
         if (f.Temp != (stmt.FileKind == QLatin1String("TEMPFILE"))) {
-            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(stmt.FileNames[i]),
-                    stmt.FileOffsets[size_t(i)]);
+            StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(names[i]),
+                    offsets[size_t(i)]);
         }
         const QVariantList key{f.Temp ? QStringLiteral("Y") : QStringLiteral("N"), f.Id};
         if (stmt.Action == QLatin1String("RESIZE")) {
@@ -371,11 +685,11 @@ void StgDropTablespace(TSessionImpl &s, const TStorageStmt &stmt, const std::fun
         !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_tablespaces WHERE contents = 'UNDO' AND tablespace_name <> ?"), {name}).isValid()) {
         StgFail(30013, QStringLiteral("undo tablespace '%1' is currently in use").arg(name), stmt.Name.Offset);
     }
-    if (name == QLatin1String("USERS") || name == QLatin1String("TEMP")) {
-        // the database's default tablespaces
-        if (name == QLatin1String("USERS")) {
-            StgFail(12919, QStringLiteral("Can not drop the default permanent tablespace"), stmt.Name.Offset);
-        }
+    // the database's default tablespaces
+    if (name == DatabaseDefaultTablespace(db, false)) {
+        StgFail(12919, QStringLiteral("Can not drop the default permanent tablespace"), stmt.Name.Offset);
+    }
+    if (name == DatabaseDefaultTablespace(db, true)) {
         StgFail(12906, QStringLiteral("cannot drop default temporary tablespace"), stmt.Name.Offset);
     }
     const QString tablesSql = QStringLiteral(
@@ -409,8 +723,12 @@ void StgDropTablespace(TSessionImpl &s, const TStorageStmt &stmt, const std::fun
     if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_users WHERE default_tablespace = ?1 OR temporary_tablespace = ?1"),
                   {name}).isValid()) {
         // Oracle moves such users to the database's defaults
-        TSqlStmt(db, QStringLiteral("UPDATE brv_users SET default_tablespace = 'USERS' WHERE default_tablespace = ?")).BindAll({name}).Run();
-        TSqlStmt(db, QStringLiteral("UPDATE brv_users SET temporary_tablespace = 'TEMP' WHERE temporary_tablespace = ?")).BindAll({name}).Run();
+        TSqlStmt(db, QStringLiteral("UPDATE brv_users SET default_tablespace = ?2 WHERE default_tablespace = ?1"))
+            .BindAll({name, DatabaseDefaultTablespace(db, false)})
+            .Run();
+        TSqlStmt(db, QStringLiteral("UPDATE brv_users SET temporary_tablespace = ?2 WHERE temporary_tablespace = ?1"))
+            .BindAll({name, DatabaseDefaultTablespace(db, true)})
+            .Run();
     }
     TSqlStmt(db, QStringLiteral("DELETE FROM brv_files WHERE tablespace_name = ?")).BindAll({name}).Run();
     TSqlStmt(db, QStringLiteral("DELETE FROM brv_tablespaces WHERE tablespace_name = ?")).BindAll({name}).Run();
@@ -490,6 +808,7 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
 }
 
 } // namespace
+
 
 void RecycleIndexes(sqlite3 *db, long long tableId, const QString &dropTime)
 {

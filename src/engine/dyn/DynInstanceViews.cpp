@@ -8,6 +8,7 @@
 #include "engine/session/SessionImpl.h"
 #include "engine/session/RedoCapture.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/sql/SqlText.h"
 
 #include <QFileInfo>
@@ -233,7 +234,8 @@ void DynDatabaseRows(const TDynContext &c, TDynRows &rows)
     r("SUPPLEMENTAL_LOG_DATA_MIN", QStringLiteral("NO"))("SUPPLEMENTAL_LOG_DATA_PK",
                                                          QStringLiteral("NO"));
     r("SUPPLEMENTAL_LOG_DATA_UI", QStringLiteral("NO"))("FORCE_LOGGING",
-                                                        QStringLiteral("NO"))("PLATFORM_ID", 13);
+                                                        DatabaseSetting(c.Self.Conn, "db.force_logging", QStringLiteral("NO")))(
+        "PLATFORM_ID", 13);
     r("PLATFORM_NAME", QStringLiteral("Linux x86 64-bit"))("RECOVERY_TARGET_INCARNATION#",
                                                            1)("LAST_OPEN_INCARNATION#", 1);
     r("CURRENT_SCN", scn)("FLASHBACK_ON", QStringLiteral("NO"))("SUPPLEMENTAL_LOG_DATA_FK",

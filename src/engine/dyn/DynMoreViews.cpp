@@ -9,6 +9,7 @@
 #include "engine/translate/Explain.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/sql/SqlText.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/Nls.h"
@@ -114,6 +115,7 @@ const char *const kNlsDatabaseParameters = "PARAMETER V128, VALUE V64";
 const char *const kDatabaseProperties =
     "PROPERTY_NAME V128, PROPERTY_VALUE V4000, DESCRIPTION V4000";
 const char *const kGlobalName = "GLOBAL_NAME V4000";
+const char *const kDynBlockChangeTracking = "STATUS V10, FILENAME V513, BYTES N, CON_ID N";
 const char *const kProductComponentVersion =
     "PRODUCT V80, VERSION V80, VERSION_FULL V160, STATUS V80";
 
@@ -573,9 +575,18 @@ void NlsInstanceRows(const TDynContext &, TDynRows &rows)
     }
 }
 
-QString GlobalName()
+QString GlobalName(const TDynContext &c)
 {
-    return QStringLiteral("BRENVO");
+    return DatabaseSetting(c.Self.Conn, "db.global_name", QStringLiteral("BRENVO"));
+}
+
+// Block change tracking as ALTER DATABASE ENABLE | DISABLE BLOCK CHANGE TRACKING left it; the
+// engine keeps no tracking file, so its size is unknown.
+void BlockChangeTrackingRows(const TDynContext &c, TDynRows &rows)
+{
+    const QString file = DatabaseSetting(c.Self.Conn, "db.change_tracking_file", QString());
+    rows.Add()("STATUS", file.isEmpty() ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED"))(
+        "FILENAME", file.isEmpty() ? QVariant() : QVariant(file))("BYTES", QVariant())("CON_ID", 0);
 }
 
 void DatabasePropertyRows(const TDynContext &c, TDynRows &rows)
@@ -584,13 +595,15 @@ void DatabasePropertyRows(const TDynContext &c, TDynRows &rows)
         rows.Add()("PROPERTY_NAME", name)("PROPERTY_VALUE", value)("DESCRIPTION", QString::fromLatin1(description));
     };
     add(QStringLiteral("DICT.BASE"), QStringLiteral("2"), "dictionary base tables version #");
-    add(QStringLiteral("DEFAULT_TEMP_TABLESPACE"), QStringLiteral("TEMP"), "Name of default temporary tablespace");
-    add(QStringLiteral("DEFAULT_PERMANENT_TABLESPACE"), QStringLiteral("USERS"), "Name of default permanent tablespace");
+    add(QStringLiteral("DEFAULT_TEMP_TABLESPACE"), DatabaseDefaultTablespace(c.Self.Conn, true), "Name of default temporary tablespace");
+    add(QStringLiteral("DEFAULT_PERMANENT_TABLESPACE"), DatabaseDefaultTablespace(c.Self.Conn, false),
+        "Name of default permanent tablespace");
     add(QStringLiteral("DEFAULT_EDITION"), QStringLiteral("ORA$BASE"), "Name of the database default edition");
     add(QStringLiteral("Flashback Timestamp TimeZone"), QStringLiteral("GMT"), "Flashback timestamp created in GMT");
-    add(QStringLiteral("DEFAULT_TBS_TYPE"), QStringLiteral("SMALLFILE"), "Default tablespace type");
+    add(QStringLiteral("DEFAULT_TBS_TYPE"), DatabaseSetting(c.Self.Conn, "db.default_tbs_type", QStringLiteral("SMALLFILE")),
+        "Default tablespace type");
     add(QStringLiteral("DBTIMEZONE"), QStringLiteral("+00:00"), "DB time zone");
-    add(QStringLiteral("GLOBAL_DB_NAME"), GlobalName(), "Global database name");
+    add(QStringLiteral("GLOBAL_DB_NAME"), GlobalName(c), "Global database name");
     add(QStringLiteral("MAX_STRING_SIZE"), QStringLiteral("STANDARD"), "MAX_STRING_SIZE parameter used for dictionary metadata");
     add(QStringLiteral("NLS_RDBMS_VERSION"), RdbmsVersion(c.Db), "RDBMS version for NLS parameters");
     for (const auto &[name, value] : DatabaseNls(c.Db)) {
@@ -600,9 +613,9 @@ void DatabasePropertyRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
-void GlobalNameRows(const TDynContext &, TDynRows &rows)
+void GlobalNameRows(const TDynContext &c, TDynRows &rows)
 {
-    rows.Add()("GLOBAL_NAME", GlobalName());
+    rows.Add()("GLOBAL_NAME", GlobalName(c));
 }
 
 void ProductComponentVersionRows(const TDynContext &c, TDynRows &rows)
@@ -640,6 +653,7 @@ std::vector<TDynViewDef> DynMoreViewDefs()
         {"TEMPFILE", kDynTempfile, TempfileRows},
         {"CONTROLFILE", kDynControlfile, ControlfileRows},
         {"BGPROCESS", kDynBgProcess, BgProcessRows},
+        {"BLOCK_CHANGE_TRACKING", kDynBlockChangeTracking, BlockChangeTrackingRows},
         {"DICT_NLS_SESSION", kNlsParameters, NlsSessionRows, false, "NLS_SESSION_PARAMETERS"},
         {"DICT_NLS_DATABASE", kNlsDatabaseParameters, NlsDatabaseRows, false, "NLS_DATABASE_PARAMETERS"},
         {"DICT_NLS_INSTANCE", kNlsParameters, NlsInstanceRows, false, "NLS_INSTANCE_PARAMETERS"},

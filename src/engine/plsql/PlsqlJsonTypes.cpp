@@ -218,6 +218,32 @@ std::shared_ptr<TPlTypeInfo> JtObjectType(const char *name, const std::shared_pt
     return info;
 }
 
+// A string scalar in ISO 8601 (2020-01-02, 2020-01-02T10:11:12.5) as a DATE or TIMESTAMP (what
+// TO_DATE / TO_TIMESTAMP and GET_DATE / GET_TIMESTAMP read); NULL for JSON null or nothing,
+// ORA-40587 for anything else.
+TPlValue JtIsoDate(const QString &json, const QString &type, bool timestamp)
+{
+    if (type.isEmpty() || type == QLatin1String("null")) {
+        return TPlValue();
+    }
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4}-\\d{2}-\\d{2})(?:[T ](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.(\\d{1,9}))?)?(?:Z|[+-]\\d{2}:?\\d{2})?$"));
+    const QRegularExpressionMatch m =
+        type == QLatin1String("text") ? iso.match(JtScalarValue(json, type, TPlTypeKind::tkString).S) : QRegularExpressionMatch();
+    if (!m.hasMatch()) {
+        PlThrow(40587, QStringLiteral("invalid JSON type"));
+    }
+    QString time = m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2);
+    if (time.size() == 5) {
+        time += QStringLiteral(":00");
+    }
+    QString text = m.captured(1) + QLatin1Char(' ') + time;
+    if (timestamp) {
+        text += QLatin1Char('.') + (m.captured(3) + QStringLiteral("000000000")).left(9);
+    }
+    return TPlValue::Date(text);
+}
+
 // Getters of an object (by key) or an array (by position) that both share.
 void JtAddGetters(TPlTypeInfo &info, bool byKey)
 {
@@ -238,6 +264,13 @@ void JtAddGetters(TPlTypeInfo &info, bool byKey)
               [path, want](TPlsqlRunContext &, TJtArgs &a, const std::vector<bool> &) {
                   const auto [json, type] = JtAt(JtSelf(a), path(a[1]));
                   return JtScalarValue(json, type, want);
+              });
+    }
+    for (const bool timestamp : {false, true}) {
+        JtAdd(info, timestamp ? "GET_TIMESTAMP" : "GET_DATE", TPlMethodKind::mkMember, true, {where},
+              [path, timestamp](TPlsqlRunContext &, TJtArgs &a, const std::vector<bool> &) {
+                  const auto [json, type] = JtAt(JtSelf(a), path(a[1]));
+                  return JtIsoDate(json, type, timestamp);
               });
     }
     for (const char *name : {"GET_OBJECT", "GET_ARRAY"}) {
@@ -306,31 +339,11 @@ TJtTypes JtBuild()
             return JtScalarValue(doc, QString::fromUtf8(JtOne("SELECT json_type(?1)", {doc})), kind);
         });
     }
-    // TO_DATE and TO_TIMESTAMP read a string scalar in ISO 8601 (2020-01-02, 2020-01-02T10:11:12.5)
     for (const bool timestamp : {false, true}) {
         JtAdd(e, timestamp ? "TO_TIMESTAMP" : "TO_DATE", TPlMethodKind::mkMember, true, {},
               [timestamp](TPlsqlRunContext &, TJtArgs &a, const std::vector<bool> &) {
                   const QString &doc = JtSelf(a);
-                  const QString type = QString::fromUtf8(JtOne("SELECT json_type(?1)", {doc}));
-                  if (type == QLatin1String("null")) {
-                      return TPlValue();
-                  }
-                  static const QRegularExpression iso(QStringLiteral(
-                      "^(\\d{4}-\\d{2}-\\d{2})(?:[T ](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.(\\d{1,9}))?)?(?:Z|[+-]\\d{2}:?\\d{2})?$"));
-                  const QRegularExpressionMatch m =
-                      type == QLatin1String("text") ? iso.match(JtScalarValue(doc, type, TPlTypeKind::tkString).S) : QRegularExpressionMatch();
-                  if (!m.hasMatch()) {
-                      PlThrow(40587, QStringLiteral("invalid JSON type"));
-                  }
-                  QString time = m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2);
-                  if (time.size() == 5) {
-                      time += QStringLiteral(":00");
-                  }
-                  QString text = m.captured(1) + QLatin1Char(' ') + time;
-                  if (timestamp) {
-                      text += QLatin1Char('.') + (m.captured(3) + QStringLiteral("000000000")).left(9);
-                  }
-                  return TPlValue::Date(text);
+                  return JtIsoDate(doc, QString::fromUtf8(JtOne("SELECT json_type(?1)", {doc})), timestamp);
               });
     }
     JtAdd(e, "PARSE", TPlMethodKind::mkStatic, true, {JtIn("JSN", 2)},

@@ -47,6 +47,7 @@ struct TStorageStmt : TStatementNode {
     TIdent Name;    // the tablespace or rollback segment
     bool Public = false;   // CREATE PUBLIC ROLLBACK SEGMENT
     bool Bigfile = false;
+    bool Smallfile = false; // SMALLFILE named: the database's default type does not apply
     QString Contents = QStringLiteral("PERMANENT"); // PERMANENT, TEMPORARY, UNDO
 
     // CREATE TABLESPACE's files, ALTER TABLESPACE ADD DATAFILE | TEMPFILE
@@ -63,6 +64,24 @@ struct TStorageStmt : TStatementNode {
     std::vector<int> FileOffsets;
     std::optional<long long> Resize;
     std::optional<TStorageAutoExtend> AutoExtend;
+
+    // ALTER DATABASE: OPEN, MOUNT, RECOVER, ADD LOGFILE, ADD LOGFILE MEMBER, DROP LOGFILE,
+    // DROP LOGFILE MEMBER, CLEAR LOGFILE, RENAME FILE, SET DEFAULT TABLESPACE TYPE,
+    // DEFAULT TABLESPACE, DEFAULT TEMPORARY TABLESPACE, RENAME GLOBAL_NAME,
+    // ENABLE / DISABLE BLOCK CHANGE TRACKING
+    QString Recover;                  // DATABASE, TABLESPACE, DATAFILE, LOGFILE, CONTINUE, CANCEL, MANAGED
+    std::vector<TIdent> Tablespaces;  // RECOVER TABLESPACE a, b
+    std::vector<long long> FileNumbers; // RECOVER DATAFILE 4
+    std::vector<int> LogGroups;       // GROUP n of the log clauses (0: none given), one per log
+    std::vector<QStringList> LogMembers; // the members of each log named
+    std::vector<int> LogOffsets;
+    std::optional<long long> LogSize; // ADD LOGFILE .. SIZE n
+    bool LogReuse = false;
+    bool Unarchived = false;          // CLEAR UNARCHIVED LOGFILE
+    QStringList NewFileNames;         // RENAME FILE .. TO 'a', 'b'
+    QString TablespaceType;           // SET DEFAULT BIGFILE | SMALLFILE TABLESPACE
+    QString GlobalName;               // RENAME GLOBAL_NAME TO a.b.c
+    QString TrackingFile;             // ENABLE BLOCK CHANGE TRACKING USING FILE 'f'
 
     // tablespace attributes
     std::optional<long long> MinimumExtent, BlockSize, UniformSize;

@@ -1569,7 +1569,10 @@ TStatementPtr TSqlParser::ParseAssociateStatistics()
         bool any = false;
         do {
             if (AcceptWord("USING")) {
-                as->StatisticsType = ParseObjectName();
+                // USING NULL: no statistics type
+                if (!AcceptWord("NULL")) {
+                    as->StatisticsType = ParseObjectName();
+                }
             } else if (IsWord("DEFAULT") && IsWord("COST", 1)) {
                 Advance();
                 Advance();

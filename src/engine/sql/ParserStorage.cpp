@@ -21,7 +21,7 @@ long long StgSize(TSqlParser &p)
     }
     QString unit;
     p.Advance();
-    if (unit.isEmpty() && p.Current().Kind == TTokenKind::tkIdentifier && p.Current().Offset == p.PrevEnd()) {
+    if (unit.isEmpty() && p.Current().Kind == TTokenKind::tkIdentifier) {
         unit = p.Current().Text;
         if (unit.size() == 1 && QStringLiteral("KMGTPE").contains(unit)) {
             p.Advance();
@@ -274,10 +274,225 @@ void StgAlterTablespace(TSqlParser &p, TStorageStmt &s)
     }
 }
 
-// ALTER DATABASE [name] DATAFILE | TEMPFILE 'f' [, 'g'] RESIZE n | AUTOEXTEND .. | ONLINE | OFFLINE [DROP]
+// A string literal: its text, and its offset in Offsets.
+QString StgString(TSqlParser &p, std::vector<int> *offsets = nullptr)
+{
+    if (p.Current().Kind != TTokenKind::tkString) {
+        p.FailAt(ora::StringLiteralRequired);
+    }
+    if (offsets != nullptr) {
+        offsets->push_back(p.Current().Offset);
+    }
+    const QString text = p.Current().Text;
+    p.Advance();
+    return text;
+}
+
+long long StgInteger(TSqlParser &p)
+{
+    bool ok = false;
+    const long long n = p.Current().Text.toLongLong(&ok);
+    if (p.Current().Kind != TTokenKind::tkNumber || !ok) {
+        p.FailAt(ora::MissingOrInvalidOption);
+    }
+    p.Advance();
+    return n;
+}
+
+// A log named by its group or its members: GROUP n | ('a', 'b') | 'a'
+void StgLogDescriptor(TSqlParser &p, TStorageStmt &s, bool groupRequired = false)
+{
+    s.LogOffsets.push_back(p.Current().Offset);
+    int group = 0;
+    if (p.AcceptWord("GROUP")) {
+        group = int(StgInteger(p));
+    } else if (groupRequired) {
+        p.FailAt(ora::MissingKeyword);
+    }
+    QStringList members;
+    if (group == 0 || p.IsOp("(") || p.Current().Kind == TTokenKind::tkString) {
+        if (p.AcceptOp("(")) {
+            do {
+                members << StgString(p);
+            } while (p.AcceptOp(","));
+            p.ExpectOp(")");
+        } else if (group == 0 || p.Current().Kind == TTokenKind::tkString) {
+            members << StgString(p);
+        }
+    }
+    s.LogGroups.push_back(group);
+    s.LogMembers.push_back(members);
+}
+
+// The clauses after RECOVER's target: UNTIL .., USING BACKUP CONTROLFILE, PARALLEL, TEST ...
+void StgRecoverOptions(TSqlParser &p)
+{
+    while (!p.AtEnd() && !p.IsOp(";")) {
+        if (p.AcceptWord("UNTIL")) {
+            if (p.AcceptWord("TIME")) {
+                StgString(p);
+            } else if (p.AcceptWord("CHANGE")) {
+                StgInteger(p);
+            } else if (p.AcceptWord("CONSISTENT")) {
+                if (p.AcceptWord("WITH")) {
+                    p.ExpectWord("CONTROLFILE");
+                }
+            } else if (!p.AcceptWord("CANCEL")) {
+                p.ExpectWord("CONTROLFILE");
+            }
+        } else if (p.AcceptWord("USING")) {
+            p.ExpectWord("BACKUP");
+            p.ExpectWord("CONTROLFILE");
+        } else if (p.AcceptWord("SNAPSHOT")) {
+            p.ExpectWord("TIME");
+            StgString(p);
+        } else if (p.AcceptWord("PARALLEL")) {
+            if (p.Current().Kind == TTokenKind::tkNumber) {
+                StgInteger(p);
+            }
+        } else if (p.AcceptWord("NOPARALLEL") || p.AcceptWord("TEST")) {
+        } else if (p.AcceptWord("ALLOW")) {
+            StgInteger(p);
+            p.ExpectWord("CORRUPTION");
+        } else {
+            p.FailAt(ora::MissingOrInvalidOption);
+        }
+    }
+}
+
+// RECOVER [AUTOMATIC] [FROM 'place'] { [STANDBY] DATABASE | [STANDBY] TABLESPACE ts, .. |
+// [STANDBY] DATAFILE 'f' | n, .. | LOGFILE 'f' | CONTINUE [DEFAULT] | CANCEL |
+// MANAGED STANDBY DATABASE ... } [UNTIL .., PARALLEL ..]
+void StgRecover(TSqlParser &p, TStorageStmt &s)
+{
+    s.Action = QStringLiteral("RECOVER");
+    p.AcceptWord("AUTOMATIC");
+    if (p.AcceptWord("FROM")) {
+        StgString(p);
+    }
+    if (p.IsWord("MANAGED")) {
+        p.Advance();
+        p.ExpectWord("STANDBY");
+        p.ExpectWord("DATABASE");
+        s.Recover = QStringLiteral("MANAGED");
+        // the options of managed recovery (USING CURRENT LOGFILE, DISCONNECT, CANCEL, FINISH ..)
+        while (!p.AtEnd() && !p.IsOp(";")) {
+            p.Advance();
+        }
+        return;
+    }
+    if (p.AcceptWord("LOGFILE")) {
+        s.Recover = QStringLiteral("LOGFILE");
+        StgString(p);
+        return;
+    }
+    if (p.AcceptWord("CONTINUE")) {
+        s.Recover = QStringLiteral("CONTINUE");
+        p.AcceptWord("DEFAULT");
+        return;
+    }
+    if (p.AcceptWord("CANCEL")) {
+        s.Recover = QStringLiteral("CANCEL");
+        return;
+    }
+    p.AcceptWord("STANDBY");
+    if (p.AcceptWord("TABLESPACE")) {
+        s.Recover = QStringLiteral("TABLESPACE");
+        do {
+            s.Tablespaces.push_back(p.ParseIdentifier());
+        } while (p.AcceptOp(","));
+    } else if (p.AcceptWord("DATAFILE")) {
+        s.Recover = QStringLiteral("DATAFILE");
+        do {
+            if (p.Current().Kind == TTokenKind::tkNumber) {
+                s.FileNumbers.push_back(StgInteger(p));
+            } else {
+                s.FileNames << StgString(p, &s.FileOffsets);
+            }
+        } while (p.AcceptOp(","));
+    } else {
+        // DATABASE may be left out before UNTIL and the other options
+        p.AcceptWord("DATABASE");
+        s.Recover = QStringLiteral("DATABASE");
+    }
+    StgRecoverOptions(p);
+}
+
+// ADD | DROP | CLEAR of online logs and their members.
+void StgLogfileClause(TSqlParser &p, TStorageStmt &s, const QString &verb)
+{
+    p.AcceptWord("STANDBY");
+    p.ExpectWord("LOGFILE");
+    if (verb == QLatin1String("CLEAR")) {
+        s.Action = QStringLiteral("CLEAR LOGFILE");
+        do {
+            StgLogDescriptor(p, s);
+        } while (p.AcceptOp(","));
+        if (p.AcceptWord("UNRECOVERABLE")) {
+            p.ExpectWord("DATAFILE");
+        }
+        return;
+    }
+    if (p.AcceptWord("MEMBER")) {
+        s.Action = verb + QStringLiteral(" LOGFILE MEMBER");
+        do {
+            s.FileNames << StgString(p, &s.FileOffsets);
+            if (verb == QLatin1String("ADD")) {
+                s.LogReuse = p.AcceptWord("REUSE") || s.LogReuse;
+            }
+        } while (p.AcceptOp(","));
+        if (verb == QLatin1String("ADD")) {
+            p.ExpectWord("TO");
+            StgLogDescriptor(p, s);
+        }
+        return;
+    }
+    s.Action = verb + QStringLiteral(" LOGFILE");
+    if (verb == QLatin1String("ADD")) {
+        if (p.AcceptWord("INSTANCE")) {
+            StgString(p);
+        } else if (p.AcceptWord("THREAD")) {
+            StgInteger(p);
+        }
+    }
+    do {
+        StgLogDescriptor(p, s);
+        if (verb == QLatin1String("ADD")) {
+            while (true) {
+                if (p.AcceptWord("SIZE")) {
+                    s.LogSize = StgSize(p);
+                } else if (p.AcceptWord("BLOCKSIZE")) {
+                    StgSize(p);
+                } else if (p.AcceptWord("REUSE")) {
+                    s.LogReuse = true;
+                } else {
+                    break;
+                }
+            }
+        }
+    } while (p.AcceptOp(","));
+}
+
+// Whether the word at the parser opens one of ALTER DATABASE's clauses (else it names the
+// database first).
+bool StgDatabaseClauseAhead(const TSqlParser &p)
+{
+    for (const char *word : {"DATAFILE", "TEMPFILE", "ARCHIVELOG", "NOARCHIVELOG", "OPEN", "MOUNT", "RECOVER", "ADD", "DROP",
+                             "CLEAR", "RENAME", "SET", "DEFAULT", "ENABLE", "DISABLE", "CLOSE", "MOVE", "FORCE", "NO",
+                             "FLASHBACK", "BACKUP", "BEGIN", "END", "GUARD", "REGISTER", "COMMIT", "CONVERT", "PREPARE",
+                             "SWITCHOVER", "FAILOVER", "ACTIVATE", "START", "STOP", "CREATE", "CHARACTER", "NATIONAL",
+                             "INSTANCE", "UPGRADE", "RESET", "SKIP", "FINISH"}) {
+        if (p.IsWord(word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ALTER DATABASE [name] clause
 void StgAlterDatabase(TSqlParser &p, TStorageStmt &s)
 {
-    if (!p.IsWord("DATAFILE") && !p.IsWord("TEMPFILE") && !p.IsWord("ARCHIVELOG") && !p.IsWord("NOARCHIVELOG")) {
+    if (!StgDatabaseClauseAhead(p)) {
         p.ParseIdentifier();
     }
     // ARCHIVELOG [MANUAL] | NOARCHIVELOG
@@ -288,11 +503,160 @@ void StgAlterDatabase(TSqlParser &p, TStorageStmt &s)
         }
         return;
     }
+    // OPEN [READ ONLY | READ WRITE] [RESETLOGS | NORESETLOGS] [UPGRADE | DOWNGRADE]
+    if (p.AcceptWord("OPEN")) {
+        s.Action = QStringLiteral("OPEN");
+        if (p.AcceptWord("READ")) {
+            if (!p.AcceptWord("ONLY")) {
+                p.ExpectWord("WRITE");
+            }
+        }
+        if (!p.AcceptWord("RESETLOGS")) {
+            p.AcceptWord("NORESETLOGS");
+        }
+        if (!p.AcceptWord("UPGRADE")) {
+            p.AcceptWord("DOWNGRADE");
+        }
+        return;
+    }
+    // MOUNT [STANDBY | CLONE DATABASE]
+    if (p.AcceptWord("MOUNT")) {
+        s.Action = QStringLiteral("MOUNT");
+        if (p.AcceptWord("STANDBY") || p.AcceptWord("CLONE")) {
+            p.ExpectWord("DATABASE");
+        }
+        return;
+    }
+    if (p.AcceptWord("RECOVER")) {
+        StgRecover(p, s);
+        return;
+    }
+    // CLOSE [NORMAL | IMMEDIATE]
+    if (p.AcceptWord("CLOSE")) {
+        s.Action = QStringLiteral("CLOSE");
+        if (!p.AcceptWord("NORMAL")) {
+            p.AcceptWord("IMMEDIATE");
+        }
+        return;
+    }
+    // MOVE DATAFILE 'a' | n [TO 'b'] [REUSE] [KEEP]
+    if (p.AcceptWord("MOVE")) {
+        p.ExpectWord("DATAFILE");
+        s.Action = QStringLiteral("MOVE DATAFILE");
+        s.FileKind = QStringLiteral("DATAFILE");
+        if (p.Current().Kind == TTokenKind::tkNumber) {
+            s.FileNumbers.push_back(StgInteger(p));
+        } else {
+            s.FileNames << StgString(p, &s.FileOffsets);
+        }
+        if (p.AcceptWord("TO")) {
+            s.NewFileNames << StgString(p);
+        }
+        while (p.AcceptWord("REUSE") || p.AcceptWord("KEEP")) {
+        }
+        return;
+    }
+    // [NO] FORCE LOGGING
+    if (p.IsWord("FORCE") || (p.IsWord("NO") && p.IsWord("FORCE", 1))) {
+        s.Action = p.AcceptWord("NO") ? QStringLiteral("NO FORCE LOGGING") : QStringLiteral("FORCE LOGGING");
+        p.ExpectWord("FORCE");
+        p.ExpectWord("LOGGING");
+        return;
+    }
+    // Clauses of a database the engine does not model (standby and switchover, flashback,
+    // supplemental logging, controlfile backups, threads, character sets ..): refused naming them.
+    const bool supplemental = (p.IsWord("ADD") || p.IsWord("DROP")) && p.IsWord("SUPPLEMENTAL", 1);
+    const bool edition = p.IsWord("DEFAULT") && p.IsWord("EDITION", 1);
+    const bool timeZone = p.IsWord("SET") && !p.IsWord("DEFAULT", 1);
+    const bool thread = (p.IsWord("ENABLE") || p.IsWord("DISABLE")) && !p.IsWord("BLOCK", 1);
+    static const char *const unmodelled[] = {"FLASHBACK", "BACKUP", "BEGIN", "END", "GUARD", "REGISTER", "COMMIT",
+                                             "CONVERT", "PREPARE", "SWITCHOVER", "FAILOVER", "ACTIVATE", "START",
+                                             "STOP", "CREATE", "CHARACTER", "NATIONAL", "INSTANCE", "UPGRADE",
+                                             "RESET", "SKIP", "FINISH"};
+    bool other = supplemental || edition || timeZone || thread;
+    for (const char *word : unmodelled) {
+        other = other || p.IsWord(word);
+    }
+    if (other) {
+        QStringList words;
+        for (int i = 0; i < 3 && p.Peek(i).Kind == TTokenKind::tkIdentifier; ++i) {
+            words << p.Peek(i).Text.toUpper();
+        }
+        p.FailAt(ora::UnimplementedFeature, QStringLiteral("ALTER DATABASE %1").arg(words.join(QLatin1Char(' '))));
+    }
+    if (p.AcceptWord("ADD") || p.AcceptWord("DROP") || p.AcceptWord("CLEAR")) {
+        const QString verb = p.Peek(-1).Text.toUpper();
+        if (verb == QLatin1String("CLEAR")) {
+            p.AcceptWord("UNARCHIVED");
+            s.Unarchived = p.Peek(-1).Text.toUpper() == QLatin1String("UNARCHIVED");
+        }
+        StgLogfileClause(p, s, verb);
+        return;
+    }
+    if (p.AcceptWord("RENAME")) {
+        if (p.AcceptWord("GLOBAL_NAME")) {
+            // RENAME GLOBAL_NAME TO database[.domain ...]
+            p.ExpectWord("TO");
+            s.Action = QStringLiteral("RENAME GLOBAL_NAME");
+            s.GlobalName = p.ParseIdentifier().Name;
+            while (p.AcceptOp(".")) {
+                s.GlobalName += QLatin1Char('.') + p.ParseIdentifier().Name;
+            }
+            return;
+        }
+        // RENAME FILE 'a', 'b' TO 'c', 'd'
+        p.ExpectWord("FILE");
+        s.Action = QStringLiteral("RENAME FILE");
+        do {
+            s.FileNames << StgString(p, &s.FileOffsets);
+        } while (p.AcceptOp(","));
+        p.ExpectWord("TO");
+        do {
+            s.NewFileNames << StgString(p);
+        } while (p.AcceptOp(","));
+        return;
+    }
+    // SET DEFAULT BIGFILE | SMALLFILE TABLESPACE
+    if (p.AcceptWord("SET")) {
+        p.ExpectWord("DEFAULT");
+        if (!p.AcceptWord("BIGFILE")) {
+            p.ExpectWord("SMALLFILE");
+        }
+        s.TablespaceType = p.Peek(-1).Text.toUpper();
+        p.ExpectWord("TABLESPACE");
+        s.Action = QStringLiteral("SET DEFAULT TABLESPACE TYPE");
+        return;
+    }
+    // DEFAULT [TEMPORARY] TABLESPACE name
+    if (p.AcceptWord("DEFAULT")) {
+        s.Action = p.AcceptWord("TEMPORARY") ? QStringLiteral("DEFAULT TEMPORARY TABLESPACE") : QStringLiteral("DEFAULT TABLESPACE");
+        p.ExpectWord("TABLESPACE");
+        s.Name = p.ParseIdentifier();
+        return;
+    }
+    // ENABLE BLOCK CHANGE TRACKING [USING FILE 'f' [REUSE]] | DISABLE BLOCK CHANGE TRACKING
+    if (p.AcceptWord("ENABLE") || p.AcceptWord("DISABLE")) {
+        s.Action = p.Peek(-1).Text.toUpper() + QStringLiteral(" BLOCK CHANGE TRACKING");
+        p.ExpectWord("BLOCK");
+        p.ExpectWord("CHANGE");
+        p.ExpectWord("TRACKING");
+        if (s.Action.startsWith(QLatin1String("ENABLE")) && p.AcceptWord("USING")) {
+            p.ExpectWord("FILE");
+            s.TrackingFile = StgString(p);
+            p.AcceptWord("REUSE");
+        }
+        return;
+    }
     if (!p.AcceptWord("DATAFILE") && !p.AcceptWord("TEMPFILE")) {
         p.FailAt(ora::MissingOrInvalidOption);
     }
-    s.FileKind = p.Peek(-1).Text;
+    s.FileKind = p.Peek(-1).Text.toUpper();
     do {
+        // a file by its name or its number
+        if (p.Current().Kind == TTokenKind::tkNumber) {
+            s.FileNumbers.push_back(StgInteger(p));
+            continue;
+        }
         if (p.Current().Kind != TTokenKind::tkString) {
             p.FailAt(ora::StringLiteralRequired);
         }
@@ -352,10 +716,7 @@ bool StorageStatementAhead(const TSqlParser &p, const QString &verb)
 {
     if (verb == QLatin1String("ALTER")) {
         return p.IsWord("TABLESPACE") || (p.IsWord("ROLLBACK") && p.IsWord("SEGMENT", 1)) ||
-               (p.IsWord("DATABASE") && (p.IsWord("DATAFILE", 1) || p.IsWord("TEMPFILE", 1) ||
-                                         p.IsWord("DATAFILE", 2) || p.IsWord("TEMPFILE", 2) ||
-                                         p.IsWord("ARCHIVELOG", 1) || p.IsWord("NOARCHIVELOG", 1) ||
-                                         p.IsWord("ARCHIVELOG", 2) || p.IsWord("NOARCHIVELOG", 2)));
+               (p.IsWord("DATABASE") && !p.IsWord("LINK", 1));
     }
     if (verb == QLatin1String("DROP")) {
         return p.IsWord("TABLESPACE") || (p.IsWord("ROLLBACK") && p.IsWord("SEGMENT", 1));
@@ -391,7 +752,7 @@ TStatementPtr ParseStorageStatement(TSqlParser &p, const QString &verb)
         if (p.AcceptWord("BIGFILE")) {
             s->Bigfile = true;
         } else {
-            p.AcceptWord("SMALLFILE");
+            s->Smallfile = p.AcceptWord("SMALLFILE");
         }
         if (p.AcceptWord("TEMPORARY") || p.AcceptWord("UNDO")) {
             s->Contents = p.Peek(-1).Text;

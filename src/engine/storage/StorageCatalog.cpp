@@ -66,4 +66,16 @@ QString SegmentTablespace(sqlite3 *db, long long objectId)
 }
 
 
+QString DatabaseSetting(sqlite3 *db, const char *key, const QString &fallback)
+{
+    const QVariant v = SqlScalar(db, QStringLiteral("SELECT value FROM brv_meta WHERE key = ?"), {QString::fromLatin1(key)});
+    return v.isValid() && !v.isNull() ? v.toString() : fallback;
+}
+
+QString DatabaseDefaultTablespace(sqlite3 *db, bool temporary)
+{
+    return temporary ? DatabaseSetting(db, "db.default_temp_tablespace", QStringLiteral("TEMP"))
+                     : DatabaseSetting(db, "db.default_tablespace", QStringLiteral("USERS"));
+}
+
 } // namespace engine

@@ -23,4 +23,10 @@ void CreateStorageCatalog(sqlite3 *db);
 // default (SYSTEM for SYS and SYSTEM).
 QString SegmentTablespace(sqlite3 *db, long long objectId);
 
+// A setting of the database that ALTER DATABASE changes (brv_meta key "db.*"), or fallback.
+QString DatabaseSetting(sqlite3 *db, const char *key, const QString &fallback);
+// The database's default permanent or temporary tablespace (USERS and TEMP until ALTER
+// DATABASE DEFAULT [TEMPORARY] TABLESPACE names others).
+QString DatabaseDefaultTablespace(sqlite3 *db, bool temporary);
+
 } // namespace engine

@@ -745,6 +745,10 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             name = call.Name.back().Name;
         }
     }
+    // TRANSFORM names the XMLTYPE method only on an XMLTYPE value (a function of that name may exist)
+    if (self && self->Type.Code == TOraTypeCode::otXmlType && name == QLatin1String("TRANSFORM")) {
+        name = QStringLiteral("XMLTYPE.TRANSFORM");
+    }
     // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row)
     if (name == QLatin1String("VALUE") && call.Args.size() == 1 && !self) {
         if (const auto *ref = call.Args[0].Value->As<TColumnRefExpr>(); ref != nullptr && ref->Parts.size() == 1) {
