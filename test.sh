@@ -20,8 +20,9 @@ status=${PIPESTATUS[0]}
 set -e
 done_at=$(date +%s)
 # The ten slowest tests, so that the next slow one is seen (ctest's own lines: "... name ... 12.34 sec").
+# awk reads the whole list: a reader that stops early would fail the run with the writer's SIGPIPE.
 echo "Slowest tests:"
 sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$BUILD/ctest.log" |
-  sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
+  sort -rn | awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }'
 echo "Build: $((built - start)) s, tests: $((done_at - built)) s"
 exit $status

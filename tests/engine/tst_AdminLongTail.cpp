@@ -537,6 +537,12 @@ private slots:
             << "ORA-01511" << files << "ts_r01.dbf:2097152";
         QTest::newRow("DATAFILE RESIZE with the unit apart from the number")
             << false << QStringList{offlineTs, "alter database datafile 'ts_r01.dbf' resize 10 M"} << "" << files << "ts_r01.dbf:10485760";
+        // A file made under a relative name, resized by the full name DBA_DATA_FILES shows.
+        QTest::newRow("DATAFILE RESIZE by the name the dictionary shows")
+            << false
+            << QStringList{offlineTs, "begin for f in (select file_name from dba_data_files where tablespace_name = 'TS_R') loop "
+                                      "execute immediate 'alter database datafile ''' || f.file_name || ''' resize 3m'; end loop; end;"}
+            << "" << files << "ts_r01.dbf:3145728";
         QTest::newRow("DATAFILE RESIZE of a file that is not in the database")
             << false << QStringList{"alter database datafile 'diskb:tbs_f5.dat' resize 10 M"} << "ORA-01516" << files << "";
         QTest::newRow("SET DEFAULT BIGFILE TABLESPACE: new tablespaces are bigfile unless SMALLFILE is said")

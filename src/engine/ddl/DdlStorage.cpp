@@ -301,12 +301,17 @@ struct TStgFileInfo {
 
 TStgFileInfo StgFindFile(sqlite3 *db, const QString &name, int offset)
 {
-    TSqlStmt q(db, QStringLiteral("SELECT tablespace_name, temp, file_id FROM brv_files WHERE file_name = ?"));
-    q.BindAll({name});
-    if (!q.Step()) {
-        StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(name), offset);
+    // A file made under a relative name is shown (DBA_DATA_FILES, V$DATAFILE) with the
+    // database's folder in front: either name finds it.
+    for (const char *sql : {"SELECT tablespace_name, temp, file_id FROM brv_files WHERE file_name = ?",
+                            "SELECT tablespace_name, temp, file_id FROM brv_dict_files WHERE file_name = ?"}) {
+        TSqlStmt q(db, QString::fromLatin1(sql));
+        q.BindAll({name});
+        if (q.Step()) {
+            return {q.Text(0), q.Text(1) == QLatin1String("Y"), q.Int(2)};
+        }
     }
-    return {q.Text(0), q.Text(1) == QLatin1String("Y"), q.Int(2)};
+    StgFail(1516, QStringLiteral("nonexistent log file, data file, or temporary file \"%1\"").arg(name), offset);
 }
 
 
