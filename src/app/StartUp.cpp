@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "browser/BrowserFrames.h"
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
 #include "browser/BrowserMaterializedViewLogs.h"
@@ -100,30 +101,7 @@ void RegisterProgramUnits()
     RegisterParameterManager();
     RegisterBrowserManager();
     RegisterTableDataNavigator();
-    RegisterTableBrowserFrame();
-    RegisterMiscBrowserFrames();
-    RegisterJobsBrowserFrame();
-    RegisterSchedulerBrowserFrames();
-    RegisterQueuesBrowserFrame();
-    RegisterTableSpacesBrowserFrame();
-    RegisterRecycleBinBrowserFrame();
-    RegisterUsersBrowserFrame();
-    RegisterRolesBrowserFrame();
-    RegisterProfilesBrowserFrame();
-    RegisterRollbackSegmentsBrowserFrame();
-    RegisterDBLinksBrowserFrame();
-    RegisterDirectoriesBrowserFrame();
-    RegisterViewBrowserFrame();
-    RegisterProcBrowserFrame();
-    RegisterTriggerIndexConstraintFrames();
-    RegisterMaterializedViewBrowserFrame();
-    RegisterMaterializedViewLogBrowserFrame();
-    RegisterClusterBrowserFrame();
-    RegisterJavaBrowserFrame();
-    RegisterLibraryBrowserFrame();
-    RegisterIndexTypeBrowserFrame();
-    RegisterDimensionBrowserFrame();
-    RegisterOutlineBrowserFrame();
+    RegisterBrowserFrames();
     RegisterExportSourceDialog();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();

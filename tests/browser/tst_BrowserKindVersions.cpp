@@ -2,6 +2,7 @@
 
 #include "BrowserTestFrames.h"
 
+#include "browser/BrowserFrames.h"
 #include "browser/BrowserClusters.h"
 #include "browser/BrowserDBLinks.h"
 #include "browser/BrowserDimensions.h"
@@ -43,30 +44,7 @@ namespace
 // The program's own frames, as the application registers them at start.
 void RegisterProgramFrames()
 {
-    RegisterTableBrowserFrame();
-    RegisterMiscBrowserFrames();
-    RegisterJobsBrowserFrame();
-    RegisterSchedulerBrowserFrames();
-    RegisterQueuesBrowserFrame();
-    RegisterTableSpacesBrowserFrame();
-    RegisterRecycleBinBrowserFrame();
-    RegisterUsersBrowserFrame();
-    RegisterRolesBrowserFrame();
-    RegisterProfilesBrowserFrame();
-    RegisterRollbackSegmentsBrowserFrame();
-    RegisterDBLinksBrowserFrame();
-    RegisterDirectoriesBrowserFrame();
-    RegisterViewBrowserFrame();
-    RegisterProcBrowserFrame();
-    RegisterTriggerIndexConstraintFrames();
-    RegisterMaterializedViewBrowserFrame();
-    RegisterMaterializedViewLogBrowserFrame();
-    RegisterClusterBrowserFrame();
-    RegisterJavaBrowserFrame();
-    RegisterLibraryBrowserFrame();
-    RegisterIndexTypeBrowserFrame();
-    RegisterDimensionBrowserFrame();
-    RegisterOutlineBrowserFrame();
+    RegisterBrowserFrames();
 }
 
 // A connection to an embedded database that calls itself a server of Version.

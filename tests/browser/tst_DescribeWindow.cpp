@@ -3,6 +3,7 @@
 #include "BrowserTestFrames.h"
 #include "SourceTestFrames.h"
 
+#include "browser/BrowserFrames.h"
 #include "browser/BrowserClusters.h"
 #include "browser/BrowserDBLinks.h"
 #include "browser/BrowserDimensions.h"
@@ -61,30 +62,7 @@ void RegisterTestFrames()
 // The program's own frames, as the application registers them at start.
 void RegisterProgramFrames()
 {
-    RegisterTableBrowserFrame();
-    RegisterMiscBrowserFrames();
-    RegisterJobsBrowserFrame();
-    RegisterSchedulerBrowserFrames();
-    RegisterQueuesBrowserFrame();
-    RegisterTableSpacesBrowserFrame();
-    RegisterRecycleBinBrowserFrame();
-    RegisterUsersBrowserFrame();
-    RegisterRolesBrowserFrame();
-    RegisterProfilesBrowserFrame();
-    RegisterRollbackSegmentsBrowserFrame();
-    RegisterDBLinksBrowserFrame();
-    RegisterDirectoriesBrowserFrame();
-    RegisterViewBrowserFrame();
-    RegisterProcBrowserFrame();
-    RegisterTriggerIndexConstraintFrames();
-    RegisterMaterializedViewBrowserFrame();
-    RegisterMaterializedViewLogBrowserFrame();
-    RegisterClusterBrowserFrame();
-    RegisterJavaBrowserFrame();
-    RegisterLibraryBrowserFrame();
-    RegisterIndexTypeBrowserFrame();
-    RegisterDimensionBrowserFrame();
-    RegisterOutlineBrowserFrame();
+    RegisterBrowserFrames();
 }
 
 // The DDL generator the source pages use, for the test's life.

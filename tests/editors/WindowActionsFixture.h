@@ -5,6 +5,7 @@
 // and looks for the effect its row names. An error box the row does not name fails the row, so an
 // action that only reports a fault cannot pass as one that works.
 
+#include "browser/BrowserFrames.h"
 #include "browser/DescribeWindow.h"
 #include "browser/PickerTableFrames.h"
 #include "browser/BrowserManager.h"
@@ -1635,30 +1636,7 @@ public:
     TBrowserActionsFixture()
     {
         RegisterTableDataNavigator();
-        RegisterTableBrowserFrame();
-        RegisterMiscBrowserFrames();
-        RegisterJobsBrowserFrame();
-        RegisterSchedulerBrowserFrames();
-        RegisterQueuesBrowserFrame();
-        RegisterTableSpacesBrowserFrame();
-        RegisterRecycleBinBrowserFrame();
-        RegisterUsersBrowserFrame();
-        RegisterRolesBrowserFrame();
-        RegisterProfilesBrowserFrame();
-        RegisterRollbackSegmentsBrowserFrame();
-        RegisterDBLinksBrowserFrame();
-        RegisterDirectoriesBrowserFrame();
-        RegisterViewBrowserFrame();
-        RegisterProcBrowserFrame();
-        RegisterTriggerIndexConstraintFrames();
-        RegisterMaterializedViewBrowserFrame();
-        RegisterMaterializedViewLogBrowserFrame();
-        RegisterClusterBrowserFrame();
-        RegisterJavaBrowserFrame();
-        RegisterLibraryBrowserFrame();
-        RegisterIndexTypeBrowserFrame();
-        RegisterDimensionBrowserFrame();
-        RegisterOutlineBrowserFrame();
+        RegisterBrowserFrames();
         RegisterExportSourceDialog();
         RegisterSchemaBrowserPanel();
         RegisterPLSQLEditorPanel();
