@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "ExporterTestUtil.h"
+
 #include "SchemaCompareFixture.h"
 
 #include "../editors/DialogScript.h"
@@ -40,14 +42,7 @@ private slots:
     void settings_button_shows_the_compare_page_alone();
 
 private:
-    template <class T> T *W(const char *Name)
-    {
-        T *w = FWindow->findChild<T *>(QString::fromLatin1(Name));
-        if (!w) {
-            qFatal("no widget %s", Name);
-        }
-        return w;
-    }
+    template <class T> T *W(const char *Name) { return RequireNamedChild<T>(FWindow.get(), Name); }
     // The window on the reference connection, the page's sides on CMPA and TargetSchema.
     void Open(const QString &TargetSchema = QStringLiteral("CMPB"));
     // The tree's texts: top-level nodes, their children indented by two blanks.
@@ -61,14 +56,6 @@ private:
 
 namespace
 {
-
-class TCompareErrorRecorder : public TDialogManagerSeam
-{
-public:
-    void ShowMessage(QWidget *, const QString &Text) override { Errors->append(Text); }
-    void ShowError(QWidget *, const QString &Text) override { Errors->append(Text); }
-    static inline QStringList *Errors = nullptr;
-};
 
 QString Body(const QString &Statement)
 {
@@ -84,8 +71,8 @@ QString Body(const QString &Statement)
 void tst_SchemaComparePage::init()
 {
     FErrors.clear();
-    TCompareErrorRecorder::Errors = &FErrors;
-    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TCompareErrorRecorder>(); });
+    TRecordedBoxes::Errors = &FErrors;
+    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRecordedBoxes>(); });
     FreeDialogManager();
     FDb = std::make_unique<TSchemaCompareFixture>();
     FDialogs = std::make_unique<TDialogScript>();
@@ -98,7 +85,7 @@ void tst_SchemaComparePage::cleanup()
     FDb.reset();
     TSeam<TDialogManagerSeam>::SetFactory({});
     FreeDialogManager();
-    TCompareErrorRecorder::Errors = nullptr;
+    TRecordedBoxes::Errors = nullptr;
 }
 
 void tst_SchemaComparePage::Open(const QString &TargetSchema)

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "ExporterTestUtil.h"
+
 #include "ScriptFixture.h"
 
 #include "../editors/DialogScript.h"
@@ -42,14 +44,7 @@ private slots:
     void expand_and_collapse_all_below_the_selection();
 
 private:
-    template <class T> T *W(const char *Name)
-    {
-        T *w = FWindow->findChild<T *>(QString::fromLatin1(Name));
-        if (!w) {
-            qFatal("no widget %s", Name);
-        }
-        return w;
-    }
+    template <class T> T *W(const char *Name) { return RequireNamedChild<T>(FWindow.get(), Name); }
     void Search(const QString &Text);
     // The tree as a user reads it, every object expanded: one node a line, indented by level.
     QString TreeText();
@@ -64,14 +59,6 @@ private:
 
 namespace
 {
-
-class TErrorRecorder : public TDialogManagerSeam
-{
-public:
-    void ShowMessage(QWidget *, const QString &Text) override { Errors->append(Text); }
-    void ShowError(QWidget *, const QString &Text) override { Errors->append(Text); }
-    static inline QStringList *Errors = nullptr;
-};
 
 // Stored code as users write it: hits on the first line, in the middle, and two hits far apart.
 const char *const Sources[] = {
@@ -132,8 +119,8 @@ void DoubleClick(QTreeView *Tree, const QModelIndex &Index)
 void tst_ScriptExporterSearch::init()
 {
     FErrors.clear();
-    TErrorRecorder::Errors = &FErrors;
-    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TErrorRecorder>(); });
+    TRecordedBoxes::Errors = &FErrors;
+    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRecordedBoxes>(); });
     FreeDialogManager();
     FDb = std::make_unique<TScriptFixture>();
     // The describe window's source pages come from the program's generator.
@@ -161,7 +148,7 @@ void tst_ScriptExporterSearch::cleanup()
     OracleScriptGenerator = FSavedGenerator;
     TSeam<TDialogManagerSeam>::SetFactory({});
     FreeDialogManager();
-    TErrorRecorder::Errors = nullptr;
+    TRecordedBoxes::Errors = nullptr;
 }
 
 void tst_ScriptExporterSearch::Search(const QString &Text)

@@ -48,11 +48,6 @@ private:
     TScriptGeneratorSeam *FSavedGenerator = nullptr;
 };
 
-namespace
-{
-
-} // namespace
-
 void tst_ScriptExporterWindow::init()
 {
     FErrors.clear();
