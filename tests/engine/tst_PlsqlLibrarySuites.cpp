@@ -316,6 +316,83 @@ private slots:
                "  app_ctx_pkg.clear_it; dbms_output.put_line(nvl(sys_context('APP_CTX', 'LEVEL'), 'cleared')); end;"
             << "debug|cleared";
     }
+    // Syntax that real code still carries.
+    void syntax_data()
+    {
+        AddColumns();
+        QTest::newRow("RESULT_CACHE RELIES_ON")
+            << QStringList{"create table rates (code varchar2(3), rate number)", "insert into rates values ('EUR', 1.1)",
+                           "create function rate_of(p varchar2) return number result_cache relies_on (rates) is\n"
+                           "  r number; begin select rate into r from rates where code = p; return r; end;",
+                           "create package fx as function rate(p varchar2) return number result_cache; end;",
+                           "create package body fx as\n"
+                           "  function rate(p varchar2) return number result_cache relies_on (rates, rates) is\n"
+                           "  begin return rate_of(p) * 2; end;\nend;"}
+            << "begin dbms_output.put_line(rate_of('EUR') || ' ' || fx.rate('EUR')); end;" << "1.1 2.2";
+    }
+    void syntax() { Run(); }
+
+    // What a logging library and a unit-testing framework call to capture output and messages.
+    void outputAndMessages_data()
+    {
+        AddColumns();
+        QTest::newRow("DBMS_OUTPUT.GET_LINES into SYS.DBMSOUTPUT_LINESARRAY")
+            << QStringList()
+            << "declare l sys.dbmsoutput_linesarray; n integer := 10;\nbegin\n"
+               "  dbms_output.put_line('first'); dbms_output.put_line('second');\n"
+               "  dbms_output.get_lines(l, n);\n"
+               "  dbms_output.put_line(n || ' ' || l(1) || ' ' || l(2));\nend;"
+            << "2 first second";
+        QTest::newRow("UTL_LMS.FORMAT_MESSAGE")
+            << QStringList()
+            << "begin dbms_output.put_line(utl_lms.format_message('Expected %s, got %d (100%%)', 'abc', 42)); end;"
+            << "Expected abc, got 42 (100%)";
+        QTest::newRow("UTL_LMS.GET_MESSAGE")
+            << QStringList()
+            << "declare m varchar2(200); r pls_integer;\nbegin\n"
+               "  r := utl_lms.get_message(1403, 'rdbms', 'ora', null, m); dbms_output.put_line(r || ' ' || m);\nend;"
+            << "0 no data found";
+    }
+    void outputAndMessages() { Run(); }
+
+    // The PL/SQL Web Toolkit outside a web request: HTP buffers the page that OWA.GET_PAGE and
+    // OWA_UTIL.SHOWPAGE return.
+    void webToolkit_data()
+    {
+        AddColumns();
+        QTest::newRow("HTP lines shown through DBMS_OUTPUT")
+            << QStringList()
+            << "begin htp.htmlopen; htp.print('<p>one'); htp.prn('two '); htp.p('three'); htp.bold('b');\n"
+               "  htp.header(2, 'Title'); htp.anchor('http://x', 'link'); htp.htmlclose; owa_util.showpage;\n"
+               "  owa_util.showpage; end;"
+            << "<HTML>|<p>one|two three|<B>b</B>|<H2>Title</H2>|<A HREF=\"http://x\">link</A>|</HTML>";
+        QTest::newRow("OWA.GET_PAGE hands the rows out")
+            << QStringList()
+            << "declare page htp.htbuf_arr; rows integer := 10;\nbegin\n"
+               "  htp.p('alpha'); htp.prn('beta'); owa.get_page(page, rows);\n"
+               "  dbms_output.put_line(rows || ' [' || page(1) || '] [' || page(2) || ']');\n"
+               "  rows := 10; owa.get_page(page, rows); dbms_output.put_line(rows);\nend;"
+            << "2 [alpha\n] [beta]|0";
+        QTest::newRow("HTF returns the tags")
+            << QStringList()
+            << "begin dbms_output.put_line(htf.tabledata('x') || htf.italic('i', 'class=\"c\"') || htf.escape_sc('<a&\"b\">')); end;"
+            << "<TD>x</TD><I class=\"c\">i</I>&lt;a&amp;&quot;b&quot;&gt;";
+        QTest::newRow("GET_CGI_ENV outside a request")
+            << QStringList()
+            << "declare v varchar2(100);\nbegin v := owa_util.get_cgi_env('REQUEST_METHOD');\n"
+               "exception when value_error then dbms_output.put_line('no request'); end;"
+            << "no request";
+        QTest::newRow("GET_CGI_ENV after INIT_CGI_ENV")
+            << QStringList()
+            << "declare names owa.vc_arr; vals owa.vc_arr;\nbegin\n"
+               "  names(1) := 'REQUEST_METHOD'; vals(1) := 'GET'; names(2) := 'SERVER_NAME'; vals(2) := 'host';\n"
+               "  owa.init_cgi_env(2, names, vals);\n"
+               "  dbms_output.put_line(owa_util.get_cgi_env('request_method') || ' ' || owa_util.get_cgi_env('SERVER_NAME') || ' ' ||\n"
+               "    nvl(owa_util.get_cgi_env('QUERY_STRING'), 'none'));\nend;"
+            << "GET host none";
+    }
+    void webToolkit() { Run(); }
+
     void builtins()
     {
         auto system = TSession::Logon(FSession->Database(), QStringLiteral("system"), QStringLiteral("manager"));

@@ -3,6 +3,7 @@
 // The PL/SQL side of a session: what the statement layer calls for PL/SQL text, and the
 // per-session state (DBMS_OUTPUT buffer).
 
+#include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include <QString>
