@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -146,6 +147,16 @@ TfrePanelDiagramBuilder::TfrePanelDiagramBuilder(QWidget *owner, TBrenvoModule *
 TfrePanelDiagramBuilder::~TfrePanelDiagramBuilder()
 {
     SetDestroying();
+    // The drawing area goes before the diagram does. What the base classes do when a window
+    // closes (the next window brought forward, the menus and lists rebuilt) may paint the window
+    // at once, and a paint of the drawing area after this body would draw a diagram that is gone.
+    if (sbxDiagram) {
+        sbxDiagram->viewport()->removeEventFilter(this);
+        QScrollArea *area = std::exchange(sbxDiagram, nullptr);
+        pbxDiagram = nullptr;
+        pnlHelp = nullptr;
+        delete area;
+    }
     FSelectedTables.clear();
 }
 
@@ -324,6 +335,9 @@ void TfrePanelDiagramBuilder::UpdateActions()
 
 void TfrePanelDiagramBuilder::UpdateHelpPanel()
 {
+    if (!pnlHelp) {
+        return;
+    }
     pnlHelp->setVisible(FDiagram->TableCount() == 0);
     pnlHelp->raise();
 }
@@ -335,7 +349,9 @@ void TfrePanelDiagramBuilder::SetModified()
 
 void TfrePanelDiagramBuilder::Repaint()
 {
-    pbxDiagram->update();
+    if (pbxDiagram) {
+        pbxDiagram->update();
+    }
 }
 
 TDiagramTable *TfrePanelDiagramBuilder::PopupTable() const
@@ -364,6 +380,9 @@ void TfrePanelDiagramBuilder::SetConnection(TConnID Value)
 void TfrePanelDiagramBuilder::Paint(QPainter *Painter, const QRect &Exposed)
 {
     Painter->fillRect(Exposed, Qt::white);
+    if (!FDiagram || IsDestroying()) {
+        return;
+    }
     FDiagramDrawer.Draw(Painter, {0, 0, pbxDiagram->width(), pbxDiagram->height()}, FDiagram.get(),
                         FCurrentScale, FSelectedTables, Exposed);
 }
@@ -384,6 +403,9 @@ void TfrePanelDiagramBuilder::MeasureUndrawnTables()
 
 void TfrePanelDiagramBuilder::UpdateDrawingAreaSize()
 {
+    if (!pbxDiagram) {
+        return;
+    }
     MeasureUndrawnTables();
     const QPoint extent = DiagramExtent(*FDiagram, 0);
     const QSize client = sbxDiagram->viewport()->size();
@@ -565,7 +587,7 @@ bool TfrePanelDiagramBuilder::Wheel(QWheelEvent *Event)
 
 bool TfrePanelDiagramBuilder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sbxDiagram->viewport()) {
+    if (sbxDiagram && watched == sbxDiagram->viewport()) {
         if (event->type() == QEvent::Resize) {
             UpdateDrawingAreaSize();
         } else if (event->type() == QEvent::Wheel) {

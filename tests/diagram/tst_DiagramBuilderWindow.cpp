@@ -8,6 +8,8 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramPrintDialog.h"
 #include "diagram/DiagramSqlBuilder.h"
+#include "workspace/ModuleTaskbar.h"
+#include "workspace/Navigator.h"
 
 #include <QMimeData>
 #include <QPushButton>
@@ -123,7 +125,114 @@ class tst_DiagramBuilderWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The main window as the program builds it, with its taskbar and navigator.
+        RegisterModuleTaskbar();
+        RegisterNavigator();
+    }
     void init() { REQUIRE_EMBEDDED_DRIVER(); }
+
+    void closing_by_every_route_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("diagram");
+        for (const char *route :
+             {"Close module", "caption button", "taskbar", "navigator", "connection end"}) {
+            for (const char *diagram : {"empty", "saved", "modified, No", "modified, Cancel"}) {
+                QTest::addRow("%s, %s", route, diagram) << route << diagram;
+            }
+        }
+    }
+    void closing_by_every_route()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, diagram);
+        TDiagramWindowFixture f;
+        if (diagram != QLatin1String("empty")) {
+            f.Add({"DEPT", "EMP"}, {{20, 20}, {300, 20}});
+            f.Click(f.Header(f.T("EMP")));
+        }
+        if (diagram == QLatin1String("saved")) {
+            const QString file = f.Dir.filePath("saved.bdx");
+            TdtmDiagramLoader().SaveToFile(file, *f.D());
+            f.W->LoadFromFile(file);
+        }
+        QCOMPARE(f.W->IsModified(), diagram.startsWith(QLatin1String("modified")));
+        const bool cancel = diagram.endsWith(QLatin1String("Cancel"));
+        // The diagram's question gets the row's answer; every other one the standard No.
+        QStringList asked;
+        f.F.Answerer.Custom = [cancel, &asked](QDialog *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            if (!box || !box->text().startsWith(QLatin1String("The diagram "))) {
+                return false;
+            }
+            asked << box->text();
+            box->button(cancel ? QMessageBox::Cancel : QMessageBox::No)->click();
+            return true;
+        };
+        QPointer<TfrePanelDiagramBuilder> window = f.W;
+        ModulePanelManager->ActivatePanel(window);
+        QApplication::processEvents();
+        // The drawing area has something to paint when the close comes.
+        window->pbxDiagram->update();
+        TfrmMain *main = f.F.Main.get();
+        if (route == QLatin1String("Close module")) {
+            auto *close = main->findChild<QAction *>(QStringLiteral("acCloseWindow"));
+            QTRY_VERIFY(close->isEnabled());
+            close->trigger();
+        } else if (route == QLatin1String("caption button")) {
+            auto *button = main->findChild<QToolButton *>(QStringLiteral("imgCloseWindow"));
+            QTRY_VERIFY(button->isEnabled());
+            button->click();
+        } else if (route == QLatin1String("taskbar")) {
+            auto *bar = qobject_cast<TfreModuleTaskbar *>(main->mtbMain);
+            QVERIFY(bar);
+            QToolButton *button = nullptr;
+            QTRY_VERIFY([&] {
+                for (QToolButton *b : bar->WindowButtons()) {
+                    if (TfreModuleTaskbar::ButtonWindow(b) == window) {
+                        button = b;
+                    }
+                }
+                return button != nullptr;
+            }());
+            bar->PopupForButton(button, QPoint(2, 2));
+            bar->acnCloseModule->trigger();
+            bar->apmModule->close();
+        } else if (route == QLatin1String("navigator")) {
+            auto *navigator = qobject_cast<TfreNavigator *>(main->nvrMain);
+            QVERIFY(navigator);
+            const TNavigatorNode *node = nullptr;
+            for (const auto &n : navigator->Model()->Root(nntWindowRoot)->Children) {
+                if (n->Object == window) {
+                    node = n.get();
+                }
+            }
+            QVERIFY(node);
+            navigator->SelectNode(node);
+            navigator->acCloseWindow->trigger();
+        } else {
+            auto *actions = dynamic_cast<TdtmConnections *>(dtmConnections);
+            actions->SetActionsConnectionId(f.F.ConnID);
+            actions->UpdateActions();
+            actions->acnEndThisConnection->trigger();
+        }
+        // Whatever the close left to paint is painted.
+        QTest::qWait(50);
+        QCOMPARE(asked.size(), diagram.startsWith(QLatin1String("modified")) ? 1 : 0);
+        if (cancel) {
+            QVERIFY(window);
+            QCOMPARE(window->Diagram()->TableCount(), 2);
+            QVERIFY(window->IsModified());
+            window->pbxDiagram->repaint();
+        } else {
+            QVERIFY(!window);
+        }
+        QVERIFY(main->isVisible());
+        QVERIFY2(!f.F.Answerer.SeenTexts().join(u'|').contains(QLatin1String("error box")),
+                 qPrintable(f.F.Answerer.SeenTexts().join(u'|')));
+    }
 
     void added_tables_bring_columns_keys_and_connectors()
     {
