@@ -652,26 +652,73 @@ void TfrePanelDiagramBuilder::ReloadForeignKeys()
 void TfrePanelDiagramBuilder::AddTables(const QString &SchemaName, const QStringList &TableNames)
 {
     SetModified();
+    QList<TDiagramTable *> added;
     try {
         for (const QString &name : TableNames) {
             if (FDiagram->FindTable(SchemaName, name) == nullptr) {
-                LoadTableColumns(FDiagram->AddTable(SchemaName, name));
+                TDiagramTable *table = FDiagram->AddTable(SchemaName, name);
+                added << table;
+                LoadTableColumns(table);
             }
         }
         ReloadForeignKeys();
     } catch (...) {
         // What was loaded before the error stays in the diagram.
+        PlaceTables(added);
         UpdateHelpPanel();
         UpdateActions();
         Repaint();
         throw;
     }
+    PlaceTables(added);
     UpdateHelpPanel();
     UpdateActions();
-    pbxDiagram->repaint();
+    if (pbxDiagram) {
+        pbxDiagram->repaint();
+    }
     // Sized once the new tables have been drawn and so measured.
     QMetaObject::invokeMethod(
         this, [this] { UpdateDrawingAreaSize(); }, Qt::QueuedConnection);
+}
+
+void TfrePanelDiagramBuilder::PlaceTables(const QList<TDiagramTable *> &Tables)
+{
+    if (Tables.isEmpty()) {
+        return;
+    }
+    // Placed by their drawn sizes: measured first.
+    for (TDiagramTable *t : Tables) {
+        t->Width = 0;
+    }
+    MeasureUndrawnTables();
+    QList<QRect> taken;
+    for (const auto &t : FDiagram->Tables()) {
+        if (!Tables.contains(t.get())) {
+            taken << QRect(t->Pos, QSize(t->Width, t->Height));
+        }
+    }
+    for (TDiagramTable *t : Tables) {
+        t->Pos = FreePlace(taken, QSize(t->Width, t->Height));
+        taken << QRect(t->Pos, QSize(t->Width, t->Height));
+    }
+}
+
+QPoint TfrePanelDiagramBuilder::FreePlace(const QList<QRect> &Taken, const QSize &Size)
+{
+    // The first place, row by row from the top left, whose box keeps the room a connector needs
+    // from every other box. Rows are as wide as the widest of a screen and the box.
+    const int right = std::max(PlaceRowWidth, Size.width() + PlaceMargin);
+    for (int y = PlaceMargin;; y += PlaceStep) {
+        for (int x = PlaceMargin; x + Size.width() <= right; x += PlaceStep) {
+            const QRect room = QRect(QPoint(x, y), Size)
+                                   .adjusted(-PlaceMargin, -PlaceMargin, PlaceMargin, PlaceMargin);
+            const bool free = std::none_of(Taken.begin(), Taken.end(),
+                                           [&room](const QRect &r) { return r.intersects(room); });
+            if (free) {
+                return {x, y};
+            }
+        }
+    }
 }
 
 void TfrePanelDiagramBuilder::RefreshDiagram()

@@ -12,9 +12,12 @@
 #include "workspace/Navigator.h"
 
 #include <QMimeData>
+#include <QRect>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <numeric>
 
 namespace
 {
@@ -284,6 +287,47 @@ private slots:
         QVERIFY2(lost > 400, qPrintable(QString::number(lost)));
         // DEPT's header band in navy.
         QCOMPARE(shot.pixel(22, 22), qRgb(0, 0, 128));
+    }
+
+    void added_tables_are_placed_apart()
+    {
+        TDiagramWindowFixture f;
+        f.Add({"DEPT"}, {{300, 40}});
+        QStringList names{"EMP", "PROJECT"};
+        for (int i = 1; i <= 18; ++i) {
+            const QString name = QStringLiteral("PLACE_%1").arg(i, 2, 10, QLatin1Char('0'));
+            f.F.Manager->ExecQuery(f.F.ConnID, nullptr,
+                                   QStringLiteral("create table %1 (ID number primary key, "
+                                                  "NAME varchar2(40 byte), NOTE varchar2(200))")
+                                       .arg(name));
+            names << name;
+        }
+        // Added at once, as the add-table dialog's OK does, then drawn.
+        f.W->AddTables(QStringLiteral("DEMO"), names);
+        f.W->pbxDiagram->repaint();
+        QApplication::processEvents();
+        QCOMPARE(f.D()->TableCount(), 21);
+        // The table that was there keeps its place; no two boxes overlap as drawn.
+        QCOMPARE(f.T("DEPT")->Pos, QPoint(300, 40));
+        QList<QRect> boxes;
+        for (const auto &t : f.D()->Tables()) {
+            QVERIFY(t->Width > 0 && t->Height > 0);
+            boxes << QRect(t->Pos, QSize(t->Width, t->Height));
+        }
+        for (int i = 0; i < boxes.size(); ++i) {
+            for (int j = i + 1; j < boxes.size(); ++j) {
+                QVERIFY2(
+                    !boxes[i].intersects(boxes[j]),
+                    qPrintable(f.D()->Table(i)->TableName + " over " + f.D()->Table(j)->TableName));
+            }
+        }
+        // The drawing area holds them all.
+        const QPoint extent = std::accumulate(
+            boxes.begin(), boxes.end(), QPoint(), [](const QPoint &p, const QRect &r) {
+                return QPoint(std::max(p.x(), r.right()), std::max(p.y(), r.bottom()));
+            });
+        QTRY_VERIFY(f.W->pbxDiagram->width() >= extent.x() &&
+                    f.W->pbxDiagram->height() >= extent.y());
     }
 
     void dragging_moves_the_selection_and_stops_at_zero()
