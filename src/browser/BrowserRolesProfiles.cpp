@@ -264,7 +264,7 @@ void TfreBrowserRoles::DropRoleExecute()
 
 void TfreBrowserRoles::GrantRoleExecute()
 {
-    if (RoleSelected() && GranteeGrantRoles(this, ConnID(), Selected().Caption)) {
+    if (RoleSelected() && GranteeGrantRoles(this, ConnID(), Selected().Caption, true)) {
         ReloadPage(rpRoles);
     }
 }
@@ -279,7 +279,7 @@ void TfreBrowserRoles::RevokeRoleExecute()
 
 void TfreBrowserRoles::GrantPrivExecute()
 {
-    if (RoleSelected() && GranteeGrantPrivileges(this, ConnID(), Selected().Caption)) {
+    if (RoleSelected() && GranteeGrantPrivileges(this, ConnID(), Selected().Caption, true)) {
         ReloadPage(rpPrivileges);
     }
 }

@@ -163,8 +163,9 @@ void tst_BrowserRolesProfiles::role_grants_open_the_user_dialogs()
     QVERIFY(TUserBrowserFixture::Rows(frame->lvPrivileges).contains("CREATE SEQUENCE|NO|"));
     frame->acGrantRight->trigger();
     frame->acGrantRole->trigger();
-    QCOMPARE(f.Shown, (QStringList{"Grant privileges to user RB_ROLE", "Grant rights on object",
-                                   "Grant role to user RB_ROLE"}));
+    // the grantee is a role, and the titles say so
+    QCOMPARE(f.Shown, (QStringList{"Grant privileges to role RB_ROLE", "Grant rights on object",
+                                   "Grant role to role RB_ROLE"}));
     QCOMPARE(rightsRole, QString("RB_ROLE"));
 }
 

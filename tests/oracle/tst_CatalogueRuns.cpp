@@ -264,6 +264,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryColumnRightsPerRole", "", "CAT_ROLE", "", 1, "COLUMN_NAME=LOC"},
     {"TDDQueryColumnRightsPerUser", "", "CAT_USER", "", 1, "COLUMN_NAME=DNAME"},
     {"TDDQueryObjectTypesPerUser", "", "", "", 5, "OBJECT_TYPE=TABLE"},
+    {"TDDQueryDefaultTablespaces", "", "", "", 2, "PROPERTY_NAME=DEFAULT_TEMP_TABLESPACE & PROPERTY_VALUE=TEMP"},
     {"TDDQueryObjectsPerUser", "", "DEMO", "", 8, "OBJECT_NAME=EMP"},
     {"TDDQueryObjectsPerUser", "", "DEMO", "TABLE|VIEW", 5, "OBJECT_NAME=EMP_DEPT_V"},
     {"TDDQueryPrivsPerUser", "", "DEMO", "", 3, "PRIVILEGE=CREATE VIEW"},
