@@ -192,14 +192,36 @@ void TBrowserGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &
         int x = cell.left() + 2;
         const Qt::Alignment align =
             Qt::Alignment(model->data(Index, Qt::TextAlignmentRole).toInt());
+        QString shown = text;
         if (align & Qt::AlignRight) {
             x = cell.right() + 1 - width - 3;
+            if (x < cell.left() + 2) {
+                // Cut on the left, a number would read as another one: it starts at the left
+                // edge instead and ends in an ellipsis, which shows that it is cut.
+                x = cell.left() + 2;
+                shown = metrics.elidedText(text, Qt::ElideRight, std::max(cell.width() - 4, 0));
+            }
         } else if (align & Qt::AlignHCenter) {
             x = cell.left() + cell.width() / 2 - width / 2;
         }
         Painter->setClipRect(cell);
-        Painter->drawText(QPoint(x, cell.top() + 2 + metrics.ascent()), text);
+        Painter->drawText(QPoint(x, cell.top() + 2 + metrics.ascent()), shown);
         FGrid->MeasureCell(field, text, metrics);
+        if (field->Tag() > cell.width() && !FGrid->FFitPending && FGrid->ColumnAutoSize &&
+            cell.width() < FGrid->ColumnMaxWidth) {
+            // A value wider than its column was painted: the column widens to it (no further
+            // than the maximum width) once painting is done.
+            FGrid->FFitPending = true;
+            QMetaObject::invokeMethod(
+                FGrid,
+                [grid = QPointer<TfreBrowserGrid>(FGrid)] {
+                    if (grid) {
+                        grid->FFitPending = false;
+                        grid->FitColumnsToData();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }
     if (FGrid->Grid()->HasButton(Index.column()) && Index == FGrid->Grid()->currentIndex()) {
         const QRect button = TBrowserGridView::ButtonRect(Option.rect);
@@ -506,8 +528,9 @@ void TfreBrowserGrid::MeasureCell(TOraField *Field, const QString &Text,
     if (GridIsLobKind(type) || type == ftOraXML) {
         return;
     }
+    // Numbers are measured as they are painted too: a number cut short reads as another one.
     if (!(type == ftString || type == ftWideString || ColumnMinSize ||
-          Dataset()->IsTimestamp(Field))) {
+          Dataset()->IsTimestamp(Field) || Dataset()->IsNumber(Field))) {
         return;
     }
     const int width = Metrics.horizontalAdvance(u' ' + Text.trimmed() + u' ');
