@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -184,7 +185,13 @@ void TBrowserGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &
     Painter->setFont(Option.font);
     TBrowserGridModel *model = FGrid->Model();
     TOraField *field = model->Field(Index.column());
-    const QString text = field ? model->CellText(Index.row(), Index.column()) : QString();
+    QString text = field ? model->CellText(Index.row(), Index.column()) : QString();
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        // One line per cell: a line break shows as the blank it separates words with (drawn as
+        // it is, it would vanish and join the words around it).
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        text.replace(lineBreak, QStringLiteral(" "));
+    }
     if (!text.isEmpty()) {
         const QFontMetrics metrics(Option.font);
         const int width = metrics.horizontalAdvance(text);
