@@ -2,6 +2,7 @@
 
 #include "browser/DescribeWindow.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 bool BrowserObjectSelected(const QString &SchemaName, const QString &ObjectName)
@@ -94,6 +96,17 @@ bool BrowserRunToolDialog(std::unique_ptr<QDialog> Dialog)
     return TDialogManager::ExecModal(Dialog.get()) == QDialog::Accepted;
 }
 
+void BrowserSizeInputBox(QInputDialog &Box)
+{
+    // Wide enough for its title (with the title bar's buttons), its prompt and a long name.
+    const QFontMetrics metrics(Box.font());
+    const int text = std::max({metrics.horizontalAdvance(Box.windowTitle()) + 160,
+                               metrics.horizontalAdvance(Box.labelText()) + 40,
+                               metrics.horizontalAdvance(Box.textValue()) + 60,
+                               metrics.horizontalAdvance(QString(40, u'M'))});
+    Box.setMinimumWidth(text);
+}
+
 bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prompt,
                        const QString &CurrentName, QString &NewName)
 {
@@ -103,6 +116,7 @@ bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prom
     box.setLabelText(Prompt);
     box.setTextValue(CurrentName);
     box.setInputMode(QInputDialog::TextInput);
+    BrowserSizeInputBox(box);
     if (TDialogManager::ExecModal(&box) != QDialog::Accepted) {
         return false;
     }

@@ -504,6 +504,7 @@ void TfreBrowserProfiles::AlterProfileLimitExecute()
     box.setLabelText(tr("Limit ") + resource);
     box.setTextValue(item->text(2));
     box.setInputMode(QInputDialog::TextInput);
+    BrowserSizeInputBox(box);
     if (TDialogManager::ExecModal(&box) != QDialog::Accepted) {
         return;
     }

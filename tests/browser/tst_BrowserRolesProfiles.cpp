@@ -266,6 +266,9 @@ void tst_BrowserRolesProfiles::profile_pages_and_limit_change()
         auto *box = qobject_cast<QInputDialog *>(Dialog);
         QVERIFY(box);
         QCOMPARE(box->labelText(), "Limit " + resource);
+        // wide enough for its title and a long value
+        QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->windowTitle() + QString(30, u'M')),
+                 qPrintable(QString::number(box->width())));
         prefilled = box->textValue();
         box->setTextValue(typed);
         box->accept();

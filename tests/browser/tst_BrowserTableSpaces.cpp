@@ -550,6 +550,10 @@ void tst_BrowserTableSpaces::rename_needs_10_1()
     TResultsFixture::OnModal([&](QDialog *Dialog) {
         if (auto *box = qobject_cast<QInputDialog *>(Dialog)) {
             asked << box->windowTitle() + QLatin1Char('/') + box->labelText() + QLatin1Char('/') + box->textValue();
+            // wide enough for its title and a long name
+            if (box->width() < box->fontMetrics().horizontalAdvance(box->windowTitle() + QString(30, u'M'))) {
+                errors << QStringLiteral("box %1 px wide").arg(box->width());
+            }
             box->setTextValue(QStringLiteral("\"Ts New\""));
             box->accept();
         } else if (auto *message = qobject_cast<QMessageBox *>(Dialog)) {
