@@ -344,6 +344,16 @@ void tst_BrowserTableSpaces::list_and_pages_of_a_tablespace()
         "and d.file_name = '/d/m1.dbf'"));
     QCOMPARE(frame->sgFiles->item(0, TfreBrowserTableSpaces::fcFree)->text(),
              QString::number(free.toDouble() / 1048576, 'f', 1) + QLatin1Char('M'));
+    // No heading and no value is cut: each column is as wide as both need.
+    for (int c = 0; c < frame->sgFiles->columnCount(); ++c) {
+        if (c == TfreBrowserTableSpaces::fcGraph) {
+            continue;
+        }
+        const QString heading = frame->sgFiles->horizontalHeaderItem(c)->text();
+        QVERIFY2(frame->sgFiles->columnWidth(c) >= frame->sgFiles->horizontalHeader()->sectionSizeHint(c),
+                 qPrintable(heading));
+        QVERIFY2(frame->sgFiles->columnWidth(c) >= frame->sgFiles->sizeHintForColumn(c), qPrintable(heading));
+    }
 
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpQuotas);
     QStringList quotas = ListLines(frame->lvQuotas, 4);
@@ -441,9 +451,9 @@ void tst_BrowserTableSpaces::file_actions_follow_the_files_page_and_row()
     QVERIFY(frame->acNewDatafile->isEnabled());
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpMap);
     QVERIFY(!frame->acAlterDatafile->isEnabled());
-    // An empty row: the grid of a tablespace without a selection.
+    // No row at all, not an empty one: the grid of a tablespace without a selection.
     auto empty = f.Frame(QString(), TfreBrowserTableSpaces::tpFiles);
-    QCOMPARE(GridRows(empty->sgFiles), QStringList{"||||||||"});
+    QCOMPARE(GridRows(empty->sgFiles), QStringList());
     empty->sgFiles->setCurrentCell(0, 0);
     QVERIFY(!empty->acAlterDatafile->isEnabled());
     QVERIFY(!empty->acNewDatafile->isEnabled());
