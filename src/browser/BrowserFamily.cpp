@@ -32,6 +32,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -94,6 +95,16 @@ bool BrowserRunStatement(QObject *Owner, TConnID ConnID, const TSQLLines &SQL,
 bool BrowserRunToolDialog(std::unique_ptr<QDialog> Dialog)
 {
     return TDialogManager::ExecModal(Dialog.get()) == QDialog::Accepted;
+}
+
+void BrowserWidenColumns(QTreeWidget *List)
+{
+    for (int c = 0; c < List->columnCount(); ++c) {
+        const int wanted = std::max(List->sizeHintForColumn(c), List->header()->sectionSizeHint(c));
+        if (List->columnWidth(c) < wanted) {
+            List->setColumnWidth(c, wanted);
+        }
+    }
 }
 
 void BrowserSizeInputBox(QInputDialog &Box)
