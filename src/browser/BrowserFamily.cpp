@@ -100,9 +100,10 @@ bool BrowserRunToolDialog(std::unique_ptr<QDialog> Dialog)
 void BrowserWidenColumns(QTreeWidget *List)
 {
     for (int c = 0; c < List->columnCount(); ++c) {
-        const int wanted = std::max(List->sizeHintForColumn(c), List->header()->sectionSizeHint(c));
-        if (List->columnWidth(c) < wanted) {
-            List->setColumnWidth(c, wanted);
+        const int before = List->columnWidth(c);
+        List->resizeColumnToContents(c);
+        if (List->columnWidth(c) < before) {
+            List->setColumnWidth(c, before);
         }
     }
 }

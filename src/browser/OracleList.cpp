@@ -700,6 +700,11 @@ void TfreOracleList::FocusChanged(const QModelIndex &Current)
         if (FBrowser) {
             FBrowser->ClearSelected();
         }
+        // The object shown is gone (dropped, renamed, filtered out): whoever shows its name
+        // hears that nothing is selected now.
+        if (OnSelectItem) {
+            OnSelectItem(this, nullptr);
+        }
         return;
     }
     if (FBrowser && !(node->Data() == FBrowser->GetSelectedItem())) {

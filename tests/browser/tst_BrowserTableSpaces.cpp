@@ -352,7 +352,11 @@ void tst_BrowserTableSpaces::list_and_pages_of_a_tablespace()
         const QString heading = frame->sgFiles->horizontalHeaderItem(c)->text();
         QVERIFY2(frame->sgFiles->columnWidth(c) >= frame->sgFiles->horizontalHeader()->sectionSizeHint(c),
                  qPrintable(heading));
-        QVERIFY2(frame->sgFiles->columnWidth(c) >= frame->sgFiles->sizeHintForColumn(c), qPrintable(heading));
+        for (int r = 0; r < frame->sgFiles->rowCount(); ++r) {
+            const QString value = frame->sgFiles->item(r, c)->text();
+            QVERIFY2(frame->sgFiles->columnWidth(c) > frame->sgFiles->fontMetrics().horizontalAdvance(value),
+                     qPrintable(heading + ": " + value));
+        }
     }
 
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpQuotas);

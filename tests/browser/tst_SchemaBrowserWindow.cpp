@@ -316,6 +316,11 @@ void tst_SchemaBrowserWindow::the_title_names_the_object_clicked()
     QTest::keyClick(f.Tree(), Qt::Key_Up);
     QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables: ") + f.Current()),
              qPrintable(title.text()));
+    // The object shown is dropped: after the refill the title names no object.
+    click(QStringLiteral("BONUS"));
+    f.Db.Exec(QStringLiteral("drop table bonus"));
+    f.Frame()->RefreshList(true);
+    QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables")), qPrintable(title.text()));
 }
 
 void tst_SchemaBrowserWindow::schema_list_loads_on_first_drop_down_and_a_change_refills()

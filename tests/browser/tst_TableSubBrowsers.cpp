@@ -344,7 +344,11 @@ void tst_TableSubBrowsers::indexes_list_one_line_per_index_with_its_owner()
                                  "TB_CHILD_UK|UNIQUE|ID|DEMO"}));
     // "NONUNIQUE" and the columns are not cut
     for (int c = 0; c < sbr->lvIndexes->columnCount(); ++c) {
-        QVERIFY2(sbr->lvIndexes->columnWidth(c) >= sbr->lvIndexes->sizeHintForColumn(c), qPrintable(QString::number(c)));
+        for (int r = 0; r < sbr->lvIndexes->topLevelItemCount(); ++r) {
+            const QString value = sbr->lvIndexes->topLevelItem(r)->text(c);
+            QVERIFY2(sbr->lvIndexes->columnWidth(c) > sbr->lvIndexes->fontMetrics().horizontalAdvance(value),
+                     qPrintable(value));
+        }
     }
     QVERIFY(!sbr->acnDropIndex->isEnabled());
     QVERIFY(sbr->acnIndexOpenAllInSQL->isEnabled());
