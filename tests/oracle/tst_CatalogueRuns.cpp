@@ -75,6 +75,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryTableList", "", "", "", 4, "TABLE_NAME=EMP"},
     {"TDDQueryTableList", "", "USERS", "3", 4, "TABLE_NAME=DEPT"},
     {"TDDQueryClusterList", "", "", "", 1, "CLUSTER_NAME=CAT_CL"},
+    {"TDDQueryTablesPerCluster", "", "CAT_CL", "", 1, "TABLE_NAME=CAT_CLT"},
     {"TDDQueryConstraintList", "", "", "", 5, "CONSTRAINT_NAME=EMP_PK"},
     {"TDDQueryConstraintList", "", "", "R", 3, "CONSTRAINT_NAME=EMP_DEPT_FK"},
     {"TDDQueryDBLinkList", "", "", "", 0, ""},
