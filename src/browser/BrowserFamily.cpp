@@ -111,12 +111,15 @@ void BrowserWidenColumns(QTreeWidget *List)
 void BrowserSizeInputBox(QInputDialog &Box)
 {
     // Wide enough for its title (with the title bar's buttons), its prompt and a long name.
+    // The box's layout sets its minimum size from its children: the edit is made that wide.
     const QFontMetrics metrics(Box.font());
     const int text = std::max({metrics.horizontalAdvance(Box.windowTitle()) + 160,
                                metrics.horizontalAdvance(Box.labelText()) + 40,
                                metrics.horizontalAdvance(Box.textValue()) + 60,
                                metrics.horizontalAdvance(QString(40, u'M'))});
-    Box.setMinimumWidth(text);
+    if (auto *edit = Box.findChild<QLineEdit *>()) {
+        edit->setMinimumWidth(text);
+    }
 }
 
 bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prompt,
@@ -361,6 +364,8 @@ const QHash<QString, const char *> &BfActionIcons()
         {QStringLiteral("acRecompile"), "run-build"},
         {QStringLiteral("acRecompileAll"), "run-build-clean"},
         {QStringLiteral("acDropObjects"), "edit-delete-shred"},
+        {QStringLiteral("acGrant"), "object-unlocked"},
+        {QStringLiteral("acRevoke"), "object-locked"},
     };
     return icons;
 }

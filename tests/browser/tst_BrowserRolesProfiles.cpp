@@ -267,7 +267,8 @@ void tst_BrowserRolesProfiles::profile_pages_and_limit_change()
         QVERIFY(box);
         QCOMPARE(box->labelText(), "Limit " + resource);
         // wide enough for its title and a long value
-        QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->windowTitle() + QString(30, u'M')),
+        QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100 &&
+                     box->findChild<QLineEdit *>()->width() >= box->fontMetrics().horizontalAdvance(QString(30, u'M')),
                  qPrintable(QString::number(box->width())));
         prefilled = box->textValue();
         box->setTextValue(typed);

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -565,7 +566,8 @@ void tst_BrowserTableSpaces::rename_needs_10_1()
         if (auto *box = qobject_cast<QInputDialog *>(Dialog)) {
             asked << box->windowTitle() + QLatin1Char('/') + box->labelText() + QLatin1Char('/') + box->textValue();
             // wide enough for its title and a long name
-            if (box->width() < box->fontMetrics().horizontalAdvance(box->windowTitle() + QString(30, u'M'))) {
+            if (box->width() < box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100 ||
+                box->findChild<QLineEdit *>()->width() < box->fontMetrics().horizontalAdvance(QString(30, u'M'))) {
                 errors << QStringLiteral("box %1 px wide").arg(box->width());
             }
             box->setTextValue(QStringLiteral("\"Ts New\""));

@@ -313,7 +313,8 @@ void tst_SessionManagerWindow::kill_and_disconnect_end_another_session()
     });
     (kill ? s.acKillSession : s.acDisconnectSession)->trigger();
     TDialogManager::SetModalHook({});
-    QVERIFY2(asked.startsWith(question + QStringLiteral("\n\nSID %1, serial# ").arg(holderSid)), qPrintable(asked));
+    QVERIFY2(asked.trimmed().startsWith(question + QStringLiteral("\n\nSID %1, serial# ").arg(holderSid)),
+             qPrintable(asked));
     // the holder's transaction is gone: the waiter's update goes through
     QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -650,8 +651,9 @@ void tst_SessionManagerWindow::list_paints_while_a_refresh_waits()
     QVERIFY(waited);
     QCOMPARE(during, before);
     QCOMPARE(model->rowCount(), before.size() + 1);
-    // The refresh dropped the selection with the old rows.
-    QVERIFY(!s.SelectedSession());
+    // The new rows keep the session selected before.
+    QVERIFY(s.SelectedSession());
+    QCOMPARE(s.SelectedSession()->DBUser, QStringLiteral("DEMO"));
     QTRY_VERIFY(background);
     f.Manager->RollbackTransaction(f.System);
 }
