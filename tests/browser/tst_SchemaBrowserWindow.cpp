@@ -375,6 +375,14 @@ void tst_SchemaBrowserWindow::object_line_shows_the_times_of_an_existing_object(
     const QDateTime created =
         QDateTime::fromString(w->lblCreated->text(), QStringLiteral("MM/dd/yyyy, hh:mm:ss"));
     QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 600);
+    // Another kind shown: the times of the table do not stay behind.
+    f.Tree()->setFocus();
+    QTest::keyClick(f.Tree(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(w->ShownTabName(), QStringLiteral("Views"));
+    QCOMPARE(w->lblCreated->text(), QString());
+    QTest::keyClick(f.Tree(), Qt::Key_Up, Qt::ControlModifier);
+    f.Tree()->setCurrentIndex(f.Find(QStringLiteral("EMP")));
+    QVERIFY(format.match(w->lblCreated->text()).hasMatch());
     // A table dropped behind the list's back has no times.
     f.Db.Exec(QStringLiteral("drop table bonus"));
     f.Tree()->setCurrentIndex(f.Find(QStringLiteral("BONUS")));
