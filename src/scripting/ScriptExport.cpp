@@ -208,7 +208,7 @@ void CheckNoSubstitution(const QString &Kind, const QString &Name, const QString
                          bool AsksPassword)
 {
     static const QRegularExpression tablespaces(
-        QStringLiteral("(?<=\\s)&_TABLESPACE_[0-9]+_(?=[\\s)]|$)"));
+        QStringLiteral("(?<=\\s)&_TABLESPACE_[0-9]+_(?![A-Za-z0-9_$#])"));
     QString rest = Script;
     rest.remove(tablespaces);
     if (AsksPassword) {

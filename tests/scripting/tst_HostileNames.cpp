@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -53,7 +54,7 @@ struct TFeature {
     QStringList Prepare;
     QString Check;
     QString Expected;
-    std::function<TFeatureScript(TScriptFixture &, TConnID, const QString &, QTemporaryDir &)> Make;
+    std::function<TFeatureScript(TConnID, const QString &, QTemporaryDir &)> Make;
 };
 
 QString Quoted(const QString &Name)
@@ -121,7 +122,7 @@ TFeature Generator(const char *Id, TScriptGeneratorClass Class, const char *Type
                    const QStringList &Setup, const QString &Drop, const QString &Check)
 {
     return {Id, Setup, {Drop}, Check, QStringLiteral("1"),
-            [Class, Type](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+            [Class, Type](TConnID Sys, const QString &Name, QTemporaryDir &) {
                 try {
                     TOracleScriptGenerator gen;
                     TFeatureScript s;
@@ -268,7 +269,11 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_objects where owner = 'DEMO' and object_type = "
                         "'PROCEDURE' and object_name = {LN}"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
+             TOracleScriptGenerator gen;
+             TScriptGeneratorSeam *saved = OracleScriptGenerator;
+             OracleScriptGenerator = &gen;
+             const auto restore = qScopeGuard([saved] { OracleScriptGenerator = saved; });
              try {
                  auto loader = TProcedureDefinitionLoader::Class()(
                      nullptr, Sys, QStringLiteral("DEMO"), Name, QStringLiteral("PROCEDURE"));
@@ -289,7 +294,7 @@ const QList<TFeature> &Features()
                         "in ({LN}, {LVN}, {LPN}) and object_type in ('TABLE', 'VIEW', "
                         "'PROCEDURE')"),
          QStringLiteral("3"),
-         [](TScriptFixture &, TConnID Sys, const QString &, QTemporaryDir &Dir) {
+         [](TConnID Sys, const QString &, QTemporaryDir &Dir) {
              return Export(Sys, Dir.path(), false);
          }},
         {"exporter single script",
@@ -301,7 +306,7 @@ const QList<TFeature> &Features()
                         "in ({LN}, {LVN}, {LPN}) and object_type in ('TABLE', 'VIEW', "
                         "'PROCEDURE')"),
          QStringLiteral("3"),
-         [](TScriptFixture &, TConnID Sys, const QString &, QTemporaryDir &Dir) {
+         [](TConnID Sys, const QString &, QTemporaryDir &Dir) {
              return Export(Sys, Dir.path(), true);
          }},
         {"recompile dialog",
@@ -310,7 +315,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_objects where owner = 'DEMO' and object_type = "
                         "'PROCEDURE' and status = 'VALID' and object_name = {LN}"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &, QTemporaryDir &) {
+         [](TConnID Sys, const QString &, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolRecompileObjects>(nullptr, Sys, QStringLiteral("DEMO"),
                                                                  QString());
              d->rbnAllObjects->setChecked(true);
@@ -328,7 +333,7 @@ const QList<TFeature> &Features()
                         "else 0 end) from dba_tables where owner = 'DEMO' and table_name in "
                         "({LN}, 'KEEP_ME')"),
          QStringLiteral("1/1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolDropObjects>(nullptr, Sys, QStringLiteral("DEMO"),
                                                             QStringList{QStringLiteral("TABLE")});
              for (int i = 0; i < d->lbxObjects->count(); ++i) {
@@ -342,7 +347,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_tab_columns where owner = 'DEMO' and "
                         "table_name = {LN} and column_name = 'NEWCOL'"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolNewColumn>(nullptr, Sys, QStringLiteral("DEMO"), Name);
              d->edtColumnName->setText(QStringLiteral("newcol"));
              d->cbxDataType->setCurrentIndex(d->cbxDataType->findText(QStringLiteral("VARCHAR2")));
@@ -355,7 +360,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_constraints where owner = 'DEMO' and "
                         "table_name = {LN} and constraint_name = 'HN_CK'"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolNewConstraint>(nullptr, Sys, QStringLiteral("DEMO"),
                                                               Name);
              d->edtConstraintName->setText(QStringLiteral("hn_ck"));
@@ -369,7 +374,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_tab_privs where owner = 'DEMO' and "
                         "table_name = {LN} and grantee = 'VICTIM' and privilege = 'SELECT'"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolGrantRightsOnObject>(nullptr, Sys,
                                                                     QStringLiteral("DEMO"), Name);
              d->SetObjectType(QStringLiteral("TABLE"));
@@ -383,7 +388,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_synonyms where owner = 'DEMO' and "
                         "synonym_name = 'HN_SYN' and table_name = {LN}"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolNewSynonym>(nullptr, Sys, QStringLiteral("DEMO"),
                                                            QString());
              d->cbxType->setCurrentIndex(d->cbxType->findText(QStringLiteral("TABLE")));
@@ -397,7 +402,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_indexes where owner = 'DEMO' and "
                         "table_name = {LN} and index_name = 'HN_IX'"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolNewIndex>(nullptr, Sys, QStringLiteral("DEMO"), Name);
              d->edtIndexName->setText(QStringLiteral("hn_ix"));
              for (int i = 0; i < d->ColumnSelector->clxColumns->count(); ++i) {
@@ -413,7 +418,7 @@ const QList<TFeature> &Features()
          QStringLiteral("select count(*) from dba_tables where owner = 'DEMO' and "
                         "table_name = {LN} and num_rows = 1"),
          QStringLiteral("1"),
-         [](TScriptFixture &, TConnID Sys, const QString &Name, QTemporaryDir &) {
+         [](TConnID Sys, const QString &Name, QTemporaryDir &) {
              auto d = std::make_shared<TfrmToolAnalyze>(nullptr, Sys, QStringLiteral("DEMO"), Name);
              d->cbbAction->setCurrentIndex(1);
              return Dialog(d);
@@ -438,6 +443,67 @@ const QList<QPair<const char *, QString>> &HostileNames()
     };
     return names;
 }
+
+// A database made once and copied for every case: making a fresh one (its dictionary) costs
+// far more than the case itself.
+QString &TemplateDatabase()
+{
+    static QString path;
+    return path;
+}
+
+QString CopyOfTemplate(const QString &Dir)
+{
+    const QString path = Dir + QStringLiteral("/hostile.db");
+    QFile::copy(TemplateDatabase(), path);
+    return path;
+}
+
+// An Oracle manager on a copy of the template database, with its own configuration and the
+// generated SQL's letter case of the generator tests.
+class THostileDb
+{
+public:
+    THostileDb() : FOldConfig(ConfigManager)
+    {
+        FPath = CopyOfTemplate(FDir.path());
+        FDatabase = engine::TDatabase::OpenFile(FPath);
+        Manager = NewTestOracleManager();
+        FConfig = std::make_unique<TConfigManager>();
+        ConfigManager = FConfig.get();
+        TScriptFixture::SetCase(ccUpper, ccUpper);
+        ParameterManager = &FRegistry;
+    }
+    ~THostileDb()
+    {
+        TDialogManager::SetModalHook({});
+        ParameterManager = nullptr;
+        SetCharCaseSettingReader({});
+        ConfigManager = FOldConfig;
+        SetQueryFactoryConnectionInfo(nullptr);
+        Manager.reset();
+    }
+    TConnID LoginSystem()
+    {
+        return Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), FPath);
+    }
+    void Exec(const QString &SQL, TConnID Conn) { Manager->ExecQuery(Conn, nullptr, SQL); }
+    QString Value(const QString &SQL, TConnID Conn)
+    {
+        std::unique_ptr<TBrenvoDataset> ds(Manager->OpenQuery(Conn, nullptr, SQL));
+        return ds->Eof() ? QString() : ds->Fields(0).AsString();
+    }
+
+    std::unique_ptr<TOracleManager> Manager;
+
+private:
+    QTemporaryDir FDir;
+    QString FPath;
+    std::shared_ptr<engine::TDatabase> FDatabase;
+    TConfigManager *FOldConfig;
+    std::unique_ptr<TConfigManager> FConfig;
+    TTestParameterRegistry FRegistry;
+};
 
 struct TShellAnswer {
     QString Victim;
@@ -469,7 +535,7 @@ TShellAnswer RunShell(const TFeature &Feature, const QString &Name, const QStrin
     WriteFile(checkPath, check);
     QProcess process;
     process.start(TestPath("SQL_BINARY"),
-                  {QStringLiteral("--memory"), QStringLiteral("--login"),
+                  {QStringLiteral("--db"), CopyOfTemplate(Dir), QStringLiteral("--login"),
                    QStringLiteral("system/manager"), setupPath, scriptPath, checkPath});
     process.waitForFinished(120000);
     TShellAnswer answer;
@@ -490,11 +556,21 @@ class tst_HostileNames : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY(FTemplateDir.isValid());
+        TemplateDatabase() = FTemplateDir.filePath(QStringLiteral("template.db"));
+        engine::TDatabase::OpenFile(TemplateDatabase());
+        QVERIFY(QFileInfo::exists(TemplateDatabase()));
+    }
     void every_script_from_names_keeps_the_canary_data();
     void every_script_from_names_keeps_the_canary();
     void script_readers_keep_quoted_text_whole_data();
     void script_readers_keep_quoted_text_whole();
+
+private:
+    QTemporaryDir FTemplateDir;
 };
 
 void tst_HostileNames::every_script_from_names_keeps_the_canary_data()
@@ -513,25 +589,32 @@ void tst_HostileNames::every_script_from_names_keeps_the_canary()
     QFETCH(int, feature);
     QFETCH(QString, name);
     const TFeature &f = Features().at(feature);
-    TScriptFixture db;
-    TTestParameterRegistry registry;
-    ParameterManager = &registry;
-    const auto noRegistry = qScopeGuard([] { ParameterManager = nullptr; });
+    THostileDb db;
     CloseUnansweredMessages();
-    const auto noHook = qScopeGuard([] { TDialogManager::SetModalHook({}); });
-    const TConnID sys = db.Login(QStringLiteral("system"));
+    const TConnID sys = db.LoginSystem();
     db.Exec(QStringLiteral("create user victim identified by victim"), sys);
+    // Statements are sent by lines: the names and literals are written through chr(), so that
+    // each holds exactly the characters of the name.
+    const auto exec = [&](const QString &SQL) {
+        db.Exec(QStringLiteral("begin execute immediate ") + ShellLiteral(Fill(SQL, name, ShellLiteral)) +
+                    QStringLiteral("; end;"),
+                sys);
+    };
     for (const QString &sql : f.Setup) {
-        db.Exec(Fill(sql, name, QuoteSQLLiteral), sys);
+        exec(sql);
     }
-    const auto value = [&](const QString &SQL) { return db.Value(Fill(SQL, name, QuoteSQLLiteral), sys); };
+    const auto value = [&](const QString &SQL) { return db.Value(Fill(SQL, name, ShellLiteral), sys); };
     const QString before = value(f.Check);
 
     QTemporaryDir dir;
-    const TFeatureScript script = f.Make(db, sys, name, dir);
+    // The features get the name as the dictionary hands it to them: the sessions turn a lone LF
+    // of a text into CR LF.
+    static const QRegularExpression loneLf(QStringLiteral("(?<!\\r)\\n"));
+    const QString seen = QString(name).replace(loneLf, QStringLiteral("\r\n"));
+    const TFeatureScript script = f.Make(sys, seen, dir);
     if (!script.Refusal.isEmpty()) {
         // Refused: the message names the object, shown on one line.
-        QVERIFY2(script.Refusal.contains(VisibleOracleName(name)), qPrintable(script.Refusal));
+        QVERIFY2(script.Refusal.contains(VisibleOracleName(seen)), qPrintable(script.Refusal));
         QVERIFY(!script.Refusal.contains(u'\n'));
         return;
     }
@@ -539,7 +622,7 @@ void tst_HostileNames::every_script_from_names_keeps_the_canary()
 
     // Through the script executor, as SYSTEM.
     for (const QString &sql : f.Prepare) {
-        db.Exec(Fill(sql, name, QuoteSQLLiteral), sys);
+        exec(sql);
     }
     db.Exec(QStringLiteral("alter session set current_schema = DEMO"), sys);
     QString output;
@@ -642,14 +725,22 @@ void tst_HostileNames::script_readers_keep_quoted_text_whole()
                            QStringLiteral("1"),
                            {}};
     {
-        TScriptFixture db;
-        const TConnID sys = db.Login(QStringLiteral("system"));
+        THostileDb db;
+        const TConnID sys = db.LoginSystem();
         db.Exec(QStringLiteral("create user victim identified by victim"), sys);
         for (const QString &sql : feature.Setup) {
-            db.Exec(sql, sys);
+            db.Exec(QStringLiteral("begin execute immediate ") + ShellLiteral(sql) + QStringLiteral("; end;"),
+                    sys);
         }
+        QStringList lines;
+        SplitLines(script, lines);
+        TOracleScriptExecutor executor;
         QStringList errors;
-        db.RunScript(script, sys, &errors);
+        executor.Execute(sys, lines, [&errors](const QString &Line, TScriptOutputType Type) {
+            if (Type == sotError) {
+                errors.append(Line);
+            }
+        });
         QCOMPARE(db.Value(QStringLiteral("select count(*) from dba_users where username = 'VICTIM'"), sys),
                  QStringLiteral("1"));
         QVERIFY2(db.Value(check, sys) == QLatin1String("1"), qPrintable(errors.join(u'\n')));
