@@ -306,17 +306,53 @@ QString Feedback(int code, long long rows)
     }
 }
 
-// Whether text (the statement so far) ends outside string literals and comments, so a ';' at
-// the end of its last line ends the statement.
+// The closing delimiter of a q'...' literal opened with open.
+char16_t QuoteClose(char16_t open)
+{
+    switch (open) {
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'(': return u')';
+    case u'<': return u'>';
+    default: return open;
+    }
+}
+
+bool IsNameChar(char16_t u)
+{
+    return QChar(u).isLetterOrNumber() || u == u'_' || u == u'$' || u == u'#';
+}
+
+// Whether the q at c[i] starts a q'...' literal (or an nq'...' one) and is not the end of a name.
+bool IsQuotePrefix(const char16_t *c, qsizetype i)
+{
+    if (i == 0 || !IsNameChar(c[i - 1])) {
+        return true;
+    }
+    return (c[i - 1] == u'n' || c[i - 1] == u'N') && (i == 1 || !IsNameChar(c[i - 2]));
+}
+
+// Whether text (the statement so far) ends outside string literals (q'...' ones too), quoted
+// names and comments, so a ';' at the end of its last line, or a line holding only '/', ends
+// the statement. Inside a literal or a quoted name such a line is text: a name or value that
+// holds "<LF>/<LF>DROP USER ..." must never run as statements of their own.
 bool EndsOutsideLiteral(const QString &text)
 {
-    enum { sNormal, sQuote, sDouble, sLine, sBlock } state = sNormal;
+    enum { sNormal, sQuote, sQQuote, sDouble, sLine, sBlock } state = sNormal;
     const auto *c = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    char16_t qClose = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i];
         switch (state) {
         case sNormal:
+            if ((u == u'q' || u == u'Q') && i + 2 < n && c[i + 1] == u'\'' && c[i + 2] > u' ' &&
+                IsQuotePrefix(c, i)) {
+                qClose = QuoteClose(c[i + 2]);
+                state = sQQuote;
+                i += 2;
+                break;
+            }
             // letters, digits and most signs start nothing: one comparison for most characters
             if (u > u'/') {
                 break;
@@ -328,6 +364,9 @@ bool EndsOutsideLiteral(const QString &text)
             break;
         case sQuote:
             if (u == u'\'') state = sNormal;
+            break;
+        case sQQuote:
+            if (u == qClose && i + 1 < n && c[i + 1] == u'\'') { state = sNormal; ++i; }
             break;
         case sDouble:
             if (u == u'"') state = sNormal;
@@ -740,7 +779,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             break;
         }
         const QString trimmed = line.trimmed();
-        if (trimmed == QLatin1String("/")) {
+        if (trimmed == QLatin1String("/") && EndsOutsideLiteral(buffer)) {
             const QString statement = buffer;
             buffer.clear();
             lineNo = 0;
