@@ -12,6 +12,7 @@
 #include "core/SystemUtils.h"
 
 #include <QComboBox>
+#include <map>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -219,6 +220,14 @@ void tst_OracleHelpWindowLogic::shipped_catalogue_reaches_pages()
         return url.scheme() == QLatin1String("https") && url.host() == QLatin1String("docs.oracle.com") &&
                !url.path().endsWith(u'/') && !url.fileName().isEmpty();
     };
+    // the page of ORA-00942 in each version
+    const std::map<QString, QString> errorPages{
+        {"9.2", "https://docs.oracle.com/cd/A97630_01/server.920/a96525/e900.htm"},
+        {"10.1", "https://docs.oracle.com/cd/B13789_01/server.101/b10744/e900.htm"},
+        {"11.2", "https://docs.oracle.com/cd/E24693_01/server.11203/e17766/toc.htm"},
+        {"12.2", "https://docs.oracle.com/database/122/ERRMG/ORA-00910.htm"},
+        {"19", "https://docs.oracle.com/error-help/db/ora-00942"},
+        {"21", "https://docs.oracle.com/error-help/db/ora-00942"}};
     QStringList withKeywords;
     QCOMPARE(FWindow->cbxVersion->itemText(0), QStringLiteral("- auto detect -"));
     QVERIFY(FWindow->cbxVersion->count() >= 5);
@@ -232,6 +241,7 @@ void tst_OracleHelpWindowLogic::shipped_catalogue_reaches_pages()
                  qPrintable(FWindow->HelpLocationUrl()));
         const QString error = FWindow->GetErrorUrl(QStringLiteral("ORA-00942"));
         QVERIFY2(isPage(error), qPrintable(version->Version() + u' ' + error));
+        QCOMPARE(error, errorPages.at(version->Version()));
         FCalls.clear();
         FWindow->LoadHelp_OracleError(QStringLiteral("ORA-00942"));
         QCOMPARE(FCalls, QStringList{QStringLiteral("navigate ") + error});
