@@ -122,7 +122,7 @@ void tst_SecretSinks::no_password_reaches_a_sink()
 
     // The statement history, as the editors add to it, and its file.
     QTemporaryDir dir;
-    THistoryList history;
+    THistoryList history(10);
     history.Add(sql);
     const QString historyFile = dir.filePath(QStringLiteral("history.xml"));
     TdtmHistoryLoader().SaveToFile(historyFile, history);
@@ -138,20 +138,20 @@ void tst_SecretSinks::no_password_reaches_a_sink()
     sinks["trace file"] = SinkFileBytes(trace);
 
     // Every redo log in use, read as bytes, and what LogMiner makes of them.
-    QByteArray redo;
+    QByteArray redoBytes;
     QStringList logs = SinkRows(f, system, QStringLiteral("select f.member from v$logfile f join v$log l "
                                                           "on l.group# = f.group# where l.status <> 'UNUSED' "
                                                           "order by l.sequence#"))
                            .split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(!logs.isEmpty());
     for (const QString &log : std::as_const(logs)) {
-        redo += SinkFileBytes(log);
+        redoBytes += SinkFileBytes(log);
         // like trace files, for their owner only
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ReadOther | QFileDevice::WriteOther;
         QVERIFY2(!(QFileInfo(log).permissions() & others), qPrintable(log));
     }
-    sinks["redo log"] = redo;
+    sinks["redo log"] = redoBytes;
     QString block = QStringLiteral("begin ");
     for (int i = 0; i < logs.size(); ++i) {
         block += QStringLiteral("dbms_logmnr.add_logfile('%1', %2); ")
