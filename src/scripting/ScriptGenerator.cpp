@@ -15,6 +15,8 @@
 #include "scripting/ScriptObjectGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace
@@ -175,6 +177,34 @@ std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQu
     OracleQueryFactory().BuildQuery(FConnID, SchemaName, ObjectName, QueryClass, FSQL, CustomInfo);
     return std::unique_ptr<TBrenvoDataset>(
         manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+}
+
+std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenOwnQuery(const QString &Text,
+                                                                   const QString &SchemaName,
+                                                                   const QString &ObjectName)
+{
+    TOracleManager &manager = SgCheckedManager();
+    QString text = Text;
+    text.replace(QStringLiteral("%V"), FUseDBAViews ? QStringLiteral("DBA") : QStringLiteral("ALL"));
+    FSQL.Clear();
+    static const QRegularExpression bind(QStringLiteral(":p_owner|:p_name"));
+    qsizetype at = 0;
+    for (auto it = bind.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        FSQL.Add(text.mid(at, m.capturedStart() - at));
+        FSQL.AddBind(m.captured(), m.captured() == QLatin1String(":p_owner")
+                                       ? EffectiveSchema(SchemaName)
+                                       : ObjectName);
+        at = m.capturedEnd();
+    }
+    FSQL.Add(text.mid(at));
+    return std::unique_ptr<TBrenvoDataset>(
+        manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+}
+
+bool TOracleItemGenerator::ServerAtLeast(int Major) const
+{
+    return SgCheckedManager().GetOracleVersion(FConnID)[0] >= Major;
 }
 
 QString TOracleItemGenerator::EffectiveSchema(const QString &SchemaName) const

@@ -140,6 +140,99 @@ QString MdConstraintBody(sqlite3 *db, long long conId, const QString &type, cons
     return item + QLatin1Char(' ') + state;
 }
 
+// The partitioning of a table: PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and each
+// partition with its bound, tablespace and subpartitions; the partitions the server added for an
+// interval are not written. Empty for a table that is not partitioned.
+QString MdPartitioning(sqlite3 *db, long long objectId)
+{
+    TSqlStmt po(db, QStringLiteral("SELECT partitioning_type, subpartitioning_type, part_key, coalesce(subpart_key, '[]'), interval "
+                                   "FROM brv_part_objects WHERE obj_id = ?"));
+    po.Bind(1, objectId);
+    if (!po.Step()) {
+        return {};
+    }
+    const QString type = po.Text(0);
+    const QString subType = po.Text(1);
+    const QString key = po.Text(2);
+    const QString subKey = po.Text(3);
+    const QString interval = po.Text(4);
+    po.Reset();
+    const auto keyList = [db](const QString &json) {
+        QStringList columns;
+        TSqlStmt k(db, QStringLiteral("SELECT value FROM json_each(?) ORDER BY key"));
+        k.Bind(1, json);
+        while (k.Step()) {
+            columns << MdQuote(k.Text(0));
+        }
+        return columns.join(QStringLiteral(", "));
+    };
+    const auto bound = [](const QString &kind, const QString &highValue) {
+        if (kind == QLatin1String("RANGE")) {
+            return QStringLiteral(" VALUES LESS THAN (%1)").arg(highValue);
+        }
+        if (kind == QLatin1String("LIST")) {
+            return QStringLiteral(" VALUES (%1)").arg(highValue);
+        }
+        return QString();
+    };
+    QString ddl = QStringLiteral("\n  PARTITION BY %1 (%2) ").arg(type, keyList(key));
+    if (!interval.isEmpty() && interval != QLatin1String("AUTOMATIC")) {
+        ddl += QStringLiteral("INTERVAL (%1) ").arg(interval);
+    }
+    const bool composite = subType != QLatin1String("NONE") && !subType.isEmpty();
+    if (composite) {
+        ddl += QStringLiteral("\n  SUBPARTITION BY %1 (%2) ").arg(subType, keyList(subKey));
+    }
+    QStringList partitions;
+    TSqlStmt p(db, QStringLiteral("SELECT part_id, partition_name, high_value, tablespace_name FROM brv_partitions "
+                                  "WHERE obj_id = ? AND parent_id IS NULL AND is_interval = 'NO' ORDER BY position"));
+    p.Bind(1, objectId);
+    while (p.Step()) {
+        QString partition = QStringLiteral("PARTITION %1%2").arg(MdQuote(p.Text(1)), bound(type, p.Text(2)));
+        if (!p.IsNull(3)) {
+            partition += QStringLiteral(" TABLESPACE %1").arg(MdQuote(p.Text(3)));
+        }
+        if (composite) {
+            QStringList subs;
+            TSqlStmt sp(db, QStringLiteral("SELECT partition_name, high_value, tablespace_name FROM brv_partitions "
+                                           "WHERE parent_id = ? ORDER BY position"));
+            sp.Bind(1, p.Int(0));
+            while (sp.Step()) {
+                QString sub = QStringLiteral("SUBPARTITION %1%2").arg(MdQuote(sp.Text(0)), bound(subType, sp.Text(1)));
+                if (!sp.IsNull(2)) {
+                    sub += QStringLiteral(" TABLESPACE %1").arg(MdQuote(sp.Text(2)));
+                }
+                subs << sub;
+            }
+            if (!subs.isEmpty()) {
+                partition += QStringLiteral(" \n ( ") + subs.join(QStringLiteral(", \n  ")) + QStringLiteral(")");
+            }
+        }
+        partitions << partition;
+    }
+    if (!partitions.isEmpty()) {
+        ddl += QStringLiteral("\n (") + partitions.join(QStringLiteral(", \n ")) + QStringLiteral(") ");
+    }
+    return ddl;
+}
+
+// NESTED TABLE .. STORE AS .. of each nested-table column.
+QString MdNestedTables(sqlite3 *db, long long objectId)
+{
+    QString ddl;
+    TSqlStmt n(db, QStringLiteral("SELECT column_name, storage_table, return_type FROM brv_nested_tables WHERE obj_id = ? "
+                                  "ORDER BY column_name"));
+    n.Bind(1, objectId);
+    while (n.Step()) {
+        const QString column = n.Text(0) == QLatin1String("SYS_NC_ROWINFO$") ? QStringLiteral("COLUMN_VALUE") : MdQuote(n.Text(0));
+        ddl += QStringLiteral("\n NESTED TABLE %1 STORE AS %2").arg(column, MdQuote(n.Text(1)));
+        if (n.Text(2) == QLatin1String("LOCATOR")) {
+            ddl += QStringLiteral(" RETURN AS LOCATOR");
+        }
+    }
+    return ddl;
+}
+
 const char *const kMdConstraintSelect =
     "SELECT k.con_id, k.constraint_name, k.constraint_type, k.search_condition, k.delete_rule, k.status, "
     "r.owner, t.object_name, r.con_id, k.generated, k.not_null_column, o.owner, o.object_name FROM brv_constraints k "
@@ -157,7 +250,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         TSqlStmt cols(db, QStringLiteral(
             "SELECT c.column_name, c.ora_type, c.data_default, c.identity_generation, k.constraint_name, "
             "k.generated, c.virtual_column, s.min_value, s.max_value, s.increment_by, s.last_number, s.cache_size, "
-            "s.order_flag, s.cycle_flag FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
+            "s.order_flag, s.cycle_flag, k.status FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
             "k.constraint_type = 'C' AND k.not_null_column = c.column_name LEFT JOIN brv_sequences s ON s.obj_id = "
             "c.identity_seq WHERE c.obj_id = ? AND c.hidden_column = 'NO' ORDER BY c.column_id"));
         cols.Bind(1, objectId);
@@ -183,7 +276,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
                 if (cols.Text(5) == QLatin1String("USER NAME")) {
                     item += QStringLiteral(" CONSTRAINT ") + MdQuote(cols.Text(4));
                 }
-                item += QStringLiteral(" NOT NULL ENABLE");
+                item += QStringLiteral(" NOT NULL ") + MdState(cols.Text(14));
             }
             items << item;
         }
@@ -227,11 +320,13 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         ddl += QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n"
                               " NOCOMPRESS LOGGING");
         ddl += MdSegmentClauses(db, objectId, QStringLiteral("\n"));
+        ddl += MdNestedTables(db, objectId) + MdPartitioning(db, objectId);
         ddl += parallel;
         if (!tr.Storage && !tr.Tablespace) {
             ddl += QLatin1Char('\n');
         }
     } else {
+        ddl += MdNestedTables(db, objectId) + MdPartitioning(db, objectId);
         ddl += parallel;
     }
     return ddl;
