@@ -435,12 +435,14 @@ public:
     template <typename TReadLine>
     bool RunLines(TReadLine readLine, bool interactive);
     bool HadError() const { return FHadError; }
-    // Ends the session's open transaction as the run ended: committed, or rolled back.
-    void EndTransaction(bool commit);
+    // Ends the session's open transaction as the run ended: rolled back after an error that
+    // stopped it, else as EXIT said, else committed unless --exit-rollback.
+    void EndRun(bool stoppedByError);
     // EXIT or QUIT ran: the run ends here, normally.
     bool Exited() const { return FExited; }
 
 private:
+    void EndTransaction(bool commit);
     // WHENEVER, EXIT and QUIT; true when text was one of them (the result in *proceed).
     bool RunShellCommand(const QString &text, bool *proceed);
     void ReportError(const QString &message);
@@ -456,13 +458,15 @@ private:
     std::optional<bool> FExitCommit; // EXIT COMMIT / EXIT ROLLBACK as written
 };
 
+void TShell::EndRun(bool stoppedByError)
+{
+    EndTransaction(!stoppedByError && FExitCommit.value_or(!FOptions.ExitRollback));
+}
+
 void TShell::EndTransaction(bool commit)
 {
     if (!FSession) {
         return;
-    }
-    if (commit && FExitCommit.has_value()) {
-        commit = *FExitCommit;
     }
     try {
         FSession->Execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
@@ -913,7 +917,7 @@ int main(int argc, char **argv)
     }
     // A run stopped by an error (not by EXIT) rolls back; a normal end commits unless asked not to.
     const bool stoppedByError = !ok && !shell.Exited();
-    shell.EndTransaction(!stoppedByError && !options.ExitRollback);
+    shell.EndRun(stoppedByError);
     std::fflush(stdout);
     return stoppedByError ? 1 : 0;
 }
