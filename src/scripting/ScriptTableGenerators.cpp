@@ -686,10 +686,12 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     if (state.Invisible) {
         last += TgKw(QStringLiteral(" INVISIBLE"));
     }
-    if (state.Unusable) {
-        last += TgKw(QStringLiteral(" UNUSABLE"));
-    }
     OutputProc(last + u';');
+    if (state.Unusable) {
+        // A statement of its own: the index is made, then marked (CREATE .. UNUSABLE is not
+        // read by every server).
+        OutputProc(TgKw(QStringLiteral("ALTER INDEX ")) + QuoteName(ObjectName) + TgKw(QStringLiteral(" UNUSABLE")) + u';');
+    }
 }
 
 TIndexState TScriptIndexGenerator::ReadIndexState(const QString &SchemaName, const QString &ObjectName)

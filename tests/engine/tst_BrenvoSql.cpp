@@ -313,6 +313,17 @@ private slots:
         QCOMPARE(check.Lines, (QStringList{"COUNT(*)", rows}));
     }
 
+    // REM lines between statements are skipped and PROMPT lines printed, as SQL*Plus does with
+    // the scripts the program's exporter writes.
+    void remark_and_prompt_lines()
+    {
+        const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error")},
+                                       "REM a table\ncreate table remarks (a number);\nREM\nprompt Comments...\n"
+                                       "comment on table remarks is 'x';\nremark done\nselect count(*) from remarks;\n");
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(run.Lines, (QStringList{"Table created.", "Comments...", "Comment created.", "COUNT(*)", "0"}));
+    }
+
     void stop_on_error_and_slash_terminator()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error")},

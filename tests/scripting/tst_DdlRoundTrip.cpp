@@ -6,6 +6,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <optional>
+
 // The DDL the program writes builds again what it describes. For every shape of object (a row
 // names its kind and shape): the objects are made in CMPA, their DDL is written by the program's
 // own generators or by the DBMS_METADATA path, the scripts run into the empty schema CMPB (and
@@ -46,6 +48,7 @@ const TRtKind RtKinds[] = {
     {"TYPE", G::TScriptTypeGenerator, true},
     {"SYNONYM", G::TScriptSynonymGenerator, false},
     {"CLUSTER", G::TScriptClusterGenerator, false},
+    {"CONSTRAINT", G::TScriptConstraintGenerator, false},
 };
 
 const TRtKind &RtKind(const QString &Type)
@@ -180,8 +183,12 @@ QString RtFirstDifference(const QStringList &A, const QStringList &B)
 // "TYPE:NAME", in the order their scripts run.
 struct TRtShape {
     const char *Name;
-    QStringList Setup;
+    QStringList Setup; // "@file" runs a script of the engine tests' data as the user's tool would
     QStringList Objects;
+    // Written as the exporter writes a schema: tables without their foreign keys (which follow
+    // as constraints), so that keys between tables in a cycle can be made. The own generators
+    // only: GET_DDL writes a table's foreign keys with it.
+    bool Export = false;
 };
 
 QList<TRtShape> RtShapes()
@@ -279,6 +286,13 @@ QList<TRtShape> RtShapes()
           "interval (numtoyminterval(1, 'MONTH')) "
           "(partition p0 values less than (date '2024-01-01'))"},
          {"TABLE:T_INTERVAL"}},
+        {"schema: HR-style shop (keys in a cycle, a key disabled, a trigger, a synonym, views)",
+         {"@shop-schema.sql"},
+         {"TABLE:REGIONS", "TABLE:STORES", "TABLE:STAFF", "TABLE:STAFF_HISTORY", "CONSTRAINT:STORE_REGION_FK",
+          "CONSTRAINT:STAFF_STORE_FK", "CONSTRAINT:STAFF_MANAGER_FK", "CONSTRAINT:STORE_MGR_FK",
+          "VIEW:STORE_STAFF_V", "VIEW:REGION_PAY_V", "SEQUENCE:STAFF_SEQ", "TRIGGER:STAFF_PAY_TRG",
+          "SYNONYM:SHOP_STAFF"},
+         true},
         {"table: a nested-table column",
          {"create type t_num_tab as table of number",
           "create table t_nt (id number, vals t_num_tab) nested table vals store as t_nt_vals"},
@@ -304,12 +318,16 @@ void tst_DdlRoundTrip::round_trip_data()
     QTest::addColumn<QStringList>("setup");
     QTest::addColumn<QStringList>("objects");
     QTest::addColumn<bool>("metadata");
+    QTest::addColumn<bool>("exportMode");
     for (const TRtShape &shape : RtShapes()) {
         for (const bool metadata : {false, true}) {
+            if (metadata && shape.Export) {
+                continue;
+            }
             QTest::newRow(qPrintable(QString::fromLatin1(shape.Name) +
                                      (metadata ? QStringLiteral(" [DBMS_METADATA]")
                                                : QStringLiteral(" [own generators]"))))
-                << shape.Setup << shape.Objects << metadata;
+                << shape.Setup << shape.Objects << metadata << shape.Export;
         }
     }
 }
@@ -319,6 +337,7 @@ void tst_DdlRoundTrip::round_trip()
     QFETCH(QStringList, setup);
     QFETCH(QStringList, objects);
     QFETCH(bool, metadata);
+    QFETCH(bool, exportMode);
 
     TSchemaCompareFixture f;
     f.Db.Source().UseDbmsMetaData = metadata;
@@ -327,11 +346,25 @@ void tst_DdlRoundTrip::round_trip()
         f.Run({QStringLiteral("grant create cluster to cmpa, cmpb")}, sys);
         f.Db.Manager->EndConnection(sys);
     }
-    f.Run(setup, f.Reference);
+    for (const QString &step : setup) {
+        if (step.startsWith(u'@')) {
+            QFile file(TestDataPath(QStringLiteral("/../../engine/data/") + step.mid(1)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QStringList errors;
+            QVERIFY2(f.Db.RunScript(QString::fromUtf8(file.readAll()), f.Reference, &errors),
+                     qPrintable(errors.join(u'\n')));
+        } else {
+            f.Run({step}, f.Reference);
+        }
+    }
     if (QTest::currentTestFailed()) {
         return;
     }
     TOracleScriptGenerator gen;
+    std::optional<TScriptExportModeGuard> exportGuard;
+    if (exportMode) {
+        exportGuard.emplace(gen);
+    }
     QStringList originals;
     QString all;
     for (const QString &object : objects) {

@@ -36,7 +36,7 @@ const char *const kUsage =
     "As SQL*Plus does, a normal end (the input's end, EXIT or QUIT) and CONNECT commit the session's\n"
     "open transaction; --exit-rollback rolls it back at the end instead. A run stopped by an error\n"
     "(--stop-on-error, WHENEVER SQLERROR EXIT) rolls it back. WHENEVER SQLERROR CONTINUE goes on after\n"
-    "errors; EXIT and QUIT take COMMIT or ROLLBACK.\n";
+    "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -816,6 +816,19 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         }
         if (buffer.isEmpty() && trimmed.isEmpty()) {
             continue;
+        }
+        // SQL*Plus's REMARK and PROMPT lines between statements, as scripts the program writes
+        // hold them.
+        static const QRegularExpression remarkLine(QStringLiteral("^(REM|REMARK|PRO|PROMPT)(\\s(.*))?$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (buffer.isEmpty() && (trimmed.startsWith(QLatin1String("rem"), Qt::CaseInsensitive) ||
+                                 trimmed.startsWith(QLatin1String("pro"), Qt::CaseInsensitive))) {
+            if (const QRegularExpressionMatch m = remarkLine.match(trimmed); m.hasMatch()) {
+                if (m.captured(1).startsWith(QLatin1String("PRO"), Qt::CaseInsensitive)) {
+                    WriteOut(m.captured(3));
+                }
+                continue;
+            }
         }
         buffer += line;
         buffer += QLatin1Char('\n');
