@@ -376,6 +376,14 @@ void TOciCursor::BindParam(TOraParam &param)
             break;
         }
         case ftFloat: {
+            if (!isNull && value.typeId() == QMetaType::QString) {
+                // Text keeps every digit: sent as an exact NUMBER, not through a double.
+                const QByteArray number = EncodeNumber(value.toString());
+                if (!number.isEmpty()) {
+                    setScalar(SQLT_VNU, number.constData(), 22);
+                    break;
+                }
+            }
             const double v = value.toDouble();
             setScalar(SQLT_FLT, &v, sizeof v);
             break;
@@ -507,6 +515,9 @@ void TOciCursor::ReadBack(TOciBind &bind)
         param.SetValue(v);
         break;
     }
+    case SQLT_VNU:
+        param.SetValue(DecodeNumber(reinterpret_cast<const ub1 *>(data)).toDouble());
+        break;
     case SQLT_BOL: {
         boolean v;
         std::memcpy(&v, data, sizeof v);
@@ -555,12 +566,15 @@ void TOciCursor::Execute(TOraParams &params)
     const bool query = FStmtType == OCI_STMT_SELECT;
     const sword rc = api.OCIStmtExecute(FState->Svc, FStmt, FState->Err, query ? 0 : 1, 0, nullptr,
                                         nullptr, OCI_DEFAULT);
+    // The error is read before any other call: a client may clear the error handle's records
+    // at the start of each call that is given it.
+    const bool failed = rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA;
+    const EOraError error = failed ? OciErrorOf(api, FState->Err, OCI_HTYPE_ERROR, rc) : EOraError(0, QString());
     ub2 code = 0;
     api.OCIAttrGet(FStmt, OCI_HTYPE_STMT, &code, nullptr, OCI_ATTR_SQLFNCODE, FState->Err);
     FCommandCode = code;
-    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA) {
+    if (failed) {
         ub2 offset = 0;
-        EOraError error = OciErrorOf(api, FState->Err, OCI_HTYPE_ERROR, rc);
         api.OCIAttrGet(FStmt, OCI_HTYPE_STMT, &offset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET,
                        FState->Err);
         FErrorOffset = ConvertOffset(offset);
@@ -818,7 +832,8 @@ void TOciCursor::Store(TOraRowBuilder &row, TOciColumn &column, ub4 index)
             break;
         }
         const double real = text.toDouble(&ok);
-        if (ok && QString::number(real, 'g', 15) == text) {
+        if (ok && SignificantDigits(text) <= 15) {
+            // As the engine keeps it: a double holds up to 15 significant digits exactly.
             row.AddDouble(real);
         } else if (text == u"~" || text == u"-~") {
             row.AddDouble(text.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL);
