@@ -71,7 +71,7 @@ QString OciTimestampText(TOciConnState &state, OCIDateTime *value, bool withZone
                                                          &zoneMinute));
         const bool negative = zoneHour < 0 || zoneMinute < 0;
         text += QStringLiteral(" %1%2:%3")
-                    .arg(negative ? u'-' : u'+')
+                    .arg(QChar(negative ? u'-' : u'+'))
                     .arg(std::abs(int(zoneHour)), 2, 10, QLatin1Char('0'))
                     .arg(std::abs(int(zoneMinute)), 2, 10, QLatin1Char('0'));
     }

@@ -12,6 +12,8 @@ using namespace stub;
 
 namespace {
 
+ub2 FunctionCode(int commandType);
+
 // The statement type from the first keyword, as the client tells it before the server parses.
 ub2 StatementTypeOf(const QString &sql)
 {
@@ -123,11 +125,30 @@ void EnsureEngine(TStmt *stmt)
     try {
         stmt->Engine = stmt->Live->Session->Prepare(stmt->Sql);
         stmt->BindNames = stmt->Engine->BindNames();
-        stmt->FnCode = ub2(stmt->Engine->CommandCode());
+        stmt->FnCode = FunctionCode(stmt->Engine->CommandCode());
     } catch (const engine::EEngineError &e) {
         stmt->PrepareError = {e.Code() > 0 ? e.Code() : 900, e.Message().trimmed()};
         stmt->ErrorOffset = ByteOffset(stmt->Env, stmt->Sql, e.Offset());
     }
+}
+
+// The SQL function code a client reports for a statement (the table of SQL command codes of the
+// OCI documentation: 3 INSERT, 4 SELECT, 5 UPDATE, 9 DELETE, 34 PL/SQL EXECUTE, ...) from the
+// command type the engine gives it (the codes of V$SQL.COMMAND_TYPE: 2 INSERT, 3 SELECT, ...).
+ub2 FunctionCode(int commandType)
+{
+    static const QHash<int, ub2> codes = {
+        {1, 1},   {2, 3},   {3, 4},   {4, 18},  {6, 5},   {7, 9},   {8, 22},  {9, 20},  {10, 21}, {11, 41},
+        {12, 8},  {13, 13}, {14, 14}, {15, 26}, {16, 16}, {17, 28}, {18, 29}, {19, 30}, {20, 31}, {21, 10},
+        {22, 7},  {23, 23}, {24, 24}, {25, 25}, {26, 35}, {27, 36}, {28, 37}, {29, 38}, {30, 39}, {31, 40},
+        {32, 42}, {33, 43}, {34, 44}, {35, 45}, {36, 46}, {37, 47}, {38, 48}, {39, 49}, {40, 50}, {41, 51},
+        {42, 52}, {43, 53}, {44, 54}, {45, 55}, {46, 56}, {47, 34}, {48, 33}, {50, 27}, {51, 19}, {52, 12},
+        {53, 11}, {54, 6},  {55, 2},  {56, 17}, {57, 57}, {104, 39}, {105, 40}, {110, 30}, {111, 31}};
+    if (const auto found = codes.constFind(commandType); found != codes.constEnd()) {
+        return found.value();
+    }
+    // From CREATE TRIGGER (59) on, the two tables agree.
+    return commandType >= 59 ? ub2(commandType) : 0;
 }
 
 ub2 DescribeType(const engine::TColumnInfo &info)
@@ -575,7 +596,7 @@ sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *errhp, ub4 iter
         const TErrorRecord error = stmt->PrepareError;
         return Fail(err, error.Code, error.Text);
     }
-    stmt->FnCode = ub2(stmt->Engine->CommandCode());
+    stmt->FnCode = FunctionCode(stmt->Engine->CommandCode());
     if (mode & OCI_DESCRIBE_ONLY) {
         if (query) {
             Describe(stmt);
