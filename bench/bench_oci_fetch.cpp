@@ -139,7 +139,7 @@ double EngineRawFetch(engine::TSession &session, qint64 &rowsSeen)
     auto statement = session.Prepare(QStringLiteral("select * from fetch_bench"));
     statement->Execute();
     const int columns = int(statement->Columns().size());
-    std::vector<engine::TRawCell> cells(size_t(columns));
+    std::vector<engine::TRawCell> cells(static_cast<size_t>(columns));
     rowsSeen = 0;
     const engine::TStatementHold hold(*statement);
     while (statement->Next()) {

@@ -948,6 +948,24 @@ int TOciCursor::Fetch(TOraRowStore &rows, int maxRows)
         if (rc == OCI_NO_DATA || fetched < batch) {
             FExhausted = true;
         }
+        if (rc != OCI_SUCCESS) {
+            // A value longer than its buffer comes cut off with return code 1406: refused
+            // rather than shown as if it were whole.
+            for (ub4 r = 0; r < fetched; ++r) {
+                for (const TOciColumn &column : FColumns) {
+                    if (!column.Unreadable && column.RCode[r] == 1406) {
+                        throw EOraError(1406, QStringLiteral("ORA-01406: fetched column value was truncated: "
+                                                             "the value of column %1 is longer than the %2 "
+                                                             "bytes that are read of it")
+                                                  .arg(column.Desc.Name)
+                                                  .arg(column.ElemSize - (column.DefineType == SQLT_LVC ||
+                                                                                  column.DefineType == SQLT_LVB
+                                                                              ? 4
+                                                                              : 0)));
+                    }
+                }
+            }
+        }
         for (ub4 r = 0; r < fetched; ++r) {
             row.Clear();
             for (TOciColumn &column : FColumns) {

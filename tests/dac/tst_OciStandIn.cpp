@@ -130,6 +130,38 @@ private slots:
         }
         session.Disconnect();
     }
+
+    // A LONG longer than the buffer the driver reads it into is refused with ORA-01406, never
+    // shown cut off as if it were the whole value.
+    void a_value_longer_than_its_buffer_is_refused_not_cut()
+    {
+        TEmbeddedTestDatabase database;
+        {
+            auto engineDb = engine::TDatabase::OpenFile(database.Path());
+            auto setup = engine::TSession::Logon(engineDb, QStringLiteral("demo"), QStringLiteral("demo"));
+            setup->Execute(QStringLiteral("create table long_text (id number, l long)"));
+            setup->Execute(QStringLiteral("insert into long_text values (1, :1)"), {QString(20, u'x')});
+            setup->Execute(QStringLiteral("insert into long_text values (2, :1)"), {QString(1100000, u'y')});
+            setup->Commit();
+        }
+        TOraHomes::Instance().AddHome(QStringLiteral("StandIn"), TestPath("OCI_HOME"), hkInstantClient);
+        TOraDrivers::SetEmbeddedServiceProvider(std::make_shared<TOciPathsToClient>());
+        TOraSession session;
+        session.SetUsername(QStringLiteral("demo"));
+        session.SetPassword(QStringLiteral("demo"));
+        session.SetServer(database.Path());
+        session.SetHomeName(QStringLiteral("StandIn"));
+        session.Connect();
+        QCOMPARE(EmbeddedColumnTexts(session, QStringLiteral("select l from long_text where id = 1")),
+                 QStringList{QString(20, u'x')});
+        try {
+            const QStringList texts = EmbeddedColumnTexts(session, QStringLiteral("select l from long_text where id = 2"));
+            QFAIL(qPrintable(QStringLiteral("a LONG of 1,100,000 characters came as %1 characters").arg(texts.value(0).size())));
+        } catch (const EOraError &e) {
+            QCOMPARE(e.ErrorCode(), 1406);
+        }
+        session.Disconnect();
+    }
 };
 
 BRENVO_TEST(tst_OciStandIn)
