@@ -255,6 +255,9 @@ void TOciCursor::FreeBinds()
         if (bind->CursorStmt) {
             FState->Api().OCIHandleFree(bind->CursorStmt, OCI_HTYPE_STMT);
         }
+        if (bind->Locator) {
+            FState->Api().OCIDescriptorFree(bind->Locator, OCI_DTYPE_LOB);
+        }
     }
     FBinds.clear();
 }
@@ -415,9 +418,32 @@ void TOciCursor::BindParam(TOraParam &param)
             bind->ElemSize = 0;
             break;
         }
+        case ftOraClob:
+        case ftOraBlob:
+            if (isNull && bind->Output) {
+                // An OUT LOB comes back by locator: its value may be far longer than any string
+                // or raw buffer.
+                bind->Type = param.DataType() == ftOraClob ? SQLT_CLOB : SQLT_BLOB;
+                void *locator = nullptr;
+                OciCheck(*FState, FState->Api().OCIDescriptorAlloc(FState->Lib->Env, &locator, OCI_DTYPE_LOB, 0,
+                                                                   nullptr));
+                bind->Locator = static_cast<OCILobLocator *>(locator);
+                bind->ElemSize = sizeof(void *);
+                bind->Ind.assign(1, -1);
+                break;
+            }
+            if (param.DataType() == ftOraClob) {
+                const QByteArray bytes = isNull ? QByteArray() : value.toString().toUtf8();
+                const bool large = bytes.size() > 32767;
+                setBytes(large ? SQLT_LNG : SQLT_CHR, bytes, bind->Output ? 32767 : 0);
+                if (large) {
+                    bind->Len.clear();
+                }
+                break;
+            }
+            [[fallthrough]];
         case ftVarBytes:
-        case ftBlob:
-        case ftOraBlob: {
+        case ftBlob: {
             const QByteArray bytes = isNull ? QByteArray() : value.toByteArray();
             const bool large = bytes.size() > 32767;
             setBytes(large ? SQLT_LBI : SQLT_BIN, bytes, bind->Output ? 32767 : 0);
@@ -443,12 +469,15 @@ void TOciCursor::BindParam(TOraParam &param)
             break;
         }
         }
-        bind->Ind.assign(1, isNull ? sb2(-1) : sb2(0));
+        if (!bind->Locator) {
+            bind->Ind.assign(1, isNull ? sb2(-1) : sb2(0));
+        }
     }
 
     const QByteArray placeholder = (u':' + param.Name()).toUtf8();
     OCIBind *handle = nullptr;
     void *valuep = bind->Type == SQLT_RSET ? static_cast<void *>(&bind->CursorStmt)
+                   : bind->Locator         ? static_cast<void *>(&bind->Locator)
                                            : static_cast<void *>(bind->Buffer.data());
     const sword rc = FState->Api().OCIBindByName(
         FStmt, &handle, FState->Err, reinterpret_cast<const OraText *>(placeholder.constData()),
@@ -461,6 +490,9 @@ void TOciCursor::BindParam(TOraParam &param)
             // The statement has no such placeholder: the parameter is simply not used.
             if (bind->CursorStmt) {
                 FState->Api().OCIHandleFree(bind->CursorStmt, OCI_HTYPE_STMT);
+            }
+            if (bind->Locator) {
+                FState->Api().OCIDescriptorFree(bind->Locator, OCI_DTYPE_LOB);
             }
             return;
         }
@@ -494,6 +526,15 @@ void TOciCursor::ReadBack(TOciBind &bind)
     }
     if (bind.Ind.empty() || bind.Ind[0] == -1) {
         param.SetValue(QVariant());
+        return;
+    }
+    if (bind.Locator) {
+        const QByteArray content = OciReadLob(*FState, bind.Locator, bind.Type == SQLT_CLOB, SQLCS_IMPLICIT);
+        if (bind.Type == SQLT_CLOB) {
+            param.SetValue(QString::fromUtf8(content));
+        } else {
+            param.SetValue(content);
+        }
         return;
     }
     const char *data = bind.Buffer.data();
