@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -429,8 +430,12 @@ public:
     template <typename TReadLine>
     bool RunLines(TReadLine readLine, bool interactive);
     bool HadError() const { return FHadError; }
+    // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread.
+    void Break();
 
 private:
+    void SetSession(std::unique_ptr<TSession> session);
+
     void ReportError(const QString &message);
     // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
     void EnableServerOutput();
@@ -439,8 +444,24 @@ private:
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
     std::unique_ptr<TSession> FSession;
+    // A CONNECT replaces the session while another thread may break it: both hold this lock.
+    std::mutex FSessionLock;
     bool FHadError = false;
 };
+
+void TShell::SetSession(std::unique_ptr<TSession> session)
+{
+    std::lock_guard lock(FSessionLock);
+    FSession = std::move(session);
+}
+
+void TShell::Break()
+{
+    std::lock_guard lock(FSessionLock);
+    if (FSession) {
+        FSession->Break();
+    }
+}
 
 void TShell::ReportError(const QString &message)
 {
@@ -452,7 +473,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
 {
     try {
         if (login.isEmpty()) {
-            FSession = TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM"));
+            SetSession(TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM")));
             EnableServerOutput();
             return true;
         }
@@ -468,7 +489,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
         } else {
             password = ReadPasswordNoEcho(QStringLiteral("Enter password: "));
         }
-        FSession = TSession::Logon(FDb, user, password, mode);
+        SetSession(TSession::Logon(FDb, user, password, mode));
         EnableServerOutput();
         return true;
     } catch (const EEngineError &e) {
