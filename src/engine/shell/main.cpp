@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -479,8 +480,11 @@ public:
     void EndRun(bool stoppedByError);
     // EXIT or QUIT ran: the run ends here, normally.
     bool Exited() const { return FExited; }
+    // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread.
+    void Break();
 
 private:
+    void SetSession(std::unique_ptr<TSession> session);
     void EndTransaction(bool commit);
     // WHENEVER, EXIT and QUIT; true when text was one of them (the result in *proceed).
     bool RunShellCommand(const QString &text, bool *proceed);
@@ -492,6 +496,8 @@ private:
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
     std::unique_ptr<TSession> FSession;
+    // A CONNECT replaces the session while another thread may break it: both hold this lock.
+    std::mutex FSessionLock;
     bool FHadError = false;
     bool FExited = false;
     std::optional<bool> FExitCommit; // EXIT COMMIT / EXIT ROLLBACK as written
@@ -538,6 +544,20 @@ bool TShell::RunShellCommand(const QString &text, bool *proceed)
     return false;
 }
 
+void TShell::SetSession(std::unique_ptr<TSession> session)
+{
+    std::lock_guard lock(FSessionLock);
+    FSession = std::move(session);
+}
+
+void TShell::Break()
+{
+    std::lock_guard lock(FSessionLock);
+    if (FSession) {
+        FSession->Break();
+    }
+}
+
 void TShell::ReportError(const QString &message)
 {
     FHadError = true;
@@ -548,7 +568,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
 {
     try {
         if (login.isEmpty()) {
-            FSession = TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM"));
+            SetSession(TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM")));
             EnableServerOutput();
             return true;
         }
@@ -569,7 +589,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
             // CONNECT commits the work of the session it leaves, as SQL*Plus does.
             EndTransaction(true);
         }
-        FSession = std::move(next);
+        SetSession(std::move(next));
         EnableServerOutput();
         return true;
     } catch (const EEngineError &e) {
