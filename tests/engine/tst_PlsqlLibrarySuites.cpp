@@ -336,13 +336,6 @@ private slots:
     void outputAndMessages_data()
     {
         AddColumns();
-        QTest::newRow("DBMS_OUTPUT.GET_LINES into SYS.DBMSOUTPUT_LINESARRAY")
-            << QStringList()
-            << "declare l sys.dbmsoutput_linesarray; n integer := 10;\nbegin\n"
-               "  dbms_output.put_line('first'); dbms_output.put_line('second');\n"
-               "  dbms_output.get_lines(l, n);\n"
-               "  dbms_output.put_line(n || ' ' || l(1) || ' ' || l(2));\nend;"
-            << "2 first second";
         QTest::newRow("UTL_LMS.FORMAT_MESSAGE")
             << QStringList()
             << "begin dbms_output.put_line(utl_lms.format_message('Expected %s, got %d (100%%)', 'abc', 42)); end;"

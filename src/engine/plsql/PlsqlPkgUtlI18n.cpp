@@ -305,9 +305,11 @@ void PlsqlRegisterUtlI18n()
                        "MESSAGE OUT VARCHAR2) PLS_INTEGER",
                        [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            const std::optional<qint64> number = PkInt(a[0]);
-                           const QString text = number && PkgText(a[2]).compare(QLatin1String("ORA"), Qt::CaseInsensitive) == 0
-                                                    ? OraMessage(int(*number))
-                                                    : QString();
+                           const bool rdbms = number && PkgText(a[2]).compare(QLatin1String("ORA"), Qt::CaseInsensitive) == 0;
+                           QString text = rdbms ? PlDefaultMessage(int(*number)) : QString();
+                           if (rdbms && text.isEmpty()) {
+                               text = OraMessage(int(*number));
+                           }
                            if (text.isEmpty() || text == QLatin1String("error")) {
                                a[4] = TPlValue();
                                return TPlValue::Int(-1);
