@@ -504,7 +504,9 @@ void TfrmBasicOracleDialog::OpenInSQLEditor()
         throw EToolDialogError(QStringLiteral("The SQL editor is not available."));
     }
     Guarded([this] { RefreshPreview(); });
-    target(FConnID, MaskedPreviewText(), FObjectName.toLower());
+    // The editor is the user's own window, where the script is to run: it gets the statements
+    // as they run, passwords included; only what is shown, copied or saved here is masked.
+    target(FConnID, FPreviewLines.join(QLatin1Char('\n')), FObjectName.toLower());
 }
 
 void TfrmBasicOracleDialog::CancelScript()

@@ -3,7 +3,10 @@
 #include "core/CharCase.h"
 #include "core/ObjectFileNames.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/DDQueryLists.h"
+#include "oracle/DDQueryObjectInfo.h"
+#include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQuerySingle.h"
 #include "oracle/DDQueryUserRoleProfile.h"
 #include "oracle/OracleManager.h"
@@ -87,6 +90,41 @@ TOracleManager &CheckedManager()
     return *manager;
 }
 
+// The caption of a section's row on the Exports page.
+QString SectionCaption(TScriptExportSection Section)
+{
+    static const char *const captions[sesCount] = {
+        "Table definitions",      "Index definitions",     "Foreign key definitions",
+        "Sequence definitions",   "Synonym definitions",   "View definitions",
+        "Tablespace definitions", "Schema owner definition", "PL/SQL functions",
+        "PL/SQL packages",        "PL/SQL procedures",     "Triggers",
+        "PL/SQL types"};
+    return QLatin1String(captions[Section]);
+}
+
+// A user who may not read a dictionary view gets ORA-00942 (or ORA-01031) for it: the section
+// that needs it is left out, the others are exported.
+bool IsUnreadableView(int ErrorCode)
+{
+    return ErrorCode == 942 || ErrorCode == 1031;
+}
+
+// The dictionary queries a section's generator reads beyond the object lists: the tablespace
+// and user definitions come from the DBA views.
+std::vector<TOracleFactoryQueryClass> SectionDictionaryQueries(TScriptExportSection Section)
+{
+    switch (Section) {
+    case sesTablespaces:
+        return {TDDQueryTablespaceInfo::Class(), TDDQueryFilesPerTablespace::Class()};
+    case sesUser:
+        return {TDDQueryUserInfo::Class(),     TDDQueryQuotasPerUser::Class(),
+                TDDQueryRolesPerUser::Class(), TDDQueryPrivsPerUser::Class(),
+                TDDQueryRightsPerUser::Class(), TDDQueryColumnRightsPerUser::Class()};
+    default:
+        return {};
+    }
+}
+
 // An object of a section: its name and, for a foreign key, its table.
 struct TExportObject {
     QString Name;
@@ -145,6 +183,7 @@ public:
     }
 
     bool Run();
+    const QStringList &LeftOut() const { return FLeftOutNotes; }
 
 private:
     bool Aborted() const { return FProgress.Aborted(); }
@@ -159,6 +198,14 @@ private:
     void HandOver(const QString &Text, int Target, const QString &Path, const QString &Proposed);
     void WriteDBSetup();
     void WriteDBCreate();
+    // Notes a section left out for a dictionary view the user cannot read (Error), naming the
+    // view where one of the section's queries is found to be unreadable.
+    void LeaveOut(TScriptExportSection Section, const EBrenvoOracleError &Error);
+    QString UnreadableView(TScriptExportSection Section);
+    bool Exported(TScriptExportSection Section) const
+    {
+        return FOpt.Sections[Section].Checked && !FLeftOut[Section];
+    }
 
     TOracleScriptGenerator &FGen;
     const TScriptExportOptions &FOpt;
@@ -166,6 +213,8 @@ private:
     const TScriptOpenInEditorProc &FOpenInEditor;
     QDir FFolder;
     TObjectFileNames FObjectFiles;
+    std::array<bool, sesCount> FLeftOut{};
+    QStringList FLeftOutNotes;
 };
 
 void Line(QString &Text, const QString &L)
@@ -531,7 +580,7 @@ void TExportRun::WriteDBCreate()
 {
     FProgress.SetInfo(QStringLiteral("Generating DBCreate script"));
     const QString rem = ApplyKeywordCase(QStringLiteral("REM"));
-    const auto ticked = [this](TScriptExportSection S) { return FOpt.Sections[S].Checked; };
+    const auto ticked = [this](TScriptExportSection S) { return Exported(S); };
     const auto call = [this](TScriptExportSection S) {
         return QStringLiteral("@@") + FOpt.Sections[S].FileName;
     };
@@ -588,6 +637,45 @@ void TExportRun::WriteDBCreate()
     SaveFile(FilePath(QStringLiteral("DBCreate.sql")), text, true);
 }
 
+QString TExportRun::UnreadableView(TScriptExportSection Section)
+{
+    static const QRegularExpression dbaView(QStringLiteral("\\b(?:sys\\.)?((?:dba|cdb)_\\w+|g?v\\$\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList views;
+    for (const TOracleFactoryQueryClass queryClass : SectionDictionaryQueries(Section)) {
+        TSQLLines sql;
+        OracleQueryFactory().BuildQuery(FOpt.ConnID, FOpt.Schema, FOpt.Schema, queryClass, sql);
+        for (auto it = dbaView.globalMatch(sql.Text()); it.hasNext();) {
+            const QString view = it.next().captured(1).toUpper();
+            if (!views.contains(view)) {
+                views.append(view);
+            }
+        }
+    }
+    for (const QString &view : views) {
+        try {
+            const QString probe = QStringLiteral("SELECT 1 FROM ") + view + QStringLiteral(" WHERE 1 = 0");
+            const std::unique_ptr<TBrenvoDataset> ds(
+                CheckedManager().OpenQuery(FOpt.ConnID, nullptr, probe, nullptr, true));
+        } catch (const EBrenvoOracleError &e) {
+            if (IsUnreadableView(e.ErrorCode())) {
+                return view;
+            }
+        }
+    }
+    return QString();
+}
+
+void TExportRun::LeaveOut(TScriptExportSection Section, const EBrenvoOracleError &Error)
+{
+    FLeftOut[Section] = true;
+    const QString view = UnreadableView(Section);
+    FLeftOutNotes.append(SectionCaption(Section) + QStringLiteral(" not exported: ") +
+                         (view.isEmpty() ? QStringLiteral("a dictionary view they need cannot be read")
+                                         : QStringLiteral("this user cannot read ") + view) +
+                         QStringLiteral(" (") + Error.Message().trimmed() + u')');
+}
+
 bool TExportRun::Run()
 {
     CheckScriptName(QStringLiteral("schema"), FOpt.Schema);
@@ -627,20 +715,29 @@ bool TExportRun::Run()
         if (!FOpt.Sections[section].Checked) {
             continue;
         }
-        if (!FOpt.SingleFile) {
-            WriteSectionFile(section);
-            continue;
-        }
-        const bool wrapped = !Info(section).ExportMode;
-        if (wrapped) {
-            Line(single, QStringLiteral("SET SCAN OFF"));
-        }
-        single += SectionBody(section);
-        if (FOpt.IncludeRemarks) {
-            Rems(single, 5);
-        }
-        if (wrapped) {
-            Line(single, QStringLiteral("SET SCAN ON"));
+        try {
+            if (!FOpt.SingleFile) {
+                WriteSectionFile(section);
+                continue;
+            }
+            const bool wrapped = !Info(section).ExportMode;
+            QString text;
+            if (wrapped) {
+                Line(text, QStringLiteral("SET SCAN OFF"));
+            }
+            text += SectionBody(section);
+            if (FOpt.IncludeRemarks) {
+                Rems(text, 5);
+            }
+            if (wrapped) {
+                Line(text, QStringLiteral("SET SCAN ON"));
+            }
+            single += text;
+        } catch (const EBrenvoOracleError &e) {
+            if (!IsUnreadableView(e.ErrorCode())) {
+                throw;
+            }
+            LeaveOut(section, e);
         }
     }
     if (Aborted()) {
@@ -705,11 +802,16 @@ void ValidateScriptExport(const TScriptExportOptions &Options)
 }
 
 bool ExportScripts(TOracleScriptGenerator &Gen, const TScriptExportOptions &Options,
-                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor)
+                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor,
+                   QStringList *LeftOut)
 {
     ValidateScriptExport(Options);
     TExportRun run(Gen, Options, Progress, OpenInEditor);
-    return run.Run();
+    const bool done = run.Run();
+    if (LeftOut) {
+        *LeftOut = run.LeftOut();
+    }
+    return done;
 }
 
 QString SchemaToPrefix(const QString &Schema)
