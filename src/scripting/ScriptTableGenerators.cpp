@@ -12,7 +12,6 @@
 #include "oracle/OracleManager.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace
 {
@@ -374,12 +373,9 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
     }
 
     if (columns.isEmpty()) {
-        // "CREATE TABLE x (" with nothing before ");" would be no script at all.
-        throw std::runtime_error(
-            QStringLiteral("The table %1.%2 was not found or has no columns: no script can be "
-                           "written for it.")
-                .arg(VisibleOracleName(SchemaName), VisibleOracleName(ObjectName))
-                .toStdString());
+        // A table the dictionary does not show: no script, as for every other missing object.
+        // "CREATE TABLE x (" with nothing before ");" would be no statement at all.
+        return;
     }
     OutputProc(TgKw(temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
                               : QStringLiteral("CREATE TABLE ")) +
