@@ -157,15 +157,18 @@ QString TOracleItemGenerator::QuoteName(const QString &Name)
 
 QString TOracleItemGenerator::TablespaceName(const QString &Name) const
 {
-    if (FTablespaces == nullptr || FSchemaBrowser) {
+    if (Name.isEmpty()) {
         return Name;
+    }
+    if (FTablespaces == nullptr || FSchemaBrowser) {
+        return QuoteScriptName(Name, false);
     }
     for (qsizetype i = 0; i < FTablespaces->size(); ++i) {
         if (FTablespaces->at(i).compare(Name, Qt::CaseInsensitive) == 0) {
             return QStringLiteral("&_TABLESPACE_%1_").arg(i);
         }
     }
-    return Name;
+    return QuoteScriptName(Name, false);
 }
 
 std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQueryClass QueryClass,
@@ -385,6 +388,11 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
         return QString();
     }
     EntryOf(Generator); // an unknown class raises before anything is read
+    // A name no script can carry is refused, named, before anything is read or written.
+    QuoteOracleName(Item);
+    if (!Schema.isEmpty()) {
+        QuoteOracleName(Schema);
+    }
     TOracleManager &manager = SgCheckedManager();
     if (UseDbmsMetaDataSetting() && !TypeName.trimmed().isEmpty() &&
         CompareOracleVersion(manager.GetOracleVersion(ConnID), OracleVersion100) >= 0) {

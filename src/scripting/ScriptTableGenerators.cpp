@@ -12,6 +12,7 @@
 #include "oracle/OracleManager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace
 {
@@ -375,6 +376,14 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         }
     }
 
+    if (columns.isEmpty()) {
+        // "CREATE TABLE x (" with nothing before ");" would be no script at all.
+        throw std::runtime_error(
+            QStringLiteral("The table %1.%2 was not found or has no columns: no script can be "
+                           "written for it.")
+                .arg(VisibleOracleName(SchemaName), VisibleOracleName(ObjectName))
+                .toStdString());
+    }
     OutputProc(TgKw(temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
                               : QStringLiteral("CREATE TABLE ")) +
                QuoteOracleName(ObjectName) + QStringLiteral(" ("));

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -312,17 +313,53 @@ QString Feedback(int code, long long rows)
     }
 }
 
-// Whether text (the statement so far) ends outside string literals and comments, so a ';' at
-// the end of its last line ends the statement.
+// The closing delimiter of a q'...' literal opened with open.
+char16_t QuoteClose(char16_t open)
+{
+    switch (open) {
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'(': return u')';
+    case u'<': return u'>';
+    default: return open;
+    }
+}
+
+bool IsNameChar(char16_t u)
+{
+    return QChar(u).isLetterOrNumber() || u == u'_' || u == u'$' || u == u'#';
+}
+
+// Whether the q at c[i] starts a q'...' literal (or an nq'...' one) and is not the end of a name.
+bool IsQuotePrefix(const char16_t *c, qsizetype i)
+{
+    if (i == 0 || !IsNameChar(c[i - 1])) {
+        return true;
+    }
+    return (c[i - 1] == u'n' || c[i - 1] == u'N') && (i == 1 || !IsNameChar(c[i - 2]));
+}
+
+// Whether text (the statement so far) ends outside string literals (q'...' ones too), quoted
+// names and comments, so a ';' at the end of its last line, or a line holding only '/', ends
+// the statement. Inside a literal or a quoted name such a line is text: a name or value that
+// holds "<LF>/<LF>DROP USER ..." must never run as statements of their own.
 bool EndsOutsideLiteral(const QString &text)
 {
-    enum { sNormal, sQuote, sDouble, sLine, sBlock } state = sNormal;
+    enum { sNormal, sQuote, sQQuote, sDouble, sLine, sBlock } state = sNormal;
     const auto *c = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    char16_t qClose = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i];
         switch (state) {
         case sNormal:
+            if ((u == u'q' || u == u'Q') && i + 2 < n && c[i + 1] == u'\'' && c[i + 2] > u' ' &&
+                IsQuotePrefix(c, i)) {
+                qClose = QuoteClose(c[i + 2]);
+                state = sQQuote;
+                i += 2;
+                break;
+            }
             // letters, digits and most signs start nothing: one comparison for most characters
             if (u > u'/') {
                 break;
@@ -334,6 +371,9 @@ bool EndsOutsideLiteral(const QString &text)
             break;
         case sQuote:
             if (u == u'\'') state = sNormal;
+            break;
+        case sQQuote:
+            if (u == qClose && i + 1 < n && c[i + 1] == u'\'') { state = sNormal; ++i; }
             break;
         case sDouble:
             if (u == u'"') state = sNormal;
@@ -440,8 +480,12 @@ public:
     void EndRun(bool stoppedByError);
     // EXIT or QUIT ran: the run ends here, normally.
     bool Exited() const { return FExited; }
+    // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread
+    // (the fuzz target that runs the shell's statements breaks a statement that loops).
+    [[maybe_unused]] void Break();
 
 private:
+    void SetSession(std::unique_ptr<TSession> session);
     void EndTransaction(bool commit);
     // WHENEVER, EXIT and QUIT; true when text was one of them (the result in *proceed).
     bool RunShellCommand(const QString &text, bool *proceed);
@@ -453,6 +497,8 @@ private:
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
     std::unique_ptr<TSession> FSession;
+    // A CONNECT replaces the session while another thread may break it: both hold this lock.
+    std::mutex FSessionLock;
     bool FHadError = false;
     bool FExited = false;
     std::optional<bool> FExitCommit; // EXIT COMMIT / EXIT ROLLBACK as written
@@ -499,6 +545,20 @@ bool TShell::RunShellCommand(const QString &text, bool *proceed)
     return false;
 }
 
+void TShell::SetSession(std::unique_ptr<TSession> session)
+{
+    std::lock_guard lock(FSessionLock);
+    FSession = std::move(session);
+}
+
+void TShell::Break()
+{
+    std::lock_guard lock(FSessionLock);
+    if (FSession) {
+        FSession->Break();
+    }
+}
+
 void TShell::ReportError(const QString &message)
 {
     FHadError = true;
@@ -509,7 +569,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
 {
     try {
         if (login.isEmpty()) {
-            FSession = TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM"));
+            SetSession(TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM")));
             EnableServerOutput();
             return true;
         }
@@ -530,7 +590,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
             // CONNECT commits the work of the session it leaves, as SQL*Plus does.
             EndTransaction(true);
         }
-        FSession = std::move(next);
+        SetSession(std::move(next));
         EnableServerOutput();
         return true;
     } catch (const EEngineError &e) {
@@ -805,7 +865,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             break;
         }
         const QString trimmed = line.trimmed();
-        if (trimmed == QLatin1String("/")) {
+        if (trimmed == QLatin1String("/") && EndsOutsideLiteral(buffer)) {
             const QString statement = buffer;
             buffer.clear();
             lineNo = 0;
