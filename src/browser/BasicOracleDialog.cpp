@@ -87,6 +87,9 @@ TfrmBasicOracleDialog::TfrmBasicOracleDialog(QWidget *AOwner, TConnID AConnID,
     if (TOracleManager *manager = TOracleManager::Instance()) {
         FUseDBAViews = manager->UseDBAViews(AConnID);
     }
+    // The script is written from names and values, never typed for substitution: an "&" in a
+    // name (R&D) is text, not a variable the run would ask for or replace.
+    FExecutor.SetParameter(QStringLiteral("SCAN"), QStringLiteral("OFF"));
     setModal(true);
     resize(560, 460);
 

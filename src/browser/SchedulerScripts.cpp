@@ -144,7 +144,7 @@ QStringList SchedulerGroupScript(const TSchedulerObjectFields &Fields)
     s.Add(QStringLiteral("begin"));
     s.Add(QStringLiteral("  dbms_scheduler.create_group("));
     s.Add(QStringLiteral("     group_name => ") + name);
-    s.Add(QStringLiteral("    ,group_type => 'DESTINATION'"));
+    s.Add(QStringLiteral("    ,group_type => 'DB_DEST'"));
     s.Add(QStringLiteral("    ,member     => ''"));
     s.Add(QStringLiteral("    ,comments   => ") + Str(Fields.Comments, 19));
     s.End();

@@ -587,12 +587,15 @@ void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
             const QStringList objects = DictionaryValues(kind.QueryClass(), schema, QString(),
                                                          QStringLiteral("OBJECT_NAME"), status);
             for (const QString &object : objects) {
+                // The statement first: a name no script can carry is refused before any line of
+                // it is written. The PROMPT line shows the names, never more than one line.
+                const QString statement = alter + QLatin1Char(' ') + kindName + QLatin1Char(' ')
+                                          + owner + QLatin1Char('.') + QuoteOracleName(object)
+                                          + QLatin1Char(' ') + compile + tail;
                 FTargets.append({schema, int(&kind - TodRecompileKinds), object});
                 AddProc(prompt + QStringLiteral(" Recompiling ") + kindName + QStringLiteral(": ")
-                        + schema + QLatin1Char('.') + object);
-                AddProc(alter + QLatin1Char(' ') + kindName + QLatin1Char(' ') + owner
-                        + QLatin1Char('.') + QuoteOracleName(object) + QLatin1Char(' ') + compile
-                        + tail);
+                        + VisibleOracleName(schema) + QLatin1Char('.') + VisibleOracleName(object));
+                AddProc(statement);
             }
             if (!objects.isEmpty()) {
                 AddProc(rem);

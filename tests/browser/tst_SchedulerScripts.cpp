@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("group")
             << TBuild([] { return SchedulerGroupScript({"HR", "g1", "a\nb"}); })
             << "begin\n  dbms_scheduler.create_group(\n     group_name => 'HR.G1'\n"
-               "    ,group_type => 'DESTINATION'\n    ,member     => ''\n"
+               "    ,group_type => 'DB_DEST'\n    ,member     => ''\n"
                "    ,comments   => 'a' || CHR(10) || \n                   'b'" + Tail;
         QTest::newRow("program")
             << TBuild([] { return SchedulerProgramScript({"HR", "p1", "STORED_PROCEDURE", "a\nb", "c\nd"}); })

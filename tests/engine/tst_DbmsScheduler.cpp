@@ -220,9 +220,9 @@ private slots:
                                       "from all_scheduler_job_classes where job_class_name = 'JC1'"
                                    << "SYS|JC1||RUNS||Nightly";
         QTest::newRow("group") << "begin\n  dbms_scheduler.create_group(\n     group_name => 'GRP1'\n"
-                                  "    ,group_type => 'DESTINATION'\n    ,member     => ''\n    ,comments   => 'Targets'\n  );\nend;"
+                                  "    ,group_type => 'DB_DEST'\n    ,member     => ''\n    ,comments   => 'Targets'\n  );\nend;"
                                << "select group_name, group_type, enabled, number_of_members, comments from user_scheduler_groups"
-                               << "GRP1|DESTINATION|TRUE|0|Targets";
+                               << "GRP1|DB_DEST|TRUE|0|Targets";
         QTest::newRow("program") << "begin\n  dbms_scheduler.create_program(\n     program_name => 'PRG1'\n"
                                     "    ,program_type => 'PLSQL_BLOCK'\n    ,program_action => 'begin null; end;'\n"
                                     "    ,number_of_arguments => 0\n    ,enabled => true\n    ,comments => 'A program'\n  );\nend;"
@@ -653,6 +653,9 @@ private slots:
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('LOWER_JOB', 'PLSQL_BLOCK', 'null;'); end;"), QString("ORA-27477"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('EMP', 'PLSQL_BLOCK', 'null;'); end;"), QString("ORA-27477"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('J', 'NO_SUCH_TYPE', 'null;'); end;"), QString("ORA-27465"));
+        // a group holds windows, jobs, database or external destinations: no other type
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_group('G', 'DESTINATION'); end;"), QString("ORA-27465"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_scheduler_groups"), QString("0"));
         // a window without a length of time is refused, as Oracle refuses it
         QCOMPARE(Run(*system, "begin dbms_scheduler.create_window('W_NULL', null, systimestamp, 'FREQ=DAILY', null, null); end;"),
                  QString("ORA-27465"));
