@@ -7,7 +7,9 @@
 # new folder gets its place before it gets includes. A folder of SRC_DIR whose own README.md has
 # such a list (the engine's) is checked the same way inside: its subfolders against that order,
 # for the includes that name them ("engine/sql/Ast.h"); the files at its top are its public
-# interface, which every subfolder may include. Exit status 0 when all is well, 1 otherwise.
+# interface, which every subfolder may include. Also fails on any source file of SRC_DIR longer
+# than 2,000 lines: such a unit is split along its seams. Exit status 0 when all is well, 1
+# otherwise.
 set -euo pipefail
 src=${1:-"$(cd "$(dirname "$0")/.." && pwd)/src"}
 src=$(realpath "$src")
@@ -109,8 +111,18 @@ for sub in "$src"/*/; do
   fi
 done
 
+# No unit over the house limit.
+max_lines=2000
+while IFS= read -r file; do
+  lines=$(wc -l <"$file")
+  if [ "$lines" -gt "$max_lines" ]; then
+    echo "src/${file#"$src"/}: $lines lines, over the $max_lines a unit may have; split it along its seams"
+    faults=$((faults + 1))
+  fi
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.c' \) | sort)
+
 if [ "$faults" -gt 0 ]; then
-  echo "check_layers: $faults upward include(s) or unlisted folder(s); order: ${checked[*]}"
+  echo "check_layers: $faults upward include(s), unlisted folder(s) or oversized unit(s); order: ${checked[*]}"
   exit 1
 fi
-echo "check_layers: includes point down: ${checked[*]}"
+echo "check_layers: includes point down, no unit over $max_lines lines: ${checked[*]}"

@@ -144,7 +144,7 @@ QStringList SchedulerGroupScript(const TSchedulerObjectFields &Fields)
     s.Add(QStringLiteral("begin"));
     s.Add(QStringLiteral("  dbms_scheduler.create_group("));
     s.Add(QStringLiteral("     group_name => ") + name);
-    s.Add(QStringLiteral("    ,group_type => 'DESTINATION'"));
+    s.Add(QStringLiteral("    ,group_type => 'DB_DEST'"));
     s.Add(QStringLiteral("    ,member     => ''"));
     s.Add(QStringLiteral("    ,comments   => ") + Str(Fields.Comments, 19));
     s.End();
@@ -193,7 +193,7 @@ QStringList SchedulerWindowScript(const TSchedulerWindowFields &Fields)
     s.Add(QStringLiteral("    ,start_date => systimestamp + (1/24)"));
     s.Add(QStringLiteral("    ,repeat_interval => ") + Str(Fields.RepeatInterval, 0));
     s.Add(QStringLiteral("    ,end_date => null"));
-    s.Add(QStringLiteral("    ,duration => null"));
+    s.Add(QStringLiteral("    ,duration => numtodsinterval(%1, 'minute')").arg(Fields.DurationMinutes));
     s.Add(QStringLiteral("    ,window_priority => ") + Str(Fields.Priority, 0));
     s.Add(QStringLiteral("    ,comments => ") + Str(Fields.Comments, 24));
     s.End();

@@ -179,11 +179,44 @@ void TfrmExportSourceDialog::btnOkClick()
         return;
     }
     try {
+        // A folder that is not there yet is made when the user agrees; a file of that name is
+        // refused by the export.
+        const QString folder = edtOutputDir->text().trimmed();
+        if (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+            if (Dialogs()->MessageDlg(QStringLiteral("The directory \"%1\" does not exist. Create it?")
+                                          .arg(QDir::toNativeSeparators(folder)),
+                                      mtConfirmation, QMessageBox::Yes | QMessageBox::No,
+                                      false) != QMessageBox::Yes) {
+                return;
+            }
+            if (!QDir().mkpath(folder)) {
+                throw std::runtime_error(QStringLiteral("Cannot create the directory \"%1\".")
+                                             .arg(QDir::toNativeSeparators(folder))
+                                             .toStdString());
+            }
+        }
         Export();
     } catch (const std::exception &e) {
         DisplayErrorMessage(this, e);
         return;
     }
+    const QString folder = QDir::toNativeSeparators(edtOutputDir->text().trimmed());
+    const qsizetype count = FWrittenFiles.size();
+    QString done;
+    if (count > 0) {
+        done = count == 1 ? QStringLiteral("1 source file exported to %1.").arg(folder)
+                          : QStringLiteral("%1 source files exported to %2.").arg(count).arg(folder);
+    } else if (!(chkFunction->isChecked() || chkPackage->isChecked() || chkProcedure->isChecked() ||
+                 chkType->isChecked() || chkTrigger->isChecked() || chkView->isChecked())) {
+        done = QStringLiteral("No source file exported: no object type was chosen.");
+    } else if (chkExportByDate->isChecked()) {
+        done = QStringLiteral("No source file exported: no object of the chosen types was changed "
+                              "since %1.")
+                   .arg(QDateTime(dprDateFrom->date(), dprTimeFrom->time()).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    } else {
+        done = QStringLiteral("No source file exported: the schema has no object of the chosen types.");
+    }
+    Dialogs()->MessageDlg(done, mtInformation, QMessageBox::Ok, false);
     accept();
 }
 

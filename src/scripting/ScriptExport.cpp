@@ -3,15 +3,20 @@
 #include "core/CharCase.h"
 #include "core/ObjectFileNames.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/DDQueryLists.h"
+#include "oracle/DDQueryObjectInfo.h"
+#include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQuerySingle.h"
 #include "oracle/DDQueryUserRoleProfile.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptAdminGenerators.h"
 #include "scripting/ScriptGenerator.h"
 #include "scripting/ScriptUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <memory>
 #include <vector>
@@ -85,6 +90,41 @@ TOracleManager &CheckedManager()
     return *manager;
 }
 
+// The caption of a section's row on the Exports page.
+QString SectionCaption(TScriptExportSection Section)
+{
+    static const char *const captions[sesCount] = {
+        "Table definitions",      "Index definitions",     "Foreign key definitions",
+        "Sequence definitions",   "Synonym definitions",   "View definitions",
+        "Tablespace definitions", "Schema owner definition", "PL/SQL functions",
+        "PL/SQL packages",        "PL/SQL procedures",     "Triggers",
+        "PL/SQL types"};
+    return QLatin1String(captions[Section]);
+}
+
+// A user who may not read a dictionary view gets ORA-00942 (or ORA-01031) for it: the section
+// that needs it is left out, the others are exported.
+bool IsUnreadableView(int ErrorCode)
+{
+    return ErrorCode == 942 || ErrorCode == 1031;
+}
+
+// The dictionary queries a section's generator reads beyond the object lists: the tablespace
+// and user definitions come from the DBA views.
+std::vector<TOracleFactoryQueryClass> SectionDictionaryQueries(TScriptExportSection Section)
+{
+    switch (Section) {
+    case sesTablespaces:
+        return {TDDQueryTablespaceInfo::Class(), TDDQueryFilesPerTablespace::Class()};
+    case sesUser:
+        return {TDDQueryUserInfo::Class(),     TDDQueryQuotasPerUser::Class(),
+                TDDQueryRolesPerUser::Class(), TDDQueryPrivsPerUser::Class(),
+                TDDQueryRightsPerUser::Class(), TDDQueryColumnRightsPerUser::Class()};
+    default:
+        return {};
+    }
+}
+
 // An object of a section: its name and, for a foreign key, its table.
 struct TExportObject {
     QString Name;
@@ -143,6 +183,7 @@ public:
     }
 
     bool Run();
+    const QStringList &LeftOut() const { return FLeftOutNotes; }
 
 private:
     bool Aborted() const { return FProgress.Aborted(); }
@@ -157,6 +198,14 @@ private:
     void HandOver(const QString &Text, int Target, const QString &Path, const QString &Proposed);
     void WriteDBSetup();
     void WriteDBCreate();
+    // Notes a section left out for a dictionary view the user cannot read (Error), naming the
+    // view where one of the section's queries is found to be unreadable.
+    void LeaveOut(TScriptExportSection Section, const EBrenvoOracleError &Error);
+    QString UnreadableView(TScriptExportSection Section);
+    bool Exported(TScriptExportSection Section) const
+    {
+        return FOpt.Sections[Section].Checked && !FLeftOut[Section];
+    }
 
     TOracleScriptGenerator &FGen;
     const TScriptExportOptions &FOpt;
@@ -164,6 +213,8 @@ private:
     const TScriptOpenInEditorProc &FOpenInEditor;
     QDir FFolder;
     TObjectFileNames FObjectFiles;
+    std::array<bool, sesCount> FLeftOut{};
+    QStringList FLeftOutNotes;
 };
 
 void Line(QString &Text, const QString &L)
@@ -177,6 +228,61 @@ void Rems(QString &Text, int Count)
     for (int i = 0; i < Count; ++i) {
         Line(Text, QStringLiteral("REM"));
     }
+}
+
+// A name of the dictionary as a PROMPT or REM line shows it: never more than one line.
+QString Shown(const QString &Name)
+{
+    return VisibleOracleName(Name);
+}
+
+// Refuses an object whose name a script cannot carry (a line break or another control
+// character would end the PROMPT line and the statement early, and run the rest as commands),
+// naming the object.
+void CheckScriptName(const QString &Kind, const QString &Name)
+{
+    const QString problem = OracleNameProblem(Name);
+    if (!problem.isEmpty()) {
+        throw EScriptExportError(QStringLiteral("The %1 \"%2\" cannot be exported: %3")
+                                     .arg(Kind, Shown(Name), problem));
+    }
+}
+
+// A script that runs with substitution on (the sections that name the tablespaces by their
+// DBSetup.sql variables) reads every "&" as the start of a variable: an object whose name or
+// script holds one elsewhere than in the variables the generators write on purpose would change
+// (a name ending in "&&_PASSWORD_" would take the password typed for the run) or stop the run,
+// so it is refused, named. The user's script asks for the new user's password.
+void CheckNoSubstitution(const QString &Kind, const QString &Name, const QString &Script,
+                         bool AsksPassword)
+{
+    static const QRegularExpression tablespaces(
+        QStringLiteral("(?<=\\s)&_TABLESPACE_[0-9]+_(?![A-Za-z0-9_$#])"));
+    QString rest = Script;
+    rest.remove(tablespaces);
+    if (AsksPassword) {
+        rest.remove(QStringLiteral("\"") + QLatin1String(UserPasswordVariable) + u'"');
+    }
+    if (Name.contains(u'&') || rest.contains(u'&')) {
+        throw EScriptExportError(
+            QStringLiteral("The %1 \"%2\" cannot be exported: its name or script holds \"&\", "
+                           "which the script would read as a substitution variable.")
+                .arg(Kind, Shown(Name)));
+    }
+}
+
+// The value of a DEFINE line of DBSetup.sql, between single quotes: a name holding a quote, an
+// "&" or a control character cannot be written there.
+QString DefineValue(const QString &Kind, const QString &Name, const QString &Value)
+{
+    CheckScriptName(Kind, Name);
+    if (Value.contains(u'\'') || Value.contains(u'&')) {
+        throw EScriptExportError(
+            QStringLiteral("The %1 \"%2\" cannot be written into DBSetup.sql: a DEFINE value "
+                           "cannot hold a single quote or \"&\".")
+                .arg(Kind, Shown(Name)));
+    }
+    return u'\'' + Value + u'\'';
 }
 
 std::unique_ptr<TBrenvoDataset> OpenList(TConnID ConnID, TOracleFactoryQueryClass QueryClass,
@@ -299,30 +405,40 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             if (Aborted()) {
                 break;
             }
-            FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' + object.Name);
+            FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' +
+                              Shown(object.Name));
+            CheckScriptName(kind, object.Name);
+            if (!object.Table.isEmpty()) {
+                CheckScriptName(QStringLiteral("table"), object.Table);
+            }
+            const QString script = Generate(info.Generators.front(), info.TypeName, object.Name,
+                                            schemaLess ? QString() : FOpt.Schema, info.ExportMode);
+            if (info.ExportMode) {
+                CheckNoSubstitution(kind, object.Name, script + u' ' + object.Table,
+                                    Section == sesUser);
+            }
             switch (Section) {
             case sesTables:
-                Line(body, QStringLiteral("PROMPT Creating table: ") + object.Name);
+                Line(body, QStringLiteral("PROMPT Creating table: ") + Shown(object.Name));
                 break;
             case sesIndexes:
                 Line(body, ApplyKeywordCase(QStringLiteral("PROMPT")) +
-                               QStringLiteral(" Creating index: ") + object.Name);
+                               QStringLiteral(" Creating index: ") + Shown(object.Name));
                 break;
             case sesForeignKeys:
-                Line(body, QStringLiteral("PROMPT Adding constraint ") + object.Name +
-                               QStringLiteral(" on table ") + object.Table);
+                Line(body, QStringLiteral("PROMPT Adding constraint ") + Shown(object.Name) +
+                               QStringLiteral(" on table ") + Shown(object.Table));
                 break;
             case sesSequences:
-                Line(body, QStringLiteral("PROMPT Creating sequence: ") + object.Name);
+                Line(body, QStringLiteral("PROMPT Creating sequence: ") + Shown(object.Name));
                 break;
             case sesSynonyms:
-                Line(body, QStringLiteral("PROMPT Creating synonym: ") + object.Name);
+                Line(body, QStringLiteral("PROMPT Creating synonym: ") + Shown(object.Name));
                 break;
             default:
                 break;
             }
-            body += Generate(info.Generators.front(), info.TypeName, object.Name,
-                             schemaLess ? QString() : FOpt.Schema, info.ExportMode);
+            body += script;
             Rems(body, info.Rems);
         }
         return body;
@@ -335,7 +451,8 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
         if (Aborted()) {
             break;
         }
-        FProgress.SetInfo(QStringLiteral("Generating script for ") + object.Name);
+        FProgress.SetInfo(QStringLiteral("Generating script for ") + Shown(object.Name));
+        CheckScriptName(kind, object.Name);
         QString text;
         for (const G generator : info.Generators) {
             const QString script =
@@ -345,7 +462,7 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             }
             if (FOpt.IncludeRemarks) {
                 Line(text, QStringLiteral("PROMPT Creating ") + typeWord + QStringLiteral(": ") +
-                               object.Name);
+                               Shown(object.Name));
             }
             QString terminated = script;
             if (script.back() != QLatin1Char(info.Terminator)) {
@@ -443,12 +560,16 @@ void TExportRun::WriteDBSetup()
         Line(text, QStringLiteral("UNDEFINE _TABLESPACE_%1_").arg(n));
     }
     Rems(text, 3);
-    Line(text, QStringLiteral("DEFINE _APPLOWNER_ = '") + FOpt.Schema + u'\'');
+    Line(text, QStringLiteral("DEFINE _APPLOWNER_ = ") +
+                   DefineValue(QStringLiteral("schema"), FOpt.Schema, FOpt.Schema));
     Line(text, QStringLiteral("DEFINE _TNSNAME_ = '@") + CheckedManager().GetDatabase(FOpt.ConnID) +
                    u'\'');
     Line(text, QStringLiteral("REM"));
     for (qsizetype n = 0; n < spaces.size(); ++n) {
-        Line(text, QStringLiteral("DEFINE _TABLESPACE_%1_ = '%2'").arg(n).arg(spaces.at(n)));
+        // Substituted where the scripts name the tablespace, so written as a name goes into SQL.
+        Line(text, QStringLiteral("DEFINE _TABLESPACE_%1_ = ").arg(n) +
+                       DefineValue(QStringLiteral("tablespace"), spaces.at(n),
+                                   QuoteScriptName(spaces.at(n), false)));
     }
     Rems(text, 2);
     Line(text, QStringLiteral("REM eof DBSetup.sql"));
@@ -459,7 +580,7 @@ void TExportRun::WriteDBCreate()
 {
     FProgress.SetInfo(QStringLiteral("Generating DBCreate script"));
     const QString rem = ApplyKeywordCase(QStringLiteral("REM"));
-    const auto ticked = [this](TScriptExportSection S) { return FOpt.Sections[S].Checked; };
+    const auto ticked = [this](TScriptExportSection S) { return Exported(S); };
     const auto call = [this](TScriptExportSection S) {
         return QStringLiteral("@@") + FOpt.Sections[S].FileName;
     };
@@ -516,8 +637,48 @@ void TExportRun::WriteDBCreate()
     SaveFile(FilePath(QStringLiteral("DBCreate.sql")), text, true);
 }
 
+QString TExportRun::UnreadableView(TScriptExportSection Section)
+{
+    static const QRegularExpression dbaView(QStringLiteral("\\b(?:sys\\.)?((?:dba|cdb)_\\w+|g?v\\$\\w+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList views;
+    for (const TOracleFactoryQueryClass queryClass : SectionDictionaryQueries(Section)) {
+        TSQLLines sql;
+        OracleQueryFactory().BuildQuery(FOpt.ConnID, FOpt.Schema, FOpt.Schema, queryClass, sql);
+        for (auto it = dbaView.globalMatch(sql.Text()); it.hasNext();) {
+            const QString view = it.next().captured(1).toUpper();
+            if (!views.contains(view)) {
+                views.append(view);
+            }
+        }
+    }
+    for (const QString &view : views) {
+        try {
+            const QString probe = QStringLiteral("SELECT 1 FROM ") + view + QStringLiteral(" WHERE 1 = 0");
+            const std::unique_ptr<TBrenvoDataset> ds(
+                CheckedManager().OpenQuery(FOpt.ConnID, nullptr, probe, nullptr, true));
+        } catch (const EBrenvoOracleError &e) {
+            if (IsUnreadableView(e.ErrorCode())) {
+                return view;
+            }
+        }
+    }
+    return QString();
+}
+
+void TExportRun::LeaveOut(TScriptExportSection Section, const EBrenvoOracleError &Error)
+{
+    FLeftOut[Section] = true;
+    const QString view = UnreadableView(Section);
+    FLeftOutNotes.append(SectionCaption(Section) + QStringLiteral(" not exported: ") +
+                         (view.isEmpty() ? QStringLiteral("a dictionary view they need cannot be read")
+                                         : QStringLiteral("this user cannot read ") + view) +
+                         QStringLiteral(" (") + Error.Message().trimmed() + u')');
+}
+
 bool TExportRun::Run()
 {
+    CheckScriptName(QStringLiteral("schema"), FOpt.Schema);
     TTablespaceListGuard spacesGuard(FGen);
     QStringList spaces;
     {
@@ -554,20 +715,29 @@ bool TExportRun::Run()
         if (!FOpt.Sections[section].Checked) {
             continue;
         }
-        if (!FOpt.SingleFile) {
-            WriteSectionFile(section);
-            continue;
-        }
-        const bool wrapped = !Info(section).ExportMode;
-        if (wrapped) {
-            Line(single, QStringLiteral("SET SCAN OFF"));
-        }
-        single += SectionBody(section);
-        if (FOpt.IncludeRemarks) {
-            Rems(single, 5);
-        }
-        if (wrapped) {
-            Line(single, QStringLiteral("SET SCAN ON"));
+        try {
+            if (!FOpt.SingleFile) {
+                WriteSectionFile(section);
+                continue;
+            }
+            const bool wrapped = !Info(section).ExportMode;
+            QString text;
+            if (wrapped) {
+                Line(text, QStringLiteral("SET SCAN OFF"));
+            }
+            text += SectionBody(section);
+            if (FOpt.IncludeRemarks) {
+                Rems(text, 5);
+            }
+            if (wrapped) {
+                Line(text, QStringLiteral("SET SCAN ON"));
+            }
+            single += text;
+        } catch (const EBrenvoOracleError &e) {
+            if (!IsUnreadableView(e.ErrorCode())) {
+                throw;
+            }
+            LeaveOut(section, e);
         }
     }
     if (Aborted()) {
@@ -632,11 +802,16 @@ void ValidateScriptExport(const TScriptExportOptions &Options)
 }
 
 bool ExportScripts(TOracleScriptGenerator &Gen, const TScriptExportOptions &Options,
-                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor)
+                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor,
+                   QStringList *LeftOut)
 {
     ValidateScriptExport(Options);
     TExportRun run(Gen, Options, Progress, OpenInEditor);
-    return run.Run();
+    const bool done = run.Run();
+    if (LeftOut) {
+        *LeftOut = run.LeftOut();
+    }
+    return done;
 }
 
 QString SchemaToPrefix(const QString &Schema)

@@ -94,10 +94,13 @@ void ValidateScriptExport(const TScriptExportOptions &Options);
 
 // The run. Gen's tablespace list holds the schema's tablespaces for the run and is empty again
 // afterwards, whatever ends it; export-mode calls leave browser mode on. A failing query,
-// generation or file write raises; files written before stay. OpenInEditor serves the "SQL editor"
-// target. Returns false when the run was aborted.
+// generation or file write raises; files written before stay. A section whose dictionary views
+// the user may not read (ORA-00942, ORA-01031) is left out and the run goes on: LeftOut gets a
+// line per such section naming it, the view and the error, and DBCreate.sql does not call it.
+// OpenInEditor serves the "SQL editor" target. Returns false when the run was aborted.
 bool ExportScripts(TOracleScriptGenerator &Gen, const TScriptExportOptions &Options,
-                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor);
+                   TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor,
+                   QStringList *LeftOut = nullptr);
 
 // The prefix proposed for a schema: the affixes "APPL", "DBA" and "_", in that order, each
 // removed once from the start and once from the end (case-sensitive).

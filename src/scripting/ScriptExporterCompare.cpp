@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 // The result tree: group nodes (a text holding "%d", the count of their children) over the
 // differences of their group.
@@ -223,6 +224,18 @@ TfreScriptExporterCompare::TfreScriptExporterCompare(QWidget *owner) : QWidget(o
     cbxTargetConnection->OnDropDown = [this] { FillConnectionList(cbxTargetConnection); };
     cbxRefSchema->OnDropDown = [this] { FillSchemaList(cbxRefConnection, cbxRefSchema); };
     cbxTargetSchema->OnDropDown = [this] { FillSchemaList(cbxTargetConnection, cbxTargetSchema); };
+    // Another connection chosen: its own schemas, never one left from the connection before.
+    for (const auto &[connections, schemas] :
+         {std::pair{cbxRefConnection, cbxRefSchema}, std::pair{cbxTargetConnection, cbxTargetSchema}}) {
+        connect(connections, &QComboBox::currentIndexChanged, this,
+                [this, connections = connections, schemas = schemas] {
+                    try {
+                        FillSchemaList(connections, schemas);
+                    } catch (const std::exception &e) {
+                        DisplayErrorMessage(this, e);
+                    }
+                });
+    }
     const auto guarded = [this](void (TfreScriptExporterCompare::*Handler)()) {
         return [this, Handler] {
             try {
@@ -274,8 +287,8 @@ void TfreScriptExporterCompare::FillSchemaList(QComboBox *Connections, QComboBox
         return;
     }
     const TConnID conn = Connections->currentData().toInt();
-    const QString remembered = Schemas->currentIndex() >= 0 ? Schemas->currentText()
-                                                            : manager->GetUserName(conn).toUpper();
+    const QString user = manager->GetUserName(conn).toUpper();
+    const QString remembered = Schemas->currentIndex() >= 0 ? Schemas->currentText() : user;
     QStringList schemas;
     {
         TSQLLines sql;
@@ -289,7 +302,9 @@ void TfreScriptExporterCompare::FillSchemaList(QComboBox *Connections, QComboBox
     const QSignalBlocker quiet(Schemas);
     Schemas->clear();
     Schemas->addItems(schemas);
-    Schemas->setCurrentIndex(schemas.indexOf(remembered));
+    // A schema of another connection that this one does not have gives way to the user's own.
+    Schemas->setCurrentIndex(schemas.contains(remembered) ? schemas.indexOf(remembered)
+                                                          : schemas.indexOf(user));
 }
 
 void TfreScriptExporterCompare::SetConnection(TConnID ConnID)
@@ -297,6 +312,7 @@ void TfreScriptExporterCompare::SetConnection(TConnID ConnID)
     for (QComboBox *list : {static_cast<QComboBox *>(cbxRefConnection),
                             static_cast<QComboBox *>(cbxTargetConnection)}) {
         FillConnectionList(list);
+        const QSignalBlocker quiet(list);
         list->setCurrentIndex(list->findData(ConnID));
     }
     FillSchemaList(cbxRefConnection, cbxRefSchema);

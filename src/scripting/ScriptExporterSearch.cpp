@@ -325,6 +325,14 @@ void TfrePanelScriptExporter::CreateSearchPage()
     searchRow->addWidget(edtSearchText, 1);
     searchRow->addWidget(btnSearch);
     form->addRow(QStringLiteral("Search this expression using REGEXP_LIKE"), searchRow);
+    // The stored sources are searched on the server with the expression, the view texts (LONG
+    // columns, which REGEXP_LIKE does not take) here for the text as written.
+    auto *viewNote = new QLabel(QStringLiteral("View texts are searched as plain text, not as a "
+                                               "regular expression."),
+                                tsSearch);
+    viewNote->setObjectName(QStringLiteral("lblViewTextSearch"));
+    viewNote->setWordWrap(true);
+    form->addRow(QString(), viewNote);
     page->addLayout(form);
     page->addWidget(new QLabel(QStringLiteral("Search results"), tsSearch));
 

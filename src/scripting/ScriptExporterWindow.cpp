@@ -380,6 +380,7 @@ void TfrePanelScriptExporter::btnExportClick()
             throw EScriptExportError(QStringLiteral("The script generator is not available."));
         }
         bool aborted = false;
+        QStringList leftOut;
         {
             FExporting = true;
             const std::unique_ptr<TfrmProgressWindow> progress(
@@ -387,7 +388,7 @@ void TfrePanelScriptExporter::btnExportClick()
             progress->show();
             TWindowProgress report(*progress);
             try {
-                ExportScripts(*generator, options, report, &OpenInSQLEditor);
+                ExportScripts(*generator, options, report, &OpenInSQLEditor, &leftOut);
             } catch (...) {
                 FExporting = false;
                 throw;
@@ -398,6 +399,10 @@ void TfrePanelScriptExporter::btnExportClick()
         if (aborted) {
             Dialogs()->MessageDlg(QStringLiteral("Script export ABORTED!"), mtInformation,
                                   QMessageBox::Ok, false);
+        } else if (!leftOut.isEmpty()) {
+            Dialogs()->MessageDlg(QStringLiteral("Script export completed, except for:\n\n") +
+                                      leftOut.join(QStringLiteral("\n")),
+                                  mtWarning, QMessageBox::Ok, true);
         } else {
             Dialogs()->MessageDlg(QStringLiteral("Script export completed successfully!"),
                                   mtInformation, QMessageBox::Ok, true);

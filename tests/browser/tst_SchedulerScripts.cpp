@@ -75,7 +75,7 @@ private slots:
         QTest::newRow("group")
             << TBuild([] { return SchedulerGroupScript({"HR", "g1", "a\nb"}); })
             << "begin\n  dbms_scheduler.create_group(\n     group_name => 'HR.G1'\n"
-               "    ,group_type => 'DESTINATION'\n    ,member     => ''\n"
+               "    ,group_type => 'DB_DEST'\n    ,member     => ''\n"
                "    ,comments   => 'a' || CHR(10) || \n                   'b'" + Tail;
         QTest::newRow("program")
             << TBuild([] { return SchedulerProgramScript({"HR", "p1", "STORED_PROCEDURE", "a\nb", "c\nd"}); })
@@ -94,7 +94,7 @@ private slots:
             << TBuild([] { return SchedulerWindowScript({"\"O'Night\"", "FREQ=WEEKLY;BYDAY=SAT", "HIGH", "w"}); })
             << "begin\n  dbms_scheduler.create_window(\n     window_name => 'SYS.\"O''Night\"'\n"
                "    ,resource_plan => null\n    ,start_date => systimestamp + (1/24)\n"
-               "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => null\n"
+               "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => numtodsinterval(60, 'minute')\n"
                "    ,window_priority => 'HIGH'\n    ,comments => 'w'" + Tail;
         QTest::newRow("window group with two windows")
             << TBuild([] { return SchedulerWindowGroupScript({"wg", "a\nb", {"WIN_A", "It's"}}); })

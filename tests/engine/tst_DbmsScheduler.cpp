@@ -220,9 +220,9 @@ private slots:
                                       "from all_scheduler_job_classes where job_class_name = 'JC1'"
                                    << "SYS|JC1||RUNS||Nightly";
         QTest::newRow("group") << "begin\n  dbms_scheduler.create_group(\n     group_name => 'GRP1'\n"
-                                  "    ,group_type => 'DESTINATION'\n    ,member     => ''\n    ,comments   => 'Targets'\n  );\nend;"
+                                  "    ,group_type => 'DB_DEST'\n    ,member     => ''\n    ,comments   => 'Targets'\n  );\nend;"
                                << "select group_name, group_type, enabled, number_of_members, comments from user_scheduler_groups"
-                               << "GRP1|DESTINATION|TRUE|0|Targets";
+                               << "GRP1|DB_DEST|TRUE|0|Targets";
         QTest::newRow("program") << "begin\n  dbms_scheduler.create_program(\n     program_name => 'PRG1'\n"
                                     "    ,program_type => 'PLSQL_BLOCK'\n    ,program_action => 'begin null; end;'\n"
                                     "    ,number_of_arguments => 0\n    ,enabled => true\n    ,comments => 'A program'\n  );\nend;"
@@ -238,12 +238,14 @@ private slots:
                                   << "SCH1|CALENDAR|FREQ=DAILY;INTERVAL=1;BYHOUR=2|Y||Nightly";
         QTest::newRow("window") << "begin\n  dbms_scheduler.create_window(\n     window_name => 'WIN1'\n"
                                    "    ,resource_plan => null\n    ,start_date => systimestamp + (1/24)\n"
-                                   "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => null\n"
+                                   "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n"
+                                   "    ,duration => numtodsinterval(90, 'minute')\n"
                                    "    ,window_priority => 'HIGH'\n    ,comments => 'Weekend'\n  );\nend;"
                                 << "select owner, window_name, schedule_type, repeat_interval, window_priority, enabled, "
-                                   "to_char(next_start_date, 'DY', 'NLS_DATE_LANGUAGE=ENGLISH'), comments from dba_scheduler_windows "
+                                   "to_char(next_start_date, 'DY', 'NLS_DATE_LANGUAGE=ENGLISH'), comments, "
+                                   "extract(hour from duration) * 60 + extract(minute from duration) from dba_scheduler_windows "
                                    "where window_name = 'WIN1'"
-                                << "SYS|WIN1|CALENDAR|FREQ=WEEKLY;BYDAY=SAT|HIGH|TRUE|SAT|Weekend";
+                                << "SYS|WIN1|CALENDAR|FREQ=WEEKLY;BYDAY=SAT|HIGH|TRUE|SAT|Weekend|90";
         QTest::newRow("window group with windows")
             << "begin\n  dbms_scheduler.create_window_group(group_name => 'WG1'\n"
                "                                    ,window_list => 'WIN_A, WIN_B'\n"
@@ -651,6 +653,12 @@ private slots:
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('LOWER_JOB', 'PLSQL_BLOCK', 'null;'); end;"), QString("ORA-27477"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('EMP', 'PLSQL_BLOCK', 'null;'); end;"), QString("ORA-27477"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('J', 'NO_SUCH_TYPE', 'null;'); end;"), QString("ORA-27465"));
+        // a group holds windows, jobs, database or external destinations: no other type
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_group('G', 'DESTINATION'); end;"), QString("ORA-27465"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_scheduler_groups"), QString("0"));
+        // a window without a length of time is refused, as Oracle refuses it
+        QCOMPARE(Run(*system, "begin dbms_scheduler.create_window('W_NULL', null, systimestamp, 'FREQ=DAILY', null, null); end;"),
+                 QString("ORA-27465"));
         // another schema needs CREATE ANY JOB; windows and job classes need MANAGE SCHEDULER
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('SYSTEM.J', 'PLSQL_BLOCK', 'null;'); end;"), QString("ORA-27486"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job_class('JC'); end;"), QString("ORA-27486"));

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -60,7 +61,13 @@ public:
         TDialogManager::SetModalHook([this](QDialog *Dialog) {
             QTimer::singleShot(0, Dialog, [this, Dialog] {
                 if (auto *box = qobject_cast<QMessageBox *>(Dialog)) {
-                    Errors << box->text();
+                    // Reports of what was done apart from errors and questions; a question is
+                    // answered Yes when the test says so.
+                    (box->icon() == QMessageBox::Information ? Messages : Errors) << box->text();
+                    if (AnswerYes && box->button(QMessageBox::Yes)) {
+                        box->button(QMessageBox::Yes)->click();
+                        return;
+                    }
                 } else if (auto *error = qobject_cast<TfrmErrorMessage *>(Dialog)) {
                     Errors << error->mmoDetails->toPlainText();
                 } else {
@@ -104,6 +111,8 @@ public:
 
     TOracleScriptGenerator Generator;
     QStringList Errors;
+    QStringList Messages;
+    bool AnswerYes = false;
 
 private:
     TScriptGeneratorSeam *FSaved = nullptr;
@@ -174,6 +183,7 @@ private slots:
     void opens_with_every_type_and_the_week_back();
     void validation_keeps_the_dialog_open_data();
     void validation_keeps_the_dialog_open();
+    void missing_folder_is_made_when_the_user_agrees();
     void one_file_per_object_data();
     void one_file_per_object();
     void changed_since_takes_only_later_objects();
@@ -211,8 +221,6 @@ void tst_ExportSourceDialog::validation_keeps_the_dialog_open_data()
     QTest::newRow("empty") << QString() << "Specify an output directory first!";
     QTest::newRow("blank") << "   "
                            << "Specify an output directory first!";
-    QTest::newRow("missing") << "no_such_folder"
-                             << "The specified output directory does not exist!";
     QTest::newRow("a file") << "a_file.txt"
                             << "The specified output directory does not exist!";
 }
@@ -233,6 +241,31 @@ void tst_ExportSourceDialog::validation_keeps_the_dialog_open()
     // The input stays as typed.
     QCOMPARE(dialog->edtOutputDir->text().trimmed().isEmpty(), folder.trimmed().isEmpty());
     QCOMPARE(FilesIn(dir.path()), QStringList{QStringLiteral("a_file.txt")});
+}
+
+void tst_ExportSourceDialog::missing_folder_is_made_when_the_user_agrees()
+{
+    // A folder that is not there: the dialog asks; No leaves everything as it was, Yes makes
+    // the folder (with its missing parents) and exports into it, and the dialog says what it did.
+    TExportFixture db;
+    db.Objects();
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("new/sources"));
+    const QString question = QStringLiteral("The directory \"%1\" does not exist. Create it?")
+                                 .arg(QDir::toNativeSeparators(folder));
+    auto dialog = db.Dialog(folder);
+    QVERIFY(!TExportFixture::ClickOk(dialog.get()));
+    QCOMPARE(db.Errors, QStringList{question});
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(dialog->edtOutputDir->text(), folder);
+
+    db.Errors.clear();
+    db.AnswerYes = true;
+    QVERIFY(TExportFixture::ClickOk(dialog.get()));
+    QCOMPARE(db.Errors, QStringList{question});
+    QCOMPARE(FilesIn(folder).size(), 7);
+    QCOMPARE(db.Messages, QStringList{QStringLiteral("7 source files exported to %1.")
+                                          .arg(QDir::toNativeSeparators(folder))});
 }
 
 void tst_ExportSourceDialog::one_file_per_object_data()
@@ -258,6 +291,9 @@ void tst_ExportSourceDialog::one_file_per_object()
     const QStringList expected{"ex_func.sql", "ex_hdr.sql",  "ex_pkg.sql", "ex_proc.sql",
                                "ex_trg.sql",  "ex_type.sql", "ex_view.sql"};
     QCOMPARE(FilesIn(folder), expected);
+    // Done is said, with what was written where.
+    QCOMPARE(db.Messages, QStringList{QStringLiteral("7 source files exported to %1.")
+                                          .arg(QDir::toNativeSeparators(folder))});
 
     for (const QString &name : expected) {
         const QString text = FileText(dir.filePath(name));
@@ -432,6 +468,7 @@ void tst_ExportSourceDialog::no_box_checked_writes_nothing_and_cancel_neither()
     }
     QVERIFY(TExportFixture::ClickOk(dialog.get()));
     QCOMPARE(db.Errors, QStringList());
+    QCOMPARE(db.Messages, QStringList{QStringLiteral("No source file exported: no object type was chosen.")});
     QCOMPARE(FilesIn(dir.path()), QStringList());
 
     auto cancelled = db.Dialog(dir.path());

@@ -40,6 +40,7 @@ private slots:
     void cancel_during_target_load_adds_no_groups();
     void closing_during_a_load_cancels_and_closes_after();
     void settings_button_shows_the_compare_page_alone();
+    void schema_follows_a_changed_connection();
 
 private:
     template <class T> T *W(const char *Name) { return RequireNamedChild<T>(FWindow.get(), Name); }
@@ -371,6 +372,29 @@ void tst_SchemaComparePage::settings_button_shows_the_compare_page_alone()
     W<QPushButton>("btnCompareSettings")->click();
     QCOMPARE(shown, QStringLiteral("frmSinglePageSettings"));
     QCOMPARE(FErrors, QStringList());
+}
+
+void tst_SchemaComparePage::schema_follows_a_changed_connection()
+{
+    // The target moves from CMPB's connection to one of another database, which has no CMPB:
+    // the schema list is that database's and shows its user, not CMPB.
+    FDb->Run({QStringLiteral("create table t (a number)")}, FDb->Reference);
+    FDb->Run({QStringLiteral("create table t (a number)")}, FDb->Target);
+    Open();
+    const TConnID other = FDb->Db.LoginToNewDatabase(QStringLiteral("other"), QStringLiteral("system"));
+    FDb->Run({QStringLiteral("create table t_other (a number)")}, other);
+    TfreScriptExporterCompare *page = FWindow->tsCompare;
+    page->cbxTargetConnection->showPopup();
+    page->cbxTargetConnection->hidePopup();
+    const int at = page->cbxTargetConnection->findData(other);
+    QVERIFY(at >= 0);
+    page->cbxTargetConnection->setCurrentIndex(at);
+    QCOMPARE(FErrors, QStringList());
+    QComboBox *schemas = page->cbxTargetSchema;
+    QCOMPARE(schemas->findText(QStringLiteral("CMPB")), -1);
+    QCOMPARE(schemas->currentText(), QStringLiteral("SYSTEM"));
+    QCOMPARE(schemas->findText(schemas->currentText()), schemas->currentIndex());
+    QCOMPARE(page->cbxRefSchema->currentText(), QStringLiteral("CMPA"));
 }
 
 BRENVO_TEST(tst_SchemaComparePage)

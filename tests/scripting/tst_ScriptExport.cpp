@@ -27,6 +27,8 @@ private slots:
     void abort_keeps_written_files_data();
     void abort_keeps_written_files();
     void failing_generation_ends_the_run();
+    void kinds_without_dba_views_are_left_out_data();
+    void kinds_without_dba_views_are_left_out();
     void round_trip_through_dbcreate();
     void refusals_data();
     void refusals();
@@ -354,6 +356,65 @@ void tst_ScriptExport::failing_generation_ends_the_run()
     QVERIFY(gen.Tablespaces().isEmpty());
     QVERIFY(gen.SchemaBrowser());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("DBSetup.sql")});
+}
+
+void tst_ScriptExport::kinds_without_dba_views_are_left_out_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::newRow("files") << false;
+    QTest::newRow("one script") << true;
+}
+
+void tst_ScriptExport::kinds_without_dba_views_are_left_out()
+{
+    // The schema owner may not read the DBA views the tablespace and user definitions come
+    // from: those two kinds are left out with the view each needed, every other kind is
+    // exported and DBCreate.sql calls what was written.
+    QFETCH(bool, single);
+    TScriptFixture db;
+    BuildSchema(db);
+    const TConnID owner = db.Login(QStringLiteral("appl_shop"), QStringLiteral("shop_pw"));
+    QTemporaryDir out;
+    TScriptExportOptions options = AllSections(owner, Schema, out.path());
+    options.SingleFile = single;
+    TOracleScriptGenerator gen;
+    TFakeProgress progress;
+    QStringList leftOut;
+    QVERIFY(ExportScripts(gen, options, progress, {}, &leftOut));
+    QCOMPARE(leftOut.size(), 2);
+    QVERIFY2(leftOut.at(0).startsWith(QLatin1String("Tablespace definitions not exported: this user "
+                                                    "cannot read DBA_")) &&
+                 leftOut.at(0).contains(QLatin1String("ORA-00942")),
+             qPrintable(leftOut.at(0)));
+    QVERIFY2(leftOut.at(1).startsWith(QLatin1String("Schema owner definition not exported: this "
+                                                    "user cannot read DBA_USERS (ORA-00942")),
+             qPrintable(leftOut.at(1)));
+    QVERIFY(gen.Tablespaces().isEmpty());
+    QVERIFY(gen.SchemaBrowser());
+    const QDir dir(out.path());
+    if (single) {
+        const QString script = FileText(out.filePath(QStringLiteral("appl_shop.sql")));
+        for (const char *expected : {"PROMPT Creating table: X_EMP", "PROMPT Creating view: X_EMP_V",
+                                     "PROMPT Creating type: X_POINT", "CREATE SEQUENCE"}) {
+            QVERIFY2(script.contains(QLatin1String(expected)), expected);
+        }
+        QVERIFY(!script.contains(QLatin1String("CREATE TABLESPACE")));
+        QVERIFY(!script.contains(QLatin1String("CREATE USER")));
+        return;
+    }
+    for (const char *file : {"SHOPTable.sql", "SHOPIndex.sql", "SHOPForeignKey.sql", "SHOPSequence.sql",
+                             "SHOPSynonym.sql", "SHOPView.sql", "SHOPFunction.sql", "SHOPPackage.sql",
+                             "SHOPProcedure.sql", "SHOPTrigger.sql", "SHOPType.sql", "DBCreate.sql"}) {
+        QVERIFY2(dir.exists(QLatin1String(file)), file);
+    }
+    QVERIFY(!dir.exists(QStringLiteral("SHOPTablespace.sql")));
+    QVERIFY(!dir.exists(QStringLiteral("SHOPUser.sql")));
+    const QString create = FileText(out.filePath(QStringLiteral("DBCreate.sql")));
+    QVERIFY(create.contains(QLatin1String("@@SHOPTable.sql")));
+    QVERIFY(create.contains(QLatin1String("@@SHOPTrigger.sql")));
+    QVERIFY(!create.contains(QLatin1String("@@SHOPTablespace.sql")));
+    QVERIFY(!create.contains(QLatin1String("@@SHOPUser.sql")));
+    QVERIFY(!create.contains(QLatin1String("CONNECT")));
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAbstractItemModelTester>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -37,6 +38,7 @@ private slots:
     void search_lists_hits_with_their_neighbours_data();
     void search_lists_hits_with_their_neighbours();
     void blank_search_clears_and_queries_nothing();
+    void page_says_views_are_searched_as_plain_text();
     void rejected_expression_shows_the_server_error();
     void marks_cover_each_occurrence_up_to_ten_data();
     void marks_cover_each_occurrence_up_to_ten();
@@ -253,6 +255,21 @@ void tst_ScriptExporterSearch::search_lists_hits_with_their_neighbours()
         QVERIFY(model->index(0, 0).data(Qt::FontRole).value<QFont>().bold());
         QVERIFY(!model->index(0, 0, model->index(0, 0)).data(Qt::FontRole).value<QFont>().bold());
     }
+}
+
+void tst_ScriptExporterSearch::page_says_views_are_searched_as_plain_text()
+{
+    // An alternation finds the stored sources of each word but no view, although each word is
+    // in a view's text: the page says so beside the expression.
+    Search(QStringLiteral("needle_x|viewonlyword"));
+    QCOMPARE(FErrors, QStringList());
+    const QString tree = TreeText();
+    QVERIFY2(tree.contains(QLatin1String("FIND_ME")), qPrintable(tree));
+    QVERIFY2(!tree.contains(QLatin1String("VIEW")), qPrintable(tree));
+    auto *note = W<QLabel>("lblViewTextSearch");
+    QVERIFY(note->isVisible());
+    QVERIFY2(note->text().contains(QLatin1String("View texts are searched as plain text")),
+             qPrintable(note->text()));
 }
 
 void tst_ScriptExporterSearch::blank_search_clears_and_queries_nothing()

@@ -123,7 +123,6 @@ const TJobObject RoundTripObjects[] = {
     {G::TScriptSchedulerWindowGroupGenerator, "G_WG"},
     {G::TScriptSchedulerWindowGroupGenerator, "G_WG_EMPTY"},
     {G::TScriptSchedulerGroupGenerator, "G_DESTS"},
-    {G::TScriptSchedulerGroupGenerator, "G_DEST_OLD"},
     {G::TScriptJobGenerator, "101"},
     {G::TScriptJobGenerator, "102"},
     {G::TScriptJobGenerator, "103"},
@@ -223,8 +222,6 @@ void tst_ScriptJobs::golden_texts_data()
         false, false, "job_wingroup_empty.sql");
     row("destination group", G::TScriptSchedulerGroupGenerator, "G_DESTS", true, false, false,
         "job_group_dest.sql");
-    row("destination group of the dialogs", G::TScriptSchedulerGroupGenerator, "G_DEST_OLD", true,
-        false, false, "job_group_dest_old.sql");
     row("unknown scheduler job", G::TScriptSchedulerJobGenerator, "G_NO_JOB", true, false, false,
         "job_sched_unknown.sql");
 }

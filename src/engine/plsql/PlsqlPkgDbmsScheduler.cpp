@@ -1083,6 +1083,10 @@ TPlValue SchCreateWindow(TPlsqlRunContext &ctx, TSchArgs &a)
     if (priority != QLatin1String("LOW") && priority != QLatin1String("HIGH")) {
         PlsqlRaise(27465, QStringLiteral("invalid value %1 for attribute WINDOW_PRIORITY").arg(priority));
     }
+    // A window is open for a length of time: Oracle takes no window without one.
+    if (a.Get("DURATION").IsNull()) {
+        PlsqlRaise(27465, QStringLiteral("invalid value NULL for attribute DURATION"));
+    }
     const QVariant duration = SchInterval(a.Get("DURATION"));
     SchWrite(s, [&] {
         std::optional<TSchName> schedule;
@@ -1222,7 +1226,8 @@ TPlValue SchCreateGroup(TPlsqlRunContext &ctx, TSchArgs &a)
     TSessionImpl &s = PkgSession(ctx);
     const TSchName n = SchParseName(s, a.Text("GROUP_NAME"));
     const QString type = a.Text("GROUP_TYPE").trimmed().toUpper();
-    static const QStringList types = {"DB_DEST", "EXTERNAL_DEST", "WINDOW", "JOB", "DESTINATION"};
+    // The group types Oracle knows; anything else (DESTINATION among them) is refused.
+    static const QStringList types = {"DB_DEST", "EXTERNAL_DEST", "WINDOW", "JOB"};
     if (!types.contains(type)) {
         PlsqlRaise(27465, QStringLiteral("invalid value %1 for attribute GROUP_TYPE").arg(type));
     }

@@ -172,8 +172,5 @@ begin
                              ,group_type => 'DB_DEST'
                              ,comments => 'Kim''s targets');
   dbms_scheduler.add_group_member(group_name => 'G_DESTS', member => 'DEMO.ORCL');
-  dbms_scheduler.create_group(group_name => 'G_DEST_OLD'
-                             ,group_type => 'DESTINATION'
-                             ,comments => 'Made as the destination dialog makes it');
 end;
 /
