@@ -480,8 +480,9 @@ public:
     void EndRun(bool stoppedByError);
     // EXIT or QUIT ran: the run ends here, normally.
     bool Exited() const { return FExited; }
-    // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread.
-    void Break();
+    // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread
+    // (the fuzz target that runs the shell's statements breaks a statement that loops).
+    [[maybe_unused]] void Break();
 
 private:
     void SetSession(std::unique_ptr<TSession> session);
