@@ -973,7 +973,13 @@ void TStatement::Execute()
     d.Trace.ExecuteStarted(*d.Session, d.Sql, d.CommandCode);
     d.LongOp.ExecuteStarted(*d.Session, d.Query, d.Tr.Aliases);
     try {
-        ExecuteStatementCall(d);
+        try {
+            ExecuteStatementCall(d);
+        } catch (const EEngineError &) {
+            throw;
+        } catch (...) {
+            throw CurrentEngineError();  // whatever reached here ends this call, never the process
+        }
     } catch (const EEngineError &e) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
         d.Trace.ExecuteEnded(*d.Session, d.Rows, e.Error().Code);
@@ -983,10 +989,6 @@ void TStatement::Execute()
         if (call.Outermost()) {
             PlsqlServerError(*d.Session, e.Error());
         }
-        throw;
-    } catch (...) {
-        d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
-        d.Trace.ExecuteEnded(*d.Session, d.Rows, -1);
         throw;
     }
     d.Dyn.ExecuteEnded(*d.Session, d.Rows, d.Active);
@@ -1009,7 +1011,16 @@ bool TStatement::Next()
     }
     d.Dyn.FetchStarted(*d.Session);
     d.Trace.FetchStarted(*d.Session);
-    const int rc = sqlite3_step(d.Stmts.front());
+    int rc = SQLITE_ERROR;
+    try {
+        rc = sqlite3_step(d.Stmts.front());
+    } catch (...) {
+        const EEngineError e = CurrentEngineError();
+        sqlite3_reset(d.Stmts.front());
+        d.HasRow = false;
+        d.Active = false;
+        throw e;
+    }
     d.Dyn.FetchEnded(*d.Session, rc == SQLITE_ROW);
     d.Trace.FetchEnded(*d.Session, rc == SQLITE_ROW);
     d.LongOp.FetchEnded(*d.Session, d.Stmts.front(), rc == SQLITE_ROW);
@@ -1239,6 +1250,24 @@ void ClearBinds(TStatementImpl &d)
 
 } // namespace
 
+namespace {
+
+// A statement of the client's that does not parse or translate raises SERVERERROR too.
+void PrepareFailed(TSessionImpl &session, const QString &sql, const EEngineError &e)
+{
+    SqlTraceParseError(session, sql, e.Error().Code);
+    const TSessionCall sessionCall(session);
+    if (sessionCall.Outermost()) {
+        session.ThrowIfKilled();
+    }
+    const TPlsqlClientCall call(session);
+    if (call.Outermost()) {
+        PlsqlServerError(session, e.Error());
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
 try {
     const TSessionCall sessionCall(*FImpl);
@@ -1353,17 +1382,12 @@ try {
     d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
     return statement;
 } catch (const EEngineError &e) {
-    // a statement of the client's that does not parse or translate raises SERVERERROR too
-    SqlTraceParseError(*FImpl, sql, e.Error().Code);
-    const TSessionCall sessionCall(*FImpl);
-    if (sessionCall.Outermost()) {
-        FImpl->ThrowIfKilled();
-    }
-    const TPlsqlClientCall call(*FImpl);
-    if (call.Outermost()) {
-        PlsqlServerError(*FImpl, e.Error());
-    }
+    PrepareFailed(*FImpl, sql, e);
     throw;
+} catch (...) {
+    const EEngineError e = CurrentEngineError();
+    PrepareFailed(*FImpl, sql, e);
+    throw e;
 }
 
 std::unique_ptr<TStatement> TStatementFactory::Query(TSessionImpl &session, const QString &text,

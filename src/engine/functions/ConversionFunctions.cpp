@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace engine::fn {
 
@@ -208,6 +209,52 @@ void CvToNumber(sqlite3_context *c, int argc, sqlite3_value **argv)
         return;
     }
     ResultNumber(c, CvModelArg<TNumberFormatModel>(c, argv, 1)->Parse(Text(c, argv[0]), nls));
+}
+
+// ora_to_bdouble(x, 'D' | 'F'): TO_BINARY_DOUBLE / TO_BINARY_FLOAT of a value without a format.
+// Text is read as a binary number (INF, -INF and NAN too), so it may lie beyond NUMBER's range.
+void CvToBinaryDouble(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const bool isFloat = sqlite3_value_type(argv[1]) == SQLITE_TEXT && sqlite3_value_text(argv[1])[0] == 'F';
+    double d = 0;
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        d = sqlite3_value_double(argv[0]);
+    } else {
+        const QString text = Text(c, argv[0]).trimmed();
+        const QString upper = text.toUpper();
+        bool ok = true;
+        if (upper == QLatin1String("INF") || upper == QLatin1String("+INF")) {
+            d = std::numeric_limits<double>::infinity();
+        } else if (upper == QLatin1String("-INF")) {
+            d = -std::numeric_limits<double>::infinity();
+        } else if (upper == QLatin1String("NAN")) {
+            sqlite3_result_null(c);  // SQLite keeps no NaN
+            return;
+        } else {
+            const TNlsSettings &nls = Ctx(c).Nls;
+            QString plain = text;
+            if (nls.DecimalChar() != QLatin1Char('.')) {
+                plain.replace(nls.DecimalChar(), QLatin1Char('.'));
+            }
+            d = plain.toDouble(&ok);
+            ok = ok && !plain.contains(QLatin1Char(',')) && !plain.isEmpty();
+        }
+        if (!ok) {
+            ThrowOra(1722);
+        }
+    }
+    if (isFloat) {
+        d = double(float(d));
+    }
+    if (std::isinf(d)) {
+        ThrowOra(1426);  // SQLite keeps no infinity either
+    }
+    sqlite3_result_double(c, d);
 }
 
 QByteArray CvHexToBytes(const QString &textIn)
@@ -534,6 +581,7 @@ const TFnDef kConversionFunctions[] = {
     {"ora_to_timestamp_tz", 2, true, Guarded<CvToTimestampTz>},
     {"ora_to_timestamp_tz", 3, true, Guarded<CvToTimestampTz>},
     {"ora_to_number", 1, true, Guarded<CvToNumber>},
+    {"ora_to_bdouble", 2, true, Guarded<CvToBinaryDouble>},
     {"ora_to_number", 2, true, Guarded<CvToNumber>},
     {"ora_to_number", 3, true, Guarded<CvToNumber>},
     {"ora_hextoraw", 1, true, Guarded<CvHexToRaw>},

@@ -26,6 +26,12 @@ const TTrSimple kTrSimple[] = {
     {"INSTR", "ora_instr", 2, 4, 0},
     {"INSTRB", "ora_instrb", 2, 4, 0},
     {"INSTRC", "ora_instr", 2, 4, 0},
+    {"SUBSTR2", "ora_substr", 2, 3, 1},
+    {"SUBSTR4", "ora_substr", 2, 3, 1},
+    {"INSTR2", "ora_instr", 2, 4, 0},
+    {"INSTR4", "ora_instr", 2, 4, 0},
+    {"LENGTH2", "ora_length", 1, 1, 0},
+    {"LENGTH4", "ora_length", 1, 1, 0},
     {"LPAD", "ora_lpad", 2, 3, 2},
     {"RPAD", "ora_rpad", 2, 3, 2},
     {"LTRIM", "ora_ltrim", 1, 2, 1},
@@ -77,6 +83,9 @@ const TTrSimple kTrSimple[] = {
     {"ORA_HASH", "ora_hash", 1, 3, 0},
     {"SYS_CONTEXT", "ora_sys_context", 2, 3, 2},
     {"USERENV", "ora_userenv", 1, 1, 2},
+    {"NLS_CHARSET_ID", "ora_nls_charset_id", 1, 1, 0},
+    {"NLS_CHARSET_NAME", "ora_nls_charset_name", 1, 1, 2},
+    {"NLS_CHARSET_DECL_LEN", "ora_nls_charset_decl_len", 2, 2, 0},
     {"HEXTORAW", "ora_hextoraw", 1, 1, 5},
     {"TO_BLOB", "ora_to_blob", 1, 1, 5},
     {"RAWTOHEX", "ora_rawtohex", 1, 1, 2},
@@ -384,6 +393,12 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
                                                                             : TOraType::Simple(C::otBinaryFloat);
         if (a0.IsNumeric() && n == 1) {
             return TrOk(QStringLiteral("%1"), result);
+        }
+        if (n == 1 && result.Code != C::otNumber) {
+            // binary values reach far beyond NUMBER: read the text as one
+            return TrOk(QStringLiteral("ora_to_bdouble(%1, '%2')").arg(QStringLiteral("%1"),
+                                                                       result.Code == C::otBinaryFloat ? QStringLiteral("F") : QStringLiteral("D")),
+                        result);
         }
         return TrOk(QStringLiteral("ora_to_number(%1)").arg(TrPlaceholders(1, n)), result);
     }

@@ -331,7 +331,79 @@ void MiscRaise(sqlite3_context *c, int, sqlite3_value **argv)
     throw EOraError(code, Text(c, argv[1]).isEmpty() ? OraMessage(code) : Text(c, argv[1]));
 }
 
+// Oracle's character set ids (NLS_CHARSET_ID / NLS_CHARSET_NAME) and the most bytes a character
+// takes in each (NLS_CHARSET_DECL_LEN). The database is AL32UTF8, its national set AL16UTF16.
+struct TMiscCharset {
+    const char *Name;
+    int Id;
+    int MaxBytes;
+};
+const TMiscCharset kMiscCharsets[] = {
+    {"US7ASCII", 1, 1},        {"WE8DEC", 2, 1},          {"WE8ISO8859P1", 31, 1},   {"EE8ISO8859P2", 32, 1},
+    {"WE8ISO8859P15", 46, 1},  {"EE8MSWIN1250", 170, 1},  {"CL8MSWIN1251", 171, 1},  {"WE8MSWIN1252", 178, 1},
+    {"JA16EUC", 830, 3},       {"JA16SJIS", 832, 2},      {"KO16MSWIN949", 846, 2},  {"ZHS16GBK", 852, 2},
+    {"ZHT16MSWIN950", 867, 2}, {"AL24UTFFSS", 870, 3},    {"UTF8", 871, 3},          {"UTFE", 872, 4},
+    {"AL32UTF8", 873, 4},      {"AL16UTF16", 2000, 2},    {"AL16UTF16LE", 2002, 2},
+};
+
+const TMiscCharset *MiscCharsetById(qint64 id)
+{
+    for (const TMiscCharset &c : kMiscCharsets) {
+        if (c.Id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+void MiscCharsetId(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QString name = Text(c, argv[0]).trimmed().toUpper();
+    if (name == QLatin1String("CHAR_CS")) {
+        sqlite3_result_int(c, 873);
+        return;
+    }
+    if (name == QLatin1String("NCHAR_CS")) {
+        sqlite3_result_int(c, 2000);
+        return;
+    }
+    for (const TMiscCharset &cs : kMiscCharsets) {
+        if (name == QLatin1String(cs.Name)) {
+            sqlite3_result_int(c, cs.Id);
+            return;
+        }
+    }
+    sqlite3_result_null(c);
+}
+
+void MiscCharsetName(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    const TMiscCharset *cs = IsNull(argv[0]) ? nullptr : MiscCharsetById(Integer(c, argv[0]));
+    if (!cs) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_text(c, cs->Name, -1, SQLITE_STATIC);
+}
+
+void MiscCharsetDeclLen(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    const TMiscCharset *cs = IsNull(argv[0]) || IsNull(argv[1]) ? nullptr : MiscCharsetById(Integer(c, argv[1]));
+    if (!cs) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int64(c, Integer(c, argv[0]) / cs->MaxBytes);
+}
+
 const TFnDef kMiscFunctions[] = {
+    {"ora_nls_charset_id", 1, true, Guarded<MiscCharsetId>},
+    {"ora_nls_charset_name", 1, true, Guarded<MiscCharsetName>},
+    {"ora_nls_charset_decl_len", 2, true, Guarded<MiscCharsetDeclLen>},
     {"ora_user", 0, false, Guarded<MiscUser>},
     {"ora_uid", 0, false, Guarded<MiscUid>},
     {"ora_sys_context", 2, false, Guarded<MiscSysContext>},

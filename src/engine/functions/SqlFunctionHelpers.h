@@ -50,7 +50,7 @@ void ResultBlob(sqlite3_context *c, const QByteArray &b);
 void ResultDateTime(sqlite3_context *c, const TOraDateTime &d, TOraTypeCode kind);
 void ResultError(sqlite3_context *c, const EOraError &e);
 
-// Calls f and turns an EOraError into sqlite3_result_error.
+// Calls f and turns an EOraError, or any other exception, into sqlite3_result_error.
 template <TSqliteFunc F>
 void Guarded(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
@@ -60,6 +60,9 @@ void Guarded(sqlite3_context *c, int argc, sqlite3_value **argv)
         ResultError(c, e);
     } catch (const std::exception &e) {
         sqlite3_result_error(c, e.what(), -1);
+    } catch (...) {
+        // nothing may unwind through SQLite's frames
+        sqlite3_result_error(c, "ORA-00600: internal error code, arguments: []", -1);
     }
 }
 

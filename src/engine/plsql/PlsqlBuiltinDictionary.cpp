@@ -136,7 +136,9 @@ const QStringList &PlsqlBuiltinPackageNames()
         QStringLiteral("DBMS_SQLDIAG"),  QStringLiteral("DBMS_SPM"),              QStringLiteral("DBMS_DATAPUMP"),
         QStringLiteral("DBMS_XMLDOM"),   QStringLiteral("DBMS_XMLPARSER"),        QStringLiteral("DBMS_XSLPROCESSOR"),
         QStringLiteral("DBMS_PROFILER"), QStringLiteral("DBMS_PLSQL_CODE_COVERAGE"), QStringLiteral("DBMS_XPLAN"),
-        QStringLiteral("DBMS_ERRLOG"),   QStringLiteral("DBMS_AQADM"),            QStringLiteral("DBMS_STANDARD")};
+        QStringLiteral("DBMS_ERRLOG"),   QStringLiteral("DBMS_AQADM"),            QStringLiteral("DBMS_STANDARD"),
+        QStringLiteral("UTL_LMS"),       QStringLiteral("HTP"),                   QStringLiteral("HTF"),
+        QStringLiteral("OWA"),           QStringLiteral("OWA_UTIL")};
     return names;
 }
 

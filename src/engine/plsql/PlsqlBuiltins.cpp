@@ -689,6 +689,7 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsXplan();
         PlsqlRegisterDbmsErrlog();
         PlsqlRegisterDbmsAqadm();
+        PlsqlRegisterWebToolkit();
         PlsqlRegisterDbmsStandard();
     });
 }

@@ -124,6 +124,8 @@ void PlsqlRegisterDbmsProfiler();
 void PlsqlRegisterDbmsXplan();
 void PlsqlRegisterDbmsErrlog();
 void PlsqlRegisterDbmsAqadm();
+// HTP, HTF, OWA and OWA_UTIL (PlsqlPkgWebToolkit.cpp).
+void PlsqlRegisterWebToolkit();
 // The AQ administrator role with its privileges and the grants of DBMS_AQADM, where missing
 // (PlsqlPkgDbmsAqadm.cpp).
 void PlsqlEnsureAqAdministration(TCatalog &cat);

@@ -18,6 +18,8 @@
 #include "engine/types/OraDateTime.h"
 #include "engine/types/OraNumber.h"
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -116,6 +118,14 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         case TLiteralKind::lkNString: lit->Value = TPlValue::Str(l->Value); break;
         case TLiteralKind::lkNumber: {
             bool ok = false;
+            if (!l->NumberSuffix.isNull()) {
+                // 1e127d, 2.5f: a BINARY_DOUBLE or BINARY_FLOAT value
+                const double d = l->Value.toDouble(&ok);
+                if (ok && std::isfinite(d)) {
+                    lit->Value = TPlValue::Double(l->NumberSuffix == QLatin1Char('F') ? double(float(d)) : d);
+                    break;
+                }
+            }
             const qint64 i = l->Value.toLongLong(&ok);
             lit->Value = ok ? TPlValue::Int(i) : PlToNumber(TPlValue::Str(l->Value));
             break;

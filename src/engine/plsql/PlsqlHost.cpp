@@ -10,8 +10,11 @@
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
+#include "engine/types/OraError.h"
 
 #include <QDateTime>
+
+#include <new>
 
 namespace engine {
 
@@ -153,6 +156,27 @@ TPlsqlOutput &PlsqlServerOutput(TSessionImpl &session)
     return PlsqlStateOf(session).Output;
 }
 
+EEngineError CurrentEngineError()
+{
+    try {
+        throw;
+    } catch (const EEngineError &e) {
+        return e;
+    } catch (const EOraError &e) {
+        return EEngineError(e.Code(), e.Message());
+    } catch (const EPlsqlRuntime &e) {
+        return EEngineError(TEngineError{e.Code, e.Message, -1});
+    } catch (const EPlRaise &e) {
+        return EEngineError(TEngineError{e.Code, e.Message, -1});
+    } catch (const std::bad_alloc &) {
+        return EEngineError(4030, QStringLiteral("out of process memory"));
+    } catch (const std::exception &e) {
+        return EEngineError(600, QStringLiteral("internal error code, arguments: [%1]").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        return EEngineError(600, QStringLiteral("internal error code, arguments: []"));
+    }
+}
+
 TPlsqlRunContext PlsqlSessionRunContext(TSessionImpl &session)
 {
     TPlsqlRunContext ctx;
@@ -162,6 +186,9 @@ TPlsqlRunContext PlsqlSessionRunContext(TSessionImpl &session)
     ctx.Scratch = session.Conn;
     ctx.Functions = &session.Context;
     ctx.Host = &session;
+    if (const std::function<void()> &fault = PlsqlStateOf(session).InjectedFault) {
+        ctx.LineHook = [fault](const TPlLineEvent &) { fault(); };
+    }
     return ctx;
 }
 
@@ -256,7 +283,13 @@ void PlsqlAfterDdl(TSessionImpl &session, const TStatementNode &statement)
     case TNodeKind::nkRename: renamed = statement.As<TRenameStmt>()->OldName.Name; break;
     default: return;
     }
-    if (name) {
+    // a public synonym is PUBLIC's, whatever the current schema: what uses the object it names by
+    // that object's own name is not changed by it
+    const bool isPublic = (statement.Kind == TNodeKind::nkDrop && statement.As<TDropStmt>()->Public) ||
+                          (statement.Kind == TNodeKind::nkCreateSynonym && statement.As<TCreateSynonymStmt>()->Public);
+    if (name && isPublic) {
+        PlsqlObjectChanged(session, QStringLiteral("PUBLIC"), name->Name.Name);
+    } else if (name) {
         PlsqlObjectChanged(session, name->Schema.IsEmpty() ? session.Schema : name->Schema.Name, name->Name.Name);
     } else if (!renamed.isEmpty()) {
         PlsqlObjectChanged(session, session.Schema, renamed);

@@ -3,6 +3,7 @@
 // The PL/SQL side of a session: what the statement layer calls for PL/SQL text, and the
 // per-session state (DBMS_OUTPUT buffer).
 
+#include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ struct TPlsqlSessionState {
     // Where DBMS_SQL.RETURN_RESULT hands a cursor: the innermost receiver is the client of the
     // statement now running (the outermost call, or a DBMS_SQL cursor running a block).
     std::vector<std::vector<std::shared_ptr<TStatement>> *> ResultReceivers;
+    // A fault injected by a test: called before every PL/SQL statement the session runs (through
+    // the line hook), so that what it throws travels the engine's real paths.
+    std::function<void()> InjectedFault;
 };
 
 // The session's PL/SQL state (made on first use).
@@ -56,6 +60,13 @@ void PlsqlCall(TSessionImpl &session, const TCallStmt &call, const QString &sql,
 
 // After a DDL statement: the stored units that depend on the object it changed become INVALID.
 void PlsqlAfterDdl(TSessionImpl &session, const TStatementNode &statement);
+
+// No exception ends the process: whatever reaches the top of a call of the public interface
+// (prepare, execute, fetch) or of a call SQLite makes into the engine leaves it as an error of
+// that call. This is the error of the exception being handled (call it inside a catch block): an
+// EEngineError as it is, an Oracle error and PL/SQL's unhandled exception with their numbers and
+// texts, running out of memory as ORA-04030, and anything else as ORA-00600 with what it said.
+EEngineError CurrentEngineError();
 
 // The session's DBMS_OUTPUT buffer (made on first use).
 TPlsqlOutput &PlsqlServerOutput(TSessionImpl &session);

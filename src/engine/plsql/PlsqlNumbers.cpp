@@ -183,8 +183,11 @@ double PlAsDouble(const TPlValue &v)
 
 TPlValue PlNormalizeDouble(double d)
 {
-    if (std::isnan(d) || std::isinf(d)) {
-        PlThrow(1426, QStringLiteral("numeric overflow"));
+    if (std::isnan(d) || std::isinf(d) || std::fabs(d) >= 1e126) {
+        PlThrow(1426, QStringLiteral("numeric overflow"));  // beyond NUMBER's range
+    }
+    if (std::fabs(d) < 1e-130) {
+        return TPlValue::Int(0);  // below it: NUMBER's zero
     }
     if (d == std::floor(d) && std::fabs(d) <= 999999999999999999.0) {
         return TPlValue::Int(qint64(d));
@@ -199,7 +202,7 @@ TPlValue PlNormalizeDouble(double d)
 
 TPlValue PlValueOfReal(double d)
 {
-    if (!std::isfinite(d) || std::fabs(d) >= 1e125) {
+    if (!std::isfinite(d) || std::fabs(d) >= 1e125 || (d != 0.0 && std::fabs(d) < 1e-130)) {
         return TPlValue::Double(d);
     }
     return PlNormalizeDouble(d);

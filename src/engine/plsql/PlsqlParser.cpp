@@ -388,7 +388,8 @@ void TPlsqlParserImpl::ParseSubprogramAttributes(TPlSubprogram &sub)
             sub.Deterministic = true;
         } else if (Accept("PIPELINED")) {
             sub.Pipelined = true;
-        } else if (Accept("PARALLEL_ENABLE") || Accept("RESULT_CACHE")) {
+        } else if (Accept("PARALLEL_ENABLE") || Accept("RESULT_CACHE") || Accept("RELIES_ON")) {
+            // RELIES_ON (tables) of a result cache: deprecated, taken and ignored as in 19c
             if (IsOp("(")) {
                 int depth = 0;
                 do {

@@ -181,7 +181,7 @@ void SesRegisterContexts()
                return TPlValue();
            });
     PkgAdd(kSession, "CLEAR_CONTEXT", false,
-           {PkgIn("NAMESPACE", pcString), PkgIn("CLIENT_IDENTIFIER", pcString, true),
+           {PkgIn("NAMESPACE", pcString), PkgIn("CLIENT_ID", pcString, true),
             PkgIn("ATTRIBUTE", pcString, true)},
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                TSessionImpl &s = PkgSession(ctx);

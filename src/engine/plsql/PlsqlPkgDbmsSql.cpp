@@ -560,7 +560,7 @@ void DsRegisterTypes()
     };
     for (const TCode c : {TCode{"VARCHAR2_TYPE", 1}, TCode{"NUMBER_TYPE", 2}, TCode{"LONG_TYPE", 8}, TCode{"ROWID_TYPE", 11},
                           TCode{"DATE_TYPE", 12}, TCode{"RAW_TYPE", 23}, TCode{"LONG_RAW_TYPE", 24}, TCode{"CHAR_TYPE", 96},
-                          TCode{"BINARY_FLOAT_TYPE", 100}, TCode{"BINARY_DOUBLE_TYPE", 101}, TCode{"MLSLABEL_TYPE", 106},
+                          TCode{"BINARY_FLOAT_TYPE", 100}, TCode{"BINARY_DOUBLE_TYPE", 101}, TCode{"BINARY_BOUBLE_TYPE", 101}, TCode{"MLSLABEL_TYPE", 106},
                           TCode{"USER_DEFINED_TYPE", 109}, TCode{"REF_TYPE", 111}, TCode{"CLOB_TYPE", 112},
                           TCode{"BLOB_TYPE", 113}, TCode{"BFILE_TYPE", 114}, TCode{"TIMESTAMP_TYPE", 180},
                           TCode{"TIMESTAMP_WITH_TZ_TYPE", 181}, TCode{"INTERVAL_YEAR_TO_MONTH_TYPE", 182},

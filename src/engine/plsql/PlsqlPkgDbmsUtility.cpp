@@ -357,6 +357,10 @@ void UtlRegisterMisc()
                                  2147483647LL);
         },
         pcNumber);
+    // one instance: never a cluster database
+    PkgAdd(kUtility, "IS_CLUSTER_DATABASE", true, {}, [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
+        return TPlValue::Bool(false);
+    }, pcBool);
     PkgAdd(kUtility, "DB_VERSION", false,
            {PkgOut("VERSION", pcString), PkgOut("COMPATIBILITY", pcString)},
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {

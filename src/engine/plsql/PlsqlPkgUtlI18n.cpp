@@ -2,6 +2,7 @@
 // (escaping of URLs).
 
 #include "engine/plsql/PlsqlPkgCommon.h"
+#include "engine/types/OraError.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -271,6 +272,50 @@ void PlsqlRegisterUtlI18n()
                            }
                            flush();
                            return TPlValue::Str(out);
+                       });
+    // UTL_LMS: FORMAT_MESSAGE puts its arguments in place of %s and %d in turn (%% is a percent
+    // sign); GET_MESSAGE gives an RDBMS error's text (0), or -1 for a number it does not know.
+    PlsqlDefineBuiltin("UTL_LMS",
+                       "FORMAT_MESSAGE(FORMAT VARCHAR2, A1 VARCHAR2 :=, A2 VARCHAR2 :=, A3 VARCHAR2 :=, A4 VARCHAR2 :=, "
+                       "A5 VARCHAR2 :=, A6 VARCHAR2 :=, A7 VARCHAR2 :=, A8 VARCHAR2 :=, A9 VARCHAR2 :=, A10 VARCHAR2 :=) VARCHAR2",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           const QString format = PkgText(a[0]);
+                           QString out;
+                           size_t next = 1;
+                           for (qsizetype i = 0; i < format.size(); ++i) {
+                               const QChar ch = format[i];
+                               const QChar after = i + 1 < format.size() ? format[i + 1] : QChar();
+                               if (ch == QLatin1Char('%') && after == QLatin1Char('%')) {
+                                   out += QLatin1Char('%');
+                                   ++i;
+                               } else if (ch == QLatin1Char('%') && (after == QLatin1Char('s') || after == QLatin1Char('d'))) {
+                                   if (next < a.size()) {
+                                       const QString arg = PkgText(a[next++]);
+                                       out += after == QLatin1Char('d') && !arg.isEmpty() ? QString::number(PkInt(TPlValue::Str(arg)).value_or(0)) : arg;
+                                   }
+                                   ++i;
+                               } else {
+                                   out += ch;
+                               }
+                           }
+                           return out.isEmpty() ? TPlValue() : TPlValue::Str(out);
+                       });
+    PlsqlDefineBuiltin("UTL_LMS",
+                       "GET_MESSAGE(ERRNUM PLS_INTEGER, PRODUCT VARCHAR2, FACILITY VARCHAR2, LANGUAGE VARCHAR2, "
+                       "MESSAGE OUT VARCHAR2) PLS_INTEGER",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           const std::optional<qint64> number = PkInt(a[0]);
+                           const bool rdbms = number && PkgText(a[2]).compare(QLatin1String("ORA"), Qt::CaseInsensitive) == 0;
+                           QString text = rdbms ? PlDefaultMessage(int(*number)) : QString();
+                           if (rdbms && text.isEmpty()) {
+                               text = OraMessage(int(*number));
+                           }
+                           if (text.isEmpty() || text == QLatin1String("error")) {
+                               a[4] = TPlValue();
+                               return TPlValue::Int(-1);
+                           }
+                           a[4] = TPlValue::Str(text);
+                           return TPlValue::Int(0);
                        });
 }
 

@@ -580,6 +580,10 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
         Deps->insert({owner, name, QStringLiteral("TYPE")});
     }
     std::shared_ptr<TStEntry> entry = StLoad(S, owner, name, false);
+    if (entry && !entry->SpecValid && key != Self && !StCache(S).Compiling.count(key)) {
+        // an INVALID type is compiled now, so that the code using it compiles against what it is
+        entry = StLoad(S, owner, name, true);
+    }
     if (!entry || !entry->Spec) {
         return nullptr;
     }

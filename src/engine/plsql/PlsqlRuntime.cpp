@@ -985,9 +985,20 @@ TPlValue TCCall::Eval(TPlExec &x)
         if (p.Mode == TPlParamMode::pmOut) {
             continue;
         }
-        TCExpr *e = Args[i] ? Args[i].get() : p.Default.get();
-        if (e) {
-            PlCoerceInto(frame.Slots[i], p.Type, e->Eval(x));
+        if (Args[i]) {
+            PlCoerceInto(frame.Slots[i], p.Type, Args[i]->Eval(x));
+        } else if (p.Default) {
+            // a default was compiled where the subprogram is declared: its names are that scope's,
+            // whatever scope the call is made from
+            TPlFrame *const callerFrame = x.Frame;
+            x.Frame = frame.Parent;
+            try {
+                PlCoerceInto(frame.Slots[i], p.Type, p.Default->Eval(x));
+            } catch (...) {
+                x.Frame = callerFrame;
+                throw;
+            }
+            x.Frame = callerFrame;
         }
     }
     TPlFrame *callerFrame = x.Frame;
@@ -1088,7 +1099,7 @@ TPlValue TPlValue::FromVariant(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::UInt: return Int(v.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: return PlNormalizeDouble(v.toDouble());
+    case QMetaType::Float: return PlValueOfReal(v.toDouble());  // beyond NUMBER's range: a binary double
     case QMetaType::QDateTime: return Date(v.toDateTime().toString(PlDateFormat));
     // RAW values convert to their hexadecimal text, as Oracle converts RAW to VARCHAR2.
     case QMetaType::QByteArray: return Str(QString::fromLatin1(v.toByteArray().toHex().toUpper()));

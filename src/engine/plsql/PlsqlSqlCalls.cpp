@@ -216,10 +216,8 @@ void StGuarded(sqlite3_context *sctx, F &&body)
         body();
     } catch (const EEngineError &e) {
         StResultError(sctx, e);
-    } catch (const std::exception &e) {
-        sqlite3_result_error(sctx, e.what(), -1);
     } catch (...) {
-        sqlite3_result_error(sctx, "ORA-06550: PL/SQL call failed", -1);
+        StResultError(sctx, CurrentEngineError());  // nothing may unwind through SQLite's frames
     }
 }
 
@@ -533,13 +531,9 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
         }
-    } catch (const EEngineError &e) {
-        const QByteArray msg = e.Message().toUtf8();
-        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
-    } catch (const std::exception &e) {
-        sqlite3_result_error(sctx, e.what(), -1);
     } catch (...) {
-        sqlite3_result_error(sctx, "ORA-06550: PL/SQL call failed", -1);
+        const QByteArray msg = CurrentEngineError().Message().toUtf8();  // nothing may unwind through SQLite
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     }
 }
 

@@ -284,6 +284,17 @@ TPlValue TgFromSqlite(sqlite3_value *v)
 }
 
 // The compiled trigger for this session, made again when the trigger changed.
+// ORA-04098 for a trigger that did not compile when it was to fire, named as Oracle names it.
+[[noreturn]] void TgInvalid(TSessionImpl &s, long long objId)
+{
+    TSqlStmt stmt(s.Conn, QStringLiteral("SELECT owner, object_name FROM brv_objects WHERE obj_id = ?"));
+    stmt.Bind(1, objId);
+    if (!stmt.Step()) {
+        throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+    }
+    throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(stmt.Text(0), stmt.Text(1)));
+}
+
 std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
 {
     TSqlStmt stmt(s.Conn, QStringLiteral("SELECT o.owner, o.object_name, COALESCE(p.version, 0), t.table_obj_id, t.timing, "
@@ -472,7 +483,7 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         }
         std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
         if (!t) {
-            throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+            TgInvalid(*s, id);
         }
         if (event == QLatin1String("U") && !TgStatementUpdates(TgState(*s), *t)) {
             TgState(*s).Pending.erase(id);
@@ -508,11 +519,9 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             }
         }
         sqlite3_result_null(sctx);
-    } catch (const EEngineError &e) {
-        const QByteArray msg = e.Message().toUtf8();
-        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     } catch (...) {
-        sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
+        const QByteArray msg = CurrentEngineError().Message().toUtf8();  // nothing may unwind through SQLite
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     }
 }
 
@@ -623,7 +632,7 @@ void TgBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         for (long long id : TgBeforeRowTriggers(s->Conn, tableId, "INSERT")) {
             std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
             if (!t) {
-                throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+                TgInvalid(*s, id);
             }
             if (t->Columns.size() != n) {
                 throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(t->Owner, t->Name));
@@ -647,11 +656,9 @@ void TgBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         const qint64 handle = state.NextPreRow++;
         state.PreRows[handle] = std::move(made);
         sqlite3_result_int64(sctx, handle);
-    } catch (const EEngineError &e) {
-        const QByteArray msg = e.Message().toUtf8();
-        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     } catch (...) {
-        sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
+        const QByteArray msg = CurrentEngineError().Message().toUtf8();  // nothing may unwind through SQLite
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     }
 }
 
@@ -698,7 +705,7 @@ void TgUpdateBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         for (long long id : TgBeforeRowTriggers(s->Conn, tableId, "UPDATE")) {
             std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
             if (!t) {
-                throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+                TgInvalid(*s, id);
             }
             if (t->Columns.size() != n) {
                 throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(t->Owner, t->Name));
@@ -728,11 +735,9 @@ void TgUpdateBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         state.PreRows[handle] = std::move(made);
         state.UpdateRowHandles[state.DmlDepth][rowKey] = handle;
         sqlite3_result_int64(sctx, handle);
-    } catch (const EEngineError &e) {
-        const QByteArray msg = e.Message().toUtf8();
-        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     } catch (...) {
-        sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
+        const QByteArray msg = CurrentEngineError().Message().toUtf8();  // nothing may unwind through SQLite
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     }
 }
 
@@ -1169,7 +1174,7 @@ void PlsqlFireSystemTriggers(TSessionImpl &s, const TPlsqlSystemEvent &event, bo
     for (long long id : ids) {
         std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
         if (!t) {
-            throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+            TgInvalid(s, id);
         }
         if (event.ObjType == QLatin1String("TRIGGER") && event.ObjOwner == t->Owner && event.ObjName == t->Name) {
             continue;  // a trigger does not fire for the DDL that makes it
@@ -1645,7 +1650,7 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
     for (long long id : ids) {
         std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
         if (!t) {
-            throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+            TgInvalid(s, id);
         }
         std::map<QString, TPlValue> values;
         TgSetEvent(s, values, event.left(1));

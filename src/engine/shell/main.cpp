@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/UserTypes.h"
+#include "engine/types/OraNumber.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -175,6 +176,9 @@ QString FormatValue(const QVariant &v)
     case QMetaType::Double: {
         if (QString fast = FixedDoubleText(v.toDouble()); !fast.isEmpty()) {
             return fast;
+        }
+        if (const double d = std::fabs(v.toDouble()); d >= 1e126 || (d != 0 && d < 1e-130)) {
+            return engine::BinaryScientificText(v.toDouble());  // a binary double beyond NUMBER
         }
         QString text = QString::number(v.toDouble(), 'g', 15);
         if (text.contains(QLatin1Char('e'))) {

@@ -1245,6 +1245,18 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
             return {SqlText(lit.Value), TOraType::Char(int(lit.Value.toUtf8().size())), false};
         case TLiteralKind::lkNumber: {
             bool ok = false;
+            if (!lit.NumberSuffix.isNull()) {
+                // 1e127d, 2.5f: a binary double or float, far beyond NUMBER's range
+                double d = lit.Value.toDouble(&ok);
+                const bool isFloat = lit.NumberSuffix == QLatin1Char('F');
+                if (isFloat) {
+                    d = double(float(d));
+                }
+                if (ok && std::isfinite(d)) {
+                    return {QString::number(d, 'g', 17), TOraType::Simple(isFloat ? TOraTypeCode::otBinaryFloat : TOraTypeCode::otBinaryDouble),
+                            false};
+                }
+            }
             const qlonglong v = lit.Value.toLongLong(&ok);
             if (ok) {
                 return {QString::number(v), TOraType::Number(), false};

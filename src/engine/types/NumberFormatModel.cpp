@@ -222,7 +222,9 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
     const TModel &m = FModel;
     TOraNumber value = valueIn;
     if (m.Tm) {
-        if (m.TmExponent) {
+        // TM9 (and TM) turn scientific when the decimal text would pass 64 characters
+        const QString plain = m.TmExponent ? QString() : FormatOraNumber(value, nls.DecimalChar());
+        if (m.TmExponent || plain.size() > 64) {
             const TDecimalDigits d = DecimalDigitsOf(value);
             if (d.Digits.isEmpty()) {
                 return QStringLiteral("0E+00");
@@ -234,7 +236,7 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
             const int exp = d.Exponent - 1;
             return s + QStringLiteral("E%1%2").arg(exp < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(exp), 2, 10, QLatin1Char('0'));
         }
-        return FormatOraNumber(value, nls.DecimalChar());
+        return plain;
     }
     if (m.Roman) {
         const TOraNumber r = RoundOraNumber(value, 0);

@@ -16,7 +16,7 @@ TOraNumber TOraNumber::FromInt(qint64 value)
 
 TOraNumber TOraNumber::FromDouble(double value)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= 1e126) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e126 || (value != 0.0 && std::fabs(value) < 1e-130)) {
         // beyond NUMBER's range: only a binary value holds it
         return FromBinary(value);
     }
@@ -228,9 +228,29 @@ QString FormatOraNumber(const TOraNumber &value, QChar decimalChar)
         if (std::isinf(value.Dbl)) {
             return value.Dbl < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
         }
+        const double magnitude = std::fabs(value.Dbl);
+        if (magnitude >= 1e126 || (magnitude != 0.0 && magnitude < 1e-130)) {
+            return BinaryScientificText(value.Dbl, decimalChar);
+        }
         return TDecimal::FromDouble(value.Dbl, 15).ToText(decimalChar, false);
     }
     return value.Dec.ToText(decimalChar, false);
+}
+
+QString BinaryScientificText(double value, QChar decimalChar)
+{
+    // Oracle's form: up to 15 significant digits, at least one after the point, a signed
+    // exponent of at least three digits (1.0E+127, 2.718281828459E-210)
+    QString digits = QString::number(value, 'e', 14);  // -d.ddddddddddddddde+xxx
+    const qsizetype e = digits.indexOf(QLatin1Char('e'));
+    QString mantissa = digits.left(e);
+    const int exponent = digits.mid(e + 1).toInt();
+    while (mantissa.endsWith(QLatin1Char('0')) && !mantissa.endsWith(QLatin1String(".0"))) {
+        mantissa.chop(1);
+    }
+    mantissa.replace(QLatin1Char('.'), decimalChar);
+    return mantissa + QLatin1Char('E') + (exponent < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1").arg(std::abs(exponent), 3, 10, QLatin1Char('0'));
 }
 
 QString FormatNumberForDisplay(const TOraNumber &value)

@@ -58,6 +58,8 @@ bool TryParseOraNumber(const QString &text, TOraNumber &value, QChar decimalChar
 // decimal character (".3", "-.5"), no trailing zeros, every digit (up to 40), scientific notation
 // ("1.0E+70") only for very large or very small magnitudes.
 QString FormatOraNumber(const TOraNumber &value, QChar decimalChar = QLatin1Char('.'));
+// A binary double beyond NUMBER's range as Oracle writes it: "1.0E+127", "2.718281828459E-210".
+QString BinaryScientificText(double value, QChar decimalChar = QLatin1Char('.'));
 // The same text for clients that show values to people (shell, grid): with a leading zero
 // ("0.3", "-0.5"), always '.' as decimal character.
 QString FormatNumberForDisplay(const TOraNumber &value);

@@ -1,0 +1,429 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// What public PL/SQL libraries (a JSON library on object types, a logging library, a unit-testing
+// framework) meet when their own test suites run: binary doubles beyond NUMBER's range, package
+// defaults, recompilation of what a change made invalid, overloads chosen by their types, and the
+// built-ins and packages such code calls. Each row sets up what it needs and runs a block; its
+// expected value is the block's server output, or the first ORA error, or a compile error's text.
+class tst_PlsqlLibrarySuites : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TSession> FSession;
+
+    static void AddColumns()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+    }
+    void Run()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QString message;
+        const int code = RunAll(*FSession, setup, nullptr, &message);
+        QVERIFY2(code == 0, qPrintable(message));
+        if (expected.startsWith(QLatin1String("PLS-")) || expected.startsWith(QLatin1String("PL/SQL: ORA-"))) {
+            QString text;
+            try {
+                FSession->Execute(block);
+            } catch (const EEngineError &e) {
+                text = e.Message();
+            }
+            QVERIFY2(text.contains(expected), qPrintable(text));
+            return;
+        }
+        QCOMPARE(BlockOutput(*FSession, block), expected);
+    }
+    // A query's rows as QueryText gives them, or "ORA-nnnnn" when it fails.
+    QString Rows(const QString &query)
+    {
+        try {
+            return QueryText(*FSession, query);
+        } catch (const EEngineError &e) {
+            return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+        }
+    }
+
+private slots:
+    void init() { FSession = DemoSession(TDatabase::OpenMemory()); }
+    void cleanup() { FSession.reset(); }
+
+    // Binary doubles hold up to 1.79769313486231E+308, far beyond NUMBER; such values are
+    // returned, converted and shown, never an overflow.
+    void binaryDoubleRange_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("a literal beyond NUMBER") << "select 1e127d, to_char(1e127d) from dual" << "1e+127|1.0E+127";
+        QTest::newRow("TO_BINARY_DOUBLE of text") << "select to_binary_double('1e200'), to_char(to_binary_double('1e200')) from dual"
+                                                  << "1e+200|1.0E+200";
+        QTest::newRow("arithmetic and a comparison")
+            << "select to_char(1e200d * 1e100d), case when 1e300d > 1e299d then 'gt' end from dual" << "1.0E+300|gt";
+        QTest::newRow("a tiny binary double keeps its digits")
+            << "select to_char(2.718281828459e-210d), to_char(-5e-300d) from dual" << "2.718281828459E-210|-5.0E-300";
+        QTest::newRow("TM9 turns scientific past 64 characters")
+            << "select to_char(1.1e-63, 'TM9'), to_char(1.1e-62, 'TM9'), to_char(123.5, 'TM9') from dual"
+            << "1.1E-63|.000000000000000000000000000000000000000000000000000000000000011|123.5";
+        QTest::newRow("a table column") << "select to_char(max(d)) from (select 1e127d d from dual union all select 2d from dual)"
+                                        << "1.0E+127";
+    }
+    void binaryDoubleRange()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(query), rows);
+        QCOMPARE(Rows(QStringLiteral("select 1 from dual")), QStringLiteral("1"));  // the session goes on
+    }
+
+    // No exception ends the process: one of any kind thrown inside the engine (here before a
+    // PL/SQL statement runs, reached from a block, from SQL calling a function and from a
+    // trigger) ends the call that met it with an ORA- error, and the session goes on.
+    void injectedFaultEndsTheCall_data()
+    {
+        QTest::addColumn<int>("kind");  // 0 std::runtime_error, 1 no std::exception at all, 2 std::bad_alloc
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("error");
+        const QString block = "begin dbms_output.put_line('x'); end;";
+        const QString query = "select stamp_of(1) from dual";
+        const QString dml = "insert into guarded values (1)";
+        QTest::newRow("a block, a standard exception") << 0 << block << "ORA-00600: internal error code, arguments: [injected]";
+        QTest::newRow("a block, something else") << 1 << block << "ORA-00600: internal error code, arguments: []";
+        QTest::newRow("a block, out of memory") << 2 << block << "ORA-04030: out of process memory";
+        QTest::newRow("SQL calling a function") << 0 << query << "ORA-00600: internal error code, arguments: [injected]";
+        QTest::newRow("SQL calling a function, something else") << 1 << query << "ORA-00600: internal error code, arguments: []";
+        QTest::newRow("a row trigger") << 0 << dml << "ORA-00600: internal error code, arguments: [injected]";
+        QTest::newRow("a row trigger, something else") << 1 << dml << "ORA-00600: internal error code, arguments: []";
+    }
+    void injectedFaultEndsTheCall()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, statement);
+        QFETCH(QString, error);
+        QCOMPARE(FirstError(*FSession, {"create function stamp_of(n number) return number is begin return n + 1; end;",
+                                        "create table guarded (id number)",
+                                        "create trigger guarded_row before insert on guarded for each row begin :new.id := :new.id * 2; end;"}),
+                 QString());
+        PlsqlStateOf(*FSession->Impl()).InjectedFault = [kind] {
+            struct TForeign {};
+            switch (kind) {
+            case 0: throw std::runtime_error("injected");
+            case 1: throw TForeign();
+            default: throw std::bad_alloc();
+            }
+        };
+        QString message;
+        try {
+            QueryText(*FSession, statement);
+        } catch (const EEngineError &e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.startsWith(error), qPrintable(message));
+        PlsqlStateOf(*FSession->Impl()).InjectedFault = nullptr;
+        QCOMPARE(QueryText(*FSession, "select stamp_of(2) from dual"), QStringLiteral("3"));
+        QCOMPARE(FirstError(*FSession, {"insert into guarded values (1)"}), QString());
+        QCOMPARE(QueryText(*FSession, "select id from guarded"), QStringLiteral("2"));
+    }
+
+    void binaryDoubleInPlsql_data()
+    {
+        AddColumns();
+        QTest::newRow("a product beyond NUMBER")
+            << QStringList() << "declare d binary_double := 1e100d; begin d := d * 1e100d; dbms_output.put_line(d); end;"
+            << "1.0E+200";
+        QTest::newRow("stored in a table and read back")
+            << QStringList{"create table measures (v binary_double)"}
+            << "declare d binary_double;\nbegin\n  insert into measures values (1e250d);\n"
+               "  select v * 10 into d from measures; dbms_output.put_line(d);\n"
+               "  dbms_output.put_line(to_char(d / 1e251d));\nend;"
+            << "1.0E+251|1";
+        QTest::newRow("into a NUMBER it overflows as Oracle says")
+            << QStringList() << "declare d binary_double := 1e200d; n number; begin n := d; end;" << "ORA-01426";
+    }
+    void binaryDoubleInPlsql() { Run(); }
+
+    // A default names what is visible where the subprogram is declared, whoever calls it.
+    void packageDefaults_data()
+    {
+        AddColumns();
+        QTest::newRow("a body constant for a call from inside the package")
+            << QStringList{"create package p31 as function lvl return varchar2; end;",
+                           "create package body p31 as\n  g_type constant varchar2(10) := 'LOGGER';\n"
+                           "  function get_pref(p_name varchar2, p_type varchar2 default g_type) return varchar2 is\n"
+                           "  begin return p_name || '/' || p_type; end;\n"
+                           "  function lvl return varchar2 is begin return get_pref('LEVEL'); end;\nend;"}
+            << "begin dbms_output.put_line(p31.lvl); end;" << "LEVEL/LOGGER";
+        QTest::newRow("a collection constant of the specification")
+            << QStringList{"create package logs as\n  type tab_param is table of varchar2(100);\n"
+                           "  gc_empty_tab_param constant tab_param := tab_param();\n"
+                           "  procedure log(p_text varchar2, p_params tab_param default logs.gc_empty_tab_param);\n"
+                           "  procedure run;\nend;",
+                           "create package body logs as\n"
+                           "  procedure log(p_text varchar2, p_params tab_param default logs.gc_empty_tab_param) is\n"
+                           "  begin dbms_output.put_line(p_text || ':' || p_params.count); end;\n"
+                           "  procedure run is\n    procedure inner is begin log('inner'); end;\n"
+                           "  begin log('run'); inner; log('given', tab_param('a', 'b')); end;\nend;"}
+            << "begin logs.run; logs.log('outside'); end;" << "run:0|inner:0|given:2|outside:0";
+        QTest::newRow("a variable of the body read when the call is made")
+            << QStringList{"create package counters as procedure bump; function show return varchar2; end;",
+                           "create package body counters as\n  g_step pls_integer := 1;\n"
+                           "  function label(p_n pls_integer default g_step) return varchar2 is begin return 'step ' || p_n; end;\n"
+                           "  procedure bump is begin g_step := g_step + 1; end;\n"
+                           "  function show return varchar2 is l_local pls_integer := 99; begin return label; end;\nend;"}
+            << "begin dbms_output.put_line(counters.show); counters.bump; dbms_output.put_line(counters.show); end;"
+            << "step 1|step 2";
+        QTest::newRow("a local subprogram's default is its block's variable")
+            << QStringList()
+            << "declare g varchar2(5) := 'outer';\n  procedure p(a varchar2 := g) is begin dbms_output.put_line(a); end;\n"
+               "  procedure q is g varchar2(5) := 'inner'; begin p; end;\nbegin q; p; end;"
+            << "outer|outer";
+    }
+    void packageDefaults() { Run(); }
+
+    // An INVALID unit is compiled again when it is referenced; a schema whose code is sound
+    // comes back VALID.
+    void recompilation_data()
+    {
+        AddColumns();
+        const QStringList hierarchy{
+            "create type t48a as object (a number, member function f return number) not final",
+            "create type body t48a as member function f return number is begin return a; end; end;",
+            "create type t48b under t48a (b number)",
+            "create package p48 as function g return number; end;",
+            "create package body p48 as function g return number is v t48b := t48b(1, 2); begin return v.f; end; end;",
+            "alter type t48a compile"};
+        QTest::newRow("a subtype and a package after the supertype is compiled")
+            << hierarchy
+            << "begin dbms_output.put_line(p48.g);\n"
+               "  for r in (select object_name, object_type, status from user_objects\n"
+               "            where object_name in ('T48A', 'T48B', 'P48') order by 1, 2) loop\n"
+               "    dbms_output.put_line(r.object_name || ' ' || r.object_type || ' ' || r.status);\n  end loop;\nend;"
+            << "1|P48 PACKAGE VALID|P48 PACKAGE BODY VALID|T48A TYPE VALID|T48A TYPE BODY VALID|T48B TYPE VALID";
+        QTest::newRow("a procedure after its table changed")
+            << QStringList{"create table ledger (id number, amount number)",
+                           "create procedure post(p_amount number) is begin insert into ledger (id, amount) values (1, p_amount); end;",
+                           "create view ledger_v as select id, amount from ledger",
+                           "create function total return number is n number; begin select sum(amount) into n from ledger_v; return n; end;",
+                           "alter table ledger add (note varchar2(10))"}
+            << "begin post(5); dbms_output.put_line(total);\n"
+               "  for r in (select object_name, status from user_objects where object_name in ('POST', 'TOTAL', 'LEDGER_V')\n"
+               "            order by 1) loop dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
+            << "5|LEDGER_V VALID|POST VALID|TOTAL VALID";
+        QTest::newRow("COMPILE_SCHEMA brings a sound schema to VALID in one call")
+            << (hierarchy + QStringList{"create table ledger (id number)",
+                                        "create view ledger_v as select id from ledger",
+                                        "create procedure show_ledger is begin for r in (select id from ledger_v) loop null; end loop; end;",
+                                        "alter table ledger add (note varchar2(10))"})
+            << "declare n number;\nbegin\n  dbms_utility.compile_schema(user, false);\n"
+               "  select count(*) into n from user_objects where status <> 'VALID'; dbms_output.put_line(n);\nend;"
+            << "0";
+        QTest::newRow("COMPILE_SCHEMA leaves unsound code INVALID")
+            << QStringList{"create table ledger (id number)",
+                           "create procedure broken is n number; begin select count(*) into n from ledger; end;",
+                           "drop table ledger"}
+            << "declare n number;\nbegin\n  dbms_utility.compile_schema(user);\n"
+               "  for r in (select object_name, status from user_objects where object_type = 'PROCEDURE') loop\n"
+               "    dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
+            << "BROKEN INVALID";
+    }
+    void recompilation() { Run(); }
+
+    // A public synonym made for an object by its own name, while the owner is the current
+    // schema, changes what no name means: nothing is invalidated.
+    void publicSynonymInvalidatesNothing()
+    {
+        auto system = TSession::Logon(FSession->Database(), QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(FirstError(*system, {"create user u36 identified by u36",
+                                      "create table u36.t36a (id number)",
+                                      "create procedure u36.p36 is n number; begin select count(*) into n from t36a; end;",
+                                      "alter session set current_schema = u36",
+                                      "create or replace public synonym t36a for u36.t36a"}),
+                 QString());
+        QCOMPARE(QueryText(*system, "select status from dba_objects where owner = 'U36' and object_name = 'P36'"),
+                 QStringLiteral("VALID"));
+        QCOMPARE(FirstError(*system, {"drop public synonym t36a"}), QString());
+    }
+
+    // DML on a table whose trigger cannot be compiled fails: the trigger never silently drops out.
+    void invalidTrigger_data()
+    {
+        AddColumns();
+        const QStringList setup{"create table orders (id number, total number)",
+                                "create table audit_log (id number)",
+                                "create trigger orders_audit after insert on orders for each row\n"
+                                "begin insert into audit_log values (:new.id); end;",
+                                "drop table audit_log"};
+        QTest::newRow("an INSERT") << setup << "begin insert into orders values (1, 10); end;" << "ORA-04098";
+        QTest::newRow("the message names the trigger")
+            << setup
+            << "begin insert into orders values (1, 10);\nexception when others then dbms_output.put_line(sqlerrm); end;"
+            << "ORA-04098: trigger 'DEMO.ORDERS_AUDIT' is invalid and failed re-validation";
+        QTest::newRow("compiled again once its table is back")
+            << (setup + QStringList{"create table audit_log (id number)"})
+            << "declare n number;\nbegin insert into orders values (1, 10); select count(*) into n from audit_log;\n"
+               "  dbms_output.put_line(n); end;"
+            << "1";
+    }
+    void invalidTrigger() { Run(); }
+
+    // Built-ins that library code calls, in SQL and in PL/SQL.
+    void builtins_data()
+    {
+        AddColumns();
+        QTest::newRow("LENGTH2/4, SUBSTR2/4, INSTR2/4 in SQL")
+            << QStringList()
+            << "declare r varchar2(100);\nbegin\n"
+               "  select length2('abc') || '|' || length4('h\u00e9llo') || '|' || substr2('abcdef', 2, 3) || '|' ||\n"
+               "         substr4('abcdef', -2) || '|' || instr2('abcabc', 'c', 1, 2) || '|' || instr4('abc', 'b') into r from dual;\n"
+               "  dbms_output.put_line(r);\nend;"
+            << "3|5|bcd|ef|6|2";
+        QTest::newRow("LENGTH2/4, SUBSTR2/4, INSTR2/4 in PL/SQL")
+            << QStringList()
+            << "declare s varchar2(10) := 'abcabc';\nbegin\n"
+               "  dbms_output.put_line(length4(s) || ' ' || substr2(s, 4) || ' ' || instr4(s, 'b', -1) || ' ' || length2(s));\nend;"
+            << "6 abc 5 6";
+        QTest::newRow("NLS_CHARSET_ID, _NAME and _DECL_LEN")
+            << QStringList()
+            << "declare r varchar2(100);\nbegin\n"
+               "  select nls_charset_id('AL32UTF8') || '|' || nls_charset_name(2000) || '|' || nls_charset_id('char_cs') || '|' ||\n"
+               "         nls_charset_id('NCHAR_CS') || '|' || nls_charset_decl_len(200, nls_charset_id('AL16UTF16')) || '|' ||\n"
+               "         nvl(nls_charset_name(99999), 'none') into r from dual;\n"
+               "  dbms_output.put_line(r);\nend;"
+            << "873|AL16UTF16|873|2000|100|none";
+        QTest::newRow("DBMS_UTILITY.IS_CLUSTER_DATABASE")
+            << QStringList()
+            << "begin if dbms_utility.is_cluster_database then dbms_output.put_line('cluster');\n"
+               "  else dbms_output.put_line('single'); end if; end;"
+            << "single";
+        QTest::newRow("DBMS_SQL keeps its misspelt BINARY_BOUBLE_TYPE")
+            << QStringList() << "begin dbms_output.put_line(dbms_sql.binary_bouble_type || ' ' || dbms_sql.binary_double_type); end;"
+            << "101 101";
+        QTest::newRow("DBMS_SESSION.CLEAR_CONTEXT by its CLIENT_ID parameter")
+            << QStringList{"create package app_ctx_pkg as procedure set_it; procedure clear_it; end;",
+                           "create package body app_ctx_pkg as\n"
+                           "  procedure set_it is begin dbms_session.set_context('APP_CTX', 'LEVEL', 'debug'); end;\n"
+                           "  procedure clear_it is begin\n"
+                           "    dbms_session.clear_context(namespace => 'APP_CTX', client_id => null, attribute => 'LEVEL'); end;\nend;"}
+            << "begin app_ctx_pkg.set_it; dbms_output.put_line(sys_context('APP_CTX', 'LEVEL'));\n"
+               "  app_ctx_pkg.clear_it; dbms_output.put_line(nvl(sys_context('APP_CTX', 'LEVEL'), 'cleared')); end;"
+            << "debug|cleared";
+    }
+    // Syntax that real code still carries.
+    void syntax_data()
+    {
+        AddColumns();
+        QTest::newRow("RESULT_CACHE RELIES_ON")
+            << QStringList{"create table rates (code varchar2(3), rate number)", "insert into rates values ('EUR', 1.1)",
+                           "create function rate_of(p varchar2) return number result_cache relies_on (rates) is\n"
+                           "  r number; begin select rate into r from rates where code = p; return r; end;",
+                           "create package fx as function rate(p varchar2) return number result_cache; end;",
+                           "create package body fx as\n"
+                           "  function rate(p varchar2) return number result_cache relies_on (rates, rates) is\n"
+                           "  begin return rate_of(p) * 2; end;\nend;"}
+            << "begin dbms_output.put_line(rate_of('EUR') || ' ' || fx.rate('EUR')); end;" << "1.1 2.2";
+    }
+    void syntax() { Run(); }
+
+    // What a logging library and a unit-testing framework call to capture output and messages.
+    void outputAndMessages_data()
+    {
+        AddColumns();
+        QTest::newRow("UTL_LMS.FORMAT_MESSAGE")
+            << QStringList()
+            << "begin dbms_output.put_line(utl_lms.format_message('Expected %s, got %d (100%%)', 'abc', 42)); end;"
+            << "Expected abc, got 42 (100%)";
+        QTest::newRow("UTL_LMS.GET_MESSAGE")
+            << QStringList()
+            << "declare m varchar2(200); r pls_integer;\nbegin\n"
+               "  r := utl_lms.get_message(1403, 'rdbms', 'ora', null, m); dbms_output.put_line(r || ' ' || m);\nend;"
+            << "0 no data found";
+    }
+    void outputAndMessages() { Run(); }
+
+    // The PL/SQL Web Toolkit outside a web request: HTP buffers the page that OWA.GET_PAGE and
+    // OWA_UTIL.SHOWPAGE return.
+    void webToolkit_data()
+    {
+        AddColumns();
+        QTest::newRow("HTP lines shown through DBMS_OUTPUT")
+            << QStringList()
+            << "begin htp.htmlopen; htp.print('<p>one'); htp.prn('two '); htp.p('three'); htp.bold('b');\n"
+               "  htp.header(2, 'Title'); htp.anchor('http://x', 'link'); htp.htmlclose; owa_util.showpage;\n"
+               "  owa_util.showpage; end;"
+            << "<HTML>|<p>one|two three|<B>b</B>|<H2>Title</H2>|<A HREF=\"http://x\">link</A>|</HTML>";
+        QTest::newRow("OWA.GET_PAGE hands the rows out")
+            << QStringList()
+            << "declare page htp.htbuf_arr; rows integer := 10;\nbegin\n"
+               "  htp.p('alpha'); htp.prn('beta'); owa.get_page(page, rows);\n"
+               "  dbms_output.put_line(rows || ' [' || page(1) || '] [' || page(2) || ']');\n"
+               "  rows := 10; owa.get_page(page, rows); dbms_output.put_line(rows);\nend;"
+            << "2 [alpha\n] [beta]|0";
+        QTest::newRow("HTF returns the tags")
+            << QStringList()
+            << "begin dbms_output.put_line(htf.tabledata('x') || htf.italic('i', 'class=\"c\"') || htf.escape_sc('<a&\"b\">')); end;"
+            << "<TD>x</TD><I class=\"c\">i</I>&lt;a&amp;&quot;b&quot;&gt;";
+        QTest::newRow("GET_CGI_ENV outside a request")
+            << QStringList()
+            << "declare v varchar2(100);\nbegin v := owa_util.get_cgi_env('REQUEST_METHOD');\n"
+               "exception when value_error then dbms_output.put_line('no request'); end;"
+            << "no request";
+        QTest::newRow("GET_CGI_ENV after INIT_CGI_ENV")
+            << QStringList()
+            << "declare names owa.vc_arr; vals owa.vc_arr;\nbegin\n"
+               "  names(1) := 'REQUEST_METHOD'; vals(1) := 'GET'; names(2) := 'SERVER_NAME'; vals(2) := 'host';\n"
+               "  owa.init_cgi_env(2, names, vals);\n"
+               "  dbms_output.put_line(owa_util.get_cgi_env('request_method') || ' ' || owa_util.get_cgi_env('SERVER_NAME') || ' ' ||\n"
+               "    nvl(owa_util.get_cgi_env('QUERY_STRING'), 'none'));\nend;"
+            << "GET host none";
+    }
+    void webToolkit() { Run(); }
+
+    void builtins()
+    {
+        auto system = TSession::Logon(FSession->Database(), QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(FirstError(*system, {"create context app_ctx using demo.app_ctx_pkg"}), QString());
+        Run();
+    }
+
+    // A package body's overloads are matched to its specification by their parameter types.
+    void overloadResolution_data()
+    {
+        AddColumns();
+        QTest::newRow("a body in another order than its specification")
+            << QStringList{"create package p16 as function f(n number) return varchar2; function f(d date) return varchar2; end;",
+                           "create package body p16 as\n"
+                           "  function f(d date) return varchar2 is begin return 'date ' || to_char(d, 'YYYY'); end;\n"
+                           "  function f(n number) return varchar2 is begin return 'number ' || (n + 1); end;\nend;"}
+            << "begin dbms_output.put_line(p16.f(1) || ', ' || p16.f(date '2024-05-01')); end;" << "number 2, date 2024";
+    }
+    void overloadResolution() { Run(); }
+
+    // Object type methods: SELF IN OUT NOCOPY is the caller's object.
+    void objectMethods_data()
+    {
+        AddColumns();
+        QTest::newRow("SELF IN OUT NOCOPY changes the caller's object")
+            << QStringList{"create type names_t as table of varchar2(20)",
+                           "create type bag_t as object (items names_t,\n"
+                           "  member procedure add(self in out nocopy bag_t, p varchar2))",
+                           "create type body bag_t as\n"
+                           "  member procedure add(self in out nocopy bag_t, p varchar2) is begin\n"
+                           "    items.extend; items(items.count) := p; end;\nend;"}
+            << "declare b bag_t := bag_t(names_t());\n"
+               "begin for i in 1 .. 8000 loop b.add('x' || i); end loop;\n"
+               "  dbms_output.put_line(b.items.count || ' ' || b.items(8000)); end;"
+            << "8000 x8000";
+    }
+    void objectMethods() { Run(); }
+};
+
+BRENVO_TEST(tst_PlsqlLibrarySuites)
+#include "tst_PlsqlLibrarySuites.moc"
