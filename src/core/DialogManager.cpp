@@ -4,9 +4,12 @@
 #include "core/ErrorMessage.h"
 #include "core/FrameConfig.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -193,12 +196,78 @@ void TDialogManager::SetModalHook(std::function<void(QDialog *)> hook)
     DlgMgrModalHook() = std::move(hook);
 }
 
+namespace
+{
+
+// Keeps a dialog's completion list closed while the dialog is: a file dialog reads its folders in
+// the background and can open the list after the dialog has gone, where the list would take
+// every key of the program until some other popup closed it.
+class TClosedDialogPopupGuard : public QObject
+{
+public:
+    TClosedDialogPopupGuard(QDialog *Dialog, QWidget *Popup) : QObject(Popup), FDialog(Dialog)
+    {
+        setObjectName(QStringLiteral("dlgPopupGuard"));
+        Popup->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && (!FDialog || !FDialog->isVisible())) {
+            QPointer<QWidget> popup = static_cast<QWidget *>(watched);
+            QMetaObject::invokeMethod(
+                this,
+                [popup] {
+                    if (popup) {
+                        popup->hide();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QDialog> FDialog;
+};
+
+void CloseDialogPopups(QDialog *Dialog)
+{
+    QList<QWidget *> popups;
+    for (QCompleter *completer : Dialog->findChildren<QCompleter *>()) {
+        QWidget *popup = completer->popup();
+        if (popup == nullptr) {
+            continue;
+        }
+        popups << popup;
+        if (!popup->findChild<QObject *>(QStringLiteral("dlgPopupGuard"),
+                                         Qt::FindDirectChildrenOnly)) {
+            new TClosedDialogPopupGuard(Dialog, popup);
+        }
+        popup->hide();
+    }
+    // The keyboard goes back to the window the dialog was opened from, not to a list that was
+    // the last window to have it.
+    QWidget *active = QApplication::activeWindow();
+    QWidget *owner = Dialog->parentWidget() ? Dialog->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && active != owner &&
+        (active == nullptr || !active->isVisible() || popups.contains(active))) {
+        owner->activateWindow();
+    }
+}
+
+} // namespace
+
 int TDialogManager::ExecModal(QDialog *dialog)
 {
     if (DlgMgrModalHook()) {
         DlgMgrModalHook()(dialog);
     }
-    return dialog->exec();
+    QPointer<QDialog> guard(dialog);
+    const int result = dialog->exec();
+    if (guard) {
+        CloseDialogPopups(guard);
+    }
+    return result;
 }
 
 QString TDialogManager::FormatMessage(const QString &Msg, const QStringList &Args)

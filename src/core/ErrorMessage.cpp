@@ -1,5 +1,6 @@
 #include "core/ErrorMessage.h"
 
+#include "core/Application.h"
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
 #include "core/Seams.h"
@@ -67,6 +68,29 @@ QWidget *ErrMsgMainWindow(QWidget *fallback)
     return fallback ? fallback->window() : nullptr;
 }
 
+// The documentation window as the lookup left it, made usable: over a dialog that still waits
+// for its answer (the error came from inside one) a window takes no click, so it waits on top of
+// that dialog until it is closed.
+void ErrMsgShowHelp(QWidget *owner, const QString &code)
+{
+    auto lookup = TSeam<TOracleHelpLookupSeam>::Create();
+    lookup->LookupErrorCode(ErrMsgMainWindow(owner), code);
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+        return;
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w != modal && w->objectName() == QLatin1String("frmOracleHelp") && w->isVisible() &&
+            w->windowModality() == Qt::NonModal) {
+            w->hide();
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+    }
+}
+
 void ErrMsgShow(QWidget *owner, const std::function<void(TfrmErrorMessage *)> &setError)
 {
     auto &instance = ErrMsgInstance();
@@ -77,8 +101,17 @@ void ErrMsgShow(QWidget *owner, const std::function<void(TfrmErrorMessage *)> &s
     QPointer<TfrmErrorMessage> form = instance;
     setError(form);
     TDialogManager::ExecModal(form);
+    const QString help = form ? form->HelpCode() : QString();
     if (made && form) {
         delete form.data();
+    }
+    if (!help.isEmpty()) {
+        // A lookup that fails has freed its window; its error is shown as any other.
+        try {
+            ErrMsgShowHelp(owner, help);
+        } catch (const std::exception &e) {
+            DisplayErrorMessage(owner, e);
+        }
     }
 }
 
@@ -120,6 +153,16 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *AOwner)
     acClose->setShortcut(QKeySequence(Qt::Key_Escape));
     addAction(acClose);
     aclMain->AddAction(acClose);
+    // F1 is the Help button's key, as in every dialog with a Help button.
+    auto *acHelp = new QAction(QStringLiteral("&Help"), this);
+    acHelp->setObjectName(QStringLiteral("acHelp"));
+    acHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(acHelp);
+    connect(acHelp, &QAction::triggered, this, [this] {
+        if (btnHelp->isVisible()) {
+            btnHelpClick();
+        }
+    });
 
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnDetails, &QPushButton::clicked, this, &TfrmErrorMessage::btnDetailsClick);
@@ -201,6 +244,7 @@ void TfrmErrorMessage::SetException(const std::exception &E)
 void TfrmErrorMessage::SetErrorText(const QString &message, bool oracleError)
 {
     FException = nullptr;
+    FHelpCode.clear();
     FMessage = message;
     if (oracleError) {
         mmoDetails->setPlainText(message);
@@ -247,9 +291,8 @@ QString TfrmErrorMessage::HelpCodeOf(const QString &message)
 
 void TfrmErrorMessage::btnHelpClick()
 {
-    const QString code = HelpCodeOf(FMessage);
-    auto lookup = TSeam<TOracleHelpLookupSeam>::Create();
-    lookup->LookupErrorCode(ErrMsgMainWindow(parentWidget()), code);
+    FHelpCode = HelpCodeOf(FMessage);
+    accept();
 }
 
 void TfrmErrorMessage::acCloseExecute()

@@ -31,8 +31,11 @@ public:
     const std::exception *Exception() const { return FException; }
 
     void btnDetailsClick();
-    // Raises what the documentation lookup raises.
+    // Closes the dialog and asks for the documentation of the error's code: a modal box takes
+    // the input, so the documentation window opens once the box has gone.
     void btnHelpClick();
+    // The code whose documentation was asked for, empty when Help was not chosen.
+    const QString &HelpCode() const { return FHelpCode; }
     void acCloseExecute();
 
     // The code to look up for an Oracle error message: its first word without the colon, or for
@@ -55,6 +58,7 @@ private:
 
     const std::exception *FException = nullptr; // not owned
     QString FMessage;
+    QString FHelpCode;
     int FTextHeight = 0; // height the message's text needs at the dialog's width
     bool FDetailsOpen = false;
 };

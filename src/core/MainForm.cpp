@@ -799,6 +799,14 @@ void TfrmMain::changeEvent(QEvent *event)
     }
 }
 
+void TfrmMain::FormShow()
+{
+    TfrmBasic::FormShow();
+    // Without a window manager the window is shown but never activated: the start-up must not
+    // wait for an activation that does not come.
+    FormActivate();
+}
+
 void TfrmMain::FormActivate()
 {
     if (!FFirstTime) {

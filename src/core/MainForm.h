@@ -149,6 +149,7 @@ protected:
     void FormClose() override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void FormShow() override;
     void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 

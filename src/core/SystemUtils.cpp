@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +341,22 @@ QString GetWindowsUserName()
 void GetFontNames(QStringList &Strings)
 {
     Strings += QFontDatabase::families();
+}
+
+QString InstalledFontFamily(const QString &Name, TFontKind Kind)
+{
+    const QString trimmed = Name.trimmed();
+    if (!trimmed.isEmpty()) {
+        for (const QString &family : QFontDatabase::families()) {
+            if (family.compare(trimmed, Qt::CaseInsensitive) == 0) {
+                return family;
+            }
+        }
+    }
+    const QFont font = QFontDatabase::systemFont(Kind == fkFixedWidth ? QFontDatabase::FixedFont
+                                                                      : QFontDatabase::GeneralFont);
+    // The desktop names its font by the family fontconfig chose; that one is installed.
+    return QFontInfo(font).family();
 }
 
 void WriteStringToStream(QIODevice &Stream, const QString &S)

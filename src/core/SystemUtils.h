@@ -26,6 +26,11 @@ QString GetTempFolder(); // with a trailing separator
 QString CreateTempFileName(const QString &Ext);
 QString GetWindowsUserName(); // the login name of the current user; empty on failure
 void GetFontNames(QStringList &Strings);
+// The installed font family of that name, spelt as the font list spells it; a name that is not
+// installed (another platform's default, such as "Consolas" or "Segoe UI", or an empty one) gives
+// the desktop's font of the same kind: its fixed-width font, or its general one.
+enum TFontKind { fkGeneral, fkFixedWidth };
+QString InstalledFontFamily(const QString &Name, TFontKind Kind);
 // S as single-byte ISO-8859-1 text; a character above 255 becomes "?".
 void WriteStringToStream(QIODevice &Stream, const QString &S);
 bool SelectFolder(QWidget *Owner, const QString &Title, QString &Folder);

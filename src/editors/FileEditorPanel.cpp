@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -82,6 +83,14 @@ TfrePanelStandardFileEditor::TfrePanelStandardFileEditor(QWidget *owner, TBrenvo
     FLRUManager->SetOnOpenFile(
         [this](QObject *, const QString &FileName) { OpenFromLRU(FileName); });
     BuildFileActions();
+    FCaptionRefresh = new QTimer(this);
+    FCaptionRefresh->setSingleShot(true);
+    FCaptionRefresh->setInterval(300);
+    connect(FCaptionRefresh, &QTimer::timeout, this, [this] {
+        if (ModulePanelManager && !IsDestroying()) {
+            ModulePanelManager->PanelCaptionChanged(this);
+        }
+    });
     setAcceptDrops(true);
     pclMain->tabBar()->installEventFilter(this);
     connect(pclMain, &QTabWidget::currentChanged, this, [this](int) {
@@ -329,9 +338,17 @@ TfreStandardEdit *TfrePanelStandardFileEditor::CreateNewEditor()
     editor->viewport()->setAcceptDrops(true);
     connect(editor, &QsciScintilla::selectionChanged, this, [this] { UpdateFileActions(); });
     connect(editor, &QsciScintilla::modificationChanged, this, [this] { UpdateFileActions(); });
-    connect(editor, &QsciScintilla::textChanged, this, [this] { UpdateFileActions(); });
+    connect(editor, &QsciScintilla::textChanged, this, [this] {
+        UpdateFileActions();
+        RefreshCaptionSoon();
+    });
     UpdateFileActions();
     return frame;
+}
+
+void TfrePanelStandardFileEditor::RefreshCaptionSoon()
+{
+    FCaptionRefresh->start();
 }
 
 void TfrePanelStandardFileEditor::Activate()

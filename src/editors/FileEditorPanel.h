@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QHBoxLayout;
+class QTimer;
 class QToolBar;
 
 class QFileDialog;
@@ -114,6 +115,8 @@ protected:
     // Gives the tables-and-columns picker the current frame as its editor.
     void PickerFollowUp();
     void UpdateFileActions();
+    // The caption is brought up to date a moment later (the text or the last statement changed).
+    void RefreshCaptionSoon();
 
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -132,6 +135,9 @@ private:
     void OpenFromLRU(const QString &FileName);
     static QStringList DroppedFiles(const QMimeData *Data);
     bool FReadOnlyOpen = false;
+    // Brings the window's caption up to date a moment after its text changed, once per burst of
+    // typing: the caption shows the text of an untitled tab.
+    QTimer *FCaptionRefresh = nullptr; // child
 
 private:
     QWidget *FToolbarArea = nullptr;

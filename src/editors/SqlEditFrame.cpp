@@ -386,10 +386,31 @@ bool TfreSQLEdit::SourceIsModified()
 
 QString TfreSQLEdit::GetDescriptiveCaption()
 {
-    if (!FFileName.isEmpty() || FLastStatement.isEmpty()) {
+    if (!FFileName.isEmpty() || FLastStatement.isEmpty() || !TextHoldsLastStatement()) {
         return TfreStandardFileEdit::GetDescriptiveCaption();
     }
     return FLastStatement.left(40);
+}
+
+bool TfreSQLEdit::TextHoldsLastStatement() const
+{
+    // A statement run before the text was replaced by another script no longer describes the
+    // tab. Blanks and line breaks are left out of the comparison, as the statement lost them.
+    const QString text = seEditor->text();
+    if (text.size() > 1024 * 1024) {
+        return true;
+    }
+    const auto solid = [](const QString &S) {
+        QString result;
+        result.reserve(S.size());
+        for (const QChar c : S) {
+            if (!c.isSpace()) {
+                result += c;
+            }
+        }
+        return result;
+    };
+    return solid(MaskSQLPasswords(text)).contains(solid(FLastStatement.left(40)));
 }
 
 void TfreSQLEdit::Reset()

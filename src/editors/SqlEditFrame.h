@@ -72,6 +72,8 @@ public:
     void Reset() override;
     void SetConnection(TConnID Value) override;
     QString GetDescriptiveCaption() override;
+    // Whether the text still holds the statement run last.
+    bool TextHoldsLastStatement() const;
     QStringList GetExecuteText(int &iStart, bool bStripSemicolon) override;
     bool SourceIsModified() override;
     void NotifySettingsChanged() override;

@@ -336,8 +336,11 @@ void TfrePanelSQLEditor::BuildActions()
         acRunScript->setEnabled(!acCancel->isEnabled());
     });
 
-    connect(acRun, &QAction::triggered, this,
-            [this] { WithSQLEdit([this](TfreSQLEdit *f) { f->Run(acCancel); }); });
+    connect(acRun, &QAction::triggered, this, [this] {
+        // The caption shows the statement run last.
+        RefreshCaptionSoon();
+        WithSQLEdit([this](TfreSQLEdit *f) { f->Run(acCancel); });
+    });
     connect(acRunScript, &QAction::triggered, this, [this] {
         TfreSQLEdit *frame = CurrentSQLEdit();
         if (frame == nullptr) {
@@ -352,6 +355,7 @@ void TfrePanelSQLEditor::BuildActions()
                 Panel->acRunScript->setEnabled(true);
             }
         } restore{this};
+        RefreshCaptionSoon();
         frame->RunScript(acCancel, nullptr, &FScriptDefines);
     });
     connect(actRunScriptInSQLplus, &QAction::triggered, this,

@@ -1,6 +1,7 @@
 #include "language/AdvOracleSQLMemoStyler.h"
 
 #include "core/ConfigManager.h"
+#include "core/SystemUtils.h"
 #include "language/OracleSyntaxWords.h"
 #include "language/TextPositions.h"
 
@@ -75,7 +76,9 @@ int StylerLineBreaks(QStringView text)
 QFont FixedWidthFont(const QString &family, int pointSize)
 {
     // Consolas is a Windows face; elsewhere take the first fixed-width face the desktop has.
-    const QStringList candidates = {family,
+    // A face that is not installed (or no name at all) is asked for as the desktop's
+    // fixed-width face; asked for by its name, fontconfig would substitute a proportional one.
+    const QStringList candidates = {InstalledFontFamily(family, fkFixedWidth),
                                     QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
                                     QStringLiteral("DejaVu Sans Mono"),
                                     QStringLiteral("Liberation Mono"), QStringLiteral("Monospace")};

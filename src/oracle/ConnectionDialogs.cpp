@@ -134,7 +134,15 @@ void TfrmSelectSession::FormShow()
 
 void TfrmSelectSession::ItemChanged(QListWidgetItem *item)
 {
-    if (FChecking || FMultiSelect || !item) {
+    if (FChecking || !item) {
+        return;
+    }
+    // A click on an item's check box ticks it without focusing it; a ticked item is the one
+    // chosen, so it takes the focus (OK asks for a focused item).
+    if (item->checkState() == Qt::Checked && lbxSessions->currentItem() != item) {
+        lbxSessions->setCurrentItem(item);
+    }
+    if (FMultiSelect) {
         return;
     }
     int checked = 0;

@@ -11,6 +11,8 @@
 #include "core/ModulePanelManager.h"
 #include "core/Seams.h"
 #include "core/SystemUtils.h"
+#include "editors/EditorFrame.h"
+#include "editors/TabbedEditorPanel.h"
 #include "oracle/ConnectionActions.h"
 
 #include <QAction>
@@ -297,6 +299,84 @@ void TfreModuleTaskbar::BuildStartButton()
     BuildStartMenu();
 }
 
+namespace
+{
+
+// A window button's caption: the caption of the window's tool, with the connection when the
+// setting asks for it.
+QString TaskbarCaption(TfreBasicModulePanel *Window, bool ShowConnection)
+{
+    TBrenvoModule *module = Window->Module();
+    QString caption = module ? module->Action()->text() : Window->GetPanelModuleName();
+    auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(Window);
+    if (ShowConnection && connected && connected->ConnID() > 0 && OracleManager) {
+        caption += QStringLiteral("[") + OracleManager->ConnectionDescriptor(connected->ConnID()) +
+                   QStringLiteral("]");
+    }
+    return caption;
+}
+
+// What tells a window apart from others of its tool: its connection (when the caption does not
+// show it and the others are on other connections) and, in an editor, the file or the text of
+// its tab.
+QString TaskbarDistinction(TfreBasicModulePanel *Window, bool AddConnection)
+{
+    QString text;
+    auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(Window);
+    if (AddConnection && connected && connected->ConnID() > 0 && OracleManager) {
+        text += QStringLiteral("[") + OracleManager->ConnectionDescriptor(connected->ConnID()) +
+                QStringLiteral("]");
+    }
+    if (auto *editor = qobject_cast<TfrePanelStandardEditor *>(Window)) {
+        if (TfreStandardEdit *frame = editor->GetCurrentFile()) {
+            QString file = frame->FileName().isEmpty() ? frame->GetDescriptiveCaption().simplified()
+                                                       : frame->GetEditorTitle();
+            if (!file.isEmpty()) {
+                // Long statements are cut: the button stays a button.
+                if (file.size() > 30) {
+                    file = file.left(29) + QChar(0x2026);
+                }
+                text += QStringLiteral(" - ") + file.replace(u'&', QStringLiteral("&&"));
+            }
+        }
+    }
+    return text;
+}
+
+// The captions of the window buttons: the tool's caption, and where several read alike what
+// tells them apart, at last their number among the alike ones.
+QStringList TaskbarCaptions(const QList<TfreBasicModulePanel *> &Windows, bool ShowConnection)
+{
+    QStringList base;
+    QList<TConnID> connections;
+    for (TfreBasicModulePanel *w : Windows) {
+        base << TaskbarCaption(w, ShowConnection);
+        auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(w);
+        connections << (connected ? connected->ConnID() : NoConnection);
+    }
+    QStringList captions = base;
+    for (qsizetype i = 0; i < Windows.size(); ++i) {
+        if (base.count(base.at(i)) < 2) {
+            continue;
+        }
+        bool otherConnections = false;
+        for (qsizetype j = 0; j < Windows.size(); ++j) {
+            otherConnections |= base.at(j) == base.at(i) && connections.at(j) != connections.at(i);
+        }
+        captions[i] += TaskbarDistinction(Windows.at(i), !ShowConnection && otherConnections);
+    }
+    QStringList numbered = captions;
+    for (qsizetype i = 0; i < Windows.size(); ++i) {
+        if (captions.count(captions.at(i)) > 1) {
+            numbered[i] +=
+                QLatin1Char(' ') + QString::number(captions.mid(0, i + 1).count(captions.at(i)));
+        }
+    }
+    return numbered;
+}
+
+} // namespace
+
 void TfreModuleTaskbar::BuildWindowButtons()
 {
     if (!ModulePanelManager) {
@@ -304,19 +384,18 @@ void TfreModuleTaskbar::BuildWindowButtons()
     }
     const TInterfaceConfig &s = *InterfaceConfig();
     TfreBasicModulePanel *active = ModulePanelManager->ActivePanel();
+    QList<TfreBasicModulePanel *> windows;
+    for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+        windows << ModulePanelManager->Panels(i);
+    }
+    const QStringList captions = TaskbarCaptions(windows, s.ShowConnectionInTaskbar);
     for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
         TfreBasicModulePanel *window = ModulePanelManager->Panels(i);
         if (i > 0) {
             FBarObjects.append(atbModules->addSeparator());
         }
         TBrenvoModule *module = window->Module();
-        QString caption = module ? module->Action()->text() : window->GetPanelModuleName();
-        auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(window);
-        if (s.ShowConnectionInTaskbar && connected && connected->ConnID() > 0 && OracleManager) {
-            caption += QStringLiteral("[") +
-                       OracleManager->ConnectionDescriptor(connected->ConnID()) +
-                       QStringLiteral("]");
-        }
+        const QString caption = captions.at(i);
         auto *action = new QAction(caption, this);
         action->setObjectName(QStringLiteral("acnWindow%1").arg(i + 1));
         action->setToolTip(window->GetPanelCaption());

@@ -86,12 +86,20 @@ void TfreNavigator::BuildActions()
                             NavigatorProjects()->RemoveFile(node->Item);
                             RebuildProjectNode(parent);
                         });
-    acAddFolderToProject = make("acAddFolderToProject", tr("Add folder ..."),
-                                tr("Add a new folder to the project"), [] {
-                                    if (auto *pm = NavigatorProjects()) {
-                                        pm->AddFolderToProject();
-                                    }
-                                });
+    acAddFolderToProject = make(
+        "acAddFolderToProject", tr("Add folder ..."), tr("Add a new folder to the project"),
+        [this] {
+            if (auto *pm = NavigatorProjects()) {
+                const int before = pm->ProjectRoot()->ItemCount();
+                pm->AddFolderToProject();
+                // The new folder shows at once, as a folder's own
+                // Add folder shows its new sub-folder.
+                if (pm->ProjectRoot()->ItemCount() != before) {
+                    BuildProject();
+                    vstNavigator->setExpanded(FModel->IndexOf(FModel->Root(nntProjectRoot)), true);
+                }
+            }
+        });
     acSortProject = make("acSortProject", tr("Sort items"), tr("Sort items in project"), [this] {
         if (auto *pm = NavigatorProjects()) {
             pm->SortFolderItems(pm->ProjectRoot());

@@ -2,6 +2,7 @@
 
 #include "core/ColorSelect.h"
 #include "core/ConfigManager.h"
+#include "core/SystemUtils.h"
 #include "workspace/SettingsNumberText.h"
 #include "workspace/SettingsSchemaBrowser.h"
 
@@ -140,16 +141,16 @@ void TfreSettingsGrid::LoadSettings()
     chkLoadDefaultValues->setChecked(config->LoadDefaultValues);
     cbbDuplicateRowIncludePK->setCurrentIndex(int(config->DuplicateRowIncludePK));
 
-    // A font that is not installed here stays listed, so saving keeps it.
+    // A font that is not installed here (another platform's default) shows as the desktop's
+    // general font, which is what the grids draw with: OK stores what is shown.
     QStringList fonts = QFontDatabase::families();
-    if (!config->DefaultFontName.isEmpty() && !fonts.contains(config->DefaultFontName)) {
-        fonts << config->DefaultFontName;
-    }
+    fonts.removeDuplicates();
     fonts.sort(Qt::CaseInsensitive);
     cbxFontList->clear();
     cbxFontList->addItems(fonts);
     cbxFontList->setCurrentIndex(
-        cbxFontList->findText(config->DefaultFontName, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        cbxFontList->findText(InstalledFontFamily(config->DefaultFontName, fkGeneral),
+                              Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void TfreSettingsGrid::SaveSettings()

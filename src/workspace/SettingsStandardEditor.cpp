@@ -1,6 +1,7 @@
 #include "workspace/SettingsStandardEditor.h"
 
 #include "core/ColorSelect.h"
+#include "core/SystemUtils.h"
 #include "editors/EditorSettings.h"
 #include "workspace/SettingsFormatter.h"
 #include "workspace/SettingsNumberText.h"
@@ -132,7 +133,10 @@ void TfreSettingsStandardEditor::LoadSettings()
     families.sort(Qt::CaseInsensitive);
     cbbFontName->clear();
     cbbFontName->addItems(families);
-    cbbFontName->setCurrentIndex(cbbFontName->findText(config->EditFontName, Qt::MatchFixedString));
+    // A font that is not installed here (another platform's default, or nothing) shows as the
+    // desktop's fixed-width font, which is what the editors draw with: OK stores what is shown.
+    cbbFontName->setCurrentIndex(cbbFontName->findText(
+        InstalledFontFamily(config->EditFontName, fkFixedWidth), Qt::MatchFixedString));
     speFontSize->setValue(config->EditFontSize);
 }
 
@@ -161,7 +165,10 @@ void TfreSettingsStandardEditor::SaveSettings()
     config->EditCurrentLineColor = fraCurrentLineColor->SelectionColor();
     config->EditRightMargin = rightMargin;
     config->EditLineSpacing = lineSpacing;
-    config->EditFontName = cbbFontName->currentText();
+    // Only a name the list showed is stored; with nothing shown the setting stays.
+    if (cbbFontName->currentIndex() >= 0) {
+        config->EditFontName = cbbFontName->currentText();
+    }
     config->EditFontSize = fontSize;
 }
 

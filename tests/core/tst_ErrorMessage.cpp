@@ -6,6 +6,9 @@
 #include "core/Seams.h"
 #include "dac/OraError.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,11 +20,26 @@
 namespace
 {
 
+// Records each lookup with what was modal at that moment, and shows a stand-in of the
+// documentation window.
 class TRecHelpLookup : public TOracleHelpLookupSeam
 {
 public:
     static inline QStringList Codes;
-    void LookupErrorCode(QWidget *, const QString &code) override { Codes.append(code); }
+    static inline QStringList ModalAtLookup;
+    static inline QPointer<QWidget> Viewer;
+    void LookupErrorCode(QWidget *, const QString &code) override
+    {
+        Codes.append(code);
+        QWidget *modal = QApplication::activeModalWidget();
+        ModalAtLookup.append(modal ? modal->objectName() : QStringLiteral("none"));
+        if (!Viewer) {
+            Viewer = new QWidget(nullptr, Qt::Window);
+            Viewer->setObjectName(QStringLiteral("frmOracleHelp"));
+            Viewer->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        Viewer->show();
+    }
 };
 
 } // namespace
@@ -34,10 +52,12 @@ private slots:
     {
         GeneralConfig()->ErrorMessageDetails = false;
         TRecHelpLookup::Codes.clear();
+        TRecHelpLookup::ModalAtLookup.clear();
         TSeam<TOracleHelpLookupSeam>::SetFactory([] { return std::make_unique<TRecHelpLookup>(); });
     }
     void cleanup()
     {
+        delete TRecHelpLookup::Viewer.data();
         TSeam<TOracleHelpLookupSeam>::SetFactory({});
         TDialogManager::SetModalHook({});
         GeneralConfig()->ErrorMessageDetails = false;
@@ -56,11 +76,78 @@ private slots:
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->isHidden());
         QCOMPARE(form.Exception(), &error);
 
-        // Help looks the code up in the documentation.
+        // Help closes the box and asks for the code's documentation.
         auto *help = form.findChild<QPushButton *>(QStringLiteral("btnHelp"));
         QVERIFY(help->isEnabled());
+        form.show();
         help->click();
+        QCOMPARE(form.HelpCode(), QStringLiteral("ORA-00942"));
+        QVERIFY(!form.isVisible());
+    }
+
+    void help_opens_the_documentation_where_it_takes_clicks_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("insideDialog");
+        QTest::newRow("Help button") << false << false;
+        QTest::newRow("F1") << true << false;
+        QTest::newRow("Help button, error of a dialog") << false << true;
+        QTest::newRow("F1, error of a dialog") << true << true;
+    }
+    void help_opens_the_documentation_where_it_takes_clicks()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(bool, insideDialog);
+        TDialogManager::SetModalHook([byKey](QDialog *dialog) {
+            auto *form = qobject_cast<TfrmErrorMessage *>(dialog);
+            if (!form) {
+                return;
+            }
+            QTimer::singleShot(0, form, [form, byKey] {
+                if (byKey) {
+                    QApplication::setActiveWindow(form);
+                    QVERIFY(QTest::qWaitForWindowActive(form));
+                    QTest::keyClick(form, Qt::Key_F1);
+                } else {
+                    form->btnHelp->click();
+                }
+                // Ends the box when the key did nothing (the checks below then fail).
+                if (form->isVisible()) {
+                    form->btnOk->click();
+                }
+            });
+        });
+        const auto showError = [] {
+            ShowOracleErrorDialog(nullptr, EOraError(942, QStringLiteral("ORA-00942: no table")));
+        };
+        QDialog outer;
+        outer.setObjectName(QStringLiteral("dlgOuter"));
+        bool viewerOnTop = false;
+        if (insideDialog) {
+            // A dialog whose action failed: the error box opens over it. The documentation
+            // window must take clicks while the dialog still waits.
+            QTimer::singleShot(0, &outer, [&] {
+                showError();
+                viewerOnTop = TRecHelpLookup::Viewer &&
+                              QApplication::activeModalWidget() == TRecHelpLookup::Viewer.data();
+                if (TRecHelpLookup::Viewer) {
+                    TRecHelpLookup::Viewer->close();
+                }
+                outer.accept();
+            });
+            outer.exec();
+            QVERIFY(viewerOnTop);
+        } else {
+            showError();
+        }
         QCOMPARE(TRecHelpLookup::Codes, QStringList{QStringLiteral("ORA-00942")});
+        // The box was gone when the documentation opened.
+        QCOMPARE(TRecHelpLookup::ModalAtLookup,
+                 QStringList{insideDialog ? QStringLiteral("dlgOuter") : QStringLiteral("none")});
+        if (!insideDialog) {
+            QVERIFY(TRecHelpLookup::Viewer && TRecHelpLookup::Viewer->isVisible());
+            QVERIFY(!QApplication::activeModalWidget());
+        }
     }
 
     void another_exception_has_no_help_and_no_details()
@@ -124,7 +211,7 @@ private slots:
         QTest::newRow("plain") << "ORA-00942: table or view does not exist"
                                << "ORA-00942";
         QTest::newRow("lower case") << "ora-01017 invalid"
-                                            << "ORA-01017";
+                                    << "ORA-01017";
         QTest::newRow("PLS inside 06550")
             << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared"
             << "PLS-00201";

@@ -291,8 +291,8 @@ private slots:
         QTest::addColumn<int>("startType");
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QStringList>("events");
-        const QString noConnection = QStringLiteral(
-            "error Cannot open file \"%1\" without an active Oracle connection!");
+        const QString noConnection =
+            QStringLiteral("error Cannot open file \"%1\" without an active Oracle connection!");
         QTest::newRow("login history")
             << int(cstLoginHistory) << true << QStringList{"login", "open %1 in 1"};
         QTest::newRow("login cancelled")
@@ -332,6 +332,34 @@ private slots:
         form.close();
     }
 
+    void the_first_show_starts_the_start_up_without_an_activation()
+    {
+        // An X server without a window manager maps the window and never activates it.
+        class TNoActivation : public QObject
+        {
+        public:
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                return event->type() == QEvent::ActivationChange ||
+                       event->type() == QEvent::WindowActivate;
+            }
+        } noActivation;
+        TfrmMain form;
+        form.installEventFilter(&noActivation);
+        GeneralConfig()->ConnectionStartType = cstLoginHistory;
+        FRecord.Events.clear();
+        form.show();
+        QTRY_COMPARE(FRecord.Events, QStringList{"login"});
+        QVERIFY(form.windowTitle().endsWith(ProgramFileVersion()));
+        // Shown again (restored, another desktop), it starts nothing more.
+        form.hide();
+        form.show();
+        QTest::qWait(20);
+        QCOMPARE(FRecord.Events, QStringList{"login"});
+        QCOMPARE(form.windowTitle().count(ProgramFileVersion()), 1);
+        form.close();
+    }
+
     void a_failing_file_shows_its_error_and_the_next_still_opens()
     {
         CreateDDEServer();
@@ -347,8 +375,8 @@ private slots:
         FRecord.Events.clear();
         form.show();
         form.activateWindow();
-        QTRY_COMPARE(FRecord.Events, QStringList({"login", "error Unknown file extension: \".txt\"",
-                                                  "open " + b}));
+        QTRY_COMPARE(FRecord.Events,
+                     QStringList({"login", "error Unknown file extension: \".txt\"", "open " + b}));
         // Later requests go the same way, and a failure in the opener does not stop the rest.
         SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID) {
             if (file.contains("broken")) {

@@ -89,8 +89,10 @@ const QList<TActionCase> &WorkspaceBarsCases()
         {"mtbMain/acnFileExit", {Becomes("main window shown", false)}},
         {"mtbMain/acnWindow1",
          {Nothing("the button's window is in front already; its button stays down")}},
+        // The buttons of the two windows say what tells them apart: the first one's statement.
         {"mtbMain/acnWindow2",
-         {Becomes("window", "SQL editor 2"), Becomes("taskbar", "SQL editor,SQL editor*")}},
+         {Becomes("window", "SQL editor 2"),
+          Becomes("taskbar", "SQL editor - select empno, eName from wemp\u2026,SQL editor*")}},
         {"mtbMain/acnShowModule", {Becomes("window", "SQL editor 2")}, PopupOnSecondButton},
         {"mtbMain/acnCloseModule",
          {Becomes("windows", 1), Becomes("taskbar", "SQL editor*")},

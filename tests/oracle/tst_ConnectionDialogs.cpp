@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 
@@ -227,6 +228,52 @@ private slots:
         QCOMPARE(single.GetSelectedConnection(0), second);
         single.btnOk->click();
         QCOMPARE(single.result(), int(QDialog::Accepted));
+    }
+
+    void a_ticked_box_is_chosen_by_ok_data()
+    {
+        QTest::addColumn<bool>("multiSelect");
+        QTest::newRow("several") << true;
+        QTest::newRow("one") << false;
+    }
+    void a_ticked_box_is_chosen_by_ok()
+    {
+        QFETCH(bool, multiSelect);
+        StartManager();
+        const TConnID first = Demo();
+        const TConnID second = FManager->CreateConnection(
+            QStringLiteral("system"), QStringLiteral("manager"), FDb->Path());
+        TfrmSelectSession chooser;
+        chooser.FMultiSelect = multiSelect;
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QListWidget *list = chooser.lbxSessions;
+        // The mouse on the check box of an item, as a user ticks it.
+        const auto clickBox = [list](int row) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualItemRect(list->item(row));
+            option.features = QStyleOptionViewItem::HasCheckIndicator |
+                              QStyleOptionViewItem::HasDisplay;
+            option.text = list->item(row)->text();
+            const QRect box = list->style()->subElementRect(
+                QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        if (multiSelect) {
+            // Nothing focused in the list: the focus is on the buttons.
+            chooser.btnOk->setFocus();
+            list->setCurrentItem(nullptr);
+        } else {
+            // Another connection chosen before: the one ticked last is the choice.
+            chooser.SetSelectedConnection(first);
+        }
+        clickBox(1);
+        QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(chooser.SelectedCount(), 1);
+        chooser.btnOk->click();
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(chooser.GetSelectedConnection(0), second);
     }
 
     void password_change_checks_runs_masked_and_takes_effect()

@@ -3,8 +3,12 @@
 #include "WorkspaceBarsFixture.h"
 
 #include "core/SystemUtils.h"
+#include "editors/SqlEditFrame.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace
@@ -106,14 +110,15 @@ private slots:
         OpenSqlEditor(f, conn);
         QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor*"}));
         OpenSqlEditor(f, conn);
-        QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor", "|", "SQL editor*"}));
+        // Two windows alike, nothing else to tell them apart: numbered.
+        QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor 1", "|", "SQL editor 2*"}));
         // A click on a button brings its window to the front and holds only that button down.
         bar->WindowButtons().at(0)->click();
         QCOMPARE(ModulePanelManager->ActivePanel(), ModulePanelManager->Panels(0));
-        QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor*", "|", "SQL editor"}));
+        QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor 1*", "|", "SQL editor 2"}));
         // A click on the button of the active window keeps it held down.
         bar->WindowButtons().at(0)->click();
-        QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor*", "|", "SQL editor"}));
+        QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor 1*", "|", "SQL editor 2"}));
         QVERIFY(ModulePanelManager->ClosePanel(ModulePanelManager->Panels(1)));
         QCOMPARE(BarContents(bar), QStringList({"start", "SQL editor*"}));
         // The hint names the window.
@@ -145,6 +150,39 @@ private slots:
             shown << button->text();
         }
         QCOMPARE(shown, QStringList({sql, "Local Oracle info"}));
+    }
+
+    void sql_editors_are_told_apart_by_their_file_or_text()
+    {
+        TBarsFixture f;
+        TfreModuleTaskbar *bar = f.Taskbar();
+        const TConnID conn = f.Connect();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("payroll.sql"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("select 1 from dual;\n");
+        out.close();
+        OpenSqlEditor(f, conn);
+        auto *first = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
+        QVERIFY(first);
+        first->OpenThisFile(file);
+        OpenSqlEditor(f, conn);
+        auto *second = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
+        QVERIFY(second && second != first);
+        second->CurrentSQLEdit()->Editor()->setText(QStringLiteral("create user scott"));
+        QTRY_COMPARE(BarContents(bar), QStringList({"start", "SQL editor - payroll.sql", "|",
+                                                    "SQL editor - create user scott*"}));
+        // The window's title follows its text as well.
+        auto *title = f.Main->findChild<QLabel *>(QStringLiteral("lblCaption"));
+        QVERIFY(title);
+        QTRY_VERIFY2(title->text().contains(QLatin1String("create user scott")),
+                     qPrintable(title->text()));
+        second->CurrentSQLEdit()->Editor()->setText(QStringLiteral("select sysdate from dual"));
+        QTRY_VERIFY2(title->text().contains(QLatin1String("select sysdate from dual")),
+                     qPrintable(title->text()));
+        QVERIFY(!title->text().contains(QLatin1String("create user")));
+        QCOMPARE(title->text(), second->GetPanelCaption());
     }
 
     void the_start_menu_offers_tools_and_connections()

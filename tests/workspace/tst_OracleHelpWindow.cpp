@@ -4,6 +4,7 @@
 
 #include "TestRegistry.h"
 
+#include "core/DialogManager.h"
 #include "core/ErrorMessage.h"
 #include "core/Seams.h"
 #include "editors/EditorServices.h"
@@ -289,19 +290,25 @@ void tst_OracleHelpWindow::home_of_a_folder_and_a_bookmark_below_it()
 
 void tst_OracleHelpWindow::error_codes_open_their_pages()
 {
-    // The error dialog's Help button, the ORA-06550 wrapper with its next-line code.
-    TfrmErrorMessage dialog;
-    dialog.SetErrorText(QStringLiteral("ORA-00942: table or view does not exist"), true);
-    dialog.btnHelp->click();
+    // The error dialog's Help button (the box closes, then the page opens), the ORA-06550
+    // wrapper with its next-line code.
+    const auto helpFromErrorBox = [](const QString &Text) {
+        TDialogManager::SetModalHook([](QDialog *d) {
+            if (auto *box = qobject_cast<TfrmErrorMessage *>(d)) {
+                QTimer::singleShot(0, box, [box] { box->btnHelp->click(); });
+            }
+        });
+        ShowOracleErrorDialog(nullptr, Text);
+        TDialogManager::SetModalHook({});
+    };
+    helpFromErrorBox(QStringLiteral("ORA-00942: table or view does not exist"));
     FWindow = TfrmOracleHelp::Instance();
     QVERIFY(FWindow);
     QVERIFY(WaitFor(QStringLiteral("errors/e0.htm")));
     QTRY_COMPARE(FWindow->Browser()->Title(), QStringLiteral("ORA-00000 to ORA-00999"));
 
-    dialog.SetErrorText(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' "
-                                       "must be declared"),
-                        true);
-    dialog.btnHelp->click();
+    helpFromErrorBox(QStringLiteral("ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' "
+                                    "must be declared"));
     QCOMPARE(TfrmOracleHelp::Instance(), FWindow.data());
     QVERIFY(WaitFor(QStringLiteral("errors/pls.htm")));
 

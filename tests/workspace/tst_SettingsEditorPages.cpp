@@ -6,6 +6,7 @@
 #include "core/ColorSelect.h"
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
+#include "language/AdvOracleSQLMemoStyler.h"
 #include "workspace/SettingsNumberText.h"
 #include "workspace/SettingsPLSQLEditor.h"
 #include "workspace/SettingsSQLEditor.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -260,37 +262,50 @@ private slots:
         }
     }
 
-    void editor_font_is_stored_only_when_installed()
+    void editor_font_is_an_installed_one_data()
     {
-        const QStringList families = QFontDatabase::families();
-        QVERIFY(!families.isEmpty());
-        const QString installed = families.first();
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("installed");
+        const QString face = QFontDatabase::families().value(0);
+        QTest::newRow("installed, other letter case") << face.toUpper() << true;
+        QTest::newRow("another platform's default") << "Consolas" << false;
+        QTest::newRow("not installed") << "No Such Face Installed" << false;
+        // What an earlier version stored for a face that was not installed.
+        QTest::newRow("empty") << "" << false;
+    }
+    void editor_font_is_an_installed_one()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, installed);
+        QVERIFY(!QFontDatabase::families().isEmpty());
         TEditorConfig *config = ConfigManager->StandardEditor();
-
-        // Any letter case finds the installed face; saving stores its own spelling.
-        config->EditFontName = installed.toUpper();
+        config->EditFontName = stored;
         TfreSettingsStandardEditor page;
         page.LoadSettings();
         auto *fonts = PageControl<QComboBox>(&page, QStringLiteral("cbbFontName"));
-        QCOMPARE(fonts->currentText(), installed);
-        page.SaveSettings();
-        QCOMPARE(config->EditFontName, installed);
-
         // The list holds each installed face once, sorted.
         QStringList listed;
         for (int i = 0; i < fonts->count(); ++i) {
             listed << fonts->itemText(i);
         }
-        QStringList expected = families;
+        QStringList expected = QFontDatabase::families();
         expected.removeDuplicates();
         expected.sort(Qt::CaseInsensitive);
         QCOMPARE(listed, expected);
-
-        config->EditFontName = QStringLiteral("No Such Face Installed");
-        page.LoadSettings();
-        QCOMPARE(fonts->currentIndex(), -1);
+        // An installed face in its own spelling; any other name as the desktop's fixed-width
+        // face.
+        const QString shown =
+            installed ? QFontDatabase::families().value(0)
+                      : QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+        QCOMPARE(fonts->currentText(), shown);
+        QVERIFY(fonts->currentIndex() >= 0);
+        // OK stores what the list shows, and the editors draw with a fixed-width face.
         page.SaveSettings();
-        QCOMPARE(config->EditFontName, QString());
+        QCOMPARE(config->EditFontName, shown);
+        if (!installed) {
+            QVERIFY(QFontInfo(FixedWidthFont(config->EditFontName, 10)).fixedPitch());
+        }
+        QVERIFY(QFontInfo(FixedWidthFont(stored, 10)).fixedPitch());
     }
 
     void history_length_goes_to_both_editors_and_cuts_their_lists_data()

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
 
@@ -180,34 +181,38 @@ private slots:
         QCOMPARE(config->DefaultObjectType, saved);
     }
 
-    void grid_font_is_listed_and_kept_data()
+    void grid_font_is_an_installed_one_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::addColumn<bool>("added");
-        QTest::newRow("not installed") << "No Such Font 4711" << true;
-        QTest::newRow("installed") << SchemaBrowserPagesInstalledFont() << false;
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("another platform's default") << "Segoe UI" << false;
+        QTest::newRow("not installed") << "No Such Font 4711" << false;
+        QTest::newRow("installed") << SchemaBrowserPagesInstalledFont() << true;
     }
-    void grid_font_is_listed_and_kept()
+    void grid_font_is_an_installed_one()
     {
         QFETCH(QString, stored);
-        QFETCH(bool, added);
+        QFETCH(bool, installed);
         TGridConfig *config = SettingsSchemaBrowserConfig()->Grid.get();
         config->DefaultFontName = stored;
         TfreSettingsGrid page;
         page.LoadSettings();
         auto *fonts = page.findChild<QComboBox *>(QStringLiteral("cbxFontList"));
         QVERIFY(fonts);
-        const QStringList installed = QFontDatabase::families();
-        QCOMPARE(fonts->count(), int(installed.size()) + (added ? 1 : 0));
-        QCOMPARE(ComboLines(fonts).count(stored), 1);
-        QStringList sorted = ComboLines(fonts);
-        sorted.sort(Qt::CaseInsensitive);
-        QCOMPARE(ComboLines(fonts), sorted);
-        QCOMPARE(fonts->currentText(), stored);
+        // The installed faces only, each once, sorted.
+        QStringList expected = QFontDatabase::families();
+        expected.removeDuplicates();
+        expected.sort(Qt::CaseInsensitive);
+        QCOMPARE(ComboLines(fonts), expected);
+        // A name that is not installed shows as the desktop's general face.
+        const QString shown =
+            installed ? stored
+                      : QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+        QCOMPARE(fonts->currentText(), shown);
 
         config->DefaultFontName = QStringLiteral("changed meanwhile");
         page.SaveSettings();
-        QCOMPARE(config->DefaultFontName, stored);
+        QCOMPARE(config->DefaultFontName, shown);
     }
 
     void a_width_that_is_no_whole_number_is_refused_data()
