@@ -5,6 +5,12 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
   libqscintilla2-qt6-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
   libsodium-dev libxml2-dev libxslt1-dev libssl-dev zlib1g-dev qtkeychain-qt6-dev xvfb xauth fonts-dejavu-core
   mold ccache breeze-icon-theme qt6-webengine-dev)
+# The sanitizer and fuzzing builds (tools/sanitize.sh, tools/fuzz.sh) compile with clang, whose
+# runtime package has AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; llvm symbolizes
+# their reports.
+if [ "${1:-}" = "--sanitize" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev llvm)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

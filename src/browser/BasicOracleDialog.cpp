@@ -87,6 +87,9 @@ TfrmBasicOracleDialog::TfrmBasicOracleDialog(QWidget *AOwner, TConnID AConnID,
     if (TOracleManager *manager = TOracleManager::Instance()) {
         FUseDBAViews = manager->UseDBAViews(AConnID);
     }
+    // The script is written from names and values, never typed for substitution: an "&" in a
+    // name (R&D) is text, not a variable the run would ask for or replace.
+    FExecutor.SetParameter(QStringLiteral("SCAN"), QStringLiteral("OFF"));
     setModal(true);
     resize(560, 460);
 
@@ -501,7 +504,9 @@ void TfrmBasicOracleDialog::OpenInSQLEditor()
         throw EToolDialogError(QStringLiteral("The SQL editor is not available."));
     }
     Guarded([this] { RefreshPreview(); });
-    target(FConnID, MaskedPreviewText(), FObjectName.toLower());
+    // The editor is the user's own window, where the script is to run: it gets the statements
+    // as they run, passwords included; only what is shown, copied or saved here is masked.
+    target(FConnID, FPreviewLines.join(QLatin1Char('\n')), FObjectName.toLower());
 }
 
 void TfrmBasicOracleDialog::CancelScript()

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QToolBar>
+#include <QTreeWidget>
 
 TfreBrowserClusters::TfreBrowserClusters(QWidget *AOwner) : TfreOracleBrowser(AOwner)
 {
@@ -22,8 +23,10 @@ TfreBrowserClusters::TfreBrowserClusters(QWidget *AOwner) : TfreOracleBrowser(AO
     page = BrowserNewPage(QStringLiteral("tsDependencies"));
     sbrDependencies = BrowserFillPage(page, new TfreSubBrowserDependencies(page));
     AddPage(page, tr("Dependencies"));
-    // The tables of a cluster are browsed on the Tables tab; the page stays empty.
-    AddPage(BrowserNewPage(QStringLiteral("tsTables")), tr("Tables"));
+    page = BrowserNewPage(QStringLiteral("tsTables"));
+    lvTables = BrowserFillPage(page, BrowserMakeList(page, QStringLiteral("lvTables"),
+                                                     {tr("Table name"), tr("Tablespace")}, {200, 150}));
+    AddPage(page, tr("Tables"));
     page = BrowserNewPage(QStringLiteral("tsSource"));
     svrViewer = BrowserFillPage(page, new TfreSourceViewer(page));
     svrViewer->setObjectName(QStringLiteral("svrViewer"));
@@ -72,6 +75,19 @@ void TfreBrowserClusters::LoadPage(int PageIndex)
         case cpDependencies:
             sbrDependencies->LoadData(ConnID(), UseDBAViews(), SchemaName(), Selected(), type);
             break;
+        case cpTables: {
+            lvTables->clear();
+            if (!BrowserObjectSelected(SchemaName(), Selected().Caption)) {
+                break;
+            }
+            auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), Selected().Caption,
+                                       TDDQueryTablesPerCluster::Class());
+            for (; !ds->Eof(); ds->Next()) {
+                BrowserAddLine(lvTables, {BrowserFieldText(*ds, QStringLiteral("TABLE_NAME")),
+                                          BrowserFieldText(*ds, QStringLiteral("TABLESPACE_NAME"))});
+            }
+            break;
+        }
         case cpSource:
             svrViewer->SetConnection(ConnID());
             BrowserLoadSource(svrViewer, ConnID(), TScriptGeneratorClass::TScriptClusterGenerator,

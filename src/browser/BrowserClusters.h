@@ -28,6 +28,7 @@ public:
     TfreSubBrowserColumns *sbrColumns = nullptr;
     TfreSubBrowserDependencies *sbrDependencies = nullptr;
     TfreSourceViewer *svrViewer = nullptr;
+    class QTreeWidget *lvTables = nullptr; // the tables stored in the cluster
     QAction *acDrop = nullptr;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "browser/DescribeWindow.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,6 +13,7 @@
 #include "browser/ToolObjectDialogs.h"
 #include "core/Application.h"
 #include "core/ImageManager.h"
+#include "core/ImageNames.h"
 #include "core/ListViewSorter.h"
 #include "language/BasicSqlViewer.h"
 #include "core/DialogManager.h"
@@ -29,8 +32,10 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QToolBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <stdexcept>
 
 bool BrowserObjectSelected(const QString &SchemaName, const QString &ObjectName)
@@ -92,6 +97,31 @@ bool BrowserRunToolDialog(std::unique_ptr<QDialog> Dialog)
     return TDialogManager::ExecModal(Dialog.get()) == QDialog::Accepted;
 }
 
+void BrowserWidenColumns(QTreeWidget *List)
+{
+    for (int c = 0; c < List->columnCount(); ++c) {
+        const int before = List->columnWidth(c);
+        List->resizeColumnToContents(c);
+        if (List->columnWidth(c) < before) {
+            List->setColumnWidth(c, before);
+        }
+    }
+}
+
+void BrowserSizeInputBox(QInputDialog &Box)
+{
+    // Wide enough for its title (with the title bar's buttons), its prompt and a long name.
+    // The box's layout sets its minimum size from its children: the edit is made that wide.
+    const QFontMetrics metrics(Box.font());
+    const int text = std::max({metrics.horizontalAdvance(Box.windowTitle()) + 160,
+                               metrics.horizontalAdvance(Box.labelText()) + 40,
+                               metrics.horizontalAdvance(Box.textValue()) + 60,
+                               metrics.horizontalAdvance(QString(40, u'M'))});
+    if (auto *edit = Box.findChild<QLineEdit *>()) {
+        edit->setMinimumWidth(text);
+    }
+}
+
 bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prompt,
                        const QString &CurrentName, QString &NewName)
 {
@@ -101,6 +131,7 @@ bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prom
     box.setLabelText(Prompt);
     box.setTextValue(CurrentName);
     box.setInputMode(QInputDialog::TextInput);
+    BrowserSizeInputBox(box);
     if (TDialogManager::ExecModal(&box) != QDialog::Accepted) {
         return false;
     }
@@ -277,11 +308,95 @@ int BrowserLineImage(const QTreeWidgetItem *Item)
     return image.isValid() ? image.toInt() : -1;
 }
 
+namespace
+{
+
+// The images of the DBA browsers' actions, by the theme icon each stands for: a toolbar of
+// these frames shows pictures, as the editors' toolbars do.
+const QHash<QString, const char *> &BfActionIcons()
+{
+    static const QHash<QString, const char *> icons = {
+        {QStringLiteral("acnNewTablespace"), "document-new"},
+        {QStringLiteral("acnRenameTablespace"), "edit-rename"},
+        {QStringLiteral("acDropTablespace"), "edit-delete"},
+        {QStringLiteral("acNewDatafile"), "list-add"},
+        {QStringLiteral("acAlterDatafile"), "edit-entry"},
+        {QStringLiteral("acCoalesce"), "transform-move"},
+        {QStringLiteral("acSetQuota"), "configure"},
+        {QStringLiteral("acNewUser"), "document-new"},
+        {QStringLiteral("acDropUser"), "edit-delete"},
+        {QStringLiteral("acLockUser"), "object-locked"},
+        {QStringLiteral("acnChangeUserPassword"), "edit-rename"},
+        {QStringLiteral("acRoleGrant"), "object-unlocked"},
+        {QStringLiteral("acPrivGrant"), "object-unlocked"},
+        {QStringLiteral("acRightGrant"), "object-unlocked"},
+        {QStringLiteral("acGrantProxy"), "object-unlocked"},
+        {QStringLiteral("acRoleRevoke"), "object-locked"},
+        {QStringLiteral("acPrivRevoke"), "object-locked"},
+        {QStringLiteral("acRightRevoke"), "object-locked"},
+        {QStringLiteral("acRevokeProxy"), "object-locked"},
+        {QStringLiteral("acGrantRole"), "object-unlocked"},
+        {QStringLiteral("acGrantPriv"), "object-unlocked"},
+        {QStringLiteral("acGrantRight"), "object-unlocked"},
+        {QStringLiteral("acRevokeRole"), "object-locked"},
+        {QStringLiteral("acRevokePriv"), "object-locked"},
+        {QStringLiteral("acRevokeRight"), "object-locked"},
+        {QStringLiteral("acNewRole"), "document-new"},
+        {QStringLiteral("acDropRole"), "edit-delete"},
+        {QStringLiteral("acDropProfile"), "edit-delete"},
+        {QStringLiteral("acnAlterProfileLimit"), "edit-entry"},
+        {QStringLiteral("acDrop"), "edit-delete"},
+        {QStringLiteral("acOnline"), "media-playback-start"},
+        {QStringLiteral("acOffline"), "media-playback-pause"},
+        {QStringLiteral("acnNew"), "document-new"},
+        {QStringLiteral("acnEnable"), "media-playback-start"},
+        {QStringLiteral("acnDisable"), "media-playback-pause"},
+        {QStringLiteral("acnDrop"), "edit-delete"},
+        {QStringLiteral("acnRunJob"), "system-run"},
+        {QStringLiteral("acnAddWindow"), "list-add"},
+        {QStringLiteral("acnRemoveWindow"), "edit-delete"},
+        {QStringLiteral("acNewJob"), "document-new"},
+        {QStringLiteral("acModifyJob"), "edit-entry"},
+        {QStringLiteral("acRemoveJob"), "edit-delete"},
+        {QStringLiteral("acExecute"), "system-run"},
+        {QStringLiteral("acBroken"), "media-playback-pause"},
+        {QStringLiteral("acnDropIndextype"), "edit-delete"},
+        {QStringLiteral("acRecompile"), "run-build"},
+        {QStringLiteral("acRecompileAll"), "run-build-clean"},
+        {QStringLiteral("acDropObjects"), "edit-delete-shred"},
+        {QStringLiteral("acGrant"), "object-unlocked"},
+        {QStringLiteral("acRevoke"), "object-locked"},
+    };
+    return icons;
+}
+
+// The index of the main image list that shows IconName; -1 for none.
+int BfImageOfIcon(const char *IconName)
+{
+    static QHash<QString, int> indexes = [] {
+        QHash<QString, int> result;
+        for (const TImageName &row : ImageIconNames()) {
+            if (row.List == ilkMain && !result.contains(QString::fromLatin1(row.IconName))) {
+                result.insert(QString::fromLatin1(row.IconName), row.Index);
+            }
+        }
+        return result;
+    }();
+    return indexes.value(QString::fromLatin1(IconName), -1);
+}
+
+} // namespace
+
 QAction *BrowserMakeAction(QWidget *Owner, QToolBar *ToolBar, const QString &Name,
                            const QString &Caption, const QString &Hint)
 {
     auto *action = new QAction(Caption, Owner);
     action->setObjectName(Name);
+    if (const char *icon = BfActionIcons().value(Name, nullptr)) {
+        if (const int image = BfImageOfIcon(icon); image >= 0) {
+            SetControlImage(action, image);
+        }
+    }
     if (!Hint.isEmpty()) {
         action->setToolTip(Hint);
         action->setStatusTip(Hint);

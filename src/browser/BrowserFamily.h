@@ -152,6 +152,10 @@ QTreeWidget *BrowserMakeList(QWidget *Parent, const QString &Name, const QString
 QTreeWidgetItem *BrowserAddLine(QTreeWidget *List, const QStringList &Texts, int ImageIndex = -1);
 // The image index a line was given (-1 for none).
 int BrowserLineImage(const QTreeWidgetItem *Item);
+// Widens each column of List that is narrower than its heading or its values.
+void BrowserWidenColumns(class QTreeWidget *List);
+// Makes an input box wide enough for its title, prompt and value.
+void BrowserSizeInputBox(class QInputDialog &Box);
 // An action named Name with its caption and hint, added to ToolBar.
 QAction *BrowserMakeAction(QWidget *Owner, QToolBar *ToolBar, const QString &Name,
                            const QString &Caption, const QString &Hint = QString());

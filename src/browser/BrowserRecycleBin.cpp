@@ -19,12 +19,6 @@
 namespace
 {
 
-// A name read from the dictionary, quoted as it stands (recycle-bin names hold "$" and "=").
-QString RbQuoted(const QString &Name)
-{
-    return QLatin1Char('"') + QString(Name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
-}
 
 TOracleManager &RbManager()
 {
@@ -168,8 +162,8 @@ QStringList TfreBrowserRecycleBin::PurgeStatements()
             {table, BrowserFieldText(*originals, QStringLiteral("ORIGINAL_NAME"))});
         for (; !versions->Eof(); versions->Next()) {
             statements << QStringLiteral("PURGE TABLE %1.%2")
-                              .arg(RbQuoted(BrowserFieldText(*versions, QStringLiteral("OWNER"))),
-                                   RbQuoted(BrowserFieldText(*versions,
+                              .arg(QuoteOracleName(BrowserFieldText(*versions, QStringLiteral("OWNER"))),
+                                   QuoteOracleName(BrowserFieldText(*versions,
                                                              QStringLiteral("OBJECT_NAME"))));
         }
     }

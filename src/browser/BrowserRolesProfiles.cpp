@@ -264,7 +264,7 @@ void TfreBrowserRoles::DropRoleExecute()
 
 void TfreBrowserRoles::GrantRoleExecute()
 {
-    if (RoleSelected() && GranteeGrantRoles(this, ConnID(), Selected().Caption)) {
+    if (RoleSelected() && GranteeGrantRoles(this, ConnID(), Selected().Caption, true)) {
         ReloadPage(rpRoles);
     }
 }
@@ -279,7 +279,7 @@ void TfreBrowserRoles::RevokeRoleExecute()
 
 void TfreBrowserRoles::GrantPrivExecute()
 {
-    if (RoleSelected() && GranteeGrantPrivileges(this, ConnID(), Selected().Caption)) {
+    if (RoleSelected() && GranteeGrantPrivileges(this, ConnID(), Selected().Caption, true)) {
         ReloadPage(rpPrivileges);
     }
 }
@@ -504,6 +504,7 @@ void TfreBrowserProfiles::AlterProfileLimitExecute()
     box.setLabelText(tr("Limit ") + resource);
     box.setTextValue(item->text(2));
     box.setInputMode(QInputDialog::TextInput);
+    BrowserSizeInputBox(box);
     if (TDialogManager::ExecModal(&box) != QDialog::Accepted) {
         return;
     }

@@ -312,7 +312,8 @@ void TfreBrowserTableSpaces::LoadObjects()
 void TfreBrowserTableSpaces::LoadFiles()
 {
     sgFiles->clearContents();
-    sgFiles->setRowCount(1);
+    // No tablespace (or one just dropped) shows no row, not an empty one.
+    sgFiles->setRowCount(0);
     if (Tablespace().isEmpty()) {
         return;
     }
@@ -344,8 +345,16 @@ void TfreBrowserTableSpaces::LoadFiles()
             sgFiles->setItem(row, c, item);
         }
     }
+    // Each column as wide as its heading and its widest value, so that neither is cut.
+    for (int c = 0; c < sgFiles->columnCount(); ++c) {
+        if (c != fcGraph) {
+            sgFiles->resizeColumnToContents(c);
+        }
+    }
     // As in any grid, a cell is current: the first file's.
-    sgFiles->setCurrentCell(0, fcFileName);
+    if (sgFiles->rowCount() > 0) {
+        sgFiles->setCurrentCell(0, fcFileName);
+    }
     sgFiles->viewport()->update();
 }
 

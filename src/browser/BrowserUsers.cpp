@@ -71,10 +71,13 @@ int UserListImage(const QString &AccountStatus, const QString &OracleMaintained)
 // ---------------------------------------------------------------------------------------------
 // Shared grants and revokes
 
-bool GranteeGrantRoles(QWidget *Owner, TConnID ConnID, const QString &Grantee)
+bool GranteeGrantRoles(QWidget *Owner, TConnID ConnID, const QString &Grantee, bool IsRole)
 {
-    return BrowserRunToolDialog(
-        std::make_unique<TfrmToolGrantRoleToUser>(Owner, ConnID, Grantee, QString()));
+    auto dialog = std::make_unique<TfrmToolGrantRoleToUser>(Owner, ConnID, Grantee, QString());
+    if (IsRole) {
+        dialog->SetGranteeIsRole();
+    }
+    return BrowserRunToolDialog(std::move(dialog));
 }
 
 bool GranteeRevokeRole(QWidget *Owner, TConnID ConnID, const QString &Grantee, const QString &Role)
@@ -85,10 +88,13 @@ bool GranteeRevokeRole(QWidget *Owner, TConnID ConnID, const QString &Grantee, c
                                QObject::tr("Are you sure you want to revoke this role?"));
 }
 
-bool GranteeGrantPrivileges(QWidget *Owner, TConnID ConnID, const QString &Grantee)
+bool GranteeGrantPrivileges(QWidget *Owner, TConnID ConnID, const QString &Grantee, bool IsRole)
 {
-    return BrowserRunToolDialog(
-        std::make_unique<TfrmToolGrantPrivToUser>(Owner, ConnID, Grantee, QString()));
+    auto dialog = std::make_unique<TfrmToolGrantPrivToUser>(Owner, ConnID, Grantee, QString());
+    if (IsRole) {
+        dialog->SetGranteeIsRole();
+    }
+    return BrowserRunToolDialog(std::move(dialog));
 }
 
 bool GranteeRevokePrivilege(QWidget *Owner, TConnID ConnID, const QString &Grantee,

@@ -123,9 +123,10 @@ private:
 
 // The grants and revokes the user and role browsers share; Grantee is a user or a role. Each
 // returns true when the change was made (the dialog ended with OK, the confirmation with Yes).
-bool GranteeGrantRoles(QWidget *Owner, TConnID ConnID, const QString &Grantee);
+bool GranteeGrantRoles(QWidget *Owner, TConnID ConnID, const QString &Grantee, bool IsRole = false);
 bool GranteeRevokeRole(QWidget *Owner, TConnID ConnID, const QString &Grantee, const QString &Role);
-bool GranteeGrantPrivileges(QWidget *Owner, TConnID ConnID, const QString &Grantee);
+bool GranteeGrantPrivileges(QWidget *Owner, TConnID ConnID, const QString &Grantee,
+                            bool IsRole = false);
 bool GranteeRevokePrivilege(QWidget *Owner, TConnID ConnID, const QString &Grantee,
                             const QString &Privilege);
 // IsRole preselects the grantee among the roles of the rights dialog, else among the users.

@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSaveFile>
@@ -231,6 +232,20 @@ TfrePanelLocalOracleInfo::TfrePanelLocalOracleInfo(QWidget *owner, TBrenvoModule
     }
     if (pclMain->count() > 0) {
         pclMain->setCurrentIndex(0);
+    } else {
+        // Nothing found: the window says where it looked and what makes the files appear.
+        lblNothingFound = new QLabel(
+            tr("No Oracle client configuration was found: no Oracle client home with a "
+               "network/admin folder holding tnsnames.ora or sqlnet.ora, and no TNS_ADMIN.\n\n"
+               "Set ORACLE_HOME to the Oracle client's folder, or TNS_ADMIN to the folder that "
+               "holds tnsnames.ora and sqlnet.ora, then open this window again."),
+            this);
+        lblNothingFound->setObjectName(QStringLiteral("lblNothingFound"));
+        lblNothingFound->setWordWrap(true);
+        lblNothingFound->setAlignment(Qt::AlignCenter);
+        lblNothingFound->setMargin(24);
+        pclMain->hide();
+        layout->addWidget(lblNothingFound, 1);
     }
     connect(pclMain, &QTabWidget::currentChanged, this, [this] { pclMainChange(); });
     StyleComponents();

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class QToolBar;
@@ -64,6 +65,7 @@ public:
     void CopyFileName();
 
     QTabWidget *pclMain = nullptr;
+    QLabel *lblNothingFound = nullptr; // shown instead of the tabs when no file was found
     QToolBar *tbrMain = nullptr;
     TActionList *altStandardFile = nullptr;
     QAction *acSave = nullptr;

@@ -9,6 +9,7 @@
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/DynViewQueries.h"
 #include "oracle/OracleManager.h"
+#include "oracle/QueryFactory.h"
 #include "results/ResultGrid.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -393,6 +395,21 @@ void TfrePanelLogMiner::cbxDDDirectoryDropDown()
     cbxDDDirectory->setEditText(typed);
 }
 
+QString TfrePanelLogMiner::DictionaryFolder(const QString &Typed)
+{
+    // Build takes a directory object's name where it takes a folder; Start needs the file's
+    // full path, so a name of a directory object the session can see stands for its folder.
+    static const QRegularExpression objectName(QStringLiteral(R"(^[A-Za-z][A-Za-z0-9_$#]*$)"));
+    if (!objectName.match(Typed.trimmed()).hasMatch()) {
+        return Typed;
+    }
+    std::unique_ptr<TBrenvoDataset> ds(TOracleManager::Instance()->OpenQuery(
+        ConnID(), nullptr,
+        QStringLiteral("select directory_path from all_directories where directory_name = ") +
+            QuoteSQLLiteral(Typed.trimmed().toUpper())));
+    return ds->Eof() ? Typed : ds->Fields(0).AsString();
+}
+
 QString TfrePanelLogMiner::PlatformName()
 {
     TOracleManager *manager = TOracleManager::Instance();
@@ -420,8 +437,8 @@ void TfrePanelLogMiner::btnStartClick()
     // A session started here is not ended first: ending it empties the server's list of log
     // files, and a new start over the same list replaces the running session.
     const QString dictionary =
-        withDictionary ? LogMinerDictionaryFile(cbxDDDirectory->currentText(), edtDDFile->text(),
-                                                PlatformName())
+        withDictionary ? LogMinerDictionaryFile(DictionaryFolder(cbxDDDirectory->currentText()),
+                                                edtDDFile->text(), PlatformName())
                        : QString();
     CallPackage(QStringLiteral("dbms_logmnr"), QStringLiteral("start_logmnr"),
                 {{QStringLiteral("startScn"), startScn},

@@ -98,6 +98,8 @@ private:
     void CallPackage(const QString &Package, const QString &Procedure,
                      const QList<QPair<QString, QVariant>> &Params);
     QString PlatformName();
+    // The folder the Directory field stands for: a directory object's folder, else the text.
+    QString DictionaryFolder(const QString &Typed);
 
     bool FStarted = false;
     bool FDirectoriesRead = false;

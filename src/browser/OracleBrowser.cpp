@@ -4,6 +4,7 @@
 #include "browser/InfoBrowser.h"
 #include "browser/SourceViewer.h"
 #include "core/ConfigManager.h"
+#include "core/ImageManager.h"
 #include "core/ListViewSorter.h"
 #include "language/BasicCodeEditor.h"
 #include "oracle/BrenvoDataset.h"
@@ -119,7 +120,7 @@ TfreOracleBrowser::TfreOracleBrowser(QWidget *AOwner) : TfreBasic(AOwner)
     acGeneralRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     acGeneralRefresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     acGeneralRefresh->setProperty("Category", QStringLiteral("General"));
-    acGeneralRefresh->setProperty("ImageIndex", 39);
+    SetControlImage(acGeneralRefresh, 39);
     alToolbar->AddAction(acGeneralRefresh);
     addAction(acGeneralRefresh);
     connect(acGeneralRefresh, &QAction::triggered, this, [this] {

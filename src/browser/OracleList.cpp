@@ -451,6 +451,9 @@ void TfreOracleList::RefreshList(bool KeepSelection)
             path.append({node->Data().Caption, node->Data().Data});
         }
     }
+    // The nodes the user opened stay open after the refill (a create must not fold the tree).
+    const QList<QList<TPathEntry>> expanded =
+        KeepSelection ? ExpandedPaths({}) : QList<QList<TPathEntry>>();
     FRefilling = true;
     const auto refillDone = qScopeGuard([this] { FRefilling = false; });
     ClearModel();
@@ -500,6 +503,15 @@ void TfreOracleList::RefreshList(bool KeepSelection)
         FHasImages = true;
         vstMain->setIconSize(QSize(16, 16));
     }
+    for (const QList<TPathEntry> &open : expanded) {
+        if (TNodeItem *node = FindPath(open)) {
+            InitChildren(node);
+            const QModelIndex index = FFilterModel->mapFromSource(FModel->IndexOf(node));
+            if (index.isValid()) {
+                vstMain->setExpanded(index, true);
+            }
+        }
+    }
     if (KeepSelection && !path.isEmpty() && !RestorePath(path) && FBrowser) {
         FBrowser->ClearSelected();
     }
@@ -509,6 +521,50 @@ void TfreOracleList::RefreshList(bool KeepSelection)
     }
     FRefilling = false;
     FocusChanged(FirstSelected());
+}
+
+QList<QList<TfreOracleList::TPathEntry>> TfreOracleList::ExpandedPaths(const QModelIndex &Parent) const
+{
+    QList<QList<TPathEntry>> paths;
+    const int rows = FFilterModel->rowCount(Parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = FFilterModel->index(row, 0, Parent);
+        if (!vstMain->isExpanded(index)) {
+            continue;
+        }
+        QList<TPathEntry> path;
+        for (TNodeItem *node = FModel->Node(FFilterModel->mapToSource(index)); node;
+             node = node->Parent()) {
+            path.append({node->Data().Caption, node->Data().Data});
+        }
+        paths.append(path);
+        paths.append(ExpandedPaths(index));
+    }
+    return paths;
+}
+
+TNodeItem *TfreOracleList::FindPath(const QList<TPathEntry> &Path)
+{
+    TNodeItem *parent = nullptr;
+    for (qsizetype i = Path.size() - 1; i >= 0; --i) {
+        const TPathEntry &entry = Path[i];
+        TNodeItem *found = nullptr;
+        const int count = parent ? parent->ChildCount() : int(FNodes.size());
+        for (int row = 0; row < count && !found; ++row) {
+            TNodeItem *node = parent ? parent->GetChildNode(row) : FNodes[size_t(row)].get();
+            if (node->Data().Caption == entry.Caption && node->Data().Data == entry.Data) {
+                found = node;
+            }
+        }
+        if (!found) {
+            return nullptr;
+        }
+        if (i > 0 && found->Data().HasChilds) {
+            InitChildren(found);
+        }
+        parent = found;
+    }
+    return parent;
 }
 
 bool TfreOracleList::RestorePath(const QList<TPathEntry> &Path)
@@ -643,6 +699,11 @@ void TfreOracleList::FocusChanged(const QModelIndex &Current)
     if (!node) {
         if (FBrowser) {
             FBrowser->ClearSelected();
+        }
+        // The object shown is gone (dropped, renamed, filtered out): whoever shows its name
+        // hears that nothing is selected now.
+        if (OnSelectItem) {
+            OnSelectItem(this, nullptr);
         }
         return;
     }

@@ -135,6 +135,10 @@ private:
     void FocusChanged(const QModelIndex &Current);
     void FindQuickSearchKey(QChar Key);
     bool RestorePath(const QList<TPathEntry> &Path);
+    // The node at Path (leaf first), its ancestors' children loaded; null when it is gone.
+    TNodeItem *FindPath(const QList<TPathEntry> &Path);
+    // The paths of the expanded nodes, leaf first.
+    QList<QList<TPathEntry>> ExpandedPaths(const QModelIndex &Parent) const;
     void SelectNode(const QModelIndex &Index);
     void RestoreExpansion(const QModelIndex &Parent);
     QString CurrentFilter();

@@ -120,6 +120,16 @@ void TfrmToolSchedulerDialog::AddComments()
     FForm->addRow(tr("Comments"), mmoComments);
 }
 
+QLabel *TfrmToolSchedulerDialog::AddFixed(const QString &Caption, const QString &Value,
+                                         const QString &ObjectName)
+{
+    auto *label = new QLabel(Value, tsGeneral);
+    label->setObjectName(ObjectName);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FForm->addRow(Caption, label);
+    return label;
+}
+
 TfreConnectedCodeEditor *TfrmToolSchedulerDialog::AddWhat()
 {
     bsrWhat = new TfreConnectedCodeEditor(tsGeneral);
@@ -190,6 +200,8 @@ TfrmToolCreateNewSchedulerChain::TfrmToolCreateNewSchedulerChain(QWidget *AOwner
     : TfrmToolSchedulerDialog(AOwner, AConnID, ASchemaName, AnObjectName,
                               tr("Create new scheduler chain"), tr("Chain name"))
 {
+    AddFixed(tr("Rule set"), tr("none"), QStringLiteral("lblRuleSet"));
+    AddFixed(tr("Evaluation interval"), tr("none"), QStringLiteral("lblEvaluationInterval"));
     AddComments();
 }
 
@@ -204,7 +216,15 @@ TfrmToolCreateNewSchedulerJob::TfrmToolCreateNewSchedulerJob(QWidget *AOwner, TC
     : TfrmToolSchedulerDialog(AOwner, AConnID, ASchemaName, AnObjectName,
                               tr("Create new scheduler job"), tr("Job name"))
 {
+    AddFixed(tr("Job type"), QStringLiteral("PLSQL_BLOCK"), QStringLiteral("lblJobType"));
     AddWhat();
+    AddFixed(tr("Start date"), tr("in one hour (systimestamp + (1/24))"), QStringLiteral("lblStartDate"));
+    AddFixed(tr("Repeat interval"), QStringLiteral("freq=hourly; interval=2; byminute=0; bysecond=0;"),
+             QStringLiteral("lblRepeatInterval"));
+    AddFixed(tr("End date"), tr("none"), QStringLiteral("lblEndDate"));
+    AddFixed(tr("Job class"), QStringLiteral("DEFAULT_JOB_CLASS"), QStringLiteral("lblJobClass"));
+    AddFixed(tr("Enabled"), tr("yes"), QStringLiteral("lblEnabled"));
+    AddFixed(tr("Auto drop"), tr("yes, after its last run"), QStringLiteral("lblAutoDrop"));
     AddComments();
 }
 
@@ -218,6 +238,10 @@ TfrmToolCreateNewSchedulerJobClass::TfrmToolCreateNewSchedulerJobClass(
     : TfrmToolSchedulerDialog(AOwner, AConnID, ASchemaName, AnObjectName,
                               tr("Create new scheduler job class"), tr("Job class name"))
 {
+    AddFixed(tr("Resource consumer group"), tr("none"), QStringLiteral("lblResourceConsumerGroup"));
+    AddFixed(tr("Service"), tr("none"), QStringLiteral("lblService"));
+    AddFixed(tr("Logging level"), QStringLiteral("LOGGING_RUNS"), QStringLiteral("lblLoggingLevel"));
+    AddFixed(tr("Log history"), tr("the database's default"), QStringLiteral("lblLogHistory"));
     AddComments();
 }
 
@@ -232,6 +256,8 @@ TfrmToolCreateNewSchedulerGroup::TfrmToolCreateNewSchedulerGroup(QWidget *AOwner
     : TfrmToolSchedulerDialog(AOwner, AConnID, ASchemaName, AnObjectName,
                               tr("Create new scheduler group"), tr("Group name"))
 {
+    AddFixed(tr("Group type"), QStringLiteral("DESTINATION"), QStringLiteral("lblGroupType"));
+    AddFixed(tr("Members"), tr("none"), QStringLiteral("lblMembers"));
     AddComments();
 }
 
@@ -254,6 +280,8 @@ TfrmToolCreateNewSchedulerProgram::TfrmToolCreateNewSchedulerProgram(
     cbxProgramType->setEditText(QString());
     AddRow(tr("Program type"), cbxProgramType);
     AddWhat();
+    AddFixed(tr("Number of arguments"), QStringLiteral("0"), QStringLiteral("lblNumberOfArguments"));
+    AddFixed(tr("Enabled"), tr("yes"), QStringLiteral("lblEnabled"));
     AddComments();
 }
 
@@ -268,8 +296,10 @@ TfrmToolCreateNewSchedulerSchedule::TfrmToolCreateNewSchedulerSchedule(
     : TfrmToolSchedulerDialog(AOwner, AConnID, ASchemaName, AnObjectName,
                               tr("Create new scheduler schedule"), tr("Schedule name"))
 {
+    AddFixed(tr("Start date"), tr("in one hour (systimestamp + (1/24))"), QStringLiteral("lblStartDate"));
     SchedulerRepeatInterval = new TfreSchedulerRepeatInterval(tsGeneral);
     AddRow(QString(), SchedulerRepeatInterval);
+    AddFixed(tr("End date"), tr("none"), QStringLiteral("lblEndDate"));
     AddComments();
 }
 
@@ -287,8 +317,18 @@ TfrmToolCreateNewSchedulerWindow::TfrmToolCreateNewSchedulerWindow(QWidget *AOwn
     : TfrmToolSchedulerDialog(AOwner, AConnID, ASchemaName, AnObjectName,
                               tr("Create new scheduler window"), tr("Window name"))
 {
+    AddFixed(tr("Resource plan"), tr("none"), QStringLiteral("lblResourcePlan"));
+    AddFixed(tr("Start date"), tr("in one hour (systimestamp + (1/24))"), QStringLiteral("lblStartDate"));
     SchedulerRepeatInterval = new TfreSchedulerRepeatInterval(tsGeneral);
     AddRow(QString(), SchedulerRepeatInterval);
+    AddFixed(tr("End date"), tr("none"), QStringLiteral("lblEndDate"));
+    // A window is open for a length of time; the database refuses a window without one.
+    speDuration = new QSpinBox(tsGeneral);
+    speDuration->setObjectName(QStringLiteral("speDuration"));
+    speDuration->setRange(1, 99999);
+    speDuration->setValue(60);
+    speDuration->setSuffix(tr(" minutes"));
+    AddRow(tr("Duration"), speDuration);
     cbxPriority = new QComboBox(tsGeneral);
     cbxPriority->setObjectName(QStringLiteral("cbxPriority"));
     cbxPriority->addItems({QStringLiteral("LOW"), QStringLiteral("HIGH")});
@@ -300,7 +340,8 @@ TfrmToolCreateNewSchedulerWindow::TfrmToolCreateNewSchedulerWindow(QWidget *AOwn
 QStringList TfrmToolCreateNewSchedulerWindow::Script()
 {
     return SchedulerWindowScript({edtName->text(), SchedulerRepeatInterval->GetRepeatInterval(),
-                                  cbxPriority->currentText(), CommentsOf(mmoComments)});
+                                  cbxPriority->currentText(), CommentsOf(mmoComments),
+                                  speDuration->value()});
 }
 
 TfrmToolCreateNewSchedulerWindowGroup::TfrmToolCreateNewSchedulerWindowGroup(

@@ -59,6 +59,8 @@ protected:
     // Adds a row to the General page above the comment.
     void AddRow(const QString &Caption, QWidget *Field);
     void AddComments();
+    // A value the block always writes, shown read-only so the user sees what is made.
+    QLabel *AddFixed(const QString &Caption, const QString &Value, const QString &ObjectName);
     TfreConnectedCodeEditor *AddWhat();
     QString WhatText() const;
     // The names of the windows the schema may group, in a check list.
@@ -152,6 +154,7 @@ public:
 
     TfreSchedulerRepeatInterval *SchedulerRepeatInterval = nullptr;
     QComboBox *cbxPriority = nullptr;
+    QSpinBox *speDuration = nullptr; // minutes the window stays open
 
 protected:
     QStringList Script() override;

@@ -193,7 +193,7 @@ QStringList SchedulerWindowScript(const TSchedulerWindowFields &Fields)
     s.Add(QStringLiteral("    ,start_date => systimestamp + (1/24)"));
     s.Add(QStringLiteral("    ,repeat_interval => ") + Str(Fields.RepeatInterval, 0));
     s.Add(QStringLiteral("    ,end_date => null"));
-    s.Add(QStringLiteral("    ,duration => null"));
+    s.Add(QStringLiteral("    ,duration => numtodsinterval(%1, 'minute')").arg(Fields.DurationMinutes));
     s.Add(QStringLiteral("    ,window_priority => ") + Str(Fields.Priority, 0));
     s.Add(QStringLiteral("    ,comments => ") + Str(Fields.Comments, 24));
     s.End();

@@ -44,6 +44,7 @@ struct TSchedulerWindowFields {
     QString RepeatInterval;
     QString Priority;
     QString Comments;
+    int DurationMinutes = 60; // how long the window stays open
 };
 
 struct TSchedulerWindowGroupFields {

@@ -621,7 +621,8 @@ void TfrePanelSchemaBrowser::ShowCurrentBrowser()
         }
     }
     UpdateQuickNav();
-    RefreshCaption();
+    // The object line and the title follow the kind now shown (and its selection, if any).
+    ObjectSelected();
 }
 
 void TfrePanelSchemaBrowser::LoadFullList()

@@ -169,7 +169,6 @@ void TMonitorListModel::sort(int Column, Qt::SortOrder Order)
         const int c = CompareMonitorTexts(a.Texts.value(Column), b.Texts.value(Column));
         return Order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    endResetModel();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,6 +212,17 @@ void TSessionListModel::Rebuild()
             FShown.push_back(s);
         }
     }
+    SortShown();
+}
+
+int TSessionListModel::RowOf(const QString &SID, const QString &Serial) const
+{
+    for (size_t r = 0; r < FShown.size(); ++r) {
+        if (FShown[r]->SID == SID && FShown[r]->Serial == Serial) {
+            return int(r);
+        }
+    }
+    return -1;
 }
 
 std::shared_ptr<const TSessionData> TSessionListModel::Session(int Row) const
@@ -289,6 +299,19 @@ QVariant TSessionListModel::headerData(int Section, Qt::Orientation Orientation,
 void TSessionListModel::sort(int Column, Qt::SortOrder Order)
 {
     beginResetModel();
+    FSortColumn = Column;
+    FSortOrder = Order;
+    SortShown();
+    endResetModel();
+}
+
+void TSessionListModel::SortShown()
+{
+    const int Column = FSortColumn;
+    const Qt::SortOrder Order = FSortOrder;
+    if (Column < 0 || Column >= int(Captions().size())) {
+        return;
+    }
     std::stable_sort(FShown.begin(), FShown.end(), [&](const auto &a, const auto &b) {
         int c = 0;
         if (Column == 5 || Column == 6) {
@@ -300,5 +323,4 @@ void TSessionListModel::sort(int Column, Qt::SortOrder Order)
         }
         return Order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    endResetModel();
 }

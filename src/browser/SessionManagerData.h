@@ -127,6 +127,8 @@ public:
     int SessionCount() const { return int(FSessions.size()); }
     // The record of a shown row, null outside the rows.
     std::shared_ptr<const TSessionData> Session(int Row) const;
+    // The shown row of the session SID, Serial; -1 when it is not shown.
+    int RowOf(const QString &SID, const QString &Serial) const;
 
     int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &Parent = QModelIndex()) const override;
@@ -140,7 +142,12 @@ public:
 private:
     void Rebuild();
 
+    void SortShown();
+
     TSessionList FSessions;
     TSessionList FShown;
     QString FFilter;
+    // The column the user sorted by (-1: load order); new sessions keep that order.
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

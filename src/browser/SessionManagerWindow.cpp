@@ -422,11 +422,32 @@ QWidget *TfrePanelSessionManager::BuildSessionsPage()
 
     connect(edtFilter, &QLineEdit::textChanged, this, [this] { FillSessionList(); });
     connect(btnClearFilter, &QPushButton::clicked, this, [this] { edtFilter->clear(); });
-    connect(lvSessions->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    // The selected session is the highlighted row, whether a click, a key or code selected it;
+    // a click makes the row current before it selects it, so the selection is what counts.
+    connect(lvSessions->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         UpdateActions();
         Guarded([this] { SessionSelected(); });
     });
-    connect(FSessionModel, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    // A reload, a new filter or a sort rebuilds the rows: the same session (SID and serial#)
+    // stays selected when it is still shown, else nothing is, so no other session takes its place.
+    connect(FSessionModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const auto session = SelectedSession();
+        FKeptSID = session ? session->SID : QString();
+        FKeptSerial = session ? session->Serial : QString();
+    });
+    connect(FSessionModel, &QAbstractItemModel::modelReset, this, [this] {
+        const int row = FKeptSID.isEmpty() ? -1 : FSessionModel->RowOf(FKeptSID, FKeptSerial);
+        FKeptSID.clear();
+        FKeptSerial.clear();
+        if (row >= 0) {
+            lvSessions->selectionModel()->setCurrentIndex(
+                FSessionModel->index(row, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            lvSessions->selectionModel()->clear();
+        }
+        UpdateActions();
+    });
     connect(pcSession, &QTabWidget::currentChanged, this,
             [this] { Guarded([this] { SessionSelected(); }); });
     return page;
@@ -553,11 +574,11 @@ void TfrePanelSessionManager::SetConnection(TConnID Value)
 
 std::shared_ptr<const TSessionData> TfrePanelSessionManager::SelectedSession() const
 {
-    const QModelIndex current = lvSessions->currentIndex();
-    if (!current.isValid() || !lvSessions->selectionModel()->isRowSelected(current.row(), {})) {
+    const QModelIndexList rows = lvSessions->selectionModel()->selectedRows();
+    if (rows.size() != 1) {
         return nullptr;
     }
-    return FSessionModel->Session(current.row());
+    return FSessionModel->Session(rows.first().row());
 }
 
 void TfrePanelSessionManager::UpdateActions()
@@ -895,9 +916,13 @@ void TfrePanelSessionManager::KillOrDisconnect(bool Kill)
                               Kill ? TSQLCommandKillSession::Class()
                                    : TSQLCommandDisconnectSession::Class(),
                               sql);
+        // The question names the session it will end, so the answer is about that one.
         const QString question =
-            Kill ? QStringLiteral("Are you sure you want to attempt this session to be killed?")
-                 : QStringLiteral("Are you sure you want to force this session to disconnect?");
+            (Kill ? QStringLiteral("Are you sure you want to attempt this session to be killed?")
+                  : QStringLiteral("Are you sure you want to force this session to disconnect?")) +
+            QStringLiteral("\n\nSID %1, serial# %2: DB user %3, OS user %4, machine %5, program %6")
+                .arg(session->SID, session->Serial, session->DBUser, session->OSUser,
+                     session->Machine, session->DBProgram);
         if (BrowserRunStatement(this, ConnID(), sql, question)) {
             RefreshPage();
         }

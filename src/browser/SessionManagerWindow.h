@@ -187,6 +187,9 @@ private:
 
     TSessionListModel *FSessionModel = nullptr;
     QList<QTreeView *> FLists;
+    // The session selected before the rows were rebuilt.
+    QString FKeptSID;
+    QString FKeptSerial;
 };
 
 void RegisterSessionManagerPanel();

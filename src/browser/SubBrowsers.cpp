@@ -216,6 +216,7 @@ void TfreSubBrowserIndexes::LoadData(TConnID AConnID, bool AUseDBAViews,
     for (const QStringList &line : lines) {
         BrowserAddLine(lvIndexes, line);
     }
+    BrowserWidenColumns(lvIndexes);
 }
 
 void TfreSubBrowserIndexes::UpdateActions()

@@ -167,6 +167,8 @@ void TfrmToolNewIndex::BuildSQLStatement(const TAddLineProc &AddProc)
     if (table.isEmpty()) {
         throw EToolDialogError(QStringLiteral("Specify the table to create the index on!"));
     }
+    // A name no script can carry is refused, named, before anything else is asked for.
+    const QString onTable = DictName(owner) + QLatin1Char('.') + DictName(table);
     const QString tablespace = TidChoice(cbbTablespace);
     if (tablespace.isEmpty()) {
         throw EToolDialogError(QStringLiteral("Specify the tablespace to create the index in!"));
@@ -183,8 +185,7 @@ void TfrmToolNewIndex::BuildSQLStatement(const TAddLineProc &AddProc)
     AddProc(Kw(QStringLiteral("CREATE ")) + (cbxUnique->isChecked() ? Kw(QStringLiteral("UNIQUE ")) : QString())
             + (cbxBitmap->isChecked() ? Kw(QStringLiteral("BITMAP ")) : QString())
             + Kw(QStringLiteral("INDEX ")) + DictName(name));
-    AddProc(Kw(QStringLiteral("  ON ")) + DictName(owner) + QLatin1Char('.') + DictName(table)
-            + QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    AddProc(Kw(QStringLiteral("  ON ")) + onTable + QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')'));
     AddProc(Kw(QStringLiteral("  TABLESPACE ")) + DictName(tablespace) + QLatin1Char(';'));
 }
 

@@ -66,6 +66,38 @@ public:
     }
 };
 
+// The object privileges each kind of object can be granted; a kind not listed here cannot be
+// granted at all (an index, a cluster, a dimension, a trigger, a body).
+const QHash<QString, QStringList> &TodKindRights()
+{
+    static const QHash<QString, QStringList> rights = [] {
+        const QStringList code{QStringLiteral("EXECUTE")};
+        QHash<QString, QStringList> r;
+        r.insert(QStringLiteral("TABLE"), {QStringLiteral("SELECT"), QStringLiteral("DELETE"),
+                                           QStringLiteral("REFERENCES"), QStringLiteral("UPDATE"),
+                                           QStringLiteral("INSERT"), QStringLiteral("ALTER"),
+                                           QStringLiteral("READ")});
+        r.insert(QStringLiteral("VIEW"), {QStringLiteral("SELECT"), QStringLiteral("DELETE"),
+                                          QStringLiteral("REFERENCES"), QStringLiteral("UPDATE"),
+                                          QStringLiteral("INSERT"), QStringLiteral("READ")});
+        r.insert(QStringLiteral("MATERIALIZED VIEW"),
+                 {QStringLiteral("SELECT"), QStringLiteral("READ")});
+        r.insert(QStringLiteral("SEQUENCE"), {QStringLiteral("SELECT"), QStringLiteral("ALTER")});
+        // A grant on a synonym is a grant on what it stands for.
+        r.insert(QStringLiteral("SYNONYM"), {QStringLiteral("SELECT"), QStringLiteral("DELETE"),
+                                             QStringLiteral("REFERENCES"), QStringLiteral("EXECUTE"),
+                                             QStringLiteral("UPDATE"), QStringLiteral("INSERT")});
+        for (const char *kind : {"PROCEDURE", "FUNCTION", "PACKAGE", "TYPE", "LIBRARY", "OPERATOR",
+                                 "INDEXTYPE", "JAVA SOURCE", "JAVA CLASS", "JAVA RESOURCE"}) {
+            r.insert(QString::fromLatin1(kind), code);
+        }
+        r.insert(QStringLiteral("DIRECTORY"), {QStringLiteral("READ"), QStringLiteral("WRITE"),
+                                               QStringLiteral("EXECUTE")});
+        return r;
+    }();
+    return rights;
+}
+
 // Selects Text when the box holds it, else the first item.
 void TodSelect(QComboBox *Combo, const QString &Text)
 {
@@ -122,7 +154,8 @@ TfrmToolGrantRightsOnObject::TfrmToolGrantRightsOnObject(QWidget *AOwner, TConnI
     pnlRights = new QGroupBox(tr("Rights"), tsGeneral);
     pnlRights->setObjectName(QStringLiteral("pnlRights"));
     auto *rightsLayout = new QVBoxLayout(pnlRights);
-    for (const char *right : {"SELECT", "DELETE", "REFERENCES", "EXECUTE", "UPDATE", "INSERT"}) {
+    for (const char *right : {"SELECT", "DELETE", "REFERENCES", "EXECUTE", "UPDATE", "INSERT",
+                              "ALTER", "READ", "WRITE"}) {
         auto *box = new QCheckBox(QString::fromLatin1(right), pnlRights);
         box->setObjectName(QStringLiteral("chk") + QString::fromLatin1(right));
         rightsLayout->addWidget(box);
@@ -218,11 +251,16 @@ void TfrmToolGrantRightsOnObject::SetRole(const QString &RoleName)
 void TfrmToolGrantRightsOnObject::OwnerChanged()
 {
     const QString owner = TodChoice(cbxOwner);
-    TodFill(cbxType,
-            owner.isEmpty() ? QStringList()
-                            : DictionaryValues(TDDQueryObjectTypesPerUser::Class(), owner,
-                                               QString(), QStringLiteral("OBJECT_TYPE")),
-            true);
+    QStringList types;
+    if (!owner.isEmpty()) {
+        for (const QString &type : DictionaryValues(TDDQueryObjectTypesPerUser::Class(), owner,
+                                                    QString(), QStringLiteral("OBJECT_TYPE"))) {
+            if (TodKindRights().contains(type)) {
+                types << type;
+            }
+        }
+    }
+    TodFill(cbxType, types, true);
     {
         const QSignalBlocker block(cbxType);
         TodSelect(cbxType, FObjectType);
@@ -241,6 +279,30 @@ void TfrmToolGrantRightsOnObject::TypeChanged()
                                    QStringLiteral("OBJECT_NAME"), {type}),
             false);
     TodSelect(cbxObjectName, FObjectName);
+    ShowKindRights();
+}
+
+void TfrmToolGrantRightsOnObject::ShowKindRights()
+{
+    // Only the kind's own privileges are offered; when none of them is ticked, its first is.
+    const QStringList own = TodKindRights().value(TodChoice(cbxType));
+    bool ticked = false;
+    for (QCheckBox *right : std::as_const(Rights)) {
+        const bool offered = own.contains(right->text());
+        right->setVisible(offered);
+        right->setEnabled(offered);
+        if (!offered) {
+            right->setChecked(false);
+        }
+        ticked = ticked || right->isChecked();
+    }
+    if (!ticked && !own.isEmpty()) {
+        for (QCheckBox *right : std::as_const(Rights)) {
+            if (right->text() == own.first()) {
+                right->setChecked(true);
+            }
+        }
+    }
 }
 
 void TfrmToolGrantRightsOnObject::BuildSQLStatement(const TAddLineProc &AddProc)
@@ -271,8 +333,13 @@ void TfrmToolGrantRightsOnObject::BuildSQLStatement(const TAddLineProc &AddProc)
             first = false;
         }
     }
-    AddProc(Kw(QStringLiteral("ON ")) + DictName(TodChoice(cbxOwner)) + QLatin1Char('.')
-            + DictName(TodChoice(cbxObjectName)));
+    if (TodChoice(cbxType) == QLatin1String("DIRECTORY")) {
+        // A directory has no owner in the statement.
+        AddProc(Kw(QStringLiteral("ON DIRECTORY ")) + DictName(TodChoice(cbxObjectName)));
+    } else {
+        AddProc(Kw(QStringLiteral("ON ")) + DictName(TodChoice(cbxOwner)) + QLatin1Char('.')
+                + DictName(TodChoice(cbxObjectName)));
+    }
     AddProc(grantee);
 }
 
@@ -520,12 +587,15 @@ void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
             const QStringList objects = DictionaryValues(kind.QueryClass(), schema, QString(),
                                                          QStringLiteral("OBJECT_NAME"), status);
             for (const QString &object : objects) {
+                // The statement first: a name no script can carry is refused before any line of
+                // it is written. The PROMPT line shows the names, never more than one line.
+                const QString statement = alter + QLatin1Char(' ') + kindName + QLatin1Char(' ')
+                                          + owner + QLatin1Char('.') + QuoteOracleName(object)
+                                          + QLatin1Char(' ') + compile + tail;
                 FTargets.append({schema, int(&kind - TodRecompileKinds), object});
                 AddProc(prompt + QStringLiteral(" Recompiling ") + kindName + QStringLiteral(": ")
-                        + schema + QLatin1Char('.') + object);
-                AddProc(alter + QLatin1Char(' ') + kindName + QLatin1Char(' ') + owner
-                        + QLatin1Char('.') + QuoteOracleName(object) + QLatin1Char(' ') + compile
-                        + tail);
+                        + VisibleOracleName(schema) + QLatin1Char('.') + VisibleOracleName(object));
+                AddProc(statement);
             }
             if (!objects.isEmpty()) {
                 AddProc(rem);

@@ -30,7 +30,9 @@ public:
     QComboBox *cbxObjectName = nullptr;
     QCheckBox *cbxGrantOption = nullptr;
     QWidget *pnlRights = nullptr;
-    QList<QCheckBox *> Rights; // SELECT, DELETE, REFERENCES, EXECUTE, UPDATE, INSERT
+    // SELECT, DELETE, REFERENCES, EXECUTE, UPDATE, INSERT, ALTER, READ, WRITE; only the
+    // chosen kind's own are shown.
+    QList<QCheckBox *> Rights;
 
     void FillUsers();
     void FillRoles();
@@ -39,6 +41,7 @@ public:
 private:
     void OwnerChanged();
     void TypeChanged();
+    void ShowKindRights();
 
     QString FObjectType;
 };

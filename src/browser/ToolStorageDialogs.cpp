@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -403,6 +404,14 @@ TfrmToolCreateNewTablespace::TfrmToolCreateNewTablespace(QWidget *AOwner, TConnI
     lvFiles->setRootIsDecorated(false);
     lvFiles->setHeaderLabels({tr("File name"), tr("Size"), tr("Reuse"), tr("Auto extend")});
     lvFiles->header()->resizeSection(0, 220);
+    // Every heading shows whole, the last one too: the list is as wide as its columns.
+    int width = 220;
+    for (int c = 1; c < lvFiles->columnCount(); ++c) {
+        lvFiles->header()->resizeSection(c, lvFiles->header()->sectionSizeHint(c) + 8);
+        width += lvFiles->header()->sectionSize(c);
+    }
+    lvFiles->setMinimumWidth(width + 2 * lvFiles->frameWidth() +
+                             lvFiles->verticalScrollBar()->sizeHint().width());
     filesLayout->addWidget(lvFiles);
     auto *buttons = new QVBoxLayout;
     btnAdd = new QPushButton(tr("&Add"), files);

@@ -171,6 +171,21 @@ TfrmToolNewUser::TfrmToolNewUser(QWidget *AOwner, TConnID AConnID, const QString
         roles = DictionaryValues(TDDQueryRoleList::Class(), QString(), QString(),
                                  QStringLiteral("ROLE"));
     });
+    Guarded([&] {
+        // The database's own defaults are proposed, so the new user gets what it would get
+        // without the clauses; the first entry otherwise.
+        auto defaults = OpenDictionary(TDDQueryDefaultTablespaces::Class(), QString(), QString());
+        for (; !defaults->Eof(); defaults->Next()) {
+            const QString property = defaults->FieldByName(QStringLiteral("PROPERTY_NAME")).AsString();
+            QComboBox *list = property == QLatin1String("DEFAULT_TEMP_TABLESPACE") ? cbxTemporaryTablespace
+                                                                                   : cbxDefaultTablespace;
+            const int index =
+                list->findText(defaults->FieldByName(QStringLiteral("PROPERTY_VALUE")).AsString());
+            if (index >= 0) {
+                list->setCurrentIndex(index);
+            }
+        }
+    });
     lbxPrivileges = UdCheckList(tsPrivileges, QStringLiteral("lbxPrivileges"), privileges);
     (new QVBoxLayout(tsPrivileges))->addWidget(lbxPrivileges);
     lbxRoles = UdCheckList(tsRoles, QStringLiteral("lbxRoles"), roles);
@@ -284,12 +299,23 @@ void TfrmToolGrantToUser::BuildSQLStatement(const TAddLineProc &AddProc)
     }
 }
 
+void TfrmToolGrantToUser::SetTitle(const QString &Title)
+{
+    FTitle = Title;
+    setWindowTitle(FTitle + QStringLiteral(" user ") + FSchemaName);
+}
+
+void TfrmToolGrantToUser::SetGranteeIsRole()
+{
+    setWindowTitle(FTitle + QStringLiteral(" role ") + FSchemaName);
+}
+
 TfrmToolGrantRoleToUser::TfrmToolGrantRoleToUser(QWidget *AOwner, TConnID AConnID,
                                                  const QString &ASchemaName,
                                                  const QString &AnObjectName)
     : TfrmToolGrantToUser(AOwner, AConnID, ASchemaName, AnObjectName)
 {
-    setWindowTitle(tr("Grant role to user") + QLatin1Char(' ') + ASchemaName);
+    SetTitle(tr("Grant role to"));
     chkAdminOption = new QCheckBox(tr("Grant with ADMIN option"), tsGeneral);
     chkAdminOption->setObjectName(QStringLiteral("chkAdminOption"));
     tsGeneral->layout()->addWidget(chkAdminOption);
@@ -312,7 +338,7 @@ TfrmToolGrantPrivToUser::TfrmToolGrantPrivToUser(QWidget *AOwner, TConnID AConnI
                                                  const QString &AnObjectName)
     : TfrmToolGrantToUser(AOwner, AConnID, ASchemaName, AnObjectName)
 {
-    setWindowTitle(tr("Grant privileges to user") + QLatin1Char(' ') + ASchemaName);
+    SetTitle(tr("Grant privileges to"));
     Fill(TDDQueryPrivilegeList::Class(), QStringLiteral("NAME"), TDDQueryPrivsPerUser::Class(),
          QStringLiteral("PRIVILEGE"));
 }

@@ -57,6 +57,8 @@ public:
 
     // What the grantee held when the dialog opened.
     const QStringList &Current() const { return FCurrent; }
+    // The grantee is a role: the title says so.
+    void SetGranteeIsRole();
 
     QListWidget *lbxGrants = nullptr;
 
@@ -68,8 +70,11 @@ protected:
     virtual QString GrantedText(const QString &Entry) const = 0;
     // Appended to each GRANT.
     virtual QString GrantSuffix() const { return QString(); }
+    // "Grant role to" or "Grant privileges to"; the title adds "user" or "role" and the grantee.
+    void SetTitle(const QString &Title);
 
     QStringList FCurrent;
+    QString FTitle;
 };
 
 // "Grant role to user": roles granted (optionally WITH ADMIN OPTION) and revoked.

@@ -253,7 +253,7 @@ bool TModulePanelManager::CloseAllConnectedPanels(TConnID connID)
     }
     if (!refused) {
         for (const QPointer<TfreBasicConnectedModulePanel> &p : remaining) {
-            delete p.data();
+            FreePanel(p.data());
         }
     }
     emit OnFileListChange();
@@ -271,7 +271,7 @@ bool TModulePanelManager::ClosePanel(TfreBasicModulePanel *panel)
     if (!guard) {
         return false;
     }
-    delete guard.data();
+    FreePanel(guard.data());
     return true;
 }
 
@@ -280,9 +280,21 @@ void TModulePanelManager::CloseAllPanels()
     // No window is activated in between: all of them go.
     FClosingAll = true;
     while (!FPanels.isEmpty()) {
-        delete FPanels.first();
+        FreePanel(FPanels.first());
     }
     FClosingAll = false;
+}
+
+void TModulePanelManager::FreePanel(TfreBasicModulePanel *panel)
+{
+    if (!panel) {
+        return;
+    }
+    // Hidden first: the window's own part is destroyed before its base's, and the base brings the
+    // next window forward, which may run the event loop. A visible window would be painted there
+    // with its own part gone.
+    panel->hide();
+    delete panel;
 }
 
 void TModulePanelManager::ApplicationActivate()

@@ -68,6 +68,8 @@ private:
     QList<TfreBasicConnectedModulePanel *> ConnectedPanels(TConnID connID) const;
     void RebuildWindowMenu();
     void UpdateWindowChecks();
+    // Frees a window that may close.
+    static void FreePanel(TfreBasicModulePanel *panel);
 
     TfreBasicModulePanel *FActivePanel = nullptr; // not owned
     QList<TfreBasicModulePanel *> FPanels;        // not owned: the windows belong to the work area

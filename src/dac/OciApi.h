@@ -202,6 +202,11 @@ struct TOciApi {
 // Oracle's internal NUMBER (as a SQLT_VNU value: a length byte, then the number) as exact
 // decimal text; "~" and "-~" for the infinities.
 QString DecodeNumber(const ub1 *vnu);
+// A decimal text ("-123.45", "1e-5") as a SQLT_VNU value of 22 bytes (a length byte, then the
+// number); empty for text that is no number or lies beyond NUMBER's range.
+QByteArray EncodeNumber(const QString &decimal);
+// The significant digits of a decimal text, leading and trailing zeros not counted.
+int SignificantDigits(const QString &decimal);
 // SQLT_DAT's seven bytes as "YYYY-MM-DD HH24:MI:SS"; and the reverse.
 QString DecodeDate(const ub1 *dat);
 void EncodeDate(int year, int month, int day, int hour, int minute, int second, ub1 *dat);

@@ -71,7 +71,7 @@ QString OciTimestampText(TOciConnState &state, OCIDateTime *value, bool withZone
                                                          &zoneMinute));
         const bool negative = zoneHour < 0 || zoneMinute < 0;
         text += QStringLiteral(" %1%2:%3")
-                    .arg(negative ? u'-' : u'+')
+                    .arg(QChar(negative ? u'-' : u'+'))
                     .arg(std::abs(int(zoneHour)), 2, 10, QLatin1Char('0'))
                     .arg(std::abs(int(zoneMinute)), 2, 10, QLatin1Char('0'));
     }
@@ -255,6 +255,9 @@ void TOciCursor::FreeBinds()
         if (bind->CursorStmt) {
             FState->Api().OCIHandleFree(bind->CursorStmt, OCI_HTYPE_STMT);
         }
+        if (bind->Locator) {
+            FState->Api().OCIDescriptorFree(bind->Locator, OCI_DTYPE_LOB);
+        }
     }
     FBinds.clear();
 }
@@ -376,6 +379,14 @@ void TOciCursor::BindParam(TOraParam &param)
             break;
         }
         case ftFloat: {
+            if (!isNull && value.typeId() == QMetaType::QString) {
+                // Text keeps every digit: sent as an exact NUMBER, not through a double.
+                const QByteArray number = EncodeNumber(value.toString());
+                if (!number.isEmpty()) {
+                    setScalar(SQLT_VNU, number.constData(), 22);
+                    break;
+                }
+            }
             const double v = value.toDouble();
             setScalar(SQLT_FLT, &v, sizeof v);
             break;
@@ -407,9 +418,32 @@ void TOciCursor::BindParam(TOraParam &param)
             bind->ElemSize = 0;
             break;
         }
+        case ftOraClob:
+        case ftOraBlob:
+            if (isNull && bind->Output) {
+                // An OUT LOB comes back by locator: its value may be far longer than any string
+                // or raw buffer.
+                bind->Type = param.DataType() == ftOraClob ? SQLT_CLOB : SQLT_BLOB;
+                void *locator = nullptr;
+                OciCheck(*FState, FState->Api().OCIDescriptorAlloc(FState->Lib->Env, &locator, OCI_DTYPE_LOB, 0,
+                                                                   nullptr));
+                bind->Locator = static_cast<OCILobLocator *>(locator);
+                bind->ElemSize = sizeof(void *);
+                bind->Ind.assign(1, -1);
+                break;
+            }
+            if (param.DataType() == ftOraClob) {
+                const QByteArray bytes = isNull ? QByteArray() : value.toString().toUtf8();
+                const bool large = bytes.size() > 32767;
+                setBytes(large ? SQLT_LNG : SQLT_CHR, bytes, bind->Output ? 32767 : 0);
+                if (large) {
+                    bind->Len.clear();
+                }
+                break;
+            }
+            [[fallthrough]];
         case ftVarBytes:
-        case ftBlob:
-        case ftOraBlob: {
+        case ftBlob: {
             const QByteArray bytes = isNull ? QByteArray() : value.toByteArray();
             const bool large = bytes.size() > 32767;
             setBytes(large ? SQLT_LBI : SQLT_BIN, bytes, bind->Output ? 32767 : 0);
@@ -435,12 +469,15 @@ void TOciCursor::BindParam(TOraParam &param)
             break;
         }
         }
-        bind->Ind.assign(1, isNull ? sb2(-1) : sb2(0));
+        if (!bind->Locator) {
+            bind->Ind.assign(1, isNull ? sb2(-1) : sb2(0));
+        }
     }
 
     const QByteArray placeholder = (u':' + param.Name()).toUtf8();
     OCIBind *handle = nullptr;
     void *valuep = bind->Type == SQLT_RSET ? static_cast<void *>(&bind->CursorStmt)
+                   : bind->Locator         ? static_cast<void *>(&bind->Locator)
                                            : static_cast<void *>(bind->Buffer.data());
     const sword rc = FState->Api().OCIBindByName(
         FStmt, &handle, FState->Err, reinterpret_cast<const OraText *>(placeholder.constData()),
@@ -453,6 +490,9 @@ void TOciCursor::BindParam(TOraParam &param)
             // The statement has no such placeholder: the parameter is simply not used.
             if (bind->CursorStmt) {
                 FState->Api().OCIHandleFree(bind->CursorStmt, OCI_HTYPE_STMT);
+            }
+            if (bind->Locator) {
+                FState->Api().OCIDescriptorFree(bind->Locator, OCI_DTYPE_LOB);
             }
             return;
         }
@@ -488,6 +528,15 @@ void TOciCursor::ReadBack(TOciBind &bind)
         param.SetValue(QVariant());
         return;
     }
+    if (bind.Locator) {
+        const QByteArray content = OciReadLob(*FState, bind.Locator, bind.Type == SQLT_CLOB, SQLCS_IMPLICIT);
+        if (bind.Type == SQLT_CLOB) {
+            param.SetValue(QString::fromUtf8(content));
+        } else {
+            param.SetValue(content);
+        }
+        return;
+    }
     const char *data = bind.Buffer.data();
     switch (bind.Type) {
     case SQLT_INT:
@@ -507,6 +556,9 @@ void TOciCursor::ReadBack(TOciBind &bind)
         param.SetValue(v);
         break;
     }
+    case SQLT_VNU:
+        param.SetValue(DecodeNumber(reinterpret_cast<const ub1 *>(data)).toDouble());
+        break;
     case SQLT_BOL: {
         boolean v;
         std::memcpy(&v, data, sizeof v);
@@ -555,12 +607,15 @@ void TOciCursor::Execute(TOraParams &params)
     const bool query = FStmtType == OCI_STMT_SELECT;
     const sword rc = api.OCIStmtExecute(FState->Svc, FStmt, FState->Err, query ? 0 : 1, 0, nullptr,
                                         nullptr, OCI_DEFAULT);
+    // The error is read before any other call: a client may clear the error handle's records
+    // at the start of each call that is given it.
+    const bool failed = rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA;
+    const EOraError error = failed ? OciErrorOf(api, FState->Err, OCI_HTYPE_ERROR, rc) : EOraError(0, QString());
     ub2 code = 0;
     api.OCIAttrGet(FStmt, OCI_HTYPE_STMT, &code, nullptr, OCI_ATTR_SQLFNCODE, FState->Err);
     FCommandCode = code;
-    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO && rc != OCI_NO_DATA) {
+    if (failed) {
         ub2 offset = 0;
-        EOraError error = OciErrorOf(api, FState->Err, OCI_HTYPE_ERROR, rc);
         api.OCIAttrGet(FStmt, OCI_HTYPE_STMT, &offset, nullptr, OCI_ATTR_PARSE_ERROR_OFFSET,
                        FState->Err);
         FErrorOffset = ConvertOffset(offset);
@@ -818,7 +873,8 @@ void TOciCursor::Store(TOraRowBuilder &row, TOciColumn &column, ub4 index)
             break;
         }
         const double real = text.toDouble(&ok);
-        if (ok && QString::number(real, 'g', 15) == text) {
+        if (ok && SignificantDigits(text) <= 15) {
+            // As the engine keeps it: a double holds up to 15 significant digits exactly.
             row.AddDouble(real);
         } else if (text == u"~" || text == u"-~") {
             row.AddDouble(text.startsWith(u'-') ? -HUGE_VAL : HUGE_VAL);
@@ -932,6 +988,24 @@ int TOciCursor::Fetch(TOraRowStore &rows, int maxRows)
         api.OCIAttrGet(FStmt, OCI_HTYPE_STMT, &fetched, nullptr, OCI_ATTR_ROWS_FETCHED, FState->Err);
         if (rc == OCI_NO_DATA || fetched < batch) {
             FExhausted = true;
+        }
+        if (rc != OCI_SUCCESS) {
+            // A value longer than its buffer comes cut off with return code 1406: refused
+            // rather than shown as if it were whole.
+            for (ub4 r = 0; r < fetched; ++r) {
+                for (const TOciColumn &column : FColumns) {
+                    if (!column.Unreadable && column.RCode[r] == 1406) {
+                        throw EOraError(1406, QStringLiteral("ORA-01406: fetched column value was truncated: "
+                                                             "the value of column %1 is longer than the %2 "
+                                                             "bytes that are read of it")
+                                                  .arg(column.Desc.Name)
+                                                  .arg(column.ElemSize - (column.DefineType == SQLT_LVC ||
+                                                                                  column.DefineType == SQLT_LVB
+                                                                              ? 4
+                                                                              : 0)));
+                    }
+                }
+            }
         }
         for (ub4 r = 0; r < fetched; ++r) {
             row.Clear();

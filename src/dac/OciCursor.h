@@ -44,6 +44,7 @@ struct TOciBind {
     std::vector<ub2> Len;
     ub4 Count = 0;
     OCIStmt *CursorStmt = nullptr;
+    OCILobLocator *Locator = nullptr;  // an OUT CLOB or BLOB: the value comes back by locator
     bool Output = false;
 };
 

@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -146,6 +147,16 @@ TfrePanelDiagramBuilder::TfrePanelDiagramBuilder(QWidget *owner, TBrenvoModule *
 TfrePanelDiagramBuilder::~TfrePanelDiagramBuilder()
 {
     SetDestroying();
+    // The drawing area goes before the diagram does. What the base classes do when a window
+    // closes (the next window brought forward, the menus and lists rebuilt) may paint the window
+    // at once, and a paint of the drawing area after this body would draw a diagram that is gone.
+    if (sbxDiagram) {
+        sbxDiagram->viewport()->removeEventFilter(this);
+        QScrollArea *area = std::exchange(sbxDiagram, nullptr);
+        pbxDiagram = nullptr;
+        pnlHelp = nullptr;
+        delete area;
+    }
     FSelectedTables.clear();
 }
 
@@ -324,6 +335,9 @@ void TfrePanelDiagramBuilder::UpdateActions()
 
 void TfrePanelDiagramBuilder::UpdateHelpPanel()
 {
+    if (!pnlHelp) {
+        return;
+    }
     pnlHelp->setVisible(FDiagram->TableCount() == 0);
     pnlHelp->raise();
 }
@@ -335,7 +349,9 @@ void TfrePanelDiagramBuilder::SetModified()
 
 void TfrePanelDiagramBuilder::Repaint()
 {
-    pbxDiagram->update();
+    if (pbxDiagram) {
+        pbxDiagram->update();
+    }
 }
 
 TDiagramTable *TfrePanelDiagramBuilder::PopupTable() const
@@ -364,6 +380,9 @@ void TfrePanelDiagramBuilder::SetConnection(TConnID Value)
 void TfrePanelDiagramBuilder::Paint(QPainter *Painter, const QRect &Exposed)
 {
     Painter->fillRect(Exposed, Qt::white);
+    if (!FDiagram || IsDestroying()) {
+        return;
+    }
     FDiagramDrawer.Draw(Painter, {0, 0, pbxDiagram->width(), pbxDiagram->height()}, FDiagram.get(),
                         FCurrentScale, FSelectedTables, Exposed);
 }
@@ -384,6 +403,9 @@ void TfrePanelDiagramBuilder::MeasureUndrawnTables()
 
 void TfrePanelDiagramBuilder::UpdateDrawingAreaSize()
 {
+    if (!pbxDiagram) {
+        return;
+    }
     MeasureUndrawnTables();
     const QPoint extent = DiagramExtent(*FDiagram, 0);
     const QSize client = sbxDiagram->viewport()->size();
@@ -565,7 +587,7 @@ bool TfrePanelDiagramBuilder::Wheel(QWheelEvent *Event)
 
 bool TfrePanelDiagramBuilder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == sbxDiagram->viewport()) {
+    if (sbxDiagram && watched == sbxDiagram->viewport()) {
         if (event->type() == QEvent::Resize) {
             UpdateDrawingAreaSize();
         } else if (event->type() == QEvent::Wheel) {
@@ -630,26 +652,73 @@ void TfrePanelDiagramBuilder::ReloadForeignKeys()
 void TfrePanelDiagramBuilder::AddTables(const QString &SchemaName, const QStringList &TableNames)
 {
     SetModified();
+    QList<TDiagramTable *> added;
     try {
         for (const QString &name : TableNames) {
             if (FDiagram->FindTable(SchemaName, name) == nullptr) {
-                LoadTableColumns(FDiagram->AddTable(SchemaName, name));
+                TDiagramTable *table = FDiagram->AddTable(SchemaName, name);
+                added << table;
+                LoadTableColumns(table);
             }
         }
         ReloadForeignKeys();
     } catch (...) {
         // What was loaded before the error stays in the diagram.
+        PlaceTables(added);
         UpdateHelpPanel();
         UpdateActions();
         Repaint();
         throw;
     }
+    PlaceTables(added);
     UpdateHelpPanel();
     UpdateActions();
-    pbxDiagram->repaint();
+    if (pbxDiagram) {
+        pbxDiagram->repaint();
+    }
     // Sized once the new tables have been drawn and so measured.
     QMetaObject::invokeMethod(
         this, [this] { UpdateDrawingAreaSize(); }, Qt::QueuedConnection);
+}
+
+void TfrePanelDiagramBuilder::PlaceTables(const QList<TDiagramTable *> &Tables)
+{
+    if (Tables.isEmpty()) {
+        return;
+    }
+    // Placed by their drawn sizes: measured first.
+    for (TDiagramTable *t : Tables) {
+        t->Width = 0;
+    }
+    MeasureUndrawnTables();
+    QList<QRect> taken;
+    for (const auto &t : FDiagram->Tables()) {
+        if (!Tables.contains(t.get())) {
+            taken << QRect(t->Pos, QSize(t->Width, t->Height));
+        }
+    }
+    for (TDiagramTable *t : Tables) {
+        t->Pos = FreePlace(taken, QSize(t->Width, t->Height));
+        taken << QRect(t->Pos, QSize(t->Width, t->Height));
+    }
+}
+
+QPoint TfrePanelDiagramBuilder::FreePlace(const QList<QRect> &Taken, const QSize &Size)
+{
+    // The first place, row by row from the top left, whose box keeps the room a connector needs
+    // from every other box. Rows are as wide as the widest of a screen and the box.
+    const int right = std::max(PlaceRowWidth, Size.width() + PlaceMargin);
+    for (int y = PlaceMargin;; y += PlaceStep) {
+        for (int x = PlaceMargin; x + Size.width() <= right; x += PlaceStep) {
+            const QRect room = QRect(QPoint(x, y), Size)
+                                   .adjusted(-PlaceMargin, -PlaceMargin, PlaceMargin, PlaceMargin);
+            const bool free = std::none_of(Taken.begin(), Taken.end(),
+                                           [&room](const QRect &r) { return r.intersects(room); });
+            if (free) {
+                return {x, y};
+            }
+        }
+    }
 }
 
 void TfrePanelDiagramBuilder::RefreshDiagram()

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 
@@ -68,6 +69,13 @@ public:
     // What the add-table dialog's OK does: adds the tables of the schema that are not in the
     // diagram yet, with their columns and primary keys, then reloads the foreign keys.
     void AddTables(const QString &SchemaName, const QStringList &TableNames);
+    // Places the tables (of the diagram) where they overlap no other table, by their drawn sizes.
+    void PlaceTables(const QList<TDiagramTable *> &Tables);
+    // The first free place for a box of that size among the boxes taken.
+    static QPoint FreePlace(const QList<QRect> &Taken, const QSize &Size);
+    static constexpr int PlaceMargin = 40;
+    static constexpr int PlaceStep = 20;
+    static constexpr int PlaceRowWidth = 1500;
     // Reloads the columns, primary keys and foreign keys of every table; afterwards only
     // primary-key columns are ticked.
     void RefreshDiagram();

@@ -49,6 +49,15 @@ TColor HeaderColour(const TDiagramTable *T)
     return TDiagramDrawer::IsDefaultSchema(T) ? clNavy : clGreen;
 }
 
+// The style of a column's row: bold and underlined for a key column, italic for a nullable one.
+TFontStyles RowFontStyle(const TDiagramTableColumn *Column)
+{
+    if (Column->IsPrimaryKey) {
+        return TFontStyles(fsBold) | fsUnderline;
+    }
+    return Column->IsNullable ? TFontStyles(fsItalic) : TFontStyles();
+}
+
 } // namespace
 
 bool TDiagramDrawer::IsDefaultSchema(const TDiagramTable *ATable)
@@ -227,14 +236,18 @@ int TDiagramDrawer::TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool 
     HeaderStyle(R, HeaderColour(T));
     const int titlePart = std::max(0, R->TextWidth(TableTitle(T)) + 10);
     RowStyle(R);
+    // Each text is measured in the style it is drawn in: a bold key column is wider than its
+    // regular text, and its name or type would run over the box's edge.
     int widestName = 0;
     int widestType = 0;
     for (const auto &c : T->Columns()) {
+        R->SetFontStyle(RowFontStyle(c.get()));
         widestName = std::max(widestName, R->TextWidth(c->Name));
         if (ShowDataTypes) {
             widestType = std::max(widestType, R->TextWidth(c->DataType));
         }
     }
+    R->SetFontStyle({});
     *WidestType = widestType;
     if (ShowDataTypes) {
         return std::max(titlePart, widestName + widestType + 45);
@@ -275,13 +288,7 @@ void TDiagramDrawer::DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDa
         }
         R->SetPen(clWhite, 1, psSolid);
         R->Rectangle(X + kCheckRight, y, X + W, y + RowHeight);
-        if (c->IsPrimaryKey) {
-            R->SetFontStyle(TFontStyles(fsBold) | fsUnderline);
-        } else if (c->IsNullable) {
-            R->SetFontStyle(fsItalic);
-        } else {
-            R->SetFontStyle({});
-        }
+        R->SetFontStyle(RowFontStyle(c.get()));
         R->TextOut(X + kTextIndent, y + 2, c->Name, htaLeft, vtaTop);
         if (ShowDataTypes) {
             R->TextOut(X + W - widestType - 5, y + 2, c->DataType, htaLeft, vtaTop);

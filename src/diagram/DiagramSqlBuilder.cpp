@@ -58,6 +58,27 @@ QString PairCondition(const TDiagramTableForeignKey *Key, const TForeignKeyColum
            Alias(Key->RefTable) + QLatin1Char('.') + QuoteOracleNameIfNeeded(Pair->RefColumn->Name);
 }
 
+// The pairs of the keys as "alias.column = alias.column" conditions, keys and pairs in order.
+QStringList KeyConditions(const QList<const TDiagramTableForeignKey *> &Keys)
+{
+    QStringList conditions;
+    for (const TDiagramTableForeignKey *key : Keys) {
+        for (const auto &pair : key->Columns()) {
+            conditions << PairCondition(key, pair.get());
+        }
+    }
+    return conditions;
+}
+
+// A key that joins two different tables of the diagram. A key of a table to itself filters the
+// table against itself, and a key to a table the diagram does not hold names nothing a join can
+// reach: neither ever serves as a join condition.
+bool JoinsTables(const TBrenvoDiagram &Diagram, const TDiagramTableForeignKey *Key)
+{
+    return Key->RefTable != nullptr && Key->RefTable != Key->Owner() &&
+           Diagram.IndexOfTable(Key->RefTable) >= 0 && !Key->Columns().empty();
+}
+
 } // namespace
 
 void TDiagramSqlBuilder::AssignShortNames()
@@ -68,34 +89,59 @@ void TDiagramSqlBuilder::AssignShortNames()
     }
 }
 
-// The keys between the table at TableIndex and the tables before it: its own keys first, then
-// the earlier tables' keys that reference it, each key's pairs in order. A key to a later table
-// serves on that table's line, and a key of a table to itself joins nothing.
-QString TDiagramSqlBuilder::JoinCondition(int TableIndex) const
+QList<TDiagramSqlBuilder::TJoin> TDiagramSqlBuilder::JoinOrder() const
 {
-    const TDiagramTable *table = FDiagram->Table(TableIndex);
-    auto isEarlier = [this, TableIndex](const TDiagramTable *Other) {
-        const int index = FDiagram->IndexOfTable(Other);
-        return index >= 0 && index < TableIndex;
-    };
-    QStringList conditions;
-    for (const auto &key : table->ForeignKeys()) {
-        if (isEarlier(key->RefTable)) {
-            for (const auto &pair : key->Columns()) {
-                conditions << PairCondition(key.get(), pair.get());
-            }
-        }
+    // The first table is the FROM source. Each further table is joined on its own keys to the
+    // tables already joined (all of them, ANDed); a table that owns none gets the key of the
+    // first joined table that references it. A condition may only name tables joined before,
+    // so a table that no key relates to them waits until a table it is related to has been
+    // joined: the tables keep the diagram's order otherwise, and only tables that no key relates
+    // at all are crossed.
+    QList<TJoin> joins;
+    QList<const TDiagramTable *> waiting;
+    for (const auto &table : FDiagram->Tables()) {
+        waiting << table.get();
     }
-    for (int i = 0; i < TableIndex; ++i) {
-        for (const auto &key : FDiagram->Table(i)->ForeignKeys()) {
-            if (key->RefTable == table) {
-                for (const auto &pair : key->Columns()) {
-                    conditions << PairCondition(key.get(), pair.get());
+    QList<const TDiagramTable *> joined;
+    auto isJoined = [&joined](const TDiagramTable *Table) { return joined.contains(Table); };
+    while (!waiting.isEmpty()) {
+        const TDiagramTable *next = nullptr;
+        QList<const TDiagramTableForeignKey *> keys;
+        for (const TDiagramTable *candidate : std::as_const(waiting)) {
+            keys.clear();
+            for (const auto &key : candidate->ForeignKeys()) {
+                if (JoinsTables(*FDiagram, key.get()) && isJoined(key->RefTable)) {
+                    keys << key.get();
                 }
             }
+            if (keys.isEmpty()) {
+                // The key of the first joined table that references this one.
+                for (const TDiagramTable *earlier : std::as_const(joined)) {
+                    for (const auto &key : earlier->ForeignKeys()) {
+                        if (JoinsTables(*FDiagram, key.get()) && key->RefTable == candidate) {
+                            keys << key.get();
+                            break;
+                        }
+                    }
+                    if (!keys.isEmpty()) {
+                        break;
+                    }
+                }
+            }
+            if (!keys.isEmpty() || joined.isEmpty()) {
+                next = candidate;
+                break;
+            }
         }
+        if (next == nullptr) {
+            // Nothing left is related to the joined tables.
+            next = waiting.constFirst();
+        }
+        waiting.removeOne(next);
+        joined << next;
+        joins << TJoin{next, KeyConditions(keys)};
     }
-    return conditions.join(ApplyKeywordCase(QStringLiteral(" and ")));
+    return joins;
 }
 
 void TDiagramSqlBuilder::BuildSelectQuery(QStringList &AQuery)
@@ -117,19 +163,18 @@ void TDiagramSqlBuilder::BuildSelectQuery(QStringList &AQuery)
     if (lines.size() == 1) {
         lines << QStringLiteral("  *");
     }
-    for (int i = 0; i < FDiagram->TableCount(); ++i) {
-        const TDiagramTable *table = FDiagram->Table(i);
-        const QString source = QualifiedName(table) + QLatin1Char(' ') + Alias(table);
+    const QList<TJoin> joins = JoinOrder();
+    for (qsizetype i = 0; i < joins.size(); ++i) {
+        const TJoin &join = joins.at(i);
+        const QString source = QualifiedName(join.Table) + QLatin1Char(' ') + Alias(join.Table);
         if (i == 0) {
             lines << ApplyKeywordCase(QStringLiteral("from ")) + source;
-            continue;
-        }
-        const QString condition = JoinCondition(i);
-        if (condition.isEmpty()) {
+        } else if (join.Conditions.isEmpty()) {
             lines << ApplyKeywordCase(QStringLiteral("cross join ")) + source;
         } else {
             lines << ApplyKeywordCase(QStringLiteral("left join ")) + source +
-                         ApplyKeywordCase(QStringLiteral(" on ")) + condition;
+                         ApplyKeywordCase(QStringLiteral(" on ")) +
+                         join.Conditions.join(ApplyKeywordCase(QStringLiteral(" and ")));
         }
     }
     AQuery << lines;

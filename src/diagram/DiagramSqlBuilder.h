@@ -6,8 +6,9 @@ class TBrenvoDiagram;
 class TDiagramTable;
 
 // Turns a diagram into one SELECT: the checked columns (all columns when none is checked), the
-// first table as the FROM source and each later table joined by the foreign keys between it and
-// the tables before it. Table aliases are left in the tables' ShortName until the next build.
+// first table as the FROM source and every further table left-joined on its foreign keys to the
+// tables joined before it (or on the key of a joined table that references it). Table aliases
+// are left in the tables' ShortName until the next build.
 class TDiagramSqlBuilder
 {
 public:
@@ -18,8 +19,16 @@ public:
     void BuildSelectQuery(QStringList &AQuery);
 
 private:
+    // A table of the FROM clause with its join conditions (none for the first table and for a
+    // table no key relates to the tables before it).
+    struct TJoin {
+        const TDiagramTable *Table = nullptr;
+        QStringList Conditions;
+    };
+
     void AssignShortNames();
-    QString JoinCondition(int TableIndex) const;
+    // The tables in the order they are joined.
+    QList<TJoin> JoinOrder() const;
 
     TBrenvoDiagram *FDiagram = nullptr; // not owned
 };

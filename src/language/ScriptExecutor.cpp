@@ -170,7 +170,10 @@ const std::vector<TOracleScriptElementClass> &StandardScriptElements()
 struct TOracleScriptExecutor::TWordState {
     bool InLiteral = false;
     QChar QuoteClose; // null for an ordinary literal
+    bool InQuotedName = false;
     bool InBlockComment = false;
+    // A literal or quoted name goes on over the line break: the next line's text belongs to it.
+    bool Open() const { return InLiteral || InQuotedName; }
 };
 
 TOracleScriptExecutor::TOracleScriptExecutor() : FCancelAction(std::make_unique<QAction>())
@@ -493,6 +496,16 @@ QString TOracleScriptExecutor::GetNextWord(const QString &Line, int &Pos, TWordS
         Pos = close < 0 ? n : close;
         return Line.mid(start, Pos - start);
     }
+    if (State.InQuotedName) {
+        const int close = int(Line.indexOf(u'"', Pos));
+        if (close < 0) {
+            Pos = n;
+        } else {
+            Pos = close + 1;
+            State.InQuotedName = false;
+        }
+        return Line.mid(start, Pos - start);
+    }
     if (State.InLiteral) {
         const int end = ScxLiteralEnd(Line, Pos, State.QuoteClose);
         if (end < 0) {
@@ -530,13 +543,17 @@ QString TOracleScriptExecutor::GetNextWord(const QString &Line, int &Pos, TWordS
         return ident;
     }
     if (c == u'"') {
-        // A quoted name (or password) closed on its line is one word: a single quote or a
-        // semicolon inside it neither opens a literal nor ends the statement.
+        // A quoted name (or password) is one word: a single quote, a semicolon or a "/" inside
+        // it neither opens a literal nor ends the statement. One that goes on over the line
+        // break is read on as the literals are.
         const int stop = int(Line.indexOf(u'"', Pos + 1));
         if (stop > 0) {
             Pos = stop + 1;
-            return Line.mid(start, Pos - start);
+        } else {
+            State.InQuotedName = true;
+            Pos = n;
         }
+        return Line.mid(start, Pos - start);
     }
     if (c == u'\'') {
         const int stop = ScxLiteralEnd(Line, Pos + 1, QChar());
@@ -676,7 +693,13 @@ TOracleScriptExecutor::GetNextElement(const QStringList &Script, int &iLineNr, i
             pos = 0;
             // A statement's lines are joined with LF, the program's own line end: the server
             // stores what it is sent (comments, literals, stored code) as it was written.
-            element->AddText(QStringLiteral("\n"));
+            if (state.Open()) {
+                // Inside a literal or a quoted name the line break is part of the next word, so
+                // a line holding only "/" or ";" there is text and never ends the statement.
+                text.prepend(u'\n');
+            } else {
+                element->AddText(QStringLiteral("\n"));
+            }
             element->NewLine();
             continue;
         }

@@ -112,6 +112,27 @@ QString SstPad(const QString &S, int Width)
     return RPad(S, Width, u' ');
 }
 
+// A word that goes on a literal or a quoted name from the line before.
+bool SstIsContinuation(const QString &Word)
+{
+    return Word.startsWith(u'\n');
+}
+
+// A word the reader made of a literal ('...', q'[...]', nq'{...}') or a quoted name, or of the
+// next line of one.
+bool SstIsQuotedWord(const QString &Word)
+{
+    if (Word.isEmpty()) {
+        return false;
+    }
+    if (Word[0] == u'\'' || Word[0] == u'"' || SstIsContinuation(Word)) {
+        return true;
+    }
+    const int quote = int(Word.indexOf(u'\''));
+    return (quote == 1 && Word.startsWith(u'q', Qt::CaseInsensitive)) ||
+           (quote == 2 && Word.startsWith(QLatin1String("nq"), Qt::CaseInsensitive));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -239,11 +260,16 @@ bool TElementComment::IsStart(const QString &Word)
 bool TElementComment::AddWord(const QString &Word, QString &Rest)
 {
     Q_UNUSED(Rest);
+    // The reader hands over a literal (q'[...]' too) or a quoted name as words of its own, a
+    // literal or name over several lines as one word per line: their text never ends the
+    // statement.
+    if (SstIsQuotedWord(Word)) {
+        AddText(Word);
+        return true;
+    }
     int cut = -1;
-    for (int i = 0; i < Word.size(); ++i) {
-        if (Word[i] == u'\'') {
-            FInString = !FInString;
-        } else if (!FInString && (Word[i] == u';' || Word[i] == u'/')) {
+    for (int i = 0; i < Word.size() && cut < 0; ++i) {
+        if (Word[i] == u';' || Word[i] == u'/') {
             cut = i;
         }
     }
@@ -478,13 +504,15 @@ void TElementDDL::TakeNameWord(const QString &Word)
     switch (FNameState) {
     case 0:
     case 3:
-        if (Word == QLatin1String("\"")) {
-            FNamePart.clear();
-            FNameState = 1;
-        } else if (Word.size() >= 2 && Word.startsWith(u'"') && Word.endsWith(u'"')) {
+        if (Word.size() >= 2 && Word.startsWith(u'"') && Word.endsWith(u'"')) {
             // A quoted name closed on its line comes as one word.
             FObjectName = Word.mid(1, Word.size() - 2);
             FNameState = 2;
+        } else if (Word.startsWith(u'"')) {
+            // One that goes on over the line break comes as a word per line, the next ones
+            // starting with their line break.
+            FNamePart = Word.mid(1);
+            FNameState = 1;
         } else if (!Word.isEmpty() && (Word[0].isLetter() || Word[0] == u'_')) {
             FObjectName = Word.toUpper();
             FNameState = 2;
@@ -493,8 +521,8 @@ void TElementDDL::TakeNameWord(const QString &Word)
         }
         break;
     case 1:
-        if (Word == QLatin1String("\"")) {
-            FObjectName = FNamePart;
+        if (Word.endsWith(u'"')) {
+            FObjectName = FNamePart + Word.chopped(1);
             FNameState = 2;
         } else {
             FNamePart += Word;
@@ -516,7 +544,9 @@ void TElementDDL::TakeNameWord(const QString &Word)
 
 bool TElementDDL::AddWord(const QString &Word, QString &Rest)
 {
-    const QString trimmed = Word.trimmed();
+    // The next line of a literal or quoted name comes with its line break first: its text is
+    // never a comment mark or a terminator.
+    const QString trimmed = SstIsContinuation(Word) ? Word : Word.trimmed();
     const bool lineComment = Word.startsWith(QLatin1String("--"));
     if (!FInMultiLineComment && lineComment) {
         FInSingleLineComment = true;

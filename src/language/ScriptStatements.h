@@ -38,9 +38,6 @@ public:
     bool AddWord(const QString &Word, QString &Rest) override;
     bool UsesDatabase() const override { return false; }
     void Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs) override;
-
-private:
-    bool FInString = false;
 };
 
 // COMMIT and ROLLBACK: alone they end the transaction through the Oracle manager; with more

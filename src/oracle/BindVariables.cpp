@@ -1,6 +1,6 @@
 #include "oracle/BindVariables.h"
 
-#include <QRegularExpression>
+#include "engine/sql/SqlText.h"
 
 namespace
 {
@@ -48,12 +48,6 @@ bool BindVarHasWord(const QString &upper, const QString &word)
         }
         from = p + 1;
     }
-}
-
-const QString &BindVarMask()
-{
-    static const QString mask = QStringLiteral("********");
-    return mask;
 }
 
 } // namespace
@@ -163,42 +157,7 @@ bool IsTriggerDDL(const QString &SQL)
 
 QString MaskSQLPasswords(const QString &SQL)
 {
-    // A password is a double-quoted text (a doubled quote stays inside), the quoted hash of
-    // IDENTIFIED BY VALUES, or a run of characters up to a blank, a line end, a semicolon or a
-    // closing parenthesis. CONNECT may be shortened to CONN.
-    static const QRegularExpression identified(
-        QStringLiteral(R"((\bidentified\s+by\s+)(values\s+'[^']*'?|"(?:[^"]|"")*"?|[^\s;)]+)(\s+replace\s+)?("(?:[^"]|"")*"?|[^\s;)]+)?)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression connect(
-        QStringLiteral(R"((\bconn(?:e(?:ct?)?)?\s+(?:"[^"]*"|[^\s/@"]+)\s*/\s*)("(?:[^"]|"")*"?|[^\s@;]+))"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString result;
-    qsizetype last = 0;
-    auto it = identified.globalMatch(SQL);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        result += SQL.mid(last, m.capturedStart() - last);
-        result += m.captured(1) + BindVarMask();
-        if (m.capturedLength(3) > 0 && m.capturedLength(4) > 0) {
-            result += m.captured(3) + BindVarMask();
-        } else {
-            // Without a REPLACE clause the optional groups matched nothing worth hiding.
-            result += m.captured(3) + m.captured(4);
-        }
-        last = m.capturedEnd();
-    }
-    result += SQL.mid(last);
-
-    QString masked;
-    last = 0;
-    auto ct = connect.globalMatch(result);
-    while (ct.hasNext()) {
-        const QRegularExpressionMatch m = ct.next();
-        masked += result.mid(last, m.capturedStart() - last) + m.captured(1) + BindVarMask();
-        last = m.capturedEnd();
-    }
-    masked += result.mid(last);
-    return masked;
+    return engine::MaskPasswords(SQL);
 }
 
 QStringList MaskSQLPasswords(const QStringList &SQL)

@@ -22,8 +22,9 @@ TBindVariableList FindBindVariables(const QString &SQL, bool AllowDuplicates);
 // IsTriggerDDL tells the two cases apart.
 bool IsTriggerDDL(const QString &SQL);
 
-// Statement text with the passwords of IDENTIFIED BY (and the REPLACE clause that may follow it)
-// and of CONNECT user/password strings replaced by asterisks. Everything that shows or keeps
-// statement text (SQL monitors, histories, logs) puts it through this first.
+// Statement text with its passwords replaced by asterisks: the engine's masker
+// (engine::MaskPasswords), so that what the client shows and what the engine keeps follow the
+// same rules. Everything that shows or keeps statement text (SQL monitors, histories, logs) puts
+// it through this first.
 QString MaskSQLPasswords(const QString &SQL);
 QStringList MaskSQLPasswords(const QStringList &SQL);

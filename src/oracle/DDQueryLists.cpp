@@ -148,6 +148,17 @@ void TDDQueryClusterList::GenerateSQL(TSQLLines &SQL)
 }
 ORACLE_REGISTER_QUERY(TDDQueryClusterList)
 
+void TDDQueryTablesPerCluster::GenerateSQL(TSQLLines &SQL)
+{
+    TDDQueryText t(SQL, *this);
+    t.Select({QStringLiteral("table_name"), QStringLiteral("tablespace_name")});
+    t.From({t.V(QStringLiteral("_tables"))});
+    t.CondBind(QStringLiteral("owner"), QStringLiteral(":p_schemaname"), SchemaName());
+    t.CondBind(QStringLiteral("cluster_name"), QStringLiteral(":p_objectname"), ObjectName());
+    t.OrderBy({QStringLiteral("table_name")});
+}
+ORACLE_REGISTER_QUERY(TDDQueryTablesPerCluster)
+
 void TDDQueryConstraintList::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);

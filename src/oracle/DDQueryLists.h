@@ -41,6 +41,8 @@ DD_OBJECTS_LIST_CLASS(TDDQueryViewList)
 
 ORACLE_QUERY_CLASS(TDDQueryTableList, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryClusterList, TOracleDDQuery)
+// The tables stored in a cluster (SchemaName, ObjectName = the cluster): TABLE_NAME, TABLESPACE_NAME.
+ORACLE_QUERY_CLASS(TDDQueryTablesPerCluster, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryConstraintList, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryDBLinkList, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryDimensionList, TOracleDDQuery)

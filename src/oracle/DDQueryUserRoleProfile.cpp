@@ -92,6 +92,15 @@ void TDDQueryObjectTypesPerUser::GenerateSQL(TSQLLines &SQL)
 }
 ORACLE_REGISTER_QUERY(TDDQueryObjectTypesPerUser)
 
+void TDDQueryDefaultTablespaces::GenerateSQL(TSQLLines &SQL)
+{
+    TDDQueryText t(SQL, *this);
+    t.Select(UrItems({"property_name", "property_value"}));
+    t.From({UrS("database_properties")});
+    t.Cond(UrS("property_name in ('DEFAULT_PERMANENT_TABLESPACE', 'DEFAULT_TEMP_TABLESPACE')"));
+}
+ORACLE_REGISTER_QUERY(TDDQueryDefaultTablespaces)
+
 void TDDQueryObjectsPerUser::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);

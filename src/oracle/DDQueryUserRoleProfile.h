@@ -9,6 +9,9 @@ ORACLE_QUERY_CLASS(TDDQueryAssignedResourceGroups, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryColumnRightsPerRole, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryColumnRightsPerUser, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryObjectTypesPerUser, TOracleDDQuery)
+// The database's default permanent and temporary tablespaces: rows PROPERTY_NAME
+// (DEFAULT_PERMANENT_TABLESPACE, DEFAULT_TEMP_TABLESPACE) and PROPERTY_VALUE.
+ORACLE_QUERY_CLASS(TDDQueryDefaultTablespaces, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryObjectsPerUser, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryPrivsPerUser, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryProxiesPerUser, TOracleDDQuery)

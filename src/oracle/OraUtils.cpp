@@ -49,9 +49,13 @@ QString GetDataTypeText(const TDataTypeRowReader &Row)
     const auto scale = Row(QStringLiteral("SCALE"));
     QString result = OraUtilsIsNull(type) ? QString() : type->toString();
     if (result == QLatin1String("NUMBER")) {
+        // As the dictionary gives it: NUMBER, INTEGER (scale 0 without a precision),
+        // NUMBER(*, s) (a scale without a precision), NUMBER(p, s).
         if (OraUtilsIsNull(precision)) {
-            if (!OraUtilsIsNull(scale) && scale->toLongLong() == 0) {
-                result = QStringLiteral("INTEGER");
+            if (!OraUtilsIsNull(scale)) {
+                result = scale->toLongLong() == 0
+                             ? QStringLiteral("INTEGER")
+                             : QStringLiteral("NUMBER(*, ") + scale->toString() + QLatin1Char(')');
             }
         } else {
             result = QStringLiteral("NUMBER(") + precision->toString();
@@ -63,11 +67,17 @@ QString GetDataTypeText(const TDataTypeRowReader &Row)
         return result;
     }
     if (result == QLatin1String("FLOAT")) {
-        return QStringLiteral("FLOAT(") + (OraUtilsIsNull(precision) ? QString() : precision->toString())
-               + QLatin1Char(')');
+        return OraUtilsIsNull(precision) ? result
+                                         : QStringLiteral("FLOAT(") + precision->toString() + QLatin1Char(')');
     }
     if (result == QLatin1String("REF CURSOR")) {
         return QStringLiteral("SYS_REFCURSOR");
+    }
+    if (result == QLatin1String("RAW") || result == QLatin1String("UROWID")) {
+        // Their size in bytes; a row without one (a PL/SQL argument) keeps the bare name.
+        const auto length = Row(QStringLiteral("LENGTH"));
+        const qint64 len = OraUtilsIsNull(length) ? 0 : length->toLongLong();
+        return len > 0 ? result + QLatin1Char('(') + QString::number(len) + QLatin1Char(')') : result;
     }
     QString base = result.trimmed();
     bool national = false;

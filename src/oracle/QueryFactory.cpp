@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 // ---------------------------------------------------------------------------------------------
 // TSQLLines
 
@@ -42,13 +44,19 @@ EOracleNameError::EOracleNameError(const QString &Message)
 
 namespace {
 
+// Characters no script can carry inside a name: every reader ends a line at them (the C0 and C1
+// controls, DEL, and the Unicode line and paragraph separators).
+bool QueryFactoryIsControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+}
+
 void QueryFactoryCheckName(const QString &Name)
 {
-    if (Name.contains(QLatin1Char('"')) || Name.contains(QChar(0))) {
-        throw EOracleNameError(
-            QStringLiteral("The name %1 cannot be used: an Oracle name cannot contain a double "
-                           "quote or a NUL character.")
-                .arg(QString(Name).replace(QChar(0), QLatin1Char(' '))));
+    const QString problem = OracleNameProblem(Name);
+    if (!problem.isEmpty()) {
+        throw EOracleNameError(problem);
     }
 }
 
@@ -84,6 +92,45 @@ QList<TOracleFactoryQueryClass> &QueryFactoryClassList()
 }
 
 } // namespace
+
+QString OracleNameProblem(const QString &Name)
+{
+    if (Name.contains(QLatin1Char('"')) || Name.contains(QChar(0))) {
+        return QStringLiteral("The name %1 cannot be used: an Oracle name cannot contain a double "
+                              "quote or a NUL character.")
+            .arg(VisibleOracleName(Name));
+    }
+    if (std::any_of(Name.cbegin(), Name.cend(), QueryFactoryIsControl)) {
+        return QStringLiteral("The name \"%1\" cannot be written into SQL or a script: it holds a "
+                              "line break or another control character, which would end the line "
+                              "and let the rest of the name run as commands of the script.")
+            .arg(VisibleOracleName(Name));
+    }
+    return {};
+}
+
+QString VisibleOracleName(const QString &Name)
+{
+    if (std::none_of(Name.cbegin(), Name.cend(), QueryFactoryIsControl)) {
+        return Name;
+    }
+    QString text;
+    text.reserve(Name.size() + 8);
+    for (const QChar c : Name) {
+        if (!QueryFactoryIsControl(c)) {
+            text += c;
+        } else if (c == u'\n') {
+            text += QLatin1String("<LF>");
+        } else if (c == u'\r') {
+            text += QLatin1String("<CR>");
+        } else if (c == u'\t') {
+            text += QLatin1String("<TAB>");
+        } else {
+            text += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        }
+    }
+    return text;
+}
 
 QString QuoteOracleName(const QString &DictionaryName)
 {

@@ -43,8 +43,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Names and values put into generated SQL.
 
-// A name or value that cannot go into SQL safely (a double quote or NUL inside an Oracle name, a
-// number field that holds no number).
+// A name or value that cannot go into SQL safely (a double quote, a NUL, a line break or another
+// control character inside an Oracle name; a number field that holds no number).
 class EOracleNameError : public std::runtime_error
 {
 public:
@@ -53,7 +53,17 @@ public:
 };
 
 // The one way a name goes into SQL. A name read from the dictionary is quoted as it stands.
+// Oracle takes any character but a double quote and NUL in a quoted name, so a user can name a
+// table "X<LF>DROP USER ...". Such a name is refused with an EOracleNameError that shows it: a
+// line break or another control character in a name would be read as the end of a line by every
+// script reader, SQL*Plus included, and a script would run the rest as commands of its own.
 QString QuoteOracleName(const QString &DictionaryName);
+// Whether a name can go into SQL and script text at all (what QuoteOracleName refuses), without
+// raising: empty when it can, else the reason.
+QString OracleNameProblem(const QString &Name);
+// A name as messages, PROMPT, REM and comment lines show it: control characters written as
+// <LF>, <CR>, <TAB> or <U+nnnn>, so the line stays one line and the reader sees what is there.
+QString VisibleOracleName(const QString &Name);
 // A name read from the dictionary, written bare when Oracle reads it back unquoted as the same
 // name (upper-case letters, digits, "_", "$" and "#", a letter first, no reserved word), else in
 // double quotes. Scripts then read naturally for ordinary names and still work for the others.

@@ -175,10 +175,16 @@ ORACLE_REGISTER_QUERY(TSQLCommandSetJobBroken)
 
 void TSQLCommandDropQueue::GenerateSQL(TSQLLines &SQL)
 {
+    // A started queue cannot be dropped (ORA-24011): it is stopped first, which leaves a
+    // stopped one as it is.
+    const QString queue =
+        QuoteSQLLiteral(SchemaName() + QLatin1Char('.') + QuoteOracleName(ObjectName()));
     SQL.Add(PkgBegin(true));
+    SQL.Add(QStringLiteral("  dbms_aqadm.stop_queue("));
+    SQL.Add(QStringLiteral("    queue_name => ") + queue);
+    SQL.Add(QStringLiteral("   ,wait => true);"));
     SQL.Add(QStringLiteral("  dbms_aqadm.drop_queue("));
-    SQL.Add(QStringLiteral("    queue_name => ")
-            + QuoteSQLLiteral(SchemaName() + QLatin1Char('.') + QuoteOracleName(ObjectName())));
+    SQL.Add(QStringLiteral("    queue_name => ") + queue);
     SQL.Add(QStringLiteral("   ,auto_commit => true);"));
     SQL.Add(PkgEnd(true));
 }

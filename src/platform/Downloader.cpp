@@ -1,6 +1,7 @@
 #include "platform/Downloader.h"
 
 #include <QHostAddress>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -75,6 +76,7 @@ void TDownloader::Start(const QUrl &Url, TDone Done)
 {
     FDone = std::move(Done);
     FBody.clear();
+    FReceived = 0;
     FAborting = false;
     QString why;
     if (!IsAllowedUrl(Url, &why)) {
@@ -101,6 +103,10 @@ void TDownloader::Start(const QUrl &Url, TDone Done)
             return;
         }
         const QByteArray chunk = FReply->readAll();
+        FReceived += chunk.size();
+        if (OverLimit(FReceived)) {
+            return;
+        }
         if (FFile) {
             if (FFile->write(chunk) != chunk.size()) {
                 const QString reason = FFile->errorString();
@@ -113,12 +119,33 @@ void TDownloader::Start(const QUrl &Url, TDone Done)
             FBody += chunk;
         }
     });
+    connect(FReply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (!FReply) {
+            return;
+        }
+        const int status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
+        if (status >= 200 && status <= 299 && length.isValid()) {
+            OverLimit(length.toLongLong());
+        }
+    });
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         if (FProgress) {
             FProgress(received, total);
         }
     });
     connect(FReply, &QNetworkReply::finished, this, &TDownloader::Finish);
+}
+
+bool TDownloader::OverLimit(qint64 Bytes)
+{
+    if (FMaxBytes <= 0 || Bytes <= FMaxBytes || !FReply) {
+        return false;
+    }
+    FReply->disconnect(this);
+    FReply->abort();
+    Fail(QStringLiteral("the file is larger than the limit of %1").arg(QLocale::c().formattedDataSize(FMaxBytes)), false);
+    return true;
 }
 
 void TDownloader::Abort()
@@ -156,7 +183,12 @@ void TDownloader::Finish()
         Fail(QStringLiteral("no HTTP answer"), false);
         return;
     }
-    FBody += reply->readAll();
+    const QByteArray rest = reply->readAll();
+    FReceived += rest.size();
+    if (OverLimit(FReceived)) {
+        return;
+    }
+    FBody += rest;
     TDownloadResult result;
     result.HttpStatus = status;
     if (FFile) {

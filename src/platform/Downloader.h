@@ -42,6 +42,10 @@ public:
     // No data for this long ends a download as failed (default 15 s).
     void SetTimeout(int Milliseconds) { FTimeoutMs = Milliseconds; }
     void SetUserAgent(const QString &Agent) { FUserAgent = Agent; }
+    // A download larger than this fails (as soon as its announced size or the bytes received say
+    // so) and leaves nothing behind; 0, the default, sets no limit.
+    void SetMaxBytes(qint64 Bytes) { FMaxBytes = Bytes; }
+    qint64 MaxBytes() const { return FMaxBytes; }
 
     // One download at a time; Done runs once, from the event loop (also for a refused address).
     void DownloadToMemory(const QUrl &Url, TDone Done);
@@ -62,7 +66,11 @@ private:
     TDone FDone;
     TProgress FProgress;
     QByteArray FBody;
+    bool OverLimit(qint64 Bytes);
+
     int FTimeoutMs = 15000;
+    qint64 FMaxBytes = 0;
+    qint64 FReceived = 0;
     QString FUserAgent;
     bool FAborting = false;
 };

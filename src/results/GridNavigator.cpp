@@ -361,7 +361,12 @@ void TfreBrowserGridNavigator::ShowRecordOf(int Row)
         return;
     }
     const QModelIndex current = dgData->currentIndex();
-    dgData->setCurrentIndex(dsData->index(Row, current.isValid() ? current.column() : 0));
+    const QModelIndex target = dsData->index(Row, current.isValid() ? current.column() : 0);
+    // Rows just added are laid out later; the view's scroll range must hold them before the
+    // scroll to the row, or the view stops short of it.
+    dgData->doItemsLayout();
+    dgData->setCurrentIndex(target);
+    dgData->scrollTo(target);
 }
 
 void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step, bool CommitEditor)

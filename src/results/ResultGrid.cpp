@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -184,7 +185,13 @@ void TBrowserGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &
     Painter->setFont(Option.font);
     TBrowserGridModel *model = FGrid->Model();
     TOraField *field = model->Field(Index.column());
-    const QString text = field ? model->CellText(Index.row(), Index.column()) : QString();
+    QString text = field ? model->CellText(Index.row(), Index.column()) : QString();
+    if (text.contains(u'\n') || text.contains(u'\r')) {
+        // One line per cell: a line break shows as the blank it separates words with (drawn as
+        // it is, it would vanish and join the words around it).
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        text.replace(lineBreak, QStringLiteral(" "));
+    }
     if (!text.isEmpty()) {
         const QFontMetrics metrics(Option.font);
         const int width = metrics.horizontalAdvance(text);
@@ -192,14 +199,36 @@ void TBrowserGridDelegate::paint(QPainter *Painter, const QStyleOptionViewItem &
         int x = cell.left() + 2;
         const Qt::Alignment align =
             Qt::Alignment(model->data(Index, Qt::TextAlignmentRole).toInt());
+        QString shown = text;
         if (align & Qt::AlignRight) {
             x = cell.right() + 1 - width - 3;
+            if (x < cell.left() + 2) {
+                // Cut on the left, a number would read as another one: it starts at the left
+                // edge instead and ends in an ellipsis, which shows that it is cut.
+                x = cell.left() + 2;
+                shown = metrics.elidedText(text, Qt::ElideRight, std::max(cell.width() - 4, 0));
+            }
         } else if (align & Qt::AlignHCenter) {
             x = cell.left() + cell.width() / 2 - width / 2;
         }
         Painter->setClipRect(cell);
-        Painter->drawText(QPoint(x, cell.top() + 2 + metrics.ascent()), text);
+        Painter->drawText(QPoint(x, cell.top() + 2 + metrics.ascent()), shown);
         FGrid->MeasureCell(field, text, metrics);
+        if (field->Tag() > cell.width() && !FGrid->FFitPending && FGrid->ColumnAutoSize &&
+            cell.width() < FGrid->ColumnMaxWidth) {
+            // A value wider than its column was painted: the column widens to it (no further
+            // than the maximum width) once painting is done.
+            FGrid->FFitPending = true;
+            QMetaObject::invokeMethod(
+                FGrid,
+                [grid = QPointer<TfreBrowserGrid>(FGrid)] {
+                    if (grid) {
+                        grid->FFitPending = false;
+                        grid->FitColumnsToData();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
     }
     if (FGrid->Grid()->HasButton(Index.column()) && Index == FGrid->Grid()->currentIndex()) {
         const QRect button = TBrowserGridView::ButtonRect(Option.rect);
@@ -506,8 +535,9 @@ void TfreBrowserGrid::MeasureCell(TOraField *Field, const QString &Text,
     if (GridIsLobKind(type) || type == ftOraXML) {
         return;
     }
+    // Numbers are measured as they are painted too: a number cut short reads as another one.
     if (!(type == ftString || type == ftWideString || ColumnMinSize ||
-          Dataset()->IsTimestamp(Field))) {
+          Dataset()->IsTimestamp(Field) || Dataset()->IsNumber(Field))) {
         return;
     }
     const int width = Metrics.horizontalAdvance(u' ' + Text.trimmed() + u' ');

@@ -145,6 +145,8 @@ private:
     QString FDefaultFontName;
     QSet<int> slSizedCols;
     bool FSettingUp = false;
+    // A painted number wider than its column asked for a fit that has not run yet.
+    bool FFitPending = false;
     int FSelectedColumn = 0;
     int FExpectedOpens = 0;
 };

@@ -8,6 +8,7 @@
 #include "oracle/DDQuerySingle.h"
 #include "oracle/OraUtils.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptTableGenerators.h"
 #include "scripting/ScriptUtils.h"
 
 #include <algorithm>
@@ -219,6 +220,18 @@ void TIndexDefinitionLoader::LoadDefinitions()
                             LoaderField(*ds, QStringLiteral("COLUMN_EXPRESSION")));
         }
     }
+    // What the index's DDL writes beside its columns: descending columns, INVISIBLE, UNUSABLE.
+    TScriptIndexGenerator generator(FConnID);
+    const TIndexState state = generator.ReadIndexState(FSchemaName, FObjectName);
+    for (const int position : state.Descending) {
+        FColumns.append(LPad(QString::number(position), 5, u' ') + QStringLiteral("|DESC"));
+    }
+    if (state.Invisible) {
+        FColumns.append(QStringLiteral("INVISIBLE"));
+    }
+    if (state.Unusable) {
+        FColumns.append(QStringLiteral("UNUSABLE"));
+    }
     FColumns.sort();
 }
 
@@ -261,6 +274,7 @@ void TTableDefinitionLoader::LoadDefinitions()
     FColumns.clear();
     FConstraints.clear();
     FComment.clear();
+    TTableExtras extras;
     {
         auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerTable::Class(), FSchemaName, FObjectName);
         TBrenvoDataset &row = *ds;
@@ -271,11 +285,19 @@ void TTableDefinitionLoader::LoadDefinitions()
             }
             return f->IsNull() ? QVariant() : QVariant(f->AsString());
         };
+        TScriptTableGenerator generator(FConnID);
+        extras = generator.ReadTableExtras(FSchemaName, FObjectName);
+        const QHash<QString, TTgColumnKind> &kinds = extras.Columns;
         for (; !ds->Eof(); ds->Next()) {
-            QString line = LoaderField(row, QStringLiteral("NAME")) + u' ' +
-                           GetDataTypeText(reader) + u' ' +
+            const QString name = LoaderField(row, QStringLiteral("NAME"));
+            const TTgColumnKind kind = kinds.value(name);
+            QString line = name + u' ' + GetDataTypeText(reader) + u' ' +
                            LoaderField(row, QStringLiteral("NULLABLE")) + u' ' +
-                           TrimControlChars(LoaderField(row, QStringLiteral("DATA_DEFAULT")));
+                           (kind.Virtual ? QStringLiteral("VIRTUAL ") : kind.Identity + u' ') +
+                           // an identity column's default names its schema's own sequence
+                           (kind.Identity.isEmpty()
+                                ? TrimControlChars(LoaderField(row, QStringLiteral("DATA_DEFAULT")))
+                                : QString());
             if (!switches.TableIgnoreColumnComments) {
                 line += QStringLiteral(" \"") +
                         TrimControlChars(LoaderField(row, QStringLiteral("COMMENTS"))) + u'"';
@@ -287,7 +309,12 @@ void TTableDefinitionLoader::LoadDefinitions()
         auto ds =
             LoaderQuery(FConnID, TDDQueryConstraintPerTable::Class(), FSchemaName, FObjectName);
         QString pkName;
-        SplitLines(GetConstraintClauses(*ds, pkName, false, false, true), FConstraints);
+        // The NOT NULL constraints too: their names and states are part of the table.
+        SplitLines(GetConstraintClauses(*ds, pkName, false, true, true), FConstraints);
+    }
+    {
+        TScriptTableGenerator generator(FConnID);
+        FPartitioning = extras.NestedTables + generator.PartitionLines(FSchemaName, FObjectName, extras);
     }
     if (switches.TableIgnoreColumnOrder) {
         FColumns.sort();
@@ -306,5 +333,6 @@ bool TTableDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
 {
     const auto *other = dynamic_cast<const TTableDefinitionLoader *>(Other);
     return other && FObjectName == other->FObjectName && FColumns == other->FColumns &&
-           FConstraints == other->FConstraints && FComment == other->FComment;
+           FConstraints == other->FConstraints && FComment == other->FComment &&
+           FPartitioning == other->FPartitioning;
 }

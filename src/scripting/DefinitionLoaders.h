@@ -180,4 +180,5 @@ public:
     QStringList FColumns;
     QString FComment;
     QStringList FConstraints;
+    QStringList FPartitioning; // the partitioning clause as the generator writes it
 };

@@ -50,7 +50,13 @@ void TdtmDictionaryLoader::LoadObjects(const TLoadKind &Kind, const TAddObjectEv
         const std::unique_ptr<TBrenvoDataset> ds(
             manager->OpenQuery(FConnID, nullptr, sql, nullptr, true));
         TOraField &name = ds->FieldByName(QString::fromLatin1(Kind.NameColumn));
+        const bool sequences = qstrcmp(Kind.ObjectType, "SEQUENCE") == 0;
         for (; !ds->Eof(); ds->Next()) {
+            // An identity column's sequence is made with its table, under a name the server
+            // chooses: it is part of the table, not an object of its own to compare.
+            if (sequences && name.AsString().startsWith(QLatin1String("ISEQ$$_"))) {
+                continue;
+            }
             names.append(name.AsString());
         }
     }

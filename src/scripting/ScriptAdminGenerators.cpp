@@ -512,7 +512,11 @@ void TScriptRoleGenerator::Generate(const QString &ObjectName, const QString &,
 void TScriptProfileGenerator::Generate(const QString &ObjectName, const QString &,
                                        const TAddLineProc &OutputProc)
 {
-    OutputProc(AgKw(QStringLiteral("CREATE PROFILE ")) + ObjectName);
+    // Every database has the profile DEFAULT: its limits are set, not made. The name is a
+    // reserved word and is written quoted, as any name that needs it.
+    OutputProc(AgKw(ObjectName == QLatin1String("DEFAULT") ? QStringLiteral("ALTER PROFILE ")
+                                                           : QStringLiteral("CREATE PROFILE ")) +
+               QuoteName(ObjectName));
     OutputProc(AgKw(QStringLiteral("LIMIT")));
     struct TResource {
         QString Name;

@@ -90,6 +90,14 @@ void TScriptTriggerGenerator::Generate(const QString &ObjectName, const QString 
     }
     OutputProc(CgClean(CgField(*ds, QStringLiteral("TRIGGER_BODY"))));
     OutputProc(QStringLiteral("/"));
+    // A trigger is made enabled: one that is off is switched off again.
+    auto status = OpenOwnQuery(QStringLiteral("select status from %V_triggers "
+                                              "where owner = :p_owner and trigger_name = :p_name"),
+                               SchemaName, ObjectName);
+    if (!status->Eof() && CgField(*status, QStringLiteral("STATUS")) == QLatin1String("DISABLED")) {
+        OutputProc(ApplyKeywordCase(QStringLiteral("ALTER TRIGGER ")) + QuoteName(ObjectName) +
+                   ApplyKeywordCase(QStringLiteral(" DISABLE")) + u';');
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,6 +494,8 @@ void TScriptLibraryGenerator::Generate(const QString &ObjectName, const QString 
     OutputProc(CgKw(QStringLiteral("CREATE OR REPLACE LIBRARY ")) + QuoteName(ObjectName));
     OutputProc(CgKw(QStringLiteral("  IS ")) +
                CgLiteral(CgField(*ds, QStringLiteral("FILE_SPEC")).trimmed()) + u';');
+    // CREATE LIBRARY is read as a PL/SQL unit by script tools: it ends at a "/".
+    OutputProc(QStringLiteral("/"));
 }
 
 void TScriptOutlineGenerator::Generate(const QString &ObjectName, const QString &SchemaName,

@@ -10,6 +10,7 @@
 #include "oracle/DDQuerySingle.h"
 #include "oracle/DDQueryUserRoleProfile.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptAdminGenerators.h"
 #include "scripting/ScriptGenerator.h"
 #include "scripting/ScriptUtils.h"
 
@@ -229,6 +230,61 @@ void Rems(QString &Text, int Count)
     }
 }
 
+// A name of the dictionary as a PROMPT or REM line shows it: never more than one line.
+QString Shown(const QString &Name)
+{
+    return VisibleOracleName(Name);
+}
+
+// Refuses an object whose name a script cannot carry (a line break or another control
+// character would end the PROMPT line and the statement early, and run the rest as commands),
+// naming the object.
+void CheckScriptName(const QString &Kind, const QString &Name)
+{
+    const QString problem = OracleNameProblem(Name);
+    if (!problem.isEmpty()) {
+        throw EScriptExportError(QStringLiteral("The %1 \"%2\" cannot be exported: %3")
+                                     .arg(Kind, Shown(Name), problem));
+    }
+}
+
+// A script that runs with substitution on (the sections that name the tablespaces by their
+// DBSetup.sql variables) reads every "&" as the start of a variable: an object whose name or
+// script holds one elsewhere than in the variables the generators write on purpose would change
+// (a name ending in "&&_PASSWORD_" would take the password typed for the run) or stop the run,
+// so it is refused, named. The user's script asks for the new user's password.
+void CheckNoSubstitution(const QString &Kind, const QString &Name, const QString &Script,
+                         bool AsksPassword)
+{
+    static const QRegularExpression tablespaces(
+        QStringLiteral("(?<=\\s)&_TABLESPACE_[0-9]+_(?![A-Za-z0-9_$#])"));
+    QString rest = Script;
+    rest.remove(tablespaces);
+    if (AsksPassword) {
+        rest.remove(QStringLiteral("\"") + QLatin1String(UserPasswordVariable) + u'"');
+    }
+    if (Name.contains(u'&') || rest.contains(u'&')) {
+        throw EScriptExportError(
+            QStringLiteral("The %1 \"%2\" cannot be exported: its name or script holds \"&\", "
+                           "which the script would read as a substitution variable.")
+                .arg(Kind, Shown(Name)));
+    }
+}
+
+// The value of a DEFINE line of DBSetup.sql, between single quotes: a name holding a quote, an
+// "&" or a control character cannot be written there.
+QString DefineValue(const QString &Kind, const QString &Name, const QString &Value)
+{
+    CheckScriptName(Kind, Name);
+    if (Value.contains(u'\'') || Value.contains(u'&')) {
+        throw EScriptExportError(
+            QStringLiteral("The %1 \"%2\" cannot be written into DBSetup.sql: a DEFINE value "
+                           "cannot hold a single quote or \"&\".")
+                .arg(Kind, Shown(Name)));
+    }
+    return u'\'' + Value + u'\'';
+}
+
 std::unique_ptr<TBrenvoDataset> OpenList(TConnID ConnID, TOracleFactoryQueryClass QueryClass,
                                          const QString &Schema,
                                          const QStringList &CustomInfo = {})
@@ -349,30 +405,40 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             if (Aborted()) {
                 break;
             }
-            FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' + object.Name);
+            FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' +
+                              Shown(object.Name));
+            CheckScriptName(kind, object.Name);
+            if (!object.Table.isEmpty()) {
+                CheckScriptName(QStringLiteral("table"), object.Table);
+            }
+            const QString script = Generate(info.Generators.front(), info.TypeName, object.Name,
+                                            schemaLess ? QString() : FOpt.Schema, info.ExportMode);
+            if (info.ExportMode) {
+                CheckNoSubstitution(kind, object.Name, script + u' ' + object.Table,
+                                    Section == sesUser);
+            }
             switch (Section) {
             case sesTables:
-                Line(body, QStringLiteral("PROMPT Creating table: ") + object.Name);
+                Line(body, QStringLiteral("PROMPT Creating table: ") + Shown(object.Name));
                 break;
             case sesIndexes:
                 Line(body, ApplyKeywordCase(QStringLiteral("PROMPT")) +
-                               QStringLiteral(" Creating index: ") + object.Name);
+                               QStringLiteral(" Creating index: ") + Shown(object.Name));
                 break;
             case sesForeignKeys:
-                Line(body, QStringLiteral("PROMPT Adding constraint ") + object.Name +
-                               QStringLiteral(" on table ") + object.Table);
+                Line(body, QStringLiteral("PROMPT Adding constraint ") + Shown(object.Name) +
+                               QStringLiteral(" on table ") + Shown(object.Table));
                 break;
             case sesSequences:
-                Line(body, QStringLiteral("PROMPT Creating sequence: ") + object.Name);
+                Line(body, QStringLiteral("PROMPT Creating sequence: ") + Shown(object.Name));
                 break;
             case sesSynonyms:
-                Line(body, QStringLiteral("PROMPT Creating synonym: ") + object.Name);
+                Line(body, QStringLiteral("PROMPT Creating synonym: ") + Shown(object.Name));
                 break;
             default:
                 break;
             }
-            body += Generate(info.Generators.front(), info.TypeName, object.Name,
-                             schemaLess ? QString() : FOpt.Schema, info.ExportMode);
+            body += script;
             Rems(body, info.Rems);
         }
         return body;
@@ -385,7 +451,8 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
         if (Aborted()) {
             break;
         }
-        FProgress.SetInfo(QStringLiteral("Generating script for ") + object.Name);
+        FProgress.SetInfo(QStringLiteral("Generating script for ") + Shown(object.Name));
+        CheckScriptName(kind, object.Name);
         QString text;
         for (const G generator : info.Generators) {
             const QString script =
@@ -395,7 +462,7 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             }
             if (FOpt.IncludeRemarks) {
                 Line(text, QStringLiteral("PROMPT Creating ") + typeWord + QStringLiteral(": ") +
-                               object.Name);
+                               Shown(object.Name));
             }
             QString terminated = script;
             if (script.back() != QLatin1Char(info.Terminator)) {
@@ -493,12 +560,16 @@ void TExportRun::WriteDBSetup()
         Line(text, QStringLiteral("UNDEFINE _TABLESPACE_%1_").arg(n));
     }
     Rems(text, 3);
-    Line(text, QStringLiteral("DEFINE _APPLOWNER_ = '") + FOpt.Schema + u'\'');
+    Line(text, QStringLiteral("DEFINE _APPLOWNER_ = ") +
+                   DefineValue(QStringLiteral("schema"), FOpt.Schema, FOpt.Schema));
     Line(text, QStringLiteral("DEFINE _TNSNAME_ = '@") + CheckedManager().GetDatabase(FOpt.ConnID) +
                    u'\'');
     Line(text, QStringLiteral("REM"));
     for (qsizetype n = 0; n < spaces.size(); ++n) {
-        Line(text, QStringLiteral("DEFINE _TABLESPACE_%1_ = '%2'").arg(n).arg(spaces.at(n)));
+        // Substituted where the scripts name the tablespace, so written as a name goes into SQL.
+        Line(text, QStringLiteral("DEFINE _TABLESPACE_%1_ = ").arg(n) +
+                       DefineValue(QStringLiteral("tablespace"), spaces.at(n),
+                                   QuoteScriptName(spaces.at(n), false)));
     }
     Rems(text, 2);
     Line(text, QStringLiteral("REM eof DBSetup.sql"));
@@ -607,6 +678,7 @@ void TExportRun::LeaveOut(TScriptExportSection Section, const EBrenvoOracleError
 
 bool TExportRun::Run()
 {
+    CheckScriptName(QStringLiteral("schema"), FOpt.Schema);
     TTablespaceListGuard spacesGuard(FGen);
     QStringList spaces;
     {

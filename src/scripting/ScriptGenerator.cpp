@@ -15,6 +15,8 @@
 #include "scripting/ScriptObjectGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
+#include <QRegularExpression>
+
 #include <stdexcept>
 
 namespace
@@ -155,15 +157,18 @@ QString TOracleItemGenerator::QuoteName(const QString &Name)
 
 QString TOracleItemGenerator::TablespaceName(const QString &Name) const
 {
-    if (FTablespaces == nullptr || FSchemaBrowser) {
+    if (Name.isEmpty()) {
         return Name;
+    }
+    if (FTablespaces == nullptr || FSchemaBrowser) {
+        return QuoteScriptName(Name, false);
     }
     for (qsizetype i = 0; i < FTablespaces->size(); ++i) {
         if (FTablespaces->at(i).compare(Name, Qt::CaseInsensitive) == 0) {
             return QStringLiteral("&_TABLESPACE_%1_").arg(i);
         }
     }
-    return Name;
+    return QuoteScriptName(Name, false);
 }
 
 std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQueryClass QueryClass,
@@ -175,6 +180,34 @@ std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQu
     OracleQueryFactory().BuildQuery(FConnID, SchemaName, ObjectName, QueryClass, FSQL, CustomInfo);
     return std::unique_ptr<TBrenvoDataset>(
         manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+}
+
+std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenOwnQuery(const QString &Text,
+                                                                   const QString &SchemaName,
+                                                                   const QString &ObjectName)
+{
+    TOracleManager &manager = SgCheckedManager();
+    QString text = Text;
+    text.replace(QStringLiteral("%V"), FUseDBAViews ? QStringLiteral("DBA") : QStringLiteral("ALL"));
+    FSQL.Clear();
+    static const QRegularExpression bind(QStringLiteral(":p_owner|:p_name"));
+    qsizetype at = 0;
+    for (auto it = bind.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        FSQL.Add(text.mid(at, m.capturedStart() - at));
+        FSQL.AddBind(m.captured(), m.captured() == QLatin1String(":p_owner")
+                                       ? EffectiveSchema(SchemaName)
+                                       : ObjectName);
+        at = m.capturedEnd();
+    }
+    FSQL.Add(text.mid(at));
+    return std::unique_ptr<TBrenvoDataset>(
+        manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+}
+
+bool TOracleItemGenerator::ServerAtLeast(int Major) const
+{
+    return SgCheckedManager().GetOracleVersion(FConnID)[0] >= Major;
 }
 
 QString TOracleItemGenerator::EffectiveSchema(const QString &SchemaName) const
@@ -302,7 +335,39 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
         // The DDL comes back as a CLOB: a large package body is far beyond a string's limit.
         TOraParam &source = params.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
         manager.ExecPreparedQuery(query.get());
-        return TrimControlChars(source.AsString());
+        QString ddl = TrimControlChars(source.AsString());
+        const QString objectType = MetadataObjectType(Generator, TypeName, foreignKey);
+        if (objectType == QLatin1String("TABLE") || objectType == QLatin1String("VIEW")) {
+            // GET_DDL leaves the comments to GET_DEPENDENT_DDL: without them the script would
+            // build the object without its comments. Each statement ends with its ";".
+            std::unique_ptr<TBrenvoQuery> comments(manager.PrepareQuery(
+                ConnID, nullptr,
+                QStringList{QStringLiteral("begin"),
+                            QStringLiteral("  :source := dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema);"),
+                            QStringLiteral("exception"),
+                            QStringLiteral("  when others then"),
+                            QStringLiteral("    if sqlcode = -31608 then :source := null; else raise; end if;"),
+                            QStringLiteral("end;")}));
+            TOraParams &p = comments->Params();
+            p.CreateParam(ftString, QStringLiteral("name")).SetAsString(Item);
+            p.CreateParam(ftString, QStringLiteral("schema")).SetAsString(Schema);
+            TOraParam &text = p.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
+            manager.ExecPreparedQuery(comments.get());
+            static const QRegularExpression commentStart(QStringLiteral("(?=^\\s*COMMENT ON )"),
+                                                         QRegularExpression::MultilineOption);
+            QStringList statements;
+            for (const QString &part : text.AsString().split(commentStart, Qt::SkipEmptyParts)) {
+                const QString statement = TrimControlChars(part);
+                if (!statement.isEmpty()) {
+                    statements << (statement.endsWith(u';') ? statement : statement + u';');
+                }
+            }
+            if (!statements.isEmpty()) {
+                ddl = (ddl.endsWith(u';') ? ddl : ddl + u';') + QStringLiteral("\r\n\r\n") +
+                      statements.join(QStringLiteral("\r\n"));
+            }
+        }
+        return ddl;
     } catch (const EBrenvoOracleError &e) {
         throw EBrenvoOracleError(
             e.Session(), QLatin1String(MetadataErrorPrefix) + QStringLiteral("\r\n") + e.Message(),
@@ -323,6 +388,11 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
         return QString();
     }
     EntryOf(Generator); // an unknown class raises before anything is read
+    // A name no script can carry is refused, named, before anything is read or written.
+    QuoteOracleName(Item);
+    if (!Schema.isEmpty()) {
+        QuoteOracleName(Schema);
+    }
     TOracleManager &manager = SgCheckedManager();
     if (UseDbmsMetaDataSetting() && !TypeName.trimmed().isEmpty() &&
         CompareOracleVersion(manager.GetOracleVersion(ConnID), OracleVersion100) >= 0) {

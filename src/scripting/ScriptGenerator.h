@@ -60,6 +60,12 @@ protected:
                                               const QStringList &CustomInfo = {});
     // SchemaName, or the connection's current schema when it is empty.
     QString EffectiveSchema(const QString &SchemaName) const;
+    // Opens a dictionary query of the generator's own: "%V" in Text stands for the view prefix
+    // (ALL or DBA), ":p_owner" and ":p_name" are bound to the schema and object names.
+    std::unique_ptr<TBrenvoDataset> OpenOwnQuery(const QString &Text, const QString &SchemaName,
+                                                 const QString &ObjectName);
+    // The server's version is at least Major.
+    bool ServerAtLeast(int Major) const;
 
     TConnID FConnID = -1;
     QStringList FParams;

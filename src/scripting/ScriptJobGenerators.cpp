@@ -287,6 +287,9 @@ void TScriptJobGenerator::Generate(const QString &ObjectName, const QString &Sch
             .Value(nextDate)
             .Write(OutputProc);
     }
+    // A job is a row of the job queue: it exists for other sessions (and after this one) once
+    // committed, whether or not the tool running the script commits at its end.
+    OutputProc(QStringLiteral("  commit;"));
     OutputProc(QStringLiteral("end;"));
     OutputProc(QStringLiteral("/"));
 }

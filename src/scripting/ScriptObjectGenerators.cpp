@@ -177,7 +177,25 @@ void TScriptClusterGenerator::Generate(const QString &ObjectName, const QString 
     for (qsizetype i = 0; i < columns.size(); ++i) {
         OutputProc(i + 1 < columns.size() ? columns[i] + u',' : columns[i]);
     }
-    OutputProc(QStringLiteral(");"));
+    // Its size per key and, for a hash cluster, the number of hash keys: without them the
+    // cluster made again is another one.
+    QString options;
+    auto ds = OpenOwnQuery(QStringLiteral("select key_size, cluster_type, hashkeys, single_table from %V_clusters "
+                                          "where owner = :p_owner and cluster_name = :p_name"),
+                           SchemaName, ObjectName);
+    if (!ds->Eof()) {
+        const QString size = OgField(*ds, QStringLiteral("KEY_SIZE"));
+        if (!size.isEmpty()) {
+            options += OgKw(QStringLiteral(" SIZE ")) + size;
+        }
+        if (OgField(*ds, QStringLiteral("CLUSTER_TYPE")) == QLatin1String("HASH")) {
+            if (OgField(*ds, QStringLiteral("SINGLE_TABLE")).trimmed() == QLatin1String("Y")) {
+                options += OgKw(QStringLiteral(" SINGLE TABLE"));
+            }
+            options += OgKw(QStringLiteral(" HASHKEYS ")) + OgField(*ds, QStringLiteral("HASHKEYS"));
+        }
+    }
+    OutputProc(u')' + options + u';');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,8 +280,10 @@ void TScriptSynonymGenerator::Generate(const QString &ObjectName, const QString 
     QString second = OgKw(QStringLiteral("  FOR "));
     auto ds = OpenQuery(TDDQuerySynonymInfo::Class(), SchemaName, ObjectName);
     if (!ds->Eof()) {
+        // An object of the synonym's own schema is named without it, so that the script made
+        // in another schema points at that schema's object (as an index names its table).
         const QString owner = OgField(*ds, QStringLiteral("TABLE_OWNER"));
-        if (!owner.isEmpty()) {
+        if (!owner.isEmpty() && (SchemaName == QLatin1String("PUBLIC") || owner != EffectiveSchema(SchemaName))) {
             second += OgRawName(owner) + u'.';
         }
         second += QuoteName(OgField(*ds, QStringLiteral("TABLE_NAME")));

@@ -12,6 +12,7 @@
 #include "oracle/OracleManager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace
 {
@@ -67,10 +68,231 @@ QString TgDataTypeText(TBrenvoDataset &Dataset)
     });
 }
 
+// "START WITH: 1, INCREMENT BY: 1, MAX_VALUE: 99, ..." of an identity column as the options of
+// its clause.
+QString TgIdentityOptions(const QString &Text)
+{
+    QHash<QString, QString> v;
+    for (const QString &part : Text.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        const qsizetype colon = part.indexOf(QStringLiteral(": "));
+        if (colon > 0) {
+            v.insert(part.left(colon).trimmed(), part.mid(colon + 2).trimmed());
+        }
+    }
+    QStringList options;
+    const auto add = [&](const char *Key, const char *Word) {
+        if (v.contains(QLatin1String(Key))) {
+            options << TgKw(QLatin1String(Word)) + u' ' + v.value(QLatin1String(Key));
+        }
+    };
+    add("START WITH", "START WITH");
+    add("INCREMENT BY", "INCREMENT BY");
+    add("MAX_VALUE", "MAXVALUE");
+    add("MIN_VALUE", "MINVALUE");
+    if (v.contains(QStringLiteral("CYCLE_FLAG"))) {
+        options << TgKw(v.value(QStringLiteral("CYCLE_FLAG")) == QLatin1String("Y") ? QStringLiteral("CYCLE")
+                                                                                  : QStringLiteral("NOCYCLE"));
+    }
+    if (v.contains(QStringLiteral("CACHE_SIZE"))) {
+        const qint64 cache = v.value(QStringLiteral("CACHE_SIZE")).toLongLong();
+        options << (cache > 1 ? TgKw(QStringLiteral("CACHE ")) + QString::number(cache)
+                              : TgKw(QStringLiteral("NOCACHE")));
+    }
+    if (v.contains(QStringLiteral("ORDER_FLAG"))) {
+        options << TgKw(v.value(QStringLiteral("ORDER_FLAG")) == QLatin1String("Y") ? QStringLiteral("ORDER")
+                                                                                  : QStringLiteral("NOORDER"));
+    }
+    return options.join(u' ');
+}
+
+QString TgTrimRightSpaces(const QString &Line)
+{
+    qsizetype end = Line.size();
+    while (end > 0 && Line[end - 1] == u' ') {
+        --end;
+    }
+    return Line.left(end);
+}
+
 } // namespace
+
+bool ViewQueryGivesNames(const QString &Query, const QStringList &Names)
+{
+    // The query's tokens at the top level: words, quoted names, literals, single characters.
+    QStringList tokens;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = Query.size();
+    QStringList items;
+    QString item;
+    bool inSelect = false;
+    bool done = false;
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    while (i < n && !done) {
+        const QChar c = Query[i];
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'-' && i + 1 < n && Query[i + 1] == u'-') {
+            while (i < n && Query[i] != u'\n') {
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && Query[i + 1] == u'*') {
+            const qsizetype end = Query.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            continue;
+        }
+        QString token;
+        if (c == u'"' || c == u'\'') {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (Query[j] == c) {
+                    if (j + 1 < n && Query[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            token = Query.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (isWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isWordChar(Query[j])) {
+                ++j;
+            }
+            token = Query.mid(i, j - i);
+            i = j;
+        } else {
+            token = c;
+            ++i;
+        }
+        const QString upper = token.toUpper();
+        if (!inSelect) {
+            if (upper != QLatin1String("SELECT")) {
+                return false; // WITH, a parenthesised query: not read here
+            }
+            inSelect = true;
+            continue;
+        }
+        if (token == u'(') {
+            ++depth;
+        } else if (token == u')') {
+            --depth;
+        }
+        if (depth == 0 && (token == u',' || upper == QLatin1String("FROM"))) {
+            items << item;
+            item.clear();
+            done = upper == QLatin1String("FROM");
+            continue;
+        }
+        if (item.isEmpty() && tokens.isEmpty() &&
+            (upper == QLatin1String("DISTINCT") || upper == QLatin1String("UNIQUE") || upper == QLatin1String("ALL"))) {
+            continue;
+        }
+        item += (item.isEmpty() ? QString() : QStringLiteral("\x01")) + token;
+    }
+    if (!done || items.size() != Names.size()) {
+        return false;
+    }
+    const auto nameOf = [](const QString &Token) {
+        return Token.startsWith(u'"') ? Token.mid(1, Token.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                                      : Token.toUpper();
+    };
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        const QStringList parts = items.at(k).split(u'\x01');
+        const QString last = parts.last();
+        const bool isName = last.startsWith(u'"') || (!last.isEmpty() && (last[0].isLetter()));
+        QString name;
+        if (parts.size() == 1 && isName) {
+            name = nameOf(last); // a column
+        } else if (parts.size() == 3 && parts.at(1) == u'.' && isName) {
+            name = nameOf(last); // t.column
+        } else if (parts.size() >= 2 && isName && parts.at(parts.size() - 2) != u'.') {
+            name = nameOf(last); // an alias, with AS or without
+        } else {
+            return false;
+        }
+        if (name != Names.at(k)) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Table
+
+TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName)
+{
+    // One query for all: rows of kind C (a virtual or identity column), N (a nested-table
+    // column's storage) and P (the partitioning), as far as the server's version has them.
+    TTableExtras extras;
+    if (!ServerAtLeast(8)) {
+        return extras;
+    }
+    QStringList parts;
+    if (ServerAtLeast(12)) {
+        parts << QStringLiteral(
+            "select 'C' kind, c.column_name name, c.virtual_column v1, i.generation_type v2, "
+            "i.identity_options v3, c.default_on_null v4 from %V_tab_cols c left join %V_tab_identity_cols i "
+            "on i.owner = c.owner and i.table_name = c.table_name and i.column_name = c.column_name "
+            "where c.owner = :p_owner and c.table_name = :p_name "
+            "and (c.virtual_column = 'YES' or i.column_name is not null)");
+    } else if (ServerAtLeast(11)) {
+        parts << QStringLiteral("select 'C' kind, column_name name, virtual_column v1, null v2, null v3, null v4 "
+                                "from %V_tab_cols where owner = :p_owner and table_name = :p_name "
+                                "and virtual_column = 'YES'");
+    }
+    parts << QStringLiteral("select 'N', parent_table_column, table_name, return_type, null, null "
+                            "from %V_nested_tables where owner = :p_owner and parent_table_name = :p_name")
+          << QStringLiteral("select 'P', partitioning_type, subpartitioning_type, %1, null, null "
+                            "from %V_part_tables where owner = :p_owner and table_name = :p_name")
+                 .arg(ServerAtLeast(11) ? QStringLiteral("interval") : QStringLiteral("null"));
+    auto ds = OpenOwnQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2"),
+                           SchemaName, ObjectName);
+    for (; !ds->Eof(); ds->Next()) {
+        const QString kind = TgField(*ds, QStringLiteral("KIND"));
+        const QString name = TgField(*ds, QStringLiteral("NAME"));
+        if (kind == QLatin1String("P")) {
+            extras.PartitioningType = name;
+            extras.SubpartitioningType = TgField(*ds, QStringLiteral("V1"));
+            extras.Interval = TgField(*ds, QStringLiteral("V2"));
+            continue;
+        }
+        if (kind == QLatin1String("N")) {
+            QString line = TgKw(QStringLiteral("NESTED TABLE ")) +
+                           (name == QLatin1String("COLUMN_VALUE") ? TgKw(name) : TgRawName(name)) +
+                           TgKw(QStringLiteral(" STORE AS ")) + TgRawName(TgField(*ds, QStringLiteral("V1")));
+            if (TgField(*ds, QStringLiteral("V2")) == QLatin1String("LOCATOR")) {
+                line += TgKw(QStringLiteral(" RETURN AS LOCATOR"));
+            }
+            extras.NestedTables << line;
+            continue;
+        }
+        TTgColumnKind column;
+        column.Virtual = TgField(*ds, QStringLiteral("V1")) == QLatin1String("YES");
+        const QString generation = TgField(*ds, QStringLiteral("V2"));
+        if (!column.Virtual && !generation.isEmpty()) {
+            QString clause = TgKw(QStringLiteral("GENERATED ")) + TgKw(generation);
+            if (generation == QLatin1String("BY DEFAULT") && TgField(*ds, QStringLiteral("V4")) == QLatin1String("YES")) {
+                clause += TgKw(QStringLiteral(" ON NULL"));
+            }
+            clause += TgKw(QStringLiteral(" AS IDENTITY"));
+            const QString options = TgIdentityOptions(TgField(*ds, QStringLiteral("V3")));
+            if (!options.isEmpty()) {
+                clause += QStringLiteral(" (") + options + u')';
+            }
+            column.Identity = clause;
+        }
+        extras.Columns.insert(name, column);
+    }
+    return extras;
+}
 
 void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
                                      const TAddLineProc &OutputProc)
@@ -92,11 +314,21 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         }
     }
 
+    // The constraints first: the NOT NULL ones go with their columns.
+    QString pkName;
+    QString clauses;
+    QList<TNotNullConstraint> notNull;
+    {
+        auto ds = OpenQuery(TDDQueryConstraintPerTable::Class(), SchemaName, ObjectName);
+        clauses = GetConstraintClauses(*ds, pkName, false, false, FSchemaBrowser, &notNull);
+    }
+    const TTableExtras extras = ReadTableExtras(SchemaName, ObjectName);
+    const QHash<QString, TTgColumnKind> &kinds = extras.Columns;
+
     struct TColumn {
         QString Name;
         QString Type;
-        QString Nullable;
-        QString Default;
+        QString Tail; // generation or default, then the NOT NULL constraint or NULL
     };
     QList<TColumn> columns;
     qsizetype nameWidth = 0;
@@ -105,16 +337,50 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         auto ds = OpenQuery(TDDQueryColumnsPerTable::Class(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             TColumn c;
-            c.Name = TgRawName(TgField(*ds, QStringLiteral("NAME")));
+            const QString name = TgField(*ds, QStringLiteral("NAME"));
+            c.Name = TgRawName(name);
             c.Type = TgDataTypeText(*ds);
-            c.Nullable = TgField(*ds, QStringLiteral("NULLABLE"));
-            c.Default = TrimControlChars(TgField(*ds, QStringLiteral("DATA_DEFAULT")));
+            const TTgColumnKind kind = kinds.value(name);
+            const QString value = TrimControlChars(TgField(*ds, QStringLiteral("DATA_DEFAULT")));
+            if (kind.Virtual) {
+                c.Tail = TgKw(QStringLiteral("GENERATED ALWAYS AS")) + QStringLiteral(" (") + value +
+                         QStringLiteral(") ") + TgKw(QStringLiteral("VIRTUAL"));
+            } else if (!kind.Identity.isEmpty()) {
+                c.Tail = kind.Identity;
+            } else if (!value.isEmpty()) {
+                c.Tail = TgKw(QStringLiteral("DEFAULT ")) + value;
+            }
+            const auto nn = std::find_if(notNull.cbegin(), notNull.cend(), [&name](const TNotNullConstraint &k) {
+                return k.Column == name;
+            });
+            QString nullity;
+            if (nn != notNull.cend()) {
+                if (nn->UserNamed) {
+                    nullity = TgKw(QStringLiteral("CONSTRAINT ")) + TgRawName(nn->Name) + u' ';
+                }
+                nullity += TgKw(QStringLiteral("NOT NULL")) + nn->States;
+            } else if (!kind.Virtual &&
+                       TgField(*ds, QStringLiteral("NULLABLE")) != QLatin1String("NOT NULL")) {
+                // A column held NOT NULL by its primary key or identity alone gets no word.
+                nullity = TgKw(QStringLiteral("NULL"));
+            }
+            if (!nullity.isEmpty()) {
+                c.Tail += (c.Tail.isEmpty() ? QString() : QStringLiteral(" ")) + nullity;
+            }
             nameWidth = std::max(nameWidth, c.Name.size());
             typeWidth = std::max(typeWidth, c.Type.size());
             columns.append(c);
         }
     }
 
+    if (columns.isEmpty()) {
+        // "CREATE TABLE x (" with nothing before ");" would be no script at all.
+        throw std::runtime_error(
+            QStringLiteral("The table %1.%2 was not found or has no columns: no script can be "
+                           "written for it.")
+                .arg(VisibleOracleName(SchemaName), VisibleOracleName(ObjectName))
+                .toStdString());
+    }
     OutputProc(TgKw(temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
                               : QStringLiteral("CREATE TABLE ")) +
                QuoteOracleName(ObjectName) + QStringLiteral(" ("));
@@ -123,21 +389,14 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         QString line = firstColumn ? QStringLiteral("   ") : QStringLiteral("  ,");
         firstColumn = false;
         line += RPad(c.Name, int(nameWidth), u' ') + QStringLiteral("  ") +
-                TgKw(RPad(c.Type, int(typeWidth), u' ')) + QStringLiteral("  ");
-        if (!c.Default.isEmpty()) {
-            line += TgKw(QStringLiteral("DEFAULT ")) + c.Default + u' ';
+                TgKw(RPad(c.Type, int(typeWidth), u' '));
+        if (!c.Tail.isEmpty()) {
+            line += QStringLiteral("  ") + c.Tail;
         }
-        line += TgKw(c.Nullable);
-        OutputProc(line);
+        OutputProc(TgTrimRightSpaces(line));
     }
-
-    QString pkName;
-    {
-        auto ds = OpenQuery(TDDQueryConstraintPerTable::Class(), SchemaName, ObjectName);
-        const QString clauses = GetConstraintClauses(*ds, pkName, false, false, FSchemaBrowser);
-        if (!clauses.isEmpty()) {
-            OutputProc(clauses);
-        }
+    if (!clauses.isEmpty()) {
+        OutputProc(clauses);
     }
 
     QString closing = QStringLiteral(")");
@@ -175,6 +434,16 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         if (!storage.isEmpty()) {
             closing += u'\r' + storage + u'\r' + u' ';
         }
+        // The storage tables of nested-table columns, then the partitioning.
+        QStringList partitioning = extras.NestedTables;
+        partitioning += PartitionLines(SchemaName, ObjectName, extras);
+        if (!partitioning.isEmpty()) {
+            OutputProc(TgTrimRightSpaces(closing));
+            for (const QString &line : partitioning) {
+                OutputProc(line);
+            }
+            closing.clear();
+        }
         if (!pkName.isEmpty()) {
             closing += TgKw(QStringLiteral(" ENABLE PRIMARY KEY"));
         }
@@ -199,9 +468,101 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
     }
     OutputProc(closing + u';');
 
-    if (FSchemaBrowser) {
-        AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
+    // In both modes: a table file of an export builds the table with its comments.
+    AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
+}
+
+QStringList TScriptTableGenerator::PartitionLines(const QString &SchemaName, const QString &ObjectName,
+                                                  const TTableExtras &Extras)
+{
+    QStringList lines;
+    const QString type = Extras.PartitioningType;
+    const QString subType = Extras.SubpartitioningType;
+    const QString interval = Extras.Interval;
+    if (type.isEmpty()) {
+        return lines;
     }
+    const auto keyColumns = [&](const QString &View) {
+        QStringList columns;
+        auto ds = OpenOwnQuery(QStringLiteral("select column_name from %V_") + View +
+                                   QStringLiteral(" where owner = :p_owner and name = :p_name "
+                                                  "and object_type = 'TABLE' order by column_position"),
+                               SchemaName, ObjectName);
+        for (; !ds->Eof(); ds->Next()) {
+            columns << TgRawName(TgField(*ds, QStringLiteral("COLUMN_NAME")));
+        }
+        return columns.join(QStringLiteral(", "));
+    };
+    lines << TgKw(QStringLiteral("PARTITION BY ") + type) + QStringLiteral(" (") +
+                 keyColumns(QStringLiteral("part_key_columns")) + u')';
+    if (!interval.isEmpty()) {
+        lines << TgKw(QStringLiteral("INTERVAL")) + QStringLiteral(" (") + interval + u')';
+    }
+    const bool composite = !subType.isEmpty() && subType != QLatin1String("NONE");
+    if (composite) {
+        lines << TgKw(QStringLiteral("SUBPARTITION BY ") + subType) + QStringLiteral(" (") +
+                     keyColumns(QStringLiteral("subpart_key_columns")) + u')';
+    }
+    // The bound of a partition by its kind: VALUES LESS THAN (..), VALUES (..), none for HASH.
+    const auto bound = [](const QString &Kind, const QString &HighValue) {
+        if (Kind == QLatin1String("RANGE")) {
+            return TgKw(QStringLiteral(" VALUES LESS THAN")) + QStringLiteral(" (") + HighValue + u')';
+        }
+        if (Kind == QLatin1String("LIST")) {
+            return TgKw(QStringLiteral(" VALUES")) + QStringLiteral(" (") + HighValue + u')';
+        }
+        return QString();
+    };
+    QMultiHash<QString, QString> subpartitions;
+    if (composite) {
+        auto ds = OpenOwnQuery(QStringLiteral("select partition_name, subpartition_name, high_value, tablespace_name "
+                                              "from %V_tab_subpartitions where table_owner = :p_owner and table_name = :p_name "
+                                              "order by subpartition_position desc"),
+                               SchemaName, ObjectName);
+        for (; !ds->Eof(); ds->Next()) {
+            QString sub = TgKw(QStringLiteral("SUBPARTITION ")) +
+                          TgRawName(TgField(*ds, QStringLiteral("SUBPARTITION_NAME"))) +
+                          bound(subType, TgField(*ds, QStringLiteral("HIGH_VALUE")));
+            const QString tablespace = TgField(*ds, QStringLiteral("TABLESPACE_NAME"));
+            if (!tablespace.isEmpty()) {
+                sub += TgKw(QStringLiteral(" TABLESPACE ")) + TablespaceName(tablespace);
+            }
+            subpartitions.insert(TgField(*ds, QStringLiteral("PARTITION_NAME")), sub);
+        }
+    }
+    QStringList partitions;
+    {
+        auto ds = OpenOwnQuery(QStringLiteral("select partition_name, high_value, tablespace_name, interval "
+                                              "from %V_tab_partitions where table_owner = :p_owner and table_name = :p_name "
+                                              "order by partition_position"),
+                               SchemaName, ObjectName);
+        for (; !ds->Eof(); ds->Next()) {
+            if (TgField(*ds, QStringLiteral("INTERVAL")) == QLatin1String("YES")) {
+                continue; // made by the server as rows came
+            }
+            const QString name = TgField(*ds, QStringLiteral("PARTITION_NAME"));
+            QString partition = TgKw(QStringLiteral("PARTITION ")) + TgRawName(name) +
+                                bound(type, TgField(*ds, QStringLiteral("HIGH_VALUE")));
+            const QString tablespace = TgField(*ds, QStringLiteral("TABLESPACE_NAME"));
+            if (!tablespace.isEmpty()) {
+                partition += TgKw(QStringLiteral(" TABLESPACE ")) + TablespaceName(tablespace);
+            }
+            // QMultiHash::values gives the latest insert first: the positions were read backwards.
+            const QStringList subs = subpartitions.values(name);
+            if (!subs.isEmpty()) {
+                partition += QStringLiteral("\r    (") + subs.join(QStringLiteral(", ")) + u')';
+            }
+            partitions << partition;
+        }
+    }
+    if (!partitions.isEmpty()) {
+        lines << QStringLiteral("(");
+        for (qsizetype i = 0; i < partitions.size(); ++i) {
+            lines << (i == 0 ? QStringLiteral("   ") : QStringLiteral("  ,")) + partitions.at(i);
+        }
+        lines << QStringLiteral(")");
+    }
+    return lines;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,24 +578,31 @@ void TScriptViewGenerator::Generate(const QString &ObjectName, const QString &Sc
         text += TgKw(QStringLiteral("FORCE")) + u' ';
     }
     text += TgKw(QStringLiteral("VIEW")) + u' ' + QuoteOracleName(ObjectName);
-    if (settings.ColumnsInView) {
-        text += QStringLiteral(" (") + TgCrLf;
+    QString query;
+    {
+        auto ds = OpenQuery(TDDQueryViewSource::Class(), SchemaName, ObjectName);
+        if (!ds->Eof()) {
+            query = TgField(*ds, QStringLiteral("TEXT"));
+        }
+    }
+    QStringList names;
+    {
         auto ds = OpenQuery(TDDQueryColumnsPerTable::Class(), SchemaName, ObjectName);
-        bool first = true;
         for (; !ds->Eof(); ds->Next()) {
-            text += (first ? QStringLiteral("  ") : QStringLiteral(" ,")) +
-                    TgRawName(TgField(*ds, QStringLiteral("NAME"))) + TgCrLf;
+            names << TgField(*ds, QStringLiteral("NAME"));
+        }
+    }
+    // The list is written whenever the query alone would not give the view's names.
+    if (settings.ColumnsInView || !ViewQueryGivesNames(query, names)) {
+        text += QStringLiteral(" (") + TgCrLf;
+        bool first = true;
+        for (const QString &name : std::as_const(names)) {
+            text += (first ? QStringLiteral("  ") : QStringLiteral(" ,")) + TgRawName(name) + TgCrLf;
             first = false;
         }
         text += u')';
     }
-    text += u' ' + TgKw(QStringLiteral("AS")) + TgCrLf;
-    {
-        auto ds = OpenQuery(TDDQueryViewSource::Class(), SchemaName, ObjectName);
-        if (!ds->Eof()) {
-            text += TgField(*ds, QStringLiteral("TEXT"));
-        }
-    }
+    text += u' ' + TgKw(QStringLiteral("AS")) + TgCrLf + query;
     {
         auto ds = OpenQuery(TDDQueryConstraintPerView::Class(), SchemaName, ObjectName);
         if (!ds->Eof() && TgField(*ds, QStringLiteral("GENERATED")) == QLatin1String("USER NAME")) {
@@ -243,9 +611,7 @@ void TScriptViewGenerator::Generate(const QString &ObjectName, const QString &Sc
         }
     }
     OutputProc(TrimRightLineBreaks(text) + u';');
-    if (FSchemaBrowser) {
-        AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
-    }
+    AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -302,9 +668,14 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         }
     }
     entries.sort();
+    const TIndexState state = ReadIndexState(SchemaName, ObjectName);
     QStringList columns;
     for (const QString &entry : std::as_const(entries)) {
-        columns.append(entry.mid(entry.indexOf(u'|') + 1));
+        QString column = entry.mid(entry.indexOf(u'|') + 1);
+        if (state.Descending.contains(entry.left(entry.indexOf(u'|')).trimmed().toInt())) {
+            column += TgKw(QStringLiteral(" DESC"));
+        }
+        columns.append(column);
     }
 
     QStringList head{TgKw(QStringLiteral("CREATE"))};
@@ -321,7 +692,36 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     if (!storage.isEmpty()) {
         last += u'\r' + storage;
     }
+    if (state.Invisible) {
+        last += TgKw(QStringLiteral(" INVISIBLE"));
+    }
     OutputProc(last + u';');
+    if (state.Unusable) {
+        // A statement of its own: the index is made, then marked (CREATE .. UNUSABLE is not
+        // read by every server).
+        OutputProc(TgKw(QStringLiteral("ALTER INDEX ")) + QuoteName(ObjectName) + TgKw(QStringLiteral(" UNUSABLE")) + u';');
+    }
+}
+
+TIndexState TScriptIndexGenerator::ReadIndexState(const QString &SchemaName, const QString &ObjectName)
+{
+    TIndexState state;
+    if (!ServerAtLeast(11)) {
+        return state;
+    }
+    auto ds = OpenOwnQuery(
+        QStringLiteral("select i.visibility, i.status, c.column_position, c.descend from %V_indexes i "
+                       "left join %V_ind_columns c on c.index_owner = i.owner and c.index_name = i.index_name "
+                       "and c.descend = 'DESC' where i.owner = :p_owner and i.index_name = :p_name"),
+        SchemaName, ObjectName);
+    for (; !ds->Eof(); ds->Next()) {
+        state.Invisible = TgField(*ds, QStringLiteral("VISIBILITY")) == QLatin1String("INVISIBLE");
+        state.Unusable = TgField(*ds, QStringLiteral("STATUS")) == QLatin1String("UNUSABLE");
+        if (TgField(*ds, QStringLiteral("DESCEND")) == QLatin1String("DESC")) {
+            state.Descending.insert(TgField(*ds, QStringLiteral("COLUMN_POSITION")).toInt());
+        }
+    }
+    return state;
 }
 
 // ---------------------------------------------------------------------------------------------

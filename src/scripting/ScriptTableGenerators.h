@@ -6,14 +6,46 @@
 
 #include "scripting/ScriptGenerator.h"
 
+#include <QHash>
+#include <QSet>
+
 // CREATE [GLOBAL TEMPORARY] TABLE with columns, constraints, LOB storage, tablespace, storage
 // clauses and, in browser mode, the comments.
+// A column's generation: virtual, or identity with its clause.
+struct TTgColumnKind {
+    bool Virtual = false;
+    QString Identity; // "GENERATED .. AS IDENTITY (..)" in the keyword case, empty for none
+};
+
+// What a table's DDL writes beside its columns and constraints.
+struct TTableExtras {
+    QHash<QString, TTgColumnKind> Columns; // virtual and identity columns by name
+    QStringList NestedTables;              // NESTED TABLE .. STORE AS .. lines (keyword case)
+    QString PartitioningType;              // empty for a table not partitioned
+    QString SubpartitioningType;
+    QString Interval;
+};
+
+// What an index's DDL writes beside its columns.
+struct TIndexState {
+    QSet<int> Descending;
+    bool Invisible = false;
+    bool Unusable = false;
+};
+
 class TScriptTableGenerator : public TOracleItemGenerator
 {
 public:
     using TOracleItemGenerator::TOracleItemGenerator;
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
+
+    // The virtual and identity columns (servers from 11 and 12 on), the nested-table storage
+    // clauses and the kind of partitioning of a table, read in one query.
+    TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName);
+    // PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and the partitions with their names,
+    // bounds, tablespaces and subpartitions, one entry per line; none for a table not partitioned.
+    QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName, const TTableExtras &Extras);
 };
 
 // CREATE OR REPLACE [FORCE] VIEW with its query, the name of a check option and, in browser mode,
@@ -33,6 +65,8 @@ public:
     using TOracleItemGenerator::TOracleItemGenerator;
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
+    // The positions of the descending columns, INVISIBLE and UNUSABLE (servers from 11 on).
+    TIndexState ReadIndexState(const QString &SchemaName, const QString &ObjectName);
 };
 
 // ALTER TABLE ... ADD (one constraint); nothing for a view's check option or an unknown name.
@@ -43,3 +77,8 @@ public:
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
 };
+
+// Whether the select list of a view's query gives the view's column names by itself (each item
+// a column, t.column or an aliased expression whose name is the view's name at its place). A
+// query this does not read (WITH, *, set operators before FROM) counts as not giving them.
+bool ViewQueryGivesNames(const QString &Query, const QStringList &Names);

@@ -112,8 +112,35 @@ void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaNa
     }
 }
 
+QString GetConstraintStates(TBrenvoDataset &Dataset)
+{
+    QString states;
+    if (SuFieldText(Dataset, QStringLiteral("DEFERRABLE")) == QLatin1String("DEFERRABLE")) {
+        states += ApplyKeywordCase(QStringLiteral(" INITIALLY ") +
+                                   SuFieldText(Dataset, QStringLiteral("DEFERRED")) +
+                                   QStringLiteral(" DEFERRABLE"));
+    }
+    // Oracle's word for a disabled constraint in DDL is DISABLE (which means NOVALIDATE); a
+    // disabled constraint that stays validated says so.
+    const bool validated =
+        SuFieldText(Dataset, QStringLiteral("VALIDATED")) != QLatin1String("NOT VALIDATED");
+    if (SuFieldText(Dataset, QStringLiteral("CONSTRAINT_STATUS")) == QLatin1String("DISABLED")) {
+        states += ApplyKeywordCase(validated && !SuFieldIsNull(Dataset, QStringLiteral("VALIDATED"))
+                                       ? QStringLiteral(" DISABLE VALIDATE")
+                                       : QStringLiteral(" DISABLE"));
+    } else if (!validated) {
+        states += ApplyKeywordCase(QStringLiteral(" NOVALIDATE"));
+    }
+    if (Dataset.FindField(QStringLiteral("RELY")) != nullptr &&
+        !SuFieldIsNull(Dataset, QStringLiteral("RELY"))) {
+        states += u' ' + ApplyKeywordCase(SuFieldText(Dataset, QStringLiteral("RELY")));
+    }
+    return states;
+}
+
 QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool First,
-                             bool IncludeNotNull, bool IncludeForeignKeys)
+                             bool IncludeNotNull, bool IncludeForeignKeys,
+                             QList<TNotNullConstraint> *NotNull)
 {
     QString result;
     QString clause;
@@ -126,7 +153,6 @@ QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool Firs
     QString prevName;
     bool clauseOpen = false;
     bool firstClause = true;
-    const bool hasRely = Dataset.FindField(QStringLiteral("RELY")) != nullptr;
 
     const auto finish = [&](bool Last) {
         QString tail = trailer;
@@ -151,8 +177,18 @@ QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool Firs
         const QString type = SuFieldText(Dataset, QStringLiteral("CONSTRAINT_TYPE"));
         const QString info = SuFieldText(Dataset, QStringLiteral("CONSTRAINT_INFO"));
         const QString name = SuFieldText(Dataset, QStringLiteral("CONSTRAINT_NAME"));
-        if ((type == QLatin1String("R") && !IncludeForeignKeys) ||
-            (!IncludeNotNull && info.right(8) == QLatin1String("NOT NULL"))) {
+        if (type == QLatin1String("R") && !IncludeForeignKeys) {
+            continue;
+        }
+        if (!IncludeNotNull && type == QLatin1String("C") &&
+            info == QuoteOracleName(SuFieldText(Dataset, QStringLiteral("COLUMN_NAME"))) +
+                        QStringLiteral(" IS NOT NULL")) {
+            if (NotNull != nullptr) {
+                NotNull->append({SuFieldText(Dataset, QStringLiteral("COLUMN_NAME")), name,
+                                 SuFieldText(Dataset, QStringLiteral("GENERATED")) ==
+                                     QLatin1String("USER NAME"),
+                                 GetConstraintStates(Dataset)});
+            }
             continue;
         }
         if (clauseOpen && name != prevName) {
@@ -204,22 +240,7 @@ QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool Firs
                 clause += QStringLiteral("\r    (") + column;
                 refColumns = refColumn;
             }
-            if (SuFieldText(Dataset, QStringLiteral("DEFERRABLE")) == QLatin1String("DEFERRABLE")) {
-                trailer += ApplyKeywordCase(QStringLiteral(" INITIALLY ") +
-                                            SuFieldText(Dataset, QStringLiteral("DEFERRED")) +
-                                            QStringLiteral(" DEFERRABLE"));
-            }
-            // Oracle's word for a disabled constraint in DDL is DISABLE.
-            if (SuFieldText(Dataset, QStringLiteral("CONSTRAINT_STATUS")) ==
-                QLatin1String("DISABLED")) {
-                trailer += ApplyKeywordCase(QStringLiteral(" DISABLE"));
-            } else if (SuFieldText(Dataset, QStringLiteral("VALIDATED")) ==
-                       QLatin1String("NOT VALIDATED")) {
-                trailer += ApplyKeywordCase(QStringLiteral(" NOVALIDATE"));
-            }
-            if (hasRely && !SuFieldIsNull(Dataset, QStringLiteral("RELY"))) {
-                trailer += u' ' + ApplyKeywordCase(SuFieldText(Dataset, QStringLiteral("RELY")));
-            }
+            trailer += GetConstraintStates(Dataset);
         }
         prevType = type;
         prevName = name;

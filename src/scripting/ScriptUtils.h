@@ -33,12 +33,27 @@ QString TrimControlChars(const QString &S);
 void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaName,
                        const QString &ObjectName, const TAddLineProc &OutputProc);
 
+// A column's NOT NULL constraint as the column definition writes it.
+struct TNotNullConstraint {
+    QString Column;
+    QString Name;
+    bool UserNamed = false;
+    QString States; // " DISABLE", " NOVALIDATE", " INITIALLY DEFERRED DEFERRABLE", ... (keyword case)
+};
+
 // The constraint clauses of one table from the rows of TDDQueryConstraintPerTable (one row per
-// constraint column). First: the first clause gets no comma. IncludeNotNull: keep the checks
-// "... IS NOT NULL". IncludeForeignKeys: keep the foreign keys. PKName receives the primary
-// key's name when the rows hold one.
+// constraint column). First: the first clause gets no comma. IncludeNotNull: keep the NOT NULL
+// constraints (a check whose condition is exactly "<quoted column> IS NOT NULL"; a check the
+// user wrote as "x IS NOT NULL" is always kept). IncludeForeignKeys: keep the foreign keys.
+// PKName receives the primary key's name when the rows hold one. NotNull, when given, receives
+// the NOT NULL constraints left out.
 QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool First,
-                             bool IncludeNotNull, bool IncludeForeignKeys);
+                             bool IncludeNotNull, bool IncludeForeignKeys,
+                             QList<TNotNullConstraint> *NotNull = nullptr);
+
+// The state words of the current constraint row after its definition: deferral, DISABLE
+// [VALIDATE] or NOVALIDATE, RELY; each with a leading blank, in the keyword case.
+QString GetConstraintStates(TBrenvoDataset &Dataset);
 
 // A byte count as mebibytes with "M", kibibytes with "K", or the plain number; 0 gives "0M".
 QString FormatStorageSize(qint64 Bytes);

@@ -16,6 +16,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QScopeGuard>
@@ -95,6 +100,25 @@ QString HelpAddressText(const QUrl &Url)
     return Url.isLocalFile() ? Url.toLocalFile() : Url.toString();
 }
 
+// The largest document the window downloads.
+qint64 &HelpDownloadLimitHolder()
+{
+    static qint64 limit = 512LL * 1024 * 1024;
+    return limit;
+}
+
+qint64 HelpDownloadLimit()
+{
+    return HelpDownloadLimitHolder();
+}
+
+// The file name a download is offered under: the last part of its address.
+QString HelpDownloadName(const QUrl &Url)
+{
+    const QString name = QFileInfo(Url.path()).fileName();
+    return name.isEmpty() ? QStringLiteral("download") : name;
+}
+
 QString HelpExtensionOf(const QString &Address)
 {
     const QString path = HelpToUrl(Address).path();
@@ -159,6 +183,11 @@ void TfrmOracleHelp::SetDesktopOpener(std::function<void(const QUrl &)> Opener)
 void TfrmOracleHelp::SetDialogRunner(TDialogRunner Runner)
 {
     HelpDialogRunner() = std::move(Runner);
+}
+
+void TfrmOracleHelp::SetDownloadLimit(qint64 Bytes)
+{
+    HelpDownloadLimitHolder() = Bytes;
 }
 
 void TfrmOracleHelp::CreateActions()
@@ -520,45 +549,150 @@ void TfrmOracleHelp::OpenDocument(const QString &Address)
 
 void TfrmOracleHelp::DownloadAndOpen(const QString &Address)
 {
-    if (FDownloading) {
+    if (FDownloading || Address.isEmpty()) {
         return;
     }
-    const QString former = edtUrl->text();
-    const auto save = [this](const QByteArray &Data, const QString &From) {
-        const QString file = CreateTempFileName(HelpExtensionOf(From));
+    const QUrl url = HelpToUrl(Address);
+    if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+        return; // nothing there to offer
+    }
+    const bool pdf = HelpExtensionOf(Address).compare(QLatin1String(".pdf"), Qt::CaseInsensitive) == 0;
+    const QString name = HelpDownloadName(url);
+    const QString source = url.isLocalFile()
+                               ? QDir::toNativeSeparators(url.toLocalFile())
+                               : url.adjusted(QUrl::RemoveUserInfo).toDisplayString();
+
+    // Nothing is saved or opened before the user has seen what it is and where it comes from;
+    // only a PDF document is ever handed to the desktop.
+    QMessageBox question(this);
+    question.setObjectName(QStringLiteral("dlgHelpDownload"));
+    question.setWindowTitle(tr("Download"));
+    question.setIcon(QMessageBox::Question);
+    QPushButton *open = nullptr;
+    if (pdf) {
+        question.setText(tr("Open the PDF document \"%1\" from %2 in the desktop's PDF viewer?")
+                             .arg(name, source));
+        open = question.addButton(tr("&Open"), QMessageBox::AcceptRole);
+        open->setObjectName(QStringLiteral("btnOpen"));
+    } else {
+        question.setText(tr("The page offers the file \"%1\" from %2.\n\nOnly PDF documents are "
+                            "opened from here; this file can be saved, and is not opened.")
+                             .arg(name, source));
+    }
+    QPushButton *saveAs = question.addButton(tr("&Save as..."), QMessageBox::ActionRole);
+    saveAs->setObjectName(QStringLiteral("btnSaveAs"));
+    QPushButton *cancel = question.addButton(QMessageBox::Cancel);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    question.setDefaultButton(cancel);
+    question.setEscapeButton(cancel);
+    HelpRunDialog(&question);
+    QAbstractButton *chosen = question.clickedButton();
+
+    if (open != nullptr && chosen == open) {
+        const QString file = CreateTempFileName(HelpExtensionOf(Address));
         if (file.isEmpty()) {
             return;
         }
         FTempFiles.append(file);
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-            out.write(Data) == Data.size()) {
-            out.close();
-            HelpOpenOnDesktop(QUrl::fromLocalFile(file));
+        FetchDocument(url, file, name, [](const QString &Saved) {
+            HelpOpenOnDesktop(QUrl::fromLocalFile(Saved));
+        });
+    } else if (chosen == saveAs) {
+        QFileDialog dialog(this, tr("Save as"));
+        dialog.setObjectName(QStringLiteral("dlgHelpSaveAs"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(name);
+        if (HelpRunDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return;
         }
+        const QString target = dialog.selectedFiles().constFirst();
+        FetchDocument(url, target, name, [this](const QString &Saved) {
+            lblFileName->setText(tr("Saved: %1").arg(QDir::toNativeSeparators(Saved)));
+        });
+    }
+}
+
+void TfrmOracleHelp::FetchDocument(const QUrl &Url, const QString &FileName, const QString &Name,
+                                   std::function<void(const QString &)> Done)
+{
+    const qint64 limit = HelpDownloadLimit();
+    const auto failed = [this, Name](const QString &Reason) {
+        QMessageBox box(this);
+        box.setObjectName(QStringLiteral("dlgHelpDownloadFailed"));
+        box.setWindowTitle(tr("Download"));
+        box.setIcon(QMessageBox::Warning);
+        box.setText(tr("\"%1\" could not be downloaded: %2").arg(Name, Reason));
+        box.setStandardButtons(QMessageBox::Ok);
+        HelpRunDialog(&box);
     };
-    const QUrl url = HelpToUrl(Address);
-    if (url.isLocalFile()) {
-        QFile in(url.toLocalFile());
-        if (in.open(QIODevice::ReadOnly)) {
-            save(in.readAll(), Address);
+    if (Url.isLocalFile()) {
+        QFile in(Url.toLocalFile());
+        QSaveFile out(FileName);
+        QString reason;
+        if (in.size() > limit) {
+            reason = tr("the file is larger than the limit of %1")
+                         .arg(QLocale::c().formattedDataSize(limit));
+        } else if (!in.open(QIODevice::ReadOnly)) {
+            reason = in.errorString();
+        } else if (!out.open(QIODevice::WriteOnly)) {
+            reason = out.errorString();
+        } else {
+            while (reason.isEmpty() && !in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 20);
+                if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
+                    reason = out.errorString();
+                }
+            }
+            if (reason.isEmpty() && !out.commit()) {
+                reason = out.errorString();
+            }
+        }
+        if (reason.isEmpty()) {
+            Done(FileName);
+        } else {
+            out.cancelWriting();
+            failed(reason);
         }
         return;
     }
+    const QString former = edtUrl->text();
     FDownloading = true;
+    FStopRequested = false;
+    pbProgress->setRange(0, 0);
+    pbProgress->setValue(0);
     pnlProgress->show();
-    edtUrl->setText(Address + QStringLiteral("   ") + tr("loading..."));
+    edtUrl->setText(Url.toString() + QStringLiteral("   ") + tr("loading..."));
     UpdateActions();
-    FDownloader->DownloadToMemory(url,
-                                  [this, former, Address, save](const TDownloadResult &Result) {
-                                      FDownloading = false;
-                                      edtUrl->setText(former);
-                                      pnlProgress->hide();
-                                      UpdateActions();
-                                      if (Result.Ok && !Result.Body.isEmpty()) {
-                                          save(Result.Body, Address);
-                                      }
-                                  });
+    FDownloader->SetMaxBytes(limit);
+    QPointer<TfrmOracleHelp> self(this);
+    FDownloader->DownloadToFile(
+        Url, FileName,
+        [self, former, failed, Done](const TDownloadResult &Result) {
+            if (!self) {
+                return;
+            }
+            self->FDownloading = false;
+            self->edtUrl->setText(former);
+            self->pbProgress->setRange(0, 0);
+            self->pnlProgress->hide();
+            self->UpdateActions();
+            if (Result.Ok) {
+                Done(Result.FileName);
+            } else if (!Result.Aborted) {
+                failed(Result.Reason);
+            }
+        },
+        [self](qint64 Received, qint64 Total) {
+            if (!self) {
+                return;
+            }
+            if (Total > 0) {
+                // in kilobytes, so that a file of several gigabytes still fits the bar's int
+                self->pbProgress->setRange(0, int(Total / 1024) + 1);
+                self->pbProgress->setValue(int(Received / 1024));
+            }
+        });
 }
 
 void TfrmOracleHelp::LoadHelp_Home()

@@ -63,7 +63,9 @@ public:
 
     // Where a downloaded document and a mail link go: the desktop, or what a test installs.
     static void SetDesktopOpener(std::function<void(const QUrl &)> Opener);
-    // The dialogs of the bookmarks actions, run modally; a test replaces them.
+    // The largest document the window downloads (512 MB unless set).
+    static void SetDownloadLimit(qint64 Bytes);
+    // The dialogs of the bookmarks actions and of downloads, run modally; a test replaces them.
     using TDialogRunner = std::function<int(QDialog *Dialog)>;
     static void SetDialogRunner(TDialogRunner Runner);
 
@@ -111,7 +113,13 @@ private:
     void DetectVersion();
     void RebuildMenus();
     void OpenDocument(const QString &Address);
+    // A document the browser does not show (a PDF, a file a page offers): after the user's
+    // answer, a PDF is opened on the desktop from a temporary file, any file can be saved.
     void DownloadAndOpen(const QString &Address);
+    // Url streamed into FileName within the download limit, with progress; Done runs when it is
+    // complete, a failure is shown.
+    void FetchDocument(const QUrl &Url, const QString &FileName, const QString &Name,
+                       std::function<void(const QString &)> Done);
     void OpenBookmark(const QString &Path);
     void SelectLocation(const QString &Location);
     void ShowApplicationHint(const QString &Hint);

@@ -416,8 +416,8 @@ void tst_BasicOracleDialog::passwords_are_shown_masked_and_run_as_typed()
     QFile script(dir.filePath(QStringLiteral("script.sql")));
     QVERIFY(script.open(QIODevice::ReadOnly));
     QVERIFY(!QString::fromUtf8(script.readAll()).contains(QStringLiteral("Secret9x")));
-    QCOMPARE(editorTexts.size(), 1);
-    QVERIFY(!editorTexts.first().contains(QStringLiteral("Secret9x")));
+    // the SQL editor gets the script that runs, with the password as typed
+    QCOMPARE(editorTexts, QStringList{dialog.Script});
 
     CloseUnansweredMessages();
     QVERIFY2(RunOk(dialog), qPrintable(dialog.mmoOutput->toPlainText()));

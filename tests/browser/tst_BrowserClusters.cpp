@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QStandardPaths>
+#include <QTreeWidget>
 #include <QTest>
 
 namespace
@@ -93,6 +94,12 @@ void tst_BrowserClusters::pages_show_key_columns_and_ddl()
              qPrintable(frame->svrViewer->CodeEditor()->text()));
     frame->pcMain->setCurrentIndex(TfreBrowserClusters::cpColumns);
     QCOMPARE(ListLines(frame->sbrColumns->lvColumns, 1), QStringList({"K"}));
+
+    // The Tables page lists the tables stored in the cluster.
+    frame->pcMain->setCurrentIndex(TfreBrowserClusters::cpTables);
+    QCOMPARE(ListLines(frame->lvTables, 1), QStringList());
+    frame->SetSelection(QStringLiteral("DEMO"), QStringLiteral("CL_ORDERS"), 0, QString());
+    QCOMPARE(ListLines(frame->lvTables, 1), QStringList({"CL_LINES"}));
 }
 
 void tst_BrowserClusters::drop_asks_and_takes_the_tables_along()

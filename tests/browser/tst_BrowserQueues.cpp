@@ -216,6 +216,13 @@ void tst_BrowserQueues::new_queue_is_made_through_its_dialog()
     f.OnDialog = [](QDialog *Dialog) { Dialog->reject(); };
     frame->acNewQueue->trigger();
     QCOMPARE(refreshed, 1);
+    // The dialog started the new queue; the browser's drop stops it first and drops it.
+    QCOMPARE(f.Value("select trim(enqueue_enabled) || trim(dequeue_enabled) from user_queues where name = 'QB_NEW'"),
+             QString("YESYES"));
+    frame->SetSelection("DEMO", "QB_NEW", TfreBrowserQueues::qnQueue, QString());
+    frame->acDrop->trigger();
+    QCOMPARE(f.QueueCount("QB_NEW"), QString("0"));
+    QCOMPARE(refreshed, 2);
 }
 
 BRENVO_TEST(tst_BrowserQueues)

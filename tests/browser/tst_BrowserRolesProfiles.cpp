@@ -163,8 +163,9 @@ void tst_BrowserRolesProfiles::role_grants_open_the_user_dialogs()
     QVERIFY(TUserBrowserFixture::Rows(frame->lvPrivileges).contains("CREATE SEQUENCE|NO|"));
     frame->acGrantRight->trigger();
     frame->acGrantRole->trigger();
-    QCOMPARE(f.Shown, (QStringList{"Grant privileges to user RB_ROLE", "Grant rights on object",
-                                   "Grant role to user RB_ROLE"}));
+    // the grantee is a role, and the titles say so
+    QCOMPARE(f.Shown, (QStringList{"Grant privileges to role RB_ROLE", "Grant rights on object",
+                                   "Grant role to role RB_ROLE"}));
     QCOMPARE(rightsRole, QString("RB_ROLE"));
 }
 
@@ -265,6 +266,10 @@ void tst_BrowserRolesProfiles::profile_pages_and_limit_change()
         auto *box = qobject_cast<QInputDialog *>(Dialog);
         QVERIFY(box);
         QCOMPARE(box->labelText(), "Limit " + resource);
+        // wide enough for its title and a long value
+        QVERIFY2(box->width() >= box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100 &&
+                     box->findChild<QLineEdit *>()->width() >= box->fontMetrics().horizontalAdvance(QString(30, u'M')),
+                 qPrintable(QString::number(box->width())));
         prefilled = box->textValue();
         box->setTextValue(typed);
         box->accept();

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -344,6 +345,20 @@ void tst_BrowserTableSpaces::list_and_pages_of_a_tablespace()
         "and d.file_name = '/d/m1.dbf'"));
     QCOMPARE(frame->sgFiles->item(0, TfreBrowserTableSpaces::fcFree)->text(),
              QString::number(free.toDouble() / 1048576, 'f', 1) + QLatin1Char('M'));
+    // No heading and no value is cut: each column is as wide as both need.
+    for (int c = 0; c < frame->sgFiles->columnCount(); ++c) {
+        if (c == TfreBrowserTableSpaces::fcGraph) {
+            continue;
+        }
+        const QString heading = frame->sgFiles->horizontalHeaderItem(c)->text();
+        QVERIFY2(frame->sgFiles->columnWidth(c) >= frame->sgFiles->horizontalHeader()->sectionSizeHint(c),
+                 qPrintable(heading));
+        for (int r = 0; r < frame->sgFiles->rowCount(); ++r) {
+            const QString value = frame->sgFiles->item(r, c)->text();
+            QVERIFY2(frame->sgFiles->columnWidth(c) > frame->sgFiles->fontMetrics().horizontalAdvance(value),
+                     qPrintable(heading + ": " + value));
+        }
+    }
 
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpQuotas);
     QStringList quotas = ListLines(frame->lvQuotas, 4);
@@ -441,9 +456,9 @@ void tst_BrowserTableSpaces::file_actions_follow_the_files_page_and_row()
     QVERIFY(frame->acNewDatafile->isEnabled());
     frame->pcMain->setCurrentIndex(TfreBrowserTableSpaces::tpMap);
     QVERIFY(!frame->acAlterDatafile->isEnabled());
-    // An empty row: the grid of a tablespace without a selection.
+    // No row at all, not an empty one: the grid of a tablespace without a selection.
     auto empty = f.Frame(QString(), TfreBrowserTableSpaces::tpFiles);
-    QCOMPARE(GridRows(empty->sgFiles), QStringList{"||||||||"});
+    QCOMPARE(GridRows(empty->sgFiles), QStringList());
     empty->sgFiles->setCurrentCell(0, 0);
     QVERIFY(!empty->acAlterDatafile->isEnabled());
     QVERIFY(!empty->acNewDatafile->isEnabled());
@@ -550,6 +565,11 @@ void tst_BrowserTableSpaces::rename_needs_10_1()
     TResultsFixture::OnModal([&](QDialog *Dialog) {
         if (auto *box = qobject_cast<QInputDialog *>(Dialog)) {
             asked << box->windowTitle() + QLatin1Char('/') + box->labelText() + QLatin1Char('/') + box->textValue();
+            // wide enough for its title and a long name
+            if (box->width() < box->fontMetrics().horizontalAdvance(box->windowTitle()) + 100 ||
+                box->findChild<QLineEdit *>()->width() < box->fontMetrics().horizontalAdvance(QString(30, u'M'))) {
+                errors << QStringLiteral("box %1 px wide").arg(box->width());
+            }
             box->setTextValue(QStringLiteral("\"Ts New\""));
             box->accept();
         } else if (auto *message = qobject_cast<QMessageBox *>(Dialog)) {

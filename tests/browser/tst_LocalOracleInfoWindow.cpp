@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -395,6 +396,13 @@ void tst_LocalOracleInfoWindow::without_files_no_tab_and_no_editing()
     TOraHomes::Instance().Discover(TOraHomeSources{});
     TfrePanelLocalOracleInfo w(nullptr, nullptr);
     QCOMPARE(w.pclMain->count(), 0);
+    // the window says nothing was found and what to set
+    auto *nothing = w.findChild<QLabel *>(QStringLiteral("lblNothingFound"));
+    QVERIFY(nothing);
+    w.show();
+    QVERIFY(nothing->isVisible());
+    QVERIFY(nothing->text().contains(QStringLiteral("TNS_ADMIN")));
+    QVERIFY(nothing->text().contains(QStringLiteral("ORACLE_HOME")));
     for (QAction *a : {w.acSave, w.acSaveAs, w.acSaveAll, w.acUndo, w.acCut, w.acFind, w.acGotoLine,
                        w.acSelectAll, w.acCopyFileName}) {
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));

@@ -565,15 +565,14 @@ void tst_LogMinerWindow::build_writes_the_dictionary_where_a_directory_object_al
     }
     QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
     QVERIFY(QFileInfo(file).size() > 0);
-    // Mining with the dictionary built names the table; the folder as typed, the file in it.
-    if (folder.startsWith(QLatin1Char('%'))) {
-        for (const QString &log : UsedLogs(f)) {
-            w.Add(log);
-        }
-        m.btnStart->click();
-        QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
-        QCOMPARE(Inserts(w.Redo(), QStringLiteral("\"LM_W\"")).size(), 3);
+    // Mining with the dictionary built names the table; the folder as typed (or the directory
+    // object's folder), the file in it.
+    for (const QString &log : UsedLogs(f)) {
+        w.Add(log);
     }
+    m.btnStart->click();
+    QVERIFY2(w.Messages.isEmpty(), qPrintable(w.Messages.join(u'\n')));
+    QCOMPARE(Inserts(w.Redo(), QStringLiteral("\"LM_W\"")).size(), 3);
 }
 
 BRENVO_TEST(tst_LogMinerWindow)

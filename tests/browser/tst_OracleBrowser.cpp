@@ -2,7 +2,14 @@
 
 #include "BrowserTestFrames.h"
 
+#include "browser/BrowserIndexTypes.h"
+#include "browser/BrowserJava.h"
+#include "browser/BrowserJobs.h"
 #include "browser/BrowserPageControl.h"
+#include "browser/BrowserRolesProfiles.h"
+#include "browser/BrowserTableSpaces.h"
+#include "browser/BrowserUsers.h"
+#include "browser/SchedulerBrowser.h"
 #include "browser/InfoBrowser.h"
 #include "engine/Engine.h"
 
@@ -14,6 +21,10 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
+
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -66,7 +77,42 @@ private slots:
     void multi_line_tabs_wrap();
     void sub_browser_keeps_what_it_shows();
     void info_browsers_load_the_selection();
+    void dba_browser_toolbars_show_images_data();
+    void dba_browser_toolbars_show_images();
 };
+
+using TFrameMaker = std::function<QWidget *()>;
+Q_DECLARE_METATYPE(TFrameMaker)
+
+void tst_OracleBrowser::dba_browser_toolbars_show_images_data()
+{
+    QTest::addColumn<TFrameMaker>("make");
+    QTest::newRow("tablespaces") << TFrameMaker([] { return new TfreBrowserTableSpaces(); });
+    QTest::newRow("users") << TFrameMaker([] { return new TfreBrowserUsers(); });
+    QTest::newRow("roles") << TFrameMaker([] { return new TfreBrowserRoles(); });
+    QTest::newRow("profiles") << TFrameMaker([] { return new TfreBrowserProfiles(); });
+    QTest::newRow("rollback segments") << TFrameMaker([] { return new TfreBrowserRollbackSegments(); });
+    QTest::newRow("scheduler") << TFrameMaker([] { return new TfreBrowserScheduler(); });
+    QTest::newRow("jobs") << TFrameMaker([] { return new TfreBrowserJobs(); });
+    QTest::newRow("index types") << TFrameMaker([] { return new TfreBrowserIndexTypes(); });
+    QTest::newRow("java") << TFrameMaker([] { return new TfreBrowserJava(); });
+}
+
+// Every button of these frames' toolbars shows a picture, not its caption alone.
+void tst_OracleBrowser::dba_browser_toolbars_show_images()
+{
+    QFETCH(TFrameMaker, make);
+    std::unique_ptr<QWidget> frame(make());
+    QStringList bare;
+    for (QToolBar *bar : frame->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (!action->isSeparator() && !qobject_cast<QWidgetAction *>(action) && action->icon().isNull()) {
+                bare << action->objectName();
+            }
+        }
+    }
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(u',')));
+}
 
 void tst_OracleBrowser::pages_load_once_per_selection()
 {

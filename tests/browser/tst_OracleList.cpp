@@ -96,6 +96,7 @@ private slots:
     void children_load_once_on_first_expansion();
     void f5_reselects_and_loads_the_ancestors_children();
     void a_dropped_object_leaves_no_selection();
+    void a_refill_after_a_create_keeps_the_open_nodes_open();
     void quick_search_beeps_keeps_and_resets();
     void copy_and_double_click();
     void long_captions_are_cut_and_node_data_round_trips();
@@ -231,6 +232,21 @@ void tst_OracleList::f5_reselects_and_loads_the_ancestors_children()
     QCOMPARE(f.Frame.Selected().Caption, QStringLiteral("ENAME"));
     // The frame was cleared and then given the reselected node.
     QCOMPARE(f.Frame.Log.mid(f.Frame.Log.size() - 2), (QStringList{"Load 0 ", "Load 0 ENAME"}));
+}
+
+// A create refills the list keeping the selection: the nodes the user had opened stay open.
+void tst_OracleList::a_refill_after_a_create_keeps_the_open_nodes_open()
+{
+    TListFixture f;
+    f.Tree()->expand(f.Find("EMP"));
+    f.Tree()->expand(f.Find("EMPLOYEES"));
+    f.Tree()->setCurrentIndex(f.Find("DEPT"));
+    const QStringList before = f.Visible();
+    QVERIFY(before.contains(QStringLiteral(" ENAME")));
+    f.Db.Exec("create table a_new (n number)");
+    f.Frame.RefreshList(true);
+    QCOMPARE(f.Visible(), QStringList{"A_NEW"} + before);
+    QCOMPARE(f.Current(), QStringLiteral("DEPT"));
 }
 
 void tst_OracleList::a_dropped_object_leaves_no_selection()

@@ -164,10 +164,12 @@ private slots:
                                                 {"cbxFrequency", "WEEKLY"},
                                                 {"speInterval", "0"},
                                                 {"edtByDay", "SAT"},
+                                                {"speDuration", "90"},
                                                 {"cbxPriority", "HIGH"}}
                                 << "select owner || '|' || window_name || '|' || repeat_interval || '|' || "
-                                   "window_priority from dba_scheduler_windows where window_name like 'Weekend%'"
-                                << "SYS|Weekend's|FREQ=WEEKLY;BYDAY=SAT|HIGH";
+                                   "window_priority || '|' || (extract(hour from duration) * 60 + extract(minute from duration)) "
+                                   "from dba_scheduler_windows where window_name like 'Weekend%'"
+                                << "SYS|Weekend's|FREQ=WEEKLY;BYDAY=SAT|HIGH|90";
         QTest::newRow("window group") << Maker<TfrmToolCreateNewSchedulerWindowGroup>()
                                       << TFieldValues{{"edtName", "both"},
                                                       {"mmoComments", "x"},
@@ -199,6 +201,42 @@ private slots:
         QVERIFY2(RunOk(*dialog), qPrintable(answers.Texts.join('\n') + dialog->mmoOutput->toPlainText()));
         QCOMPARE(f.Value(query, f.System), expected);
         QCOMPARE(answers.Texts, QStringList());
+    }
+
+    // What the job dialog always writes is on its General page, and the job made has it.
+    void fixed_values_are_shown_and_made()
+    {
+        TSchedulerFixture f;
+        TMessageAnswers answers;
+        TfrmToolCreateNewSchedulerJob dialog(nullptr, f.System, QStringLiteral("DEMO"), QString());
+        const auto shown = [&dialog](const char *Name) {
+            auto *label = dialog.tsGeneral->findChild<QLabel *>(QLatin1String(Name));
+            return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(Name));
+        };
+        QVERIFY(shown("lblStartDate").contains(QStringLiteral("systimestamp + (1/24)")));
+        QCOMPARE(shown("lblEndDate"), QString("none"));
+        QVERIFY(Fill(dialog, TFieldValues{{"edtName", "fixed_job"}, {"bsrWhat", "begin null; end;"}}));
+        QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join('\n') + dialog.mmoOutput->toPlainText()));
+        QCOMPARE(f.Value(QStringLiteral("select job_type || '|' || repeat_interval || '|' || job_class || '|' || enabled || '|' || "
+                                        "auto_drop || '|' || nvl2(end_date, 'end', 'no end') || '|' || "
+                                        "case when start_date > systimestamp + (50/1440) then 'later' end "
+                                        "from dba_scheduler_jobs where job_name = 'FIXED_JOB'"),
+                         f.System),
+                 QStringList({shown("lblJobType"), shown("lblRepeatInterval"), shown("lblJobClass"), "TRUE", "TRUE",
+                              "no end", "later"})
+                     .join(u'|'));
+        for (const auto &[maker, labels] :
+             std::initializer_list<std::pair<TDialogMaker, QStringList>>{
+                 {Maker<TfrmToolCreateNewSchedulerSchedule>(), {"lblStartDate", "lblEndDate"}},
+                 {Maker<TfrmToolCreateNewSchedulerWindow>(), {"lblResourcePlan", "lblStartDate", "lblEndDate"}},
+                 {Maker<TfrmToolCreateNewSchedulerJobClass>(), {"lblLoggingLevel"}},
+                 {Maker<TfrmToolCreateNewSchedulerProgram>(), {"lblNumberOfArguments", "lblEnabled"}}}) {
+            auto other = maker(f.System, QStringLiteral("DEMO"));
+            for (const QString &name : labels) {
+                auto *label = other->tsGeneral->findChild<QLabel *>(name);
+                QVERIFY2(label && !label->text().isEmpty(), qPrintable(other->windowTitle() + ": " + name));
+            }
+        }
     }
 
     void window_dialogs_list_the_windows_and_the_group()

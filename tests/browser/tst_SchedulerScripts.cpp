@@ -94,7 +94,7 @@ private slots:
             << TBuild([] { return SchedulerWindowScript({"\"O'Night\"", "FREQ=WEEKLY;BYDAY=SAT", "HIGH", "w"}); })
             << "begin\n  dbms_scheduler.create_window(\n     window_name => 'SYS.\"O''Night\"'\n"
                "    ,resource_plan => null\n    ,start_date => systimestamp + (1/24)\n"
-               "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => null\n"
+               "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => numtodsinterval(60, 'minute')\n"
                "    ,window_priority => 'HIGH'\n    ,comments => 'w'" + Tail;
         QTest::newRow("window group with two windows")
             << TBuild([] { return SchedulerWindowGroupScript({"wg", "a\nb", {"WIN_A", "It's"}}); })

@@ -316,6 +316,11 @@ void tst_SchemaBrowserWindow::the_title_names_the_object_clicked()
     QTest::keyClick(f.Tree(), Qt::Key_Up);
     QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables: ") + f.Current()),
              qPrintable(title.text()));
+    // The object shown is dropped: after the refill the title names no object.
+    click(QStringLiteral("BONUS"));
+    f.Db.Exec(QStringLiteral("drop table bonus"));
+    f.Frame()->RefreshList(true);
+    QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables")), qPrintable(title.text()));
 }
 
 void tst_SchemaBrowserWindow::schema_list_loads_on_first_drop_down_and_a_change_refills()
@@ -370,6 +375,14 @@ void tst_SchemaBrowserWindow::object_line_shows_the_times_of_an_existing_object(
     const QDateTime created =
         QDateTime::fromString(w->lblCreated->text(), QStringLiteral("MM/dd/yyyy, hh:mm:ss"));
     QVERIFY(qAbs(created.secsTo(QDateTime::currentDateTime())) < 600);
+    // Another kind shown: the times of the table do not stay behind.
+    f.Tree()->setFocus();
+    QTest::keyClick(f.Tree(), Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(w->ShownTabName(), QStringLiteral("Views"));
+    QCOMPARE(w->lblCreated->text(), QString());
+    QTest::keyClick(f.Tree(), Qt::Key_Up, Qt::ControlModifier);
+    f.Tree()->setCurrentIndex(f.Find(QStringLiteral("EMP")));
+    QVERIFY(format.match(w->lblCreated->text()).hasMatch());
     // A table dropped behind the list's back has no times.
     f.Db.Exec(QStringLiteral("drop table bonus"));
     f.Tree()->setCurrentIndex(f.Find(QStringLiteral("BONUS")));

@@ -79,6 +79,7 @@ class tst_SessionManagerWindow : public QObject
 private slots:
     void sessions_show_the_own_row_yellow_and_filter_by_user();
     void kill_and_disconnect_are_off_on_the_own_row_and_other_pages();
+    void a_click_selects_the_session_and_a_refresh_keeps_it();
     void kill_and_disconnect_end_another_session_data();
     void kill_and_disconnect_end_another_session();
     void detail_pages_show_the_selected_session();
@@ -164,9 +165,12 @@ void tst_SessionManagerWindow::kill_and_disconnect_are_off_on_the_own_row_and_ot
     s.acKillSession->trigger();
     const QString sid = s.SelectedSession()->SID;
     const QString serial = s.SelectedSession()->Serial;
-    QCOMPARE(asked.trimmed(), QStringLiteral("Are you sure you want to attempt this session to be killed?|"
-                                   "ALTER SYSTEM KILL SESSION '%1, %2' IMMEDIATE")
-                        .arg(sid, serial));
+    // the question names the session it will kill
+    const auto demo = s.SelectedSession();
+    QCOMPARE(asked.trimmed(), QStringLiteral("Are you sure you want to attempt this session to be killed?\n\n"
+                                             "SID %1, serial# %2: DB user DEMO, OS user %3, machine %4, program %5|"
+                                             "ALTER SYSTEM KILL SESSION '%1, %2' IMMEDIATE")
+                                  .arg(sid, serial, demo->OSUser, demo->Machine, demo->DBProgram));
     QVERIFY(log.Lines.isEmpty());
     TDialogManager::SetModalHook({});
 
@@ -174,6 +178,76 @@ void tst_SessionManagerWindow::kill_and_disconnect_are_off_on_the_own_row_and_ot
     QVERIFY(!s.acKillSession->isEnabled());
     QVERIFY(!s.acDisconnectSession->isEnabled());
     QVERIFY(!s.acTraceOff->isEnabled());
+}
+
+// A mouse click selects the session under it (Info page, Kill enabled); the rows are rebuilt by
+// a refresh that brings a new session, a sort and a filter: the same session (SID and serial#)
+// stays selected; once it is gone nothing is, and Kill is off.
+void tst_SessionManagerWindow::a_click_selects_the_session_and_a_refresh_keeps_it()
+{
+    TMonitorFixture f;
+    const QString demoSid = f.Value(QStringLiteral("select sys_context('userenv', 'sid') from dual"));
+    TSessionWindow w(f);
+    TfrePanelSessionManager &s = w.Window;
+    QTreeView *list = w.List("lvSessions");
+    QAbstractItemModel *model = list->model();
+    const auto rowOf = [&](const QString &Sid) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (static_cast<TSessionListModel *>(model)->Session(r)->SID == Sid) {
+                return r;
+            }
+        }
+        return -1;
+    };
+    const auto click = [&](int Row) {
+        const QRect rect = list->visualRect(model->index(Row, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    click(FindRow(model, 1, QStringLiteral("SYSTEM")));
+    QVERIFY(!s.acKillSession->isEnabled());
+    const int demo = rowOf(demoSid);
+    QVERIFY(demo >= 0);
+    click(demo);
+    QVERIFY(s.SelectedSession());
+    QCOMPARE(s.SelectedSession()->SID, demoSid);
+    QCOMPARE(w.Label("lblSID"), demoSid);
+    QCOMPARE(w.Label("lblDBUser"), QStringLiteral("DEMO"));
+    QVERIFY(s.acKillSession->isEnabled());
+    QVERIFY(s.acDisconnectSession->isEnabled());
+    QVERIFY(s.acTraceOn->isEnabled());
+    const QString serial = s.SelectedSession()->Serial;
+
+    const auto selectedSid = [&] {
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        return rows.size() == 1 ? static_cast<TSessionListModel *>(model)->Session(rows[0].row())->SID
+                                : QString();
+    };
+    // new sessions, then the rows sorted by SID the other way round
+    f.Login();
+    f.Login();
+    s.acRefresh->trigger();
+    QCOMPARE(selectedSid(), demoSid);
+    QCOMPARE(list->currentIndex().row(), rowOf(demoSid));
+    list->sortByColumn(1, Qt::DescendingOrder);
+    s.acRefresh->trigger();
+    QCOMPARE(ColumnTexts(model, 1).first(), QStringLiteral("SYSTEM"));
+    QCOMPARE(selectedSid(), demoSid);
+    QCOMPARE(s.SelectedSession()->Serial, serial);
+    auto *filter = s.findChild<QLineEdit *>(QStringLiteral("edtFilter"));
+    filter->setText(QStringLiteral("DEM"));
+    QCOMPARE(selectedSid(), demoSid);
+    filter->clear();
+    QCOMPARE(selectedSid(), demoSid);
+    QVERIFY(s.acKillSession->isEnabled());
+
+    // the session ends: after the refresh no session is selected and Kill is off
+    f.Exec(QStringLiteral("alter system kill session '%1,%2' immediate").arg(demoSid, serial), f.System);
+    QVERIFY_THROWS_EXCEPTION(EBrenvoOracleError, f.Exec(QStringLiteral("select 1 from dual")));
+    s.acRefresh->trigger();
+    QCOMPARE(rowOf(demoSid), -1);
+    QVERIFY(!s.SelectedSession());
+    QVERIFY(!s.acKillSession->isEnabled());
+    QVERIFY(!s.acDisconnectSession->isEnabled());
 }
 
 void tst_SessionManagerWindow::kill_and_disconnect_end_another_session_data()
@@ -239,7 +313,8 @@ void tst_SessionManagerWindow::kill_and_disconnect_end_another_session()
     });
     (kill ? s.acKillSession : s.acDisconnectSession)->trigger();
     TDialogManager::SetModalHook({});
-    QCOMPARE(asked.trimmed(), question);
+    QVERIFY2(asked.trimmed().startsWith(question + QStringLiteral("\n\nSID %1, serial# ").arg(holderSid)),
+             qPrintable(asked));
     // the holder's transaction is gone: the waiter's update goes through
     QTRY_VERIFY_WITH_TIMEOUT(finished, 10000);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -576,8 +651,9 @@ void tst_SessionManagerWindow::list_paints_while_a_refresh_waits()
     QVERIFY(waited);
     QCOMPARE(during, before);
     QCOMPARE(model->rowCount(), before.size() + 1);
-    // The refresh dropped the selection with the old rows.
-    QVERIFY(!s.SelectedSession());
+    // The new rows keep the session selected before.
+    QVERIFY(s.SelectedSession());
+    QCOMPARE(s.SelectedSession()->DBUser, QStringLiteral("DEMO"));
     QTRY_VERIFY(background);
     f.Manager->RollbackTransaction(f.System);
 }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -404,6 +405,12 @@ void tst_StorageDialogs::create_tablespace()
     AddRow(dialog, {QStringLiteral("/d/n'2.dbf"), 512, QStringLiteral("K"), true, false});
     QCOMPARE(RowTexts(dialog.lvFiles),
              QStringLiteral("/d/n1.dbf|10M| |ON\n/d/n'2.dbf|512K|Y|OFF"));
+    // the last heading shows whole in the dialog as it opens
+    dialog.show();
+    QVERIFY(dialog.lvFiles->header()->sectionViewportPosition(3) + dialog.lvFiles->header()->sectionSize(3) <=
+            dialog.lvFiles->viewport()->width());
+    QVERIFY(dialog.lvFiles->header()->sectionSize(3) >= dialog.lvFiles->header()->sectionSizeHint(3));
+    dialog.hide();
     QCOMPARE(ScriptText(dialog), script);
     TMessageAnswers run;
     QVERIFY2(RunOk(dialog), qPrintable(run.Texts.join('\n') + dialog.mmoOutput->toPlainText()));

@@ -342,6 +342,14 @@ void tst_TableSubBrowsers::indexes_list_one_line_per_index_with_its_owner()
     QCOMPARE(lines, QStringList({"TB_CHILD_IX|NONUNIQUE|PA, PB, DEPT|DEMO",
                                  "TB_CHILD_OIX|NONUNIQUE|NOTE|TB_USER",
                                  "TB_CHILD_UK|UNIQUE|ID|DEMO"}));
+    // "NONUNIQUE" and the columns are not cut
+    for (int c = 0; c < sbr->lvIndexes->columnCount(); ++c) {
+        for (int r = 0; r < sbr->lvIndexes->topLevelItemCount(); ++r) {
+            const QString value = sbr->lvIndexes->topLevelItem(r)->text(c);
+            QVERIFY2(sbr->lvIndexes->columnWidth(c) > sbr->lvIndexes->fontMetrics().horizontalAdvance(value),
+                     qPrintable(value));
+        }
+    }
     QVERIFY(!sbr->acnDropIndex->isEnabled());
     QVERIFY(sbr->acnIndexOpenAllInSQL->isEnabled());
     // The selected index's DDL, also another schema's.

@@ -102,6 +102,8 @@ private slots:
     void grant_data() { TableRows(); }
     void grant();
     void grant_to_a_role_of_an_ordinary_user();
+    void grant_offers_each_kinds_own_rights_data();
+    void grant_offers_each_kinds_own_rights();
     void drop_objects_each_with_its_kind();
     void recompile_makes_invalid_objects_valid();
     void synonyms_resolve_data() { TableRows(); }
@@ -439,6 +441,87 @@ void tst_ToolDialogRuns::grant_to_a_role_of_an_ordinary_user()
     QCOMPARE(f.Value(QStringLiteral("select count(*) from dba_tab_privs where grantee = 'DLG_INNER' "
                                     "and table_name = 'DLG_T' and privilege = 'SELECT'"), system),
              QString("1"));
+}
+
+void tst_ToolDialogRuns::grant_offers_each_kinds_own_rights_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("ticked"); // when the kind is chosen
+    QTest::addColumn<QStringList>("tick");
+    QTest::newRow("directory") << "SYS" << "create directory hr_dir as '/tmp'" << "DIRECTORY" << "HR_DIR"
+                               << QStringList{"EXECUTE", "READ", "WRITE"} << QStringList{"READ"}
+                               << QStringList{"READ", "WRITE"};
+    QTest::newRow("sequence") << "DEMO" << "create sequence demo.g_seq" << "SEQUENCE" << "G_SEQ"
+                              << QStringList{"SELECT", "ALTER"} << QStringList{"SELECT"}
+                              << QStringList{"ALTER", "SELECT"};
+    QTest::newRow("procedure") << "DEMO" << "create procedure demo.g_proc is begin null; end;" << "PROCEDURE"
+                               << "G_PROC" << QStringList{"EXECUTE"} << QStringList{"EXECUTE"}
+                               << QStringList{"EXECUTE"};
+}
+
+// The dialog offers the chosen kind's own privileges only, ticks the first of them, lists only
+// kinds that can be granted, and its grant goes through.
+void tst_ToolDialogRuns::grant_offers_each_kinds_own_rights()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, create);
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, ticked);
+    QFETCH(QStringList, tick);
+    TToolFixture f;
+    const TConnID system = f.Manager->CreateConnection(QStringLiteral("system"),
+                                                       QStringLiteral("manager"), f.DatabasePath());
+    for (const QString &sql : {create, QStringLiteral("create role hr_reader"),
+                               QStringLiteral("create table demo.g_t (id number primary key)"),
+                               QStringLiteral("create cluster demo.g_clu (id number)")}) {
+        f.Exec(sql, system);
+    }
+    TMessageAnswers answers;
+    TfrmToolGrantRightsOnObject dialog(nullptr, system, owner, name);
+    dialog.SetObjectType(kind);
+    QCOMPARE(dialog.cbxType->currentText(), kind);
+    QCOMPARE(dialog.cbxObjectName->currentText(), name);
+    QStringList shown;
+    QStringList checked;
+    for (QCheckBox *right : dialog.Rights) {
+        if (!right->isHidden()) {
+            shown << right->text();
+        }
+        if (right->isChecked()) {
+            checked << right->text();
+        }
+    }
+    QCOMPARE(shown, offered);
+    QCOMPARE(checked, ticked);
+    // kinds nobody can grant are not offered
+    dialog.cbxOwner->setCurrentText(QStringLiteral("DEMO"));
+    QStringList kinds;
+    for (int i = 0; i < dialog.cbxType->count(); ++i) {
+        kinds << dialog.cbxType->itemText(i);
+    }
+    QVERIFY2(kinds.contains(QStringLiteral("TABLE")), qPrintable(kinds.join(u',')));
+    for (const char *refused : {"INDEX", "CLUSTER"}) {
+        QVERIFY2(!kinds.contains(QLatin1String(refused)), qPrintable(kinds.join(u',')));
+    }
+    dialog.cbxOwner->setCurrentText(owner);
+    dialog.cbxType->setCurrentText(kind);
+    dialog.cbxObjectName->setCurrentText(name);
+    for (QCheckBox *right : dialog.Rights) {
+        right->setChecked(tick.contains(right->text()));
+    }
+    dialog.SetRole(QStringLiteral("HR_READER"));
+    QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join('\n')));
+    QCOMPARE(f.Value(QStringLiteral("select listagg(privilege, ',') within group (order by privilege) "
+                                    "from dba_tab_privs where grantee = 'HR_READER' and table_name = '%1'")
+                         .arg(name),
+                     system),
+             tick.join(u','));
 }
 
 void tst_ToolDialogRuns::drop_objects_each_with_its_kind()

@@ -92,6 +92,7 @@ class tst_UserDialogs : public QObject
 private slots:
     void initTestCase() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
     void new_user_opening_lists();
+    void new_user_proposes_the_database_default_tablespaces();
     void new_user_script_data();
     void new_user_script();
     void new_user_runs_and_logs_in();
@@ -121,6 +122,31 @@ void tst_UserDialogs::new_user_opening_lists()
     QVERIFY(!dialog.lbxPrivileges->findItems("CREATE SESSION", Qt::MatchExactly).isEmpty());
     QCOMPARE(dialog.pcMain->tabText(1), QString("Privileges"));
     QCOMPARE(dialog.pcMain->tabText(2), QString("Roles"));
+    QVERIFY(UnansweredMessages().isEmpty());
+}
+
+// The tablespaces proposed are the database's defaults, not the first of each list: the new
+// user can then create tables in its tablespace as the database would have let it.
+void tst_UserDialogs::new_user_proposes_the_database_default_tablespaces()
+{
+    TUserDialogFixture f;
+    for (const char *sql : {"create tablespace aaa_data datafile 'aaa_data.dbf' size 1m",
+                            "create temporary tablespace aaa_temp tempfile 'aaa_temp.dbf' size 1m"}) {
+        f.Exec(QString::fromLatin1(sql), f.Sys);
+    }
+    {
+        TfrmToolNewUser dialog(nullptr, f.Sys, QStringLiteral("SYSTEM"), QString());
+        QCOMPARE(dialog.cbxDefaultTablespace->itemText(0), QString("AAA_DATA"));
+        QCOMPARE(dialog.cbxDefaultTablespace->currentText(), QString("USERS"));
+        QCOMPARE(dialog.cbxTemporaryTablespace->currentText(), QString("TEMP"));
+    }
+    for (const char *sql : {"create tablespace app_data datafile 'app_data.dbf' size 1m",
+                            "alter database default tablespace app_data"}) {
+        f.Exec(QString::fromLatin1(sql), f.Sys);
+    }
+    TfrmToolNewUser dialog(nullptr, f.Sys, QStringLiteral("SYSTEM"), QString());
+    QCOMPARE(dialog.cbxDefaultTablespace->currentText(), QString("APP_DATA"));
+    QCOMPARE(dialog.cbxTemporaryTablespace->currentText(), QString("TEMP"));
     QVERIFY(UnansweredMessages().isEmpty());
 }
 

@@ -60,6 +60,41 @@ private slots:
         QCOMPARE(oci::DecodeNumber(reinterpret_cast<const oci::ub1 *>(vnu.constData())), text);
     }
 
+    // Decimal text into Oracle's NUMBER bytes without a double on the way.
+    void decimal_text_encodes_exactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("number");
+        QTest::newRow("zero") << "0" << QByteArray::fromHex("80");
+        QTest::newRow("one") << "1" << QByteArray::fromHex("c102");
+        QTest::newRow("minus one") << "-1" << QByteArray::fromHex("3e6466");
+        QTest::newRow("123.45") << "123.45" << QByteArray::fromHex("c202182e");
+        QTest::newRow("hundred, written with zeros") << "0100.00" << QByteArray::fromHex("c202");
+        QTest::newRow("minus hundred") << "-100" << QByteArray::fromHex("3d6466");
+        QTest::newRow("0.01") << "0.01" << QByteArray::fromHex("c002");
+        QTest::newRow("-0.5") << "-.5" << QByteArray::fromHex("3f3366");
+        QTest::newRow("exponent") << "1e20" << QByteArray::fromHex("cb02");
+        QTest::newRow("small exponent") << "5E-3" << QByteArray::fromHex("bf33");
+    }
+
+    void decimal_text_encodes_exactly()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, number);
+        const QByteArray vnu = oci::EncodeNumber(text);
+        QCOMPARE(vnu.size(), 22);
+        QCOMPARE(vnu.mid(1, uchar(vnu.at(0))).toHex(), number.toHex());
+        QCOMPARE(oci::DecodeNumber(reinterpret_cast<const oci::ub1 *>(vnu.constData())),
+                 oci::DecodeNumber(reinterpret_cast<const oci::ub1 *>((QByteArray(1, char(number.size())) + number).constData())));
+    }
+
+    void text_that_is_no_number_is_not_encoded()
+    {
+        QVERIFY(oci::EncodeNumber(QStringLiteral("12a")).isEmpty());
+        QVERIFY(oci::EncodeNumber(QString()).isEmpty());
+        QVERIFY(oci::EncodeNumber(QString(41, u'9')).isEmpty());  // more digits than NUMBER keeps
+    }
+
     void dates_round_trip_through_the_seven_byte_form()
     {
         oci::ub1 dat[7];

@@ -8,21 +8,28 @@
 #include "dac/OraSQL.h"
 #include "dac/OraSession.h"
 
+#include "engine/Engine.h"
+
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 // Runs against a real Oracle server through an installed client when BRENVO_OCI_TEST names one
 // as "user/password@connect-string"; the client home is BRENVO_OCI_HOME, else ORACLE_HOME, else
-// the first client home found. Skipped otherwise.
+// the first client home found. On the OCI road of the tests (BRENVO_TEST_OCI_HOME names the
+// stand-in client library) it runs against a database of its own through that library. Skipped
+// otherwise.
 class tst_OciLive : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TOraSession> FSession;
+    std::unique_ptr<QTemporaryDir> FStandInDir;
+    QString FSpec;
 
     void Login(TOraSession &session)
     {
-        const QString spec = qEnvironmentVariable("BRENVO_OCI_TEST");
+        const QString spec = FSpec;
         const qsizetype at = spec.lastIndexOf(u'@');
         const QString login = spec.left(at);
         session.SetUsername(login.section(u'/', 0, 0));
@@ -39,7 +46,15 @@ class tst_OciLive : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString spec = qEnvironmentVariable("BRENVO_OCI_TEST");
+        FSpec = qEnvironmentVariable("BRENVO_OCI_TEST");
+        if (FSpec.isEmpty() && !qEnvironmentVariableIsEmpty("BRENVO_TEST_OCI_HOME")) {
+            // The engine makes the database and lets it go: the client opens it.
+            FStandInDir = std::make_unique<QTemporaryDir>();
+            const QString path = FStandInDir->filePath(QStringLiteral("live.db"));
+            engine::TDatabase::OpenFile(path).reset();
+            FSpec = QStringLiteral("demo/demo@") + path;
+        }
+        const QString spec = FSpec;
         if (spec.isEmpty() || !spec.contains(u'@')) {
             QSKIP("set BRENVO_OCI_TEST=user/password@host:port/service to run against a server");
         }
@@ -108,8 +123,10 @@ private slots:
     void lobs_and_xml_read_on_demand_by_locator()
     {
         FSession->ExecSQL("create table brenvo_oci_lob (id number primary key, c clob, b blob, x xmltype)");
-        FSession->ExecSQL("insert into brenvo_oci_lob values (1, to_clob(rpad('y', 40000, 'y')), "
-                          "hextoraw('00ff10'), xmltype('<a>1</a>'))");
+        // 40,000 characters: more than one VARCHAR2 holds, so built up in a CLOB.
+        FSession->ExecSQL("declare c clob := to_clob('y'); begin for i in 1 .. 10 loop "
+                          "c := c || rpad('y', case i when 1 then 3999 else 4000 end, 'y'); end loop; "
+                          "insert into brenvo_oci_lob values (1, c, hextoraw('00ff10'), xmltype('<a>1</a>')); end;");
         FSession->ExecSQL("insert into brenvo_oci_lob (id) values (2)");
         FSession->Commit();
         for (const bool cache : {true, false}) {

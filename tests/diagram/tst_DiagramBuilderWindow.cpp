@@ -8,11 +8,16 @@
 #include "diagram/DiagramModel.h"
 #include "diagram/DiagramPrintDialog.h"
 #include "diagram/DiagramSqlBuilder.h"
+#include "workspace/ModuleTaskbar.h"
+#include "workspace/Navigator.h"
 
 #include <QMimeData>
+#include <QRect>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <numeric>
 
 namespace
 {
@@ -123,7 +128,114 @@ class tst_DiagramBuilderWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The main window as the program builds it, with its taskbar and navigator.
+        RegisterModuleTaskbar();
+        RegisterNavigator();
+    }
     void init() { REQUIRE_EMBEDDED_DRIVER(); }
+
+    void closing_by_every_route_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("diagram");
+        for (const char *route :
+             {"Close module", "caption button", "taskbar", "navigator", "connection end"}) {
+            for (const char *diagram : {"empty", "saved", "modified, No", "modified, Cancel"}) {
+                QTest::addRow("%s, %s", route, diagram) << route << diagram;
+            }
+        }
+    }
+    void closing_by_every_route()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, diagram);
+        TDiagramWindowFixture f;
+        if (diagram != QLatin1String("empty")) {
+            f.Add({"DEPT", "EMP"}, {{20, 20}, {300, 20}});
+            f.Click(f.Header(f.T("EMP")));
+        }
+        if (diagram == QLatin1String("saved")) {
+            const QString file = f.Dir.filePath("saved.bdx");
+            TdtmDiagramLoader().SaveToFile(file, *f.D());
+            f.W->LoadFromFile(file);
+        }
+        QCOMPARE(f.W->IsModified(), diagram.startsWith(QLatin1String("modified")));
+        const bool cancel = diagram.endsWith(QLatin1String("Cancel"));
+        // The diagram's question gets the row's answer; every other one the standard No.
+        QStringList asked;
+        f.F.Answerer.Custom = [cancel, &asked](QDialog *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            if (!box || !box->text().startsWith(QLatin1String("The diagram "))) {
+                return false;
+            }
+            asked << box->text();
+            box->button(cancel ? QMessageBox::Cancel : QMessageBox::No)->click();
+            return true;
+        };
+        QPointer<TfrePanelDiagramBuilder> window = f.W;
+        ModulePanelManager->ActivatePanel(window);
+        QApplication::processEvents();
+        // The drawing area has something to paint when the close comes.
+        window->pbxDiagram->update();
+        TfrmMain *main = f.F.Main.get();
+        if (route == QLatin1String("Close module")) {
+            auto *close = main->findChild<QAction *>(QStringLiteral("acCloseWindow"));
+            QTRY_VERIFY(close->isEnabled());
+            close->trigger();
+        } else if (route == QLatin1String("caption button")) {
+            auto *button = main->findChild<QToolButton *>(QStringLiteral("imgCloseWindow"));
+            QTRY_VERIFY(button->isEnabled());
+            button->click();
+        } else if (route == QLatin1String("taskbar")) {
+            auto *bar = qobject_cast<TfreModuleTaskbar *>(main->mtbMain);
+            QVERIFY(bar);
+            QToolButton *button = nullptr;
+            QTRY_VERIFY([&] {
+                for (QToolButton *b : bar->WindowButtons()) {
+                    if (TfreModuleTaskbar::ButtonWindow(b) == window) {
+                        button = b;
+                    }
+                }
+                return button != nullptr;
+            }());
+            bar->PopupForButton(button, QPoint(2, 2));
+            bar->acnCloseModule->trigger();
+            bar->apmModule->close();
+        } else if (route == QLatin1String("navigator")) {
+            auto *navigator = qobject_cast<TfreNavigator *>(main->nvrMain);
+            QVERIFY(navigator);
+            const TNavigatorNode *node = nullptr;
+            for (const auto &n : navigator->Model()->Root(nntWindowRoot)->Children) {
+                if (n->Object == window) {
+                    node = n.get();
+                }
+            }
+            QVERIFY(node);
+            navigator->SelectNode(node);
+            navigator->acCloseWindow->trigger();
+        } else {
+            auto *actions = dynamic_cast<TdtmConnections *>(dtmConnections);
+            actions->SetActionsConnectionId(f.F.ConnID);
+            actions->UpdateActions();
+            actions->acnEndThisConnection->trigger();
+        }
+        // Whatever the close left to paint is painted.
+        QTest::qWait(50);
+        QCOMPARE(asked.size(), diagram.startsWith(QLatin1String("modified")) ? 1 : 0);
+        if (cancel) {
+            QVERIFY(window);
+            QCOMPARE(window->Diagram()->TableCount(), 2);
+            QVERIFY(window->IsModified());
+            window->pbxDiagram->repaint();
+        } else {
+            QVERIFY(!window);
+        }
+        QVERIFY(main->isVisible());
+        QVERIFY2(!f.F.Answerer.SeenTexts().join(u'|').contains(QLatin1String("error box")),
+                 qPrintable(f.F.Answerer.SeenTexts().join(u'|')));
+    }
 
     void added_tables_bring_columns_keys_and_connectors()
     {
@@ -175,6 +287,47 @@ private slots:
         QVERIFY2(lost > 400, qPrintable(QString::number(lost)));
         // DEPT's header band in navy.
         QCOMPARE(shot.pixel(22, 22), qRgb(0, 0, 128));
+    }
+
+    void added_tables_are_placed_apart()
+    {
+        TDiagramWindowFixture f;
+        f.Add({"DEPT"}, {{300, 40}});
+        QStringList names{"EMP", "PROJECT"};
+        for (int i = 1; i <= 18; ++i) {
+            const QString name = QStringLiteral("PLACE_%1").arg(i, 2, 10, QLatin1Char('0'));
+            f.F.Manager->ExecQuery(f.F.ConnID, nullptr,
+                                   QStringLiteral("create table %1 (ID number primary key, "
+                                                  "NAME varchar2(40 byte), NOTE varchar2(200))")
+                                       .arg(name));
+            names << name;
+        }
+        // Added at once, as the add-table dialog's OK does, then drawn.
+        f.W->AddTables(QStringLiteral("DEMO"), names);
+        f.W->pbxDiagram->repaint();
+        QApplication::processEvents();
+        QCOMPARE(f.D()->TableCount(), 21);
+        // The table that was there keeps its place; no two boxes overlap as drawn.
+        QCOMPARE(f.T("DEPT")->Pos, QPoint(300, 40));
+        QList<QRect> boxes;
+        for (const auto &t : f.D()->Tables()) {
+            QVERIFY(t->Width > 0 && t->Height > 0);
+            boxes << QRect(t->Pos, QSize(t->Width, t->Height));
+        }
+        for (int i = 0; i < boxes.size(); ++i) {
+            for (int j = i + 1; j < boxes.size(); ++j) {
+                QVERIFY2(
+                    !boxes[i].intersects(boxes[j]),
+                    qPrintable(f.D()->Table(i)->TableName + " over " + f.D()->Table(j)->TableName));
+            }
+        }
+        // The drawing area holds them all.
+        const QPoint extent = std::accumulate(
+            boxes.begin(), boxes.end(), QPoint(), [](const QPoint &p, const QRect &r) {
+                return QPoint(std::max(p.x(), r.right()), std::max(p.y(), r.bottom()));
+            });
+        QTRY_VERIFY(f.W->pbxDiagram->width() >= extent.x() &&
+                    f.W->pbxDiagram->height() >= extent.y());
     }
 
     void dragging_moves_the_selection_and_stops_at_zero()

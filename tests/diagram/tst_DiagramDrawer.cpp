@@ -1,9 +1,11 @@
 #include "TestRegistry.h"
 
 #include "RecordingRenderer.h"
+#include "diagram/CanvasRenderer.h"
 #include "diagram/DiagramDrawer.h"
 #include "diagram/DiagramModel.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -403,6 +405,79 @@ private slots:
         QCOMPARE(image.pixel(20 + 2 * t->Width - 10, 20 + 10), qRgb(0, 0, 128));
         QCOMPARE(image.pixel(19, 50), qRgb(0, 0, 0));
         QCOMPARE(image.pixel(2 * t->Width + 30, 10), qRgb(255, 255, 255));
+    }
+
+    void every_text_fits_its_box_data()
+    {
+        QTest::addColumn<bool>("screen");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("image") << false << 1.0;
+        QTest::newRow("screen") << true << 1.0;
+        QTest::newRow("screen, zoomed in") << true << 2.0;
+    }
+    void every_text_fits_its_box()
+    {
+        QFETCH(bool, screen);
+        QFETCH(double, zoom);
+        // Key columns are drawn bold, nullable ones italic: each text must fit as drawn.
+        TBrenvoDiagram d;
+        d.DefaultSchemaName = "HR";
+        TDiagramTable *t = AddTable(d, "HR", "JOB_HISTORY", 10, 10);
+        const struct {
+            const char *Name;
+            const char *Type;
+            bool Key;
+            bool Nullable;
+        } columns[] = {{"EMPLOYEE_IDENTIFICATION", "NUMBER(6)", true, false},
+                       {"JOB_ID", "VARCHAR2(10 BYTE)", true, false},
+                       {"START_DATE", "DATE", false, false},
+                       {"DEPARTMENT_ID", "NUMBER(4)", false, true}};
+        for (const auto &c : columns) {
+            TDiagramTableColumn *column = t->AddColumn(c.Name);
+            column->DataType = c.Type;
+            column->IsPrimaryKey = c.Key;
+            column->IsNullable = c.Nullable;
+        }
+        const int w = int(600 * zoom);
+        const int h = int(200 * zoom);
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        TDiagramDrawer drawer;
+        if (screen) {
+            drawer.Draw(&p, {0, 0, w, h}, &d, zoom, {}, image.rect());
+        } else {
+            TCanvasRenderer renderer(&p, {0, 0, w, h});
+            renderer.BeginDraw();
+            drawer.RenderDiagram(&renderer, &d);
+            renderer.EndDraw();
+        }
+        p.end();
+        // The rows' band: nothing right of the box, and nothing in the last pixels before its
+        // outline (the widest text ends 5 before it).
+        const int right = int((10 + t->Width) * zoom);
+        const int top = int((10 + TDiagramDrawer::HeaderHeight) * zoom);
+        const int bottom = int((10 + t->Height) * zoom) - 2;
+        int inkOutside = 0;
+        int inkAtEdge = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = right + 1; x < std::min(w, right + 40); ++x) {
+                inkOutside += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+            }
+            for (int x = right - int(3 * zoom); x < right - 1; ++x) {
+                inkAtEdge += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+            }
+        }
+        QCOMPARE(inkOutside, 0);
+        QCOMPARE(inkAtEdge, 0);
+        // The box is at least as wide as its widest bold name and bold type with their margins.
+        QFont bold(TCanvasRenderer::ResolveFontFamily(TDiagramDrawer::FontName));
+        bold.setPixelSize(TCanvasRenderer::PointsToPixels(7));
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        QVERIFY2(t->Width >= fm.horizontalAdvance("EMPLOYEE_IDENTIFICATION") +
+                                 fm.horizontalAdvance("VARCHAR2(10 BYTE)") + 45 - 2,
+                 qPrintable(QString::number(t->Width)));
     }
 
     void screen_pictures_follow_changes_of_the_box()

@@ -269,6 +269,61 @@ private slots:
         QCOMPARE(check.Lines, (QStringList{"COUNT(*)", "10", "ORA-00942: table or view does not exist"}));
     }
 
+    // The transaction open at the end of a run: a normal end (the input's end, EXIT) commits as
+    // SQL*Plus does, --exit-rollback and EXIT ROLLBACK roll back, a run stopped by an error
+    // (--stop-on-error, WHENEVER SQLERROR EXIT) rolls back, CONNECT commits what it leaves.
+    void end_of_run_commits_or_rolls_back_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("rows"); // the rows T holds afterwards
+        const QByteArray insert = "insert into t values (1);\n";
+        QTest::newRow("end of input commits") << QStringList() << insert << 0 << "1";
+        QTest::newRow("--exit-rollback") << QStringList{"--exit-rollback"} << insert << 0 << "0";
+        QTest::newRow("EXIT commits") << QStringList() << insert + "exit\ninsert into t values (2);\n" << 0 << "1";
+        QTest::newRow("EXIT ROLLBACK") << QStringList() << insert + "EXIT SUCCESS ROLLBACK\n" << 0 << "0";
+        QTest::newRow("QUIT COMMIT beats --exit-rollback")
+            << QStringList{"--exit-rollback"} << insert + "quit commit;\n" << 0 << "1";
+        QTest::newRow("error with --stop-on-error rolls back")
+            << QStringList{"--stop-on-error"} << insert + "insert into nosuch values (1);\n" << 1 << "0";
+        QTest::newRow("WHENEVER SQLERROR EXIT rolls back")
+            << QStringList() << "whenever sqlerror exit sql.sqlcode rollback\n" + insert + "insert into t values ('x');\n" << 1
+            << "0";
+        QTest::newRow("WHENEVER SQLERROR CONTINUE goes on and commits")
+            << QStringList{"--stop-on-error"} << "WHENEVER SQLERROR CONTINUE\n" + insert + "insert into t values ('x');\n" << 0
+            << "1";
+        QTest::newRow("CONNECT commits the session it leaves")
+            << QStringList{"--exit-rollback"} << insert + "connect demo/demo\n" << 0 << "1";
+    }
+
+    void end_of_run_commits_or_rolls_back()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, script);
+        QFETCH(int, exitCode);
+        QFETCH(QString, rows);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("commit.db"));
+        const QStringList login{QStringLiteral("--db"), db, QStringLiteral("--login"), QStringLiteral("demo/demo")};
+        QCOMPARE(RunShell(login, "create table t (n number);\n").ExitCode, 0);
+        const TShellRun run = RunShell(login + options, script);
+        QCOMPARE(run.ExitCode, exitCode);
+        const TShellRun check = RunShell(login, "select count(*) from t;\n");
+        QCOMPARE(check.Lines, (QStringList{"COUNT(*)", rows}));
+    }
+
+    // REM lines between statements are skipped and PROMPT lines printed, as SQL*Plus does with
+    // the scripts the program's exporter writes.
+    void remark_and_prompt_lines()
+    {
+        const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error")},
+                                       "REM a table\ncreate table remarks (a number);\nREM\nprompt Comments...\n"
+                                       "comment on table remarks is 'x';\nremark done\nselect count(*) from remarks;\n");
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(run.Lines, (QStringList{"Table created.", "Comments...", "Comment created.", "COUNT(*)", "0"}));
+    }
+
     void stop_on_error_and_slash_terminator()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error")},

@@ -238,12 +238,14 @@ private slots:
                                   << "SCH1|CALENDAR|FREQ=DAILY;INTERVAL=1;BYHOUR=2|Y||Nightly";
         QTest::newRow("window") << "begin\n  dbms_scheduler.create_window(\n     window_name => 'WIN1'\n"
                                    "    ,resource_plan => null\n    ,start_date => systimestamp + (1/24)\n"
-                                   "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n    ,duration => null\n"
+                                   "    ,repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT'\n    ,end_date => null\n"
+                                   "    ,duration => numtodsinterval(90, 'minute')\n"
                                    "    ,window_priority => 'HIGH'\n    ,comments => 'Weekend'\n  );\nend;"
                                 << "select owner, window_name, schedule_type, repeat_interval, window_priority, enabled, "
-                                   "to_char(next_start_date, 'DY', 'NLS_DATE_LANGUAGE=ENGLISH'), comments from dba_scheduler_windows "
+                                   "to_char(next_start_date, 'DY', 'NLS_DATE_LANGUAGE=ENGLISH'), comments, "
+                                   "extract(hour from duration) * 60 + extract(minute from duration) from dba_scheduler_windows "
                                    "where window_name = 'WIN1'"
-                                << "SYS|WIN1|CALENDAR|FREQ=WEEKLY;BYDAY=SAT|HIGH|TRUE|SAT|Weekend";
+                                << "SYS|WIN1|CALENDAR|FREQ=WEEKLY;BYDAY=SAT|HIGH|TRUE|SAT|Weekend|90";
         QTest::newRow("window group with windows")
             << "begin\n  dbms_scheduler.create_window_group(group_name => 'WG1'\n"
                "                                    ,window_list => 'WIN_A, WIN_B'\n"
@@ -654,6 +656,9 @@ private slots:
         // a group holds windows, jobs, database or external destinations: no other type
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_group('G', 'DESTINATION'); end;"), QString("ORA-27465"));
         QCOMPARE(QueryText(*s, "select count(*) from user_scheduler_groups"), QString("0"));
+        // a window without a length of time is refused, as Oracle refuses it
+        QCOMPARE(Run(*system, "begin dbms_scheduler.create_window('W_NULL', null, systimestamp, 'FREQ=DAILY', null, null); end;"),
+                 QString("ORA-27465"));
         // another schema needs CREATE ANY JOB; windows and job classes need MANAGE SCHEDULER
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('SYSTEM.J', 'PLSQL_BLOCK', 'null;'); end;"), QString("ORA-27486"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job_class('JC'); end;"), QString("ORA-27486"));

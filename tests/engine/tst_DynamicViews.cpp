@@ -98,6 +98,57 @@ private slots:
                                               << "select level from dual connect by level/2 < 3";
         QTest::newRow("nothing to mask") << "select 1 from dual"
                                          << "select 1 from dual";
+        QTest::newRow("comment between identified and by")
+            << "alter user u1 identified /* c */ by Secret2"
+            << "alter user u1 identified /* c */ by ********";
+        QTest::newRow("line comments around by")
+            << "alter user u1 identified -- c\nby -- d\n Secret2 account unlock"
+            << "alter user u1 identified -- c\nby -- d\n ******** account unlock";
+        QTest::newRow("replace with quoted passwords")
+            << "alter user u1 identified by \"N3w pw\" /*x*/ replace \"Old pw\""
+            << "alter user u1 identified by ******** /*x*/ replace ********";
+        QTest::newRow("values hash quoted") << "create user u1 identified by values 'S:0A1B;T:99'"
+                                            << "create user u1 identified by values ********";
+        QTest::newRow("link with comment")
+            << "create database link l connect to u identified /*x*/ by \"pw\" using 'db'"
+            << "create database link l connect to u identified /*x*/ by ******** using 'db'";
+        QTest::newRow("execute immediate literal")
+            << "begin execute immediate 'alter user u1 identified by Secret3'; end;"
+            << "begin execute immediate 'alter user u1 identified by ********'; end;";
+        QTest::newRow("execute immediate concatenation")
+            << "execute immediate 'alter user u1 identified by ' || 'Secret3'"
+            << "execute immediate 'alter user u1 identified by ' || '********'";
+        QTest::newRow("quoted password over three literals")
+            << "execute immediate 'create user u identified by \"' || 'Sec ret' || '\" quota 1m on users'"
+            << "execute immediate 'create user u identified by ********' || '' || ' quota 1m on users'";
+        QTest::newRow("password split inside a word")
+            << "v := 'alter user u identified by Sec' || 'ret3' || ' account lock';"
+            << "v := 'alter user u identified by ********' || '' || ' account lock';";
+        QTest::newRow("variable operand kept")
+            << "execute immediate 'alter user u identified by ' || p_pw || ' account unlock'"
+            << "execute immediate 'alter user u identified by ' || p_pw || ' account unlock'";
+        QTest::newRow("nested dynamic block")
+            << "begin execute immediate 'begin execute immediate ''alter user u identified by Secret4''; end;'; end;"
+            << "begin execute immediate 'begin execute immediate ''alter user u identified by ********''; end;'; end;";
+        QTest::newRow("q-quoted literal")
+            << "execute immediate q'[alter user u identified by Secret5]'"
+            << "execute immediate q'[alter user u identified by ********]'";
+        QTest::newRow("password command with a password")
+            << "password u1 Secret6 Secret7\nselect 1 from dual"
+            << "password u1 ********\nselect 1 from dual";
+        QTest::newRow("password command alone") << "PASSWORD u1" << "PASSWORD u1";
+        QTest::newRow("password as a variable") << "begin\n password := 'x';\nend;"
+                                                << "begin\n password := 'x';\nend;";
+        QTest::newRow("password profile clause")
+            << "alter user u password expire" << "alter user u password expire";
+        QTest::newRow("connect as sysdba without password") << "connect / as sysdba"
+                                                            << "connect / as sysdba";
+        QTest::newRow("quoted password keeps the line count")
+            << "create user u identified by \"a\nb\"\ndefault tablespace users"
+            << "create user u identified by ********\n\ndefault tablespace users";
+        QTest::newRow("unterminated literal")
+            << "execute immediate 'alter user u identified by Secret8"
+            << "execute immediate 'alter user u identified by ********";
     }
     void mask_passwords()
     {

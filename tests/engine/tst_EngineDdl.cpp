@@ -351,6 +351,23 @@ private slots:
             << QStringList{"alter table t disable all triggers", "alter table t enable all triggers", "insert into t values (3, 'c')"}
             << 0 << "select (select count(*) from t_log), (select status from user_triggers where trigger_name = 'T_TRG') from dual"
             << "1|ENABLED";
+        // NULLABLE follows the enabled NOT NULL and primary key constraints, whatever else changes
+        const QStringList keyed{"alter table t add constraint t_pk primary key (a)", "alter table t add (m number)",
+                                "alter table t add constraint t_fk foreign key (m) references t (a)"};
+        const QString nullable = QStringLiteral("select listagg(column_name || '=' || nullable, ',') within group "
+                                                "(order by column_id) from user_tab_columns where table_name = 'T'");
+        QTest::newRow("unrelated foreign key disabled and enabled")
+            << keyed + QStringList{"alter table t disable constraint t_fk", "alter table t enable constraint t_fk"} << 0
+            << nullable << "A=N,B=Y,M=Y";
+        QTest::newRow("unrelated foreign key disabled by MODIFY")
+            << keyed + QStringList{"alter table t modify constraint t_fk disable"} << 0 << nullable << "A=N,B=Y,M=Y";
+        QTest::newRow("primary key disabled")
+            << QStringList{"alter table t add constraint t_pk primary key (a)", "alter table t disable constraint t_pk"} << 0
+            << nullable << "A=Y,B=Y";
+        QTest::newRow("primary key disabled and enabled")
+            << QStringList{"alter table t add constraint t_pk primary key (a)", "alter table t disable constraint t_pk",
+                           "alter table t enable constraint t_pk"}
+            << 0 << nullable << "A=N,B=Y";
         QTest::newRow("row movement")
             << QStringList{"alter table t enable row movement"} << 0
             << "select row_movement from user_tables where table_name = 'T'" << "ENABLED";

@@ -161,6 +161,11 @@ private slots:
         QTest::newRow("add naming a virtual column") << "alter table pay add (x as (band + 1))" << 54012;
         QTest::newRow("modify a stored column") << "alter table pay modify (sal as (comm + 1))" << 54016;
         QTest::newRow("drop a column in use") << "alter table pay drop column comm" << 54031;
+        // A value computed from other columns is a virtual column, never a DEFAULT.
+        QTest::newRow("default names a column") << "create table bad (a number, b number default a + 1)" << 984;
+        QTest::newRow("default names a quoted column") << "create table bad (\"a\" number, b number default \"a\")" << 984;
+        QTest::newRow("added column's default names a column") << "alter table pay add (x number default sal)" << 984;
+        QTest::newRow("modified default names a column") << "alter table pay modify (comm default sal * 0.1)" << 984;
     }
     void invalid_definitions()
     {

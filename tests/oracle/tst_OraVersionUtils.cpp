@@ -92,6 +92,16 @@ void tst_OraVersionUtils::data_type_text_data()
     QTest::newRow("nchar no suffix") << QVariantMap{{"TYPE", "NCHAR"}, {"LENGTH", 5}, {"CHAR_USED", "C"}} << "NCHAR(5)";
     QTest::newRow("odd char used") << QVariantMap{{"TYPE", "CHAR"}, {"LENGTH", 3}, {"CHAR_USED", "X"}} << "CHAR(3 X?)";
     QTest::newRow("date") << QVariantMap{{"TYPE", "DATE"}, {"LENGTH", 7}} << "DATE";
+    // Sizes as the dictionary gives them, so that the text declares the same column again.
+    QTest::newRow("number(*, 2)") << QVariantMap{{"TYPE", "NUMBER"}, {"PRECISION", null}, {"SCALE", 2}} << "NUMBER(*, 2)";
+    QTest::newRow("number(*, -2)") << QVariantMap{{"TYPE", "NUMBER"}, {"PRECISION", null}, {"SCALE", -2}} << "NUMBER(*, -2)";
+    QTest::newRow("number(4, 0)") << QVariantMap{{"TYPE", "NUMBER"}, {"PRECISION", 4}, {"SCALE", 0}} << "NUMBER(4, 0)";
+    QTest::newRow("float, no precision") << QVariantMap{{"TYPE", "FLOAT"}, {"PRECISION", null}} << "FLOAT";
+    QTest::newRow("raw(16)") << QVariantMap{{"TYPE", "RAW"}, {"LENGTH", 16}} << "RAW(16)";
+    QTest::newRow("raw, argument") << QVariantMap{{"TYPE", "RAW"}, {"LENGTH", null}} << "RAW";
+    QTest::newRow("urowid(4000)") << QVariantMap{{"TYPE", "UROWID"}, {"LENGTH", 4000}} << "UROWID(4000)";
+    QTest::newRow("timestamp(3)") << QVariantMap{{"TYPE", "TIMESTAMP(3)"}, {"LENGTH", 11}} << "TIMESTAMP(3)";
+    QTest::newRow("interval") << QVariantMap{{"TYPE", "INTERVAL DAY(2) TO SECOND(6)"}, {"LENGTH", 11}} << "INTERVAL DAY(2) TO SECOND(6)";
 }
 
 void tst_OraVersionUtils::data_type_text()

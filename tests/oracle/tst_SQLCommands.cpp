@@ -72,7 +72,8 @@ void tst_SQLCommands::keyword_case_where_the_class_applies_it_data()
     QTest::newRow("close db link") << int(ccLower) << "TSQLCommandCloseDBLink" << QStringList()
         << QStringList{"alter session", "  close database link \"Emp_i\""};
     QTest::newRow("drop queue") << int(ccUpper) << "TSQLCommandDropQueue" << QStringList()
-        << QStringList{"BEGIN", "  dbms_aqadm.drop_queue(", "    queue_name => 'SCOTT.\"Emp_i\"'", "   ,auto_commit => true);", "END;"};
+        << QStringList{"BEGIN", "  dbms_aqadm.stop_queue(", "    queue_name => 'SCOTT.\"Emp_i\"'", "   ,wait => true);",
+                       "  dbms_aqadm.drop_queue(", "    queue_name => 'SCOTT.\"Emp_i\"'", "   ,auto_commit => true);", "END;"};
 }
 
 void tst_SQLCommands::keyword_case_where_the_class_applies_it()

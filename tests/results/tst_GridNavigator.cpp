@@ -23,6 +23,7 @@ private slots:
     void typed_value_is_written_without_enter();
     void refused_typed_value_keeps_the_editor_open();
     void last_record_fetches_on_the_worker_and_cancel_keeps_the_rows();
+    void last_record_of_a_million_rows_shows_the_last_number_whole();
     void rollback_drops_the_edit_and_shows_the_database_rows();
     void record_count_data();
     void record_count();
@@ -217,6 +218,33 @@ void tst_GridNavigator::last_record_fetches_on_the_worker_and_cancel_keeps_the_r
     QVERIFY(many->Active());
     QVERIFY(grid.Model()->rowCount() < kept);
     QVERIFY(!cancel.isEnabled());
+}
+
+// After Last record the last row is the current one and in sight, and the number column is as
+// wide as the numbers painted there: 1000000 is not shown as 000000.
+void tst_GridNavigator::last_record_of_a_million_rows_shows_the_last_number_whole()
+{
+    TfreBrowserGridNavigator grid;
+    grid.resize(600, 300);
+    grid.show();
+    auto ds = F->Open(QStringLiteral("select level n, rpad('x', 50, 'x') s from dual connect by level <= 1000000"));
+    grid.SetDataset(ds.get());
+    QTRY_VERIFY(grid.Model()->rowCount() > 0);
+    const int firstWidth = grid.Grid()->columnWidth(0);
+    QVERIFY(ClickToolButton(&grid, grid.findChild<QAction *>(QStringLiteral("nbLast"))));
+    QTRY_VERIFY_WITH_TIMEOUT(!grid.FetchingToEnd(), 120000);
+    QCOMPARE(grid.Model()->rowCount(), 1000000);
+    QCOMPARE(grid.Grid()->currentIndex().row(), 999999);
+    QCoreApplication::processEvents();
+    const QRect lastRect = grid.Grid()->visualRect(grid.Model()->index(999999, 0));
+    QVERIFY(grid.Grid()->viewport()->rect().intersects(lastRect));
+    // painted, then fitted
+    grid.Grid()->grab();
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(grid.Grid()->font());
+    QVERIFY2(grid.Grid()->columnWidth(0) >= metrics.horizontalAdvance(QStringLiteral("1000000")) + 5,
+             qPrintable(QStringLiteral("%1 -> %2").arg(firstWidth).arg(grid.Grid()->columnWidth(0))));
+    grid.SetDataset(nullptr);
 }
 
 void tst_GridNavigator::rollback_drops_the_edit_and_shows_the_database_rows()

@@ -44,6 +44,7 @@ private slots:
     void null_text_follows_the_setting();
     void empty_result_shows_no_text();
     void grid_paints_and_measures_columns();
+    void a_cut_number_shows_its_first_digits_and_a_line_break_a_blank();
     void columns_take_the_width_of_their_first_batch();
     void wheel_notch_moves_one_row();
     void ellipsis_opens_the_dialog_of_the_field_kind();
@@ -237,11 +238,11 @@ void tst_ResultGrid::grid_paints_and_measures_columns()
     auto *view = grid.findChild<TBrowserGridView *>(QStringLiteral("dgData"));
     QVERIFY(view);
     QTRY_COMPARE(view->model()->rowCount(), 3);
-    const int before = view->columnWidth(2);
     view->grab();
-    grid.FitColumnsToData();
-    // The widest value painted widens the column, never beyond the maximum.
-    QVERIFY(view->columnWidth(2) > before);
+    // The widest value painted widens the column once painting is done, never beyond the
+    // maximum.
+    const int wanted = view->fontMetrics().horizontalAdvance(QStringLiteral("a rather long name, column"));
+    QTRY_VERIFY(view->columnWidth(2) >= std::min(wanted, grid.ColumnMaxWidth));
     QVERIFY(view->columnWidth(2) <= grid.ColumnMaxWidth);
     // The ROWID column has its own colour and is a button column.
     QCOMPARE(grid.GetCellColor(0, false), ConfigColor(BrowserGridConfig()->ColorRowIdColumn));
@@ -250,6 +251,37 @@ void tst_ResultGrid::grid_paints_and_measures_columns()
     grid.FreeDataset();
     (void)ds.release();
     QCOMPARE(grid.Dataset(), nullptr);
+}
+
+// A number wider than its column starts at the left edge and ends in an ellipsis (cut on the
+// left it would read as another number); a line break in a text shows as a blank, not as
+// nothing between the words.
+void tst_ResultGrid::a_cut_number_shows_its_first_digits_and_a_line_break_a_blank()
+{
+    TfreBrowserGrid grid;
+    grid.ColumnAutoSize = false;
+    grid.resize(600, 200);
+    grid.show();
+    auto ds = F->Open(QStringLiteral(
+        "select 1 n, 'CREATE INDEX ix' || chr(10) || 'ON t' s, 'CREATE INDEX ix ON t' b, 'CREATE INDEX ixON t' j "
+        "from dual union all select 1234567890123, null, null, null from dual "
+        "union all select 9994567890123, null, null, null from dual"));
+    grid.SetDataset(ds.get());
+    TBrowserGridView *view = grid.Grid();
+    QTRY_COMPARE(view->model()->rowCount(), 3);
+    for (int c = 1; c < 4; ++c) {
+        view->setColumnWidth(c, 300);
+    }
+    const auto cell = [&](int Row, int Column) {
+        return view->viewport()->grab(view->visualRect(view->model()->index(Row, Column))).toImage();
+    };
+    QCOMPARE(cell(0, 1), cell(0, 2));
+    QVERIFY(cell(0, 1) != cell(0, 3));
+    // Two numbers alike in their last digits, in a narrow column: what shows are their first
+    // digits, which differ.
+    view->setColumnWidth(0, view->fontMetrics().horizontalAdvance(QStringLiteral("1234567")));
+    QVERIFY(cell(1, 0) != cell(2, 0));
+    grid.SetDataset(nullptr);
 }
 
 void tst_ResultGrid::columns_take_the_width_of_their_first_batch()

@@ -19,6 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QScopeGuard>
 
 #include <map>
 #include <unistd.h>
@@ -144,6 +148,7 @@ private slots:
     void keyword_found_lists_escaped_results();
     void keyword_not_found_frees_the_window();
     void pdf_is_downloaded_handed_over_and_deleted_at_close();
+    void offered_files_are_saved_on_request_and_never_opened();
     void bookmarks_added_and_organized_rebuild_the_menus();
     void default_version_and_locations();
     void find_dialogs();
@@ -361,6 +366,17 @@ void tst_OracleHelpWindow::keyword_not_found_frees_the_window()
 void tst_OracleHelpWindow::pdf_is_downloaded_handed_over_and_deleted_at_close()
 {
     TfrmOracleHelp *window = Open();
+    // Each PDF is handed over only after the user said so in a question naming file and source.
+    QStringList questions;
+    TfrmOracleHelp::SetDialogRunner([&](QDialog *Dialog) {
+        auto *box = qobject_cast<QMessageBox *>(Dialog);
+        if (box == nullptr || box->objectName() != QLatin1String("dlgHelpDownload")) {
+            return int(QDialog::Rejected);
+        }
+        questions << box->text();
+        box->findChild<QPushButton *>(QStringLiteral("btnOpen"))->click();
+        return 0;
+    });
     // A download the page starts: the browser is sent to the document.
     window->Browser()->Navigate(QUrl(FServer->Base() + "remote/book.PDF"));
     QTRY_COMPARE_WITH_TIMEOUT(FOpened.size(), 1, 15000);
@@ -389,10 +405,103 @@ void tst_OracleHelpWindow::pdf_is_downloaded_handed_over_and_deleted_at_close()
     const QString second = FOpened.last().toLocalFile();
     QVERIFY(QFile::exists(file) && QFile::exists(second));
 
+    QCOMPARE(questions.size(), 2);
+    for (const QString &question : std::as_const(questions)) {
+        QVERIFY2(question.contains(QLatin1String("\"book.PDF\"")) &&
+                     question.contains(FServer->Base() + QStringLiteral("remote/book.PDF")),
+                 qPrintable(question));
+    }
+
     window->btnClose->click();
     QTRY_VERIFY(FWindow.isNull());
     QVERIFY(!QFile::exists(file));
     QVERIFY(!QFile::exists(second));
+}
+
+void tst_OracleHelpWindow::offered_files_are_saved_on_request_and_never_opened()
+{
+    // A page offering a desktop entry, a shell script and a file beyond the download limit.
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/brenvo-owned'\n";
+    FServer->Set(QStringLiteral("/offers/x.desktop"), "application/octet-stream", entry);
+    FServer->Set(QStringLiteral("/offers/x.sh"), "application/octet-stream", "#!/bin/sh\necho owned\n");
+    FServer->Set(QStringLiteral("/offers/big.bin"), "application/octet-stream", QByteArray(3 << 20, 'x'));
+    FServer->Set(QStringLiteral("/offers/page.htm"), "text/html",
+                 Page("Offers", "<a href='x.desktop'>entry</a> <a href='x.sh'>script</a> "
+                                "<a href='big.bin'>big</a>"));
+    TfrmOracleHelp::SetDownloadLimit(1 << 20);
+    const auto limit = qScopeGuard([] { TfrmOracleHelp::SetDownloadLimit(512LL << 20); });
+    QTemporaryDir saved;
+    TfrmOracleHelp *window = Open();
+    window->Browser()->Navigate(QUrl(FServer->Base() + "offers/page.htm"));
+    QVERIFY(WaitFor(QStringLiteral("offers/page.htm")));
+
+    QString answer;   // the button the user presses
+    QString saveAs;   // the file the user names in Save as
+    QStringList questions;
+    QStringList failures;
+    bool openOffered = false;
+    TfrmOracleHelp::SetDialogRunner([&](QDialog *Dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(Dialog)) {
+            if (box->objectName() == QLatin1String("dlgHelpDownloadFailed")) {
+                failures << box->text();
+                return int(QMessageBox::Ok);
+            }
+            questions << box->text();
+            openOffered = openOffered || box->findChild<QPushButton *>(QStringLiteral("btnOpen"));
+            box->findChild<QPushButton *>(answer)->click();
+            return 0;
+        }
+        if (auto *dialog = qobject_cast<QFileDialog *>(Dialog)) {
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            dialog->selectFile(saveAs);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    const QFileDevice::Permissions runnable =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+    // The desktop entry, saved where the user says: its bytes, nothing runnable, nothing opened.
+    answer = QStringLiteral("btnSaveAs");
+    saveAs = saved.filePath(QStringLiteral("x.desktop"));
+    window->Browser()->Navigate(QUrl(FServer->Base() + "offers/x.desktop"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saveAs), 15000);
+    QTRY_VERIFY(!window->IsDownloading());
+    QFile desktop(saveAs);
+    QVERIFY(desktop.open(QIODevice::ReadOnly));
+    QCOMPARE(desktop.readAll(), entry);
+    QVERIFY(!(QFileInfo(saveAs).permissions() & runnable));
+
+    // The script, cancelled: nothing saved.
+    answer = QStringLiteral("btnCancel");
+    window->Browser()->Navigate(QUrl(FServer->Base() + "offers/x.sh"));
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 2, 15000);
+    QVERIFY(!window->IsDownloading());
+
+    // Beyond the limit: the download stops with a message and leaves no file.
+    answer = QStringLiteral("btnSaveAs");
+    saveAs = saved.filePath(QStringLiteral("big.bin"));
+    window->Browser()->Navigate(QUrl(FServer->Base() + "offers/big.bin"));
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 15000);
+    QVERIFY2(failures.first().contains(QLatin1String("big.bin")) &&
+                 failures.first().contains(QLatin1String("larger than the limit")),
+             qPrintable(failures.first()));
+    QVERIFY(!window->IsDownloading());
+    QVERIFY(window->pnlProgress->isHidden());
+    QCOMPARE(QDir(saved.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("x.desktop")});
+
+    // Each question named the file and where it comes from; none offered to open a file that is
+    // not a PDF, and nothing went to the desktop.
+    QCOMPARE(questions.size(), 3);
+    const QStringList names{"x.desktop", "x.sh", "big.bin"};
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY2(questions[i].contains(u'"' + names[i] + u'"') &&
+                     questions[i].contains(FServer->Base() + QStringLiteral("offers/") + names[i]),
+                 qPrintable(questions[i]));
+    }
+    QVERIFY(!openOffered);
+    QCOMPARE(FOpened, QList<QUrl>());
 }
 
 void tst_OracleHelpWindow::bookmarks_added_and_organized_rebuild_the_menus()

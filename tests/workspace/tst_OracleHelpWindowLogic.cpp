@@ -6,8 +6,13 @@
 #include "workspace/OracleHelpBrowser.h"
 #include "workspace/OracleHelpMgr.h"
 #include "workspace/OracleHelpModel.h"
+#include "workspace/OracleHelpKeywords.h"
 #include "workspace/OracleHelpWindow.h"
 
+#include "core/SystemUtils.h"
+
+#include <QComboBox>
+#include <map>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -84,6 +89,7 @@ private slots:
     void version_without_locations_and_empty_catalogue();
     void links_for_the_desktop_and_script_links();
     void page_asked_for_while_another_comes_is_current();
+    void shipped_catalogue_reaches_pages();
 
 private:
     void UseCatalogue(const QByteArray &Text);
@@ -200,6 +206,57 @@ void tst_OracleHelpWindowLogic::page_asked_for_while_another_comes_is_current()
     FCalls.clear();
     FWindow->acFileReload->trigger();
     QCOMPARE(FCalls, QStringList{"navigate file:///oradoc/toc.htm"});
+}
+
+// Every version of the catalogue the program ships: error help for ORA-00942 and keyword help for
+// SELECT end on pages of Oracle's documentation, never on a folder address.
+void tst_OracleHelpWindowLogic::shipped_catalogue_reaches_pages()
+{
+    QFile shipped(TestPath("HELP_CATALOGUE"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    UseCatalogue(shipped.readAll());
+    const auto isPage = [](const QString &Address) {
+        const QUrl url(Address);
+        return url.scheme() == QLatin1String("https") && url.host() == QLatin1String("docs.oracle.com") &&
+               !url.path().endsWith(u'/') && !url.fileName().isEmpty();
+    };
+    // the page of ORA-00942 in each version
+    const std::map<QString, QString> errorPages{
+        {"9.2", "https://docs.oracle.com/cd/A97630_01/server.920/a96525/e900.htm"},
+        {"10.1", "https://docs.oracle.com/cd/B13789_01/server.101/b10744/e900.htm"},
+        {"11.2", "https://docs.oracle.com/cd/E24693_01/server.11203/e17766/toc.htm"},
+        {"12.2", "https://docs.oracle.com/database/122/ERRMG/ORA-00910.htm"},
+        {"19", "https://docs.oracle.com/error-help/db/ora-00942"},
+        {"21", "https://docs.oracle.com/error-help/db/ora-00942"}};
+    QStringList withKeywords;
+    QCOMPARE(FWindow->cbxVersion->itemText(0), QStringLiteral("- auto detect -"));
+    QVERIFY(FWindow->cbxVersion->count() >= 5);
+    for (int i = 1; i < FWindow->cbxVersion->count(); ++i) {
+        FWindow->cbxVersion->setCurrentIndex(i);
+        emit FWindow->cbxVersion->activated(i);
+        TOracleHelpVersion *version = FWindow->CurrentVersion();
+        QVERIFY(version);
+        QCOMPARE(version->Version(), FWindow->cbxVersion->itemText(i).toUpper());
+        QVERIFY2(isPage(FWindow->HelpLocationUrl()) || FWindow->HelpLocationUrl().endsWith(u'/'),
+                 qPrintable(FWindow->HelpLocationUrl()));
+        const QString error = FWindow->GetErrorUrl(QStringLiteral("ORA-00942"));
+        QVERIFY2(isPage(error), qPrintable(version->Version() + u' ' + error));
+        QCOMPARE(error, errorPages.at(version->Version()));
+        FCalls.clear();
+        FWindow->LoadHelp_OracleError(QStringLiteral("ORA-00942"));
+        QCOMPARE(FCalls, QStringList{QStringLiteral("navigate ") + error});
+        for (const QString &entry : version->GetKeywordHelpURLs()) {
+            const QString path = entry.mid(entry.indexOf(u'=') + 1);
+            const QString address = ResolveHelpLink(FWindow->HelpLocationUrl(), path);
+            for (const QString &page : OracleHelpIndexAddresses(address, QStringLiteral("SELECT"), true)) {
+                QVERIFY2(isPage(page), qPrintable(version->Version() + u' ' + page));
+            }
+            withKeywords << version->Version();
+        }
+    }
+    // the versions whose statement pages could be confirmed
+    withKeywords.removeDuplicates();
+    QCOMPARE(withKeywords, (QStringList{"9.2", "10.1", "11.2", "12.2"}));
 }
 
 BRENVO_TEST(tst_OracleHelpWindowLogic)

@@ -33,6 +33,18 @@ namespace engine {
 
 namespace {
 
+// NULLABLE of the table's columns after a constraint changed: 'N' where an enabled NOT NULL
+// constraint or an enabled primary key holds the column, whatever other constraint changed.
+void AlterRefreshNullable(sqlite3 *db, const QString &id)
+{
+    SqlExec(db, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
+                               "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
+                               "OR EXISTS (SELECT 1 FROM brv_constraints k JOIN brv_cons_columns cc USING(con_id) WHERE "
+                               "k.obj_id = %1 AND k.constraint_type = 'P' AND k.status = 'ENABLED' "
+                               "AND cc.column_name = brv_columns.column_name) "
+                               "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+}
+
 // The state clauses an ALTER TABLE action gives for a constraint (ENABLE .. , MODIFY CONSTRAINT ..).
 TConstraintDef StateOf(const TAlterTableAction &a)
 {
@@ -133,6 +145,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
                 }
                 const TOraType type = def.VirtualExpr ? added.Type : ColumnTypeOf(def);
+                CheckColumnDefault(def);
                 const int columnId = SqlScalar(S.Conn, QStringLiteral("SELECT coalesce(max(column_id), 0) + 1 FROM brv_columns WHERE obj_id = ?"),
                                                {table.ObjectId}).toInt();
                 TSqlStmt ins(S.Conn, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
@@ -257,6 +270,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                         .Bind(7, SerializeOraType(type)).Bind(8, table.ObjectId).Bind(9, it->Name).Run();
                 }
                 if (def.HasDefault) {
+                    CheckColumnDefault(def);
                     TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_default = ? WHERE obj_id = ? AND column_name = ?"));
                     upd.Bind(1, def.DefaultText.trimmed()).Bind(2, table.ObjectId).Bind(3, it->Name).Run();
                 }
@@ -483,9 +497,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                     .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), SqlText(TCatalog::Now()),
                                          conId.toString()));
                 ValidateNewState(conId.toLongLong(), state, a.Offset);
-                SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
-                                               "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
-                                               "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+                AlterRefreshNullable(S.Conn, id);
             } else {
                 if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE r_con_id = ? AND obj_id <> ?"),
                               {conId, table.ObjectId}).isValid() && !a.Cascade) {
@@ -495,11 +507,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                                "DELETE FROM brv_constraints WHERE r_con_id = %1; DELETE FROM brv_cons_columns WHERE con_id = %1;"
                                                "DELETE FROM brv_constraints WHERE con_id = %1;"
                                                "UPDATE brv_indexes SET con_id = NULL WHERE con_id = %1;").arg(conId.toString()));
-                SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
-                                               "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
-                                               "OR EXISTS (SELECT 1 FROM brv_constraints k JOIN brv_cons_columns cc USING(con_id) WHERE "
-                                               "k.obj_id = %1 AND k.constraint_type = 'P' AND cc.column_name = brv_columns.column_name) "
-                                               "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+                AlterRefreshNullable(S.Conn, id);
             }
             rebuild = true;
             break;
@@ -550,11 +558,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                 .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), SqlText(TCatalog::Now()))
                                 .arg(conId));
             ValidateNewState(conId, state, a.Offset);
-            SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
-                                           "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
-                                           "OR EXISTS (SELECT 1 FROM brv_constraints k JOIN brv_cons_columns cc USING(con_id) WHERE "
-                                           "k.obj_id = %1 AND k.constraint_type = 'P' AND cc.column_name = brv_columns.column_name) "
-                                           "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+            AlterRefreshNullable(S.Conn, id);
             rebuild = true;
             break;
         }

@@ -47,6 +47,9 @@ private:
     bool RefConstraint(const TConstraintDef &k, const QStringList &names, const std::vector<TCatColumn> &columns,
                        long long tableId, const QString &owner, const QString &table);
     TOraType ColumnTypeOf(const TColumnDef &def);
+    // A column's DEFAULT names no column (ORA-00984): a value computed from other columns is a
+    // virtual column, GENERATED ALWAYS AS (...).
+    void CheckColumnDefault(const TColumnDef &def);
     // Identity columns (DdlIdentity.cpp): the sequence behind one, and ALTER TABLE's changes of
     // it. The table's columns are checked first: one identity column of a numeric type.
     long long CreateIdentitySequence(const QString &owner, const TSequenceOptions &options);

@@ -47,6 +47,22 @@ void VirtualColumnFailure(const EEngineError &e)
 }
 
 // ordering case-insensitive (BINARY_CI) or also accent-insensitive (BINARY_AI).
+void TDdlRunner::CheckColumnDefault(const TColumnDef &def)
+{
+    if (!def.HasDefault || !def.Default) {
+        return;
+    }
+    VisitTree(def.Default.get(), [&](const TNode *node) {
+        if (node->Kind != TNodeKind::nkColumnRef) {
+            return;
+        }
+        const auto *ref = static_cast<const TColumnRefExpr *>(node);
+        if (ref->Pseudo == TPseudoColumn::pcNone && !ref->Parts.empty()) {
+            DdlFail(984, QStringLiteral("column not allowed here"), ref->Parts.front().Offset);
+        }
+    });
+}
+
 TOraType TDdlRunner::ColumnTypeOf(const TColumnDef &def)
 {
     TOraType type = TypeOf(*def.Type);
@@ -519,6 +535,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
                 DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Name.Name), def.Name.Offset);
             }
             if (def.HasDefault) {
+                CheckColumnDefault(def);
                 it->Default = def.DefaultText.trimmed();
             }
             continue;
@@ -544,6 +561,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
         }
         c.Type = ColumnTypeOf(def);
+        CheckColumnDefault(def);
         c.Default = def.HasDefault ? def.DefaultText.trimmed() : QString();
         if (def.Identity != TIdentityKind::ikNone) {
             CheckIdentityColumn(def, c.Type, columns);

@@ -63,6 +63,10 @@ QString MdQuoteList(const QStringList &names)
 QString MdColumnType(const QString &oraType)
 {
     const TOraType t = DeserializeOraType(oraType);
+    if (t.Code == TOraTypeCode::otNumber && t.DictionaryPrecision() < 0 && t.Scale >= 0) {
+        // a scale without a precision: NUMBER(*,2), INTEGER as NUMBER(*,0)
+        return QStringLiteral("NUMBER(*,%1)").arg(t.Scale);
+    }
     if (t.Code == TOraTypeCode::otNumber && t.Precision >= 0) {
         return QStringLiteral("NUMBER(%1,%2)").arg(t.Precision).arg(t.Scale < 0 ? 0 : t.Scale);
     }
@@ -118,31 +122,158 @@ QString MdParallelClause(sqlite3 *db, long long objectId)
     return degree == QLatin1String("DEFAULT") ? QStringLiteral(" PARALLEL") : QStringLiteral(" PARALLEL %1").arg(degree);
 }
 
+// The state of a constraint beside ENABLE / DISABLE.
+struct TMdConstraintState {
+    bool Deferrable = false;
+    bool InitiallyDeferred = false;
+    bool Validated = true;
+    bool Rely = false;
+};
+
 // The body of a constraint as a table's column list or ALTER TABLE .. ADD writes it.
 QString MdConstraintBody(sqlite3 *db, long long conId, const QString &type, const QString &condition,
                          const QString &deleteRule, const QString &status, const QString &refOwner,
-                         const QString &refTable, long long refConId)
+                         const QString &refTable, long long refConId, const TMdConstraintState &more)
 {
-    const QString state = MdState(status);
+    // [DEFERRABLE [INITIALLY DEFERRED]] [RELY] ENABLE|DISABLE [NOVALIDATE|VALIDATE]: the
+    // validation is written where it is not what ENABLE or DISABLE implies.
+    const bool enabled = status == QLatin1String("ENABLED");
+    QString state = MdState(status);
+    if (more.Rely) {
+        state = QStringLiteral("RELY ") + state;
+    }
+    if (enabled && !more.Validated) {
+        state += QStringLiteral(" NOVALIDATE");
+    } else if (!enabled && more.Validated) {
+        state += QStringLiteral(" VALIDATE");
+    }
+    const QString defer = !more.Deferrable ? QString()
+                          : more.InitiallyDeferred ? QStringLiteral(" DEFERRABLE INITIALLY DEFERRED")
+                                                   : QStringLiteral(" DEFERRABLE");
     const QStringList columns = MdConstraintColumns(db, conId);
     if (type == QLatin1String("C")) {
-        return QStringLiteral("CHECK (%1) %2").arg(condition, state);
+        return QStringLiteral("CHECK (%1)%2 %3").arg(condition, defer, state);
     }
     if (type == QLatin1String("P") || type == QLatin1String("U")) {
-        return QStringLiteral("%1 (%2)\n  USING INDEX %3")
-            .arg(type == QLatin1String("P") ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE"), MdQuoteList(columns), state);
+        return QStringLiteral("%1 (%2)%3\n  USING INDEX %4")
+            .arg(type == QLatin1String("P") ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE"), MdQuoteList(columns), defer,
+                 state);
     }
     QString item = QStringLiteral("FOREIGN KEY (%1)\n\t  REFERENCES %2 (%3)")
                        .arg(MdQuoteList(columns), MdName(refOwner, refTable), MdQuoteList(MdConstraintColumns(db, refConId)));
     if (deleteRule == QLatin1String("CASCADE") || deleteRule == QLatin1String("SET NULL")) {
         item += QStringLiteral(" ON DELETE ") + deleteRule;
     }
-    return item + QLatin1Char(' ') + state;
+    return item + defer + QLatin1Char(' ') + state;
+}
+
+TMdConstraintState MdStateOf(TSqlStmt &cons)
+{
+    TMdConstraintState more;
+    more.Deferrable = cons.Text(13) == QLatin1String("DEFERRABLE");
+    more.InitiallyDeferred = cons.Text(14) == QLatin1String("DEFERRED");
+    more.Validated = cons.Text(15) != QLatin1String("NOT VALIDATED");
+    more.Rely = cons.Text(16) == QLatin1String("RELY");
+    return more;
+}
+
+// The partitioning of a table: PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and each
+// partition with its bound, tablespace and subpartitions; the partitions the server added for an
+// interval are not written. Empty for a table that is not partitioned.
+QString MdPartitioning(sqlite3 *db, long long objectId)
+{
+    TSqlStmt po(db, QStringLiteral("SELECT partitioning_type, subpartitioning_type, part_key, coalesce(subpart_key, '[]'), interval "
+                                   "FROM brv_part_objects WHERE obj_id = ?"));
+    po.Bind(1, objectId);
+    if (!po.Step()) {
+        return {};
+    }
+    const QString type = po.Text(0);
+    const QString subType = po.Text(1);
+    const QString key = po.Text(2);
+    const QString subKey = po.Text(3);
+    const QString interval = po.Text(4);
+    po.Reset();
+    const auto keyList = [db](const QString &json) {
+        QStringList columns;
+        TSqlStmt k(db, QStringLiteral("SELECT value FROM json_each(?) ORDER BY key"));
+        k.Bind(1, json);
+        while (k.Step()) {
+            columns << MdQuote(k.Text(0));
+        }
+        return columns.join(QStringLiteral(", "));
+    };
+    const auto bound = [](const QString &kind, const QString &highValue) {
+        if (kind == QLatin1String("RANGE")) {
+            return QStringLiteral(" VALUES LESS THAN (%1)").arg(highValue);
+        }
+        if (kind == QLatin1String("LIST")) {
+            return QStringLiteral(" VALUES (%1)").arg(highValue);
+        }
+        return QString();
+    };
+    QString ddl = QStringLiteral("\n  PARTITION BY %1 (%2) ").arg(type, keyList(key));
+    if (!interval.isEmpty() && interval != QLatin1String("AUTOMATIC")) {
+        ddl += QStringLiteral("INTERVAL (%1) ").arg(interval);
+    }
+    const bool composite = subType != QLatin1String("NONE") && !subType.isEmpty();
+    if (composite) {
+        ddl += QStringLiteral("\n  SUBPARTITION BY %1 (%2) ").arg(subType, keyList(subKey));
+    }
+    QStringList partitions;
+    TSqlStmt p(db, QStringLiteral("SELECT part_id, partition_name, high_value, tablespace_name FROM brv_partitions "
+                                  "WHERE obj_id = ? AND parent_id IS NULL AND is_interval = 'NO' ORDER BY position"));
+    p.Bind(1, objectId);
+    while (p.Step()) {
+        QString partition = QStringLiteral("PARTITION %1%2").arg(MdQuote(p.Text(1)), bound(type, p.Text(2)));
+        if (!p.IsNull(3)) {
+            partition += QStringLiteral(" TABLESPACE %1").arg(MdQuote(p.Text(3)));
+        }
+        if (composite) {
+            QStringList subs;
+            TSqlStmt sp(db, QStringLiteral("SELECT partition_name, high_value, tablespace_name FROM brv_partitions "
+                                           "WHERE parent_id = ? ORDER BY position"));
+            sp.Bind(1, p.Int(0));
+            while (sp.Step()) {
+                QString sub = QStringLiteral("SUBPARTITION %1%2").arg(MdQuote(sp.Text(0)), bound(subType, sp.Text(1)));
+                if (!sp.IsNull(2)) {
+                    sub += QStringLiteral(" TABLESPACE %1").arg(MdQuote(sp.Text(2)));
+                }
+                subs << sub;
+            }
+            if (!subs.isEmpty()) {
+                partition += QStringLiteral(" \n ( ") + subs.join(QStringLiteral(", \n  ")) + QStringLiteral(")");
+            }
+        }
+        partitions << partition;
+    }
+    if (!partitions.isEmpty()) {
+        ddl += QStringLiteral("\n (") + partitions.join(QStringLiteral(", \n ")) + QStringLiteral(") ");
+    }
+    return ddl;
+}
+
+// NESTED TABLE .. STORE AS .. of each nested-table column.
+QString MdNestedTables(sqlite3 *db, long long objectId)
+{
+    QString ddl;
+    TSqlStmt n(db, QStringLiteral("SELECT column_name, storage_table, return_type FROM brv_nested_tables WHERE obj_id = ? "
+                                  "ORDER BY column_name"));
+    n.Bind(1, objectId);
+    while (n.Step()) {
+        const QString column = n.Text(0) == QLatin1String("SYS_NC_ROWINFO$") ? QStringLiteral("COLUMN_VALUE") : MdQuote(n.Text(0));
+        ddl += QStringLiteral("\n NESTED TABLE %1 STORE AS %2").arg(column, MdQuote(n.Text(1)));
+        if (n.Text(2) == QLatin1String("LOCATOR")) {
+            ddl += QStringLiteral(" RETURN AS LOCATOR");
+        }
+    }
+    return ddl;
 }
 
 const char *const kMdConstraintSelect =
     "SELECT k.con_id, k.constraint_name, k.constraint_type, k.search_condition, k.delete_rule, k.status, "
-    "r.owner, t.object_name, r.con_id, k.generated, k.not_null_column, o.owner, o.object_name FROM brv_constraints k "
+    "r.owner, t.object_name, r.con_id, k.generated, k.not_null_column, o.owner, o.object_name, k.\"deferrable\", "
+    "k.\"deferred\", k.validated, k.rely FROM brv_constraints k "
     "JOIN brv_objects o ON o.obj_id = k.obj_id LEFT JOIN brv_constraints r ON r.con_id = k.r_con_id "
     "LEFT JOIN brv_objects t ON t.obj_id = r.obj_id ";
 
@@ -157,7 +288,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         TSqlStmt cols(db, QStringLiteral(
             "SELECT c.column_name, c.ora_type, c.data_default, c.identity_generation, k.constraint_name, "
             "k.generated, c.virtual_column, s.min_value, s.max_value, s.increment_by, s.last_number, s.cache_size, "
-            "s.order_flag, s.cycle_flag FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
+            "s.order_flag, s.cycle_flag, k.status FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
             "k.constraint_type = 'C' AND k.not_null_column = c.column_name LEFT JOIN brv_sequences s ON s.obj_id = "
             "c.identity_seq WHERE c.obj_id = ? AND c.hidden_column = 'NO' ORDER BY c.column_id"));
         cols.Bind(1, objectId);
@@ -183,7 +314,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
                 if (cols.Text(5) == QLatin1String("USER NAME")) {
                     item += QStringLiteral(" CONSTRAINT ") + MdQuote(cols.Text(4));
                 }
-                item += QStringLiteral(" NOT NULL ENABLE");
+                item += QStringLiteral(" NOT NULL ") + MdState(cols.Text(14));
             }
             items << item;
         }
@@ -207,7 +338,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
                                      ? QStringLiteral("\t ")
                                      : QStringLiteral("\t CONSTRAINT %1 ").arg(MdQuote(cons.Text(1)));
             items << lead + MdConstraintBody(db, cons.Int(0), type, cons.Text(3), cons.Text(4), cons.Text(5), cons.Text(6),
-                                             cons.Text(7), cons.Int(8));
+                                             cons.Text(7), cons.Int(8), MdStateOf(cons));
         }
     }
     QString ddl = QStringLiteral("\n  CREATE %1TABLE %2 \n   (%3\n   ) ")
@@ -227,11 +358,13 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         ddl += QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n"
                               " NOCOMPRESS LOGGING");
         ddl += MdSegmentClauses(db, objectId, QStringLiteral("\n"));
+        ddl += MdNestedTables(db, objectId) + MdPartitioning(db, objectId);
         ddl += parallel;
         if (!tr.Storage && !tr.Tablespace) {
             ddl += QLatin1Char('\n');
         }
     } else {
+        ddl += MdNestedTables(db, objectId) + MdPartitioning(db, objectId);
         ddl += parallel;
     }
     return ddl;
@@ -250,6 +383,7 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     const QString uniqueness = idx.Text(2);
     const long long segment = idx.Int(4);
     const bool clusterIndex = idx.Text(3) == QLatin1String("CLUSTER");
+    const bool bitmap = idx.Text(3).startsWith(QLatin1String("BITMAP")) || idx.Text(3).contains(QLatin1String(" BITMAP"));
     const long long ownSegment = idx.Int(5);  // 0 for an index the table's own segment stands for
     idx.Reset();
     if (clusterIndex) {
@@ -274,8 +408,8 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     }
     QString ddl = QStringLiteral("\n  CREATE %1INDEX %2 ON %3 (%4) ")
                       .arg(uniqueness == QLatin1String("UNIQUE") ? QStringLiteral("UNIQUE ")
-                           : uniqueness == QLatin1String("BITMAP") ? QStringLiteral("BITMAP ")
-                                                                   : QString(),
+                           : uniqueness == QLatin1String("BITMAP") || bitmap ? QStringLiteral("BITMAP ")
+                                                                             : QString(),
                            MdName(owner, name), MdName(tableOwner, table), columns.join(QStringLiteral(", ")));
     // a domain index: its index type and parameters, no segment of its own
     TSqlStmt domain(db, QStringLiteral("SELECT d.ityp_owner, d.ityp_name, d.parameters FROM brv_domain_indexes d JOIN brv_objects o "
@@ -463,7 +597,7 @@ QString MdConstraint(sqlite3 *db, TSqlStmt &cons)
     return QStringLiteral("\n  ALTER TABLE %1 ADD CONSTRAINT %2 %3")
         .arg(table, MdQuote(cons.Text(1)),
              MdConstraintBody(db, cons.Int(0), type, cons.Text(3), cons.Text(4), cons.Text(5), cons.Text(6), cons.Text(7),
-                              cons.Int(8)));
+                              cons.Int(8), MdStateOf(cons)));
 }
 
 // Stored code: the source as kept, behind CREATE OR REPLACE and the qualified name.
@@ -507,7 +641,9 @@ QString MdSource(sqlite3 *db, long long objectId, const QString &owner, const QS
     if (type == QLatin1String("TRIGGER")) {
         const QString status =
             SqlScalar(db, QStringLiteral("SELECT status FROM brv_triggers WHERE obj_id = ?"), {objectId}).toString();
-        ddl += QStringLiteral("\nALTER TRIGGER %1 %2").arg(MdName(owner, name), MdState(status));
+        // the unit ends at its "/"; the ALTER after it is a statement of its own
+        ddl += QStringLiteral("%1\nALTER TRIGGER %2 %3")
+                   .arg(MdT().SqlTerminator ? QString() : QStringLiteral("\n/"), MdName(owner, name), MdState(status));
         if (MdT().SqlTerminator) {
             ddl += QLatin1Char(';');
         }

@@ -10,9 +10,36 @@
 #include <new>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BRENVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRENVO_ASAN 1
+#endif
+#endif
+#ifdef BRENVO_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace engine {
 
 namespace {
+
+// AddressSanitizer keeps its own idea of the stack a thread runs on: every switch between stacks
+// is announced to it, or it reports the frames of the other stack as errors.
+#ifdef BRENVO_ASAN
+void StartSwitch(void **fakeStack, const void *bottom, size_t size)
+{
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+}
+void FinishSwitch(void *fakeStack, const void **bottomOld, size_t *sizeOld)
+{
+    __sanitizer_finish_switch_fiber(fakeStack, bottomOld, sizeOld);
+}
+#else
+void StartSwitch(void **, const void *, size_t) {}
+void FinishSwitch(void *, const void **, size_t *) {}
+#endif
 
 // The per-thread C++ exception state (__cxa_eh_globals of the Itanium ABI): the chain of
 // exceptions being handled and the count of those thrown and not yet caught.
@@ -35,8 +62,13 @@ struct TStackState {
 };
 
 // What code leaves unused on a stack before going on in a segment: room for the deepest run of
-// frames between two checks (a SQL statement with a PL/SQL function in it, say).
+// frames between two checks (a SQL statement with a PL/SQL function in it, say). The sanitizers'
+// frames are several times larger.
+#ifdef BRENVO_ASAN
+constexpr size_t StackMargin = size_t(4) << 20;
+#else
 constexpr size_t StackMargin = size_t(1) << 20;
+#endif
 constexpr size_t SegmentSize = size_t(32) << 20;
 constexpr size_t SegmentBudget = size_t(256) << 20;
 
@@ -73,6 +105,11 @@ struct TPlFiber::TImpl {
     TEhState Eh;  // the fiber's exception state while it is switched out
     TStackState StackState;  // the stack it runs on while it is switched out
     size_t SegmentBytes = 0;  // a stack segment: the segments' bytes down to it, its own included
+    // For AddressSanitizer: the caller's stack while the fiber runs, and the fiber's fake stack
+    // while it is switched out.
+    const void *CallerBottom = nullptr;
+    size_t CallerSize = 0;
+    void *FakeStack = nullptr;
 };
 
 TPlFiber::TPlFiber(size_t stackBytes) : F(std::make_unique<TImpl>())
@@ -103,13 +140,15 @@ int PlFibersOnThread()
 void TPlFiber::Entry(unsigned int high, unsigned int low)
 {
     auto *self = reinterpret_cast<TPlFiber *>((uintptr_t(high) << 32) | uintptr_t(low));
+    FinishSwitch(nullptr, &self->F->CallerBottom, &self->F->CallerSize);
     try {
         self->FBody();
     } catch (...) {
         self->FError = std::current_exception();
     }
     self->FFinished = true;
-    // returning resumes Caller through uc_link
+    // returning resumes Caller through uc_link; the fiber's fake stack goes with it
+    StartSwitch(nullptr, self->F->CallerBottom, self->F->CallerSize);
 }
 
 void TPlFiber::Start(std::function<void()> body)
@@ -142,7 +181,11 @@ void TPlFiber::Resume()
     TStackState &stack = CurrentStack();
     const TStackState myStack = stack;
     stack = F->StackState;
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void *callerFake = nullptr;
+    StartSwitch(&callerFake, static_cast<char *>(F->Stack) + page, F->Size - page);
     swapcontext(&F->Caller, &F->Context);
+    FinishSwitch(callerFake, nullptr, nullptr);
     F->StackState = stack;
     stack = myStack;
     F->Eh = *eh;
@@ -159,7 +202,9 @@ void TPlFiber::Resume()
 
 void TPlFiber::Yield()
 {
+    StartSwitch(&F->FakeStack, F->CallerBottom, F->CallerSize);
     swapcontext(&F->Context, &F->Caller);
+    FinishSwitch(F->FakeStack, &F->CallerBottom, &F->CallerSize);
 }
 
 bool PlStackLow()

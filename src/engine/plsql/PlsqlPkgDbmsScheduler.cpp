@@ -1083,6 +1083,10 @@ TPlValue SchCreateWindow(TPlsqlRunContext &ctx, TSchArgs &a)
     if (priority != QLatin1String("LOW") && priority != QLatin1String("HIGH")) {
         PlsqlRaise(27465, QStringLiteral("invalid value %1 for attribute WINDOW_PRIORITY").arg(priority));
     }
+    // A window is open for a length of time: Oracle takes no window without one.
+    if (a.Get("DURATION").IsNull()) {
+        PlsqlRaise(27465, QStringLiteral("invalid value NULL for attribute DURATION"));
+    }
     const QVariant duration = SchInterval(a.Get("DURATION"));
     SchWrite(s, [&] {
         std::optional<TSchName> schedule;

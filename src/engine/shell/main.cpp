@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -29,9 +31,13 @@ namespace {
 
 const char *const kUsage =
     "Usage: brenvo-sql [--db FILE | --memory] [--login USER[/PASSWORD]] [--password-stdin] [--serveroutput]\n"
-    "                  [--stop-on-error] [FILE ...]\n"
+    "                  [--stop-on-error] [--exit-rollback] [FILE ...]\n"
     "Runs Oracle SQL statements from the files, or from standard input, against the embedded engine.\n"
-    "A statement ends with ';' at the end of a line or with a line holding only '/'.\n";
+    "A statement ends with ';' at the end of a line or with a line holding only '/'.\n"
+    "As SQL*Plus does, a normal end (the input's end, EXIT or QUIT) and CONNECT commit the session's\n"
+    "open transaction; --exit-rollback rolls it back at the end instead. A run stopped by an error\n"
+    "(--stop-on-error, WHENEVER SQLERROR EXIT) rolls it back. WHENEVER SQLERROR CONTINUE goes on after\n"
+    "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -39,6 +45,7 @@ struct TShellOptions {
     bool PasswordStdin = false;
     bool ServerOutput = false;
     bool StopOnError = false;
+    bool ExitRollback = false;
     QStringList Files;
 };
 
@@ -306,17 +313,53 @@ QString Feedback(int code, long long rows)
     }
 }
 
-// Whether text (the statement so far) ends outside string literals and comments, so a ';' at
-// the end of its last line ends the statement.
+// The closing delimiter of a q'...' literal opened with open.
+char16_t QuoteClose(char16_t open)
+{
+    switch (open) {
+    case u'[': return u']';
+    case u'{': return u'}';
+    case u'(': return u')';
+    case u'<': return u'>';
+    default: return open;
+    }
+}
+
+bool IsNameChar(char16_t u)
+{
+    return QChar(u).isLetterOrNumber() || u == u'_' || u == u'$' || u == u'#';
+}
+
+// Whether the q at c[i] starts a q'...' literal (or an nq'...' one) and is not the end of a name.
+bool IsQuotePrefix(const char16_t *c, qsizetype i)
+{
+    if (i == 0 || !IsNameChar(c[i - 1])) {
+        return true;
+    }
+    return (c[i - 1] == u'n' || c[i - 1] == u'N') && (i == 1 || !IsNameChar(c[i - 2]));
+}
+
+// Whether text (the statement so far) ends outside string literals (q'...' ones too), quoted
+// names and comments, so a ';' at the end of its last line, or a line holding only '/', ends
+// the statement. Inside a literal or a quoted name such a line is text: a name or value that
+// holds "<LF>/<LF>DROP USER ..." must never run as statements of their own.
 bool EndsOutsideLiteral(const QString &text)
 {
-    enum { sNormal, sQuote, sDouble, sLine, sBlock } state = sNormal;
+    enum { sNormal, sQuote, sQQuote, sDouble, sLine, sBlock } state = sNormal;
     const auto *c = reinterpret_cast<const char16_t *>(text.constData());
     const qsizetype n = text.size();
+    char16_t qClose = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i];
         switch (state) {
         case sNormal:
+            if ((u == u'q' || u == u'Q') && i + 2 < n && c[i + 1] == u'\'' && c[i + 2] > u' ' &&
+                IsQuotePrefix(c, i)) {
+                qClose = QuoteClose(c[i + 2]);
+                state = sQQuote;
+                i += 2;
+                break;
+            }
             // letters, digits and most signs start nothing: one comparison for most characters
             if (u > u'/') {
                 break;
@@ -328,6 +371,9 @@ bool EndsOutsideLiteral(const QString &text)
             break;
         case sQuote:
             if (u == u'\'') state = sNormal;
+            break;
+        case sQQuote:
+            if (u == qClose && i + 1 < n && c[i + 1] == u'\'') { state = sNormal; ++i; }
             break;
         case sDouble:
             if (u == u'"') state = sNormal;
@@ -429,8 +475,20 @@ public:
     template <typename TReadLine>
     bool RunLines(TReadLine readLine, bool interactive);
     bool HadError() const { return FHadError; }
+    // Ends the session's open transaction as the run ended: rolled back after an error that
+    // stopped it, else as EXIT said, else committed unless --exit-rollback.
+    void EndRun(bool stoppedByError);
+    // EXIT or QUIT ran: the run ends here, normally.
+    bool Exited() const { return FExited; }
+    // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread
+    // (the fuzz target that runs the shell's statements breaks a statement that loops).
+    [[maybe_unused]] void Break();
 
 private:
+    void SetSession(std::unique_ptr<TSession> session);
+    void EndTransaction(bool commit);
+    // WHENEVER, EXIT and QUIT; true when text was one of them (the result in *proceed).
+    bool RunShellCommand(const QString &text, bool *proceed);
     void ReportError(const QString &message);
     // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
     void EnableServerOutput();
@@ -439,8 +497,67 @@ private:
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
     std::unique_ptr<TSession> FSession;
+    // A CONNECT replaces the session while another thread may break it: both hold this lock.
+    std::mutex FSessionLock;
     bool FHadError = false;
+    bool FExited = false;
+    std::optional<bool> FExitCommit; // EXIT COMMIT / EXIT ROLLBACK as written
 };
+
+void TShell::EndRun(bool stoppedByError)
+{
+    EndTransaction(!stoppedByError && FExitCommit.value_or(!FOptions.ExitRollback));
+}
+
+void TShell::EndTransaction(bool commit)
+{
+    if (!FSession) {
+        return;
+    }
+    try {
+        FSession->Execute(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    } catch (const EEngineError &e) {
+        ReportError(e.Message());
+    }
+}
+
+bool TShell::RunShellCommand(const QString &text, bool *proceed)
+{
+    static const QRegularExpression whenever(
+        QStringLiteral("^WHENEVER\\s+SQLERROR\\s+(EXIT|CONTINUE)\\b.*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression exitRe(QStringLiteral("^(EXIT|QUIT)(\\s+(SUCCESS|FAILURE|WARNING|\\d+))?(\\s+(COMMIT|ROLLBACK))?\\s*;?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QString command = text.trimmed();
+    if (const QRegularExpressionMatch m = whenever.match(command); m.hasMatch()) {
+        FOptions.StopOnError = m.captured(1).compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0;
+        *proceed = true;
+        return true;
+    }
+    if (const QRegularExpressionMatch m = exitRe.match(command); m.hasMatch()) {
+        if (!m.captured(5).isEmpty()) {
+            FExitCommit = m.captured(5).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
+        }
+        FExited = true;
+        *proceed = false;
+        return true;
+    }
+    return false;
+}
+
+void TShell::SetSession(std::unique_ptr<TSession> session)
+{
+    std::lock_guard lock(FSessionLock);
+    FSession = std::move(session);
+}
+
+void TShell::Break()
+{
+    std::lock_guard lock(FSessionLock);
+    if (FSession) {
+        FSession->Break();
+    }
+}
 
 void TShell::ReportError(const QString &message)
 {
@@ -452,7 +569,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
 {
     try {
         if (login.isEmpty()) {
-            FSession = TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM"));
+            SetSession(TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM")));
             EnableServerOutput();
             return true;
         }
@@ -468,7 +585,12 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
         } else {
             password = ReadPasswordNoEcho(QStringLiteral("Enter password: "));
         }
-        FSession = TSession::Logon(FDb, user, password, mode);
+        std::unique_ptr<TSession> next = TSession::Logon(FDb, user, password, mode);
+        if (FSession) {
+            // CONNECT commits the work of the session it leaves, as SQL*Plus does.
+            EndTransaction(true);
+        }
+        SetSession(std::move(next));
         EnableServerOutput();
         return true;
     } catch (const EEngineError &e) {
@@ -580,6 +702,9 @@ bool TShell::RunStatement(const QString &textIn)
             }
             return ok || !FOptions.StopOnError;
         }
+    }
+    if (bool proceed = true; RunShellCommand(text, &proceed)) {
+        return proceed;
     }
     if (!FSession) {
         ReportError(QStringLiteral("SP2-0640: Not connected"));
@@ -740,7 +865,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             break;
         }
         const QString trimmed = line.trimmed();
-        if (trimmed == QLatin1String("/")) {
+        if (trimmed == QLatin1String("/") && EndsOutsideLiteral(buffer)) {
             const QString statement = buffer;
             buffer.clear();
             lineNo = 0;
@@ -752,13 +877,33 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         if (buffer.isEmpty() && trimmed.isEmpty()) {
             continue;
         }
+        // SQL*Plus's REMARK and PROMPT lines between statements, as scripts the program writes
+        // hold them.
+        static const QRegularExpression remarkLine(QStringLiteral("^(REM|REMARK|PRO|PROMPT)(\\s(.*))?$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        if (buffer.isEmpty() && (trimmed.startsWith(QLatin1String("rem"), Qt::CaseInsensitive) ||
+                                 trimmed.startsWith(QLatin1String("pro"), Qt::CaseInsensitive))) {
+            if (const QRegularExpressionMatch m = remarkLine.match(trimmed); m.hasMatch()) {
+                if (m.captured(1).startsWith(QLatin1String("PRO"), Qt::CaseInsensitive)) {
+                    WriteOut(m.captured(3));
+                }
+                continue;
+            }
+        }
         buffer += line;
         buffer += QLatin1Char('\n');
         ++lineNo;
         const bool plsql = IsPlsqlStart(buffer);
         static const QRegularExpression connectLine(QStringLiteral("^\\s*CONN(ECT)?\\s"), QRegularExpression::CaseInsensitiveOption);
-        const bool single = lineNo == 1 && (trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive)) &&
-                            connectLine.match(buffer).hasMatch();
+        // SQL*Plus commands take one line and need no terminator.
+        static const QRegularExpression commandLine(QStringLiteral("^\\s*(WHENEVER\\s+SQLERROR|EXIT|QUIT)\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        const bool single = lineNo == 1 &&
+                            ((trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive) && connectLine.match(buffer).hasMatch()) ||
+                             ((trimmed.startsWith(QLatin1String("whenever"), Qt::CaseInsensitive) ||
+                               trimmed.startsWith(QLatin1String("exit"), Qt::CaseInsensitive) ||
+                               trimmed.startsWith(QLatin1String("quit"), Qt::CaseInsensitive)) &&
+                              commandLine.match(buffer).hasMatch()));
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();
@@ -796,6 +941,8 @@ int main(int argc, char **argv)
             options.ServerOutput = true;
         } else if (a == QLatin1String("--stop-on-error")) {
             options.StopOnError = true;
+        } else if (a == QLatin1String("--exit-rollback")) {
+            options.ExitRollback = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(kUsage, stdout);
             return 0;
@@ -841,6 +988,9 @@ int main(int argc, char **argv)
             }
         }
     }
+    // A run stopped by an error (not by EXIT) rolls back; a normal end commits unless asked not to.
+    const bool stoppedByError = !ok && !shell.Exited();
+    shell.EndRun(stoppedByError);
     std::fflush(stdout);
-    return ok ? 0 : 1;
+    return stoppedByError ? 1 : 0;
 }

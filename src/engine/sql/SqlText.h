@@ -9,9 +9,15 @@
 namespace engine
 {
 
-// The text with every password replaced by asterisks: the word after IDENTIFIED BY (and after
-// IDENTIFIED BY VALUES, and the old password after REPLACE), and the password of a CONNECT
-// string user/password[@db]. Everything else is kept as written.
+// The text with every password replaced by asterisks, read from the text's tokens (comments may
+// stand between any two): the password after IDENTIFIED BY (bare, quoted or a literal; the hash
+// after IDENTIFIED BY VALUES; the old password after REPLACE), in CREATE USER, ALTER USER, GRANT
+// and CREATE DATABASE LINK alike; the password of a CONNECT user/password[@db]; anything written
+// after the user name of the SQL*Plus PASSWORD command. Literals are read as statements too,
+// those joined by || as one text (EXECUTE IMMEDIATE 'alter user u identified by ' || 'pw'), and
+// a password found there is masked in the literals it came from. Line breaks and everything else
+// are kept as written. The one masker of statement texts: the dynamic views, trace files, the
+// redo journal and every client list or file of statements use it.
 QString MaskPasswords(const QString &sql);
 
 // Oracle's SQL_ID (13 base-32 digits) and HASH_VALUE of a statement text, both from the MD5 of

@@ -565,8 +565,8 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
         for (const QString &column : columns) {
             cc.Bind(1, conId).Bind(2, column).Bind(3, ++pos).Run();
         }
-        if (c.Type == QLatin1String("P")) {
-            // A primary key makes its columns NOT NULL.
+        if (c.Type == QLatin1String("P") && c.Enabled) {
+            // An enabled primary key makes its columns NOT NULL.
             for (const QString &column : c.Columns) {
                 TSqlStmt upd(FDb, QStringLiteral("UPDATE brv_columns SET nullable = 'N' WHERE obj_id = ? AND column_name = ?"));
                 upd.Bind(1, id).Bind(2, column).Run();

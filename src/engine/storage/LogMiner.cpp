@@ -1,6 +1,7 @@
 #include "engine/storage/LogMiner.h"
 
 #include "engine/Engine.h"
+#include "engine/sql/SqlText.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/types/OraDateTime.h"
 
@@ -658,7 +659,8 @@ bool TLogMinerReader::Next(TLogMinerRow &row)
             row.OperationCode = 5;
             row.SegOwner = c.Text();
             row.SegName = c.Text();
-            row.SqlRedo = c.Text();
+            // masked when it was written; masked again for a log an older release wrote
+            row.SqlRedo = MaskPasswords(c.Text());
             if (!row.SqlRedo.endsWith(QLatin1Char(';')) && !(s.Options & lmoNoSqlDelimiter)) {
                 row.SqlRedo += QLatin1Char(';');
             }

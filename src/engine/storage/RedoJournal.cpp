@@ -15,6 +15,18 @@ namespace engine {
 
 namespace {
 
+// Logs hold every changed row and the text of every DDL statement: like trace files, they are
+// for their owner only. A new file is created so; one left by an earlier run is set so.
+bool RjOpenOwnerOnly(QFile &file, QIODevice::OpenMode mode)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(mode, ownerOnly)) {
+        return false;
+    }
+    file.setPermissions(ownerOnly);
+    return true;
+}
+
 const char kRjMagic[8] = {'B', 'R', 'V', 'R', 'E', 'D', 'O', '2'};
 
 QString RjArchiveName(const QString &folder, quint64 sequence, quint64 resetScn)
@@ -379,7 +391,7 @@ void TRedoJournal::StartGroup(int index, qint64 nowMs)
     } else {
         QDir().mkpath(FConfig.Folder);
         auto file = std::make_unique<QFile>(MemberName(index + 1));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!RjOpenOwnerOnly(*file, QIODevice::WriteOnly | QIODevice::Truncate)) {
             throw EEngineError(313, QStringLiteral("open failed for members of log group %1 of thread 1").arg(index + 1));
         }
         file->write(header);
@@ -411,9 +423,21 @@ void TRedoJournal::ArchiveLocked(TGroup &group)
     bool ok = false;
     if (FConfig.Memory) {
         QFile out(name);
-        ok = out.open(QIODevice::WriteOnly) && out.write(group.Memory) == group.Memory.size();
+        ok = RjOpenOwnerOnly(out, QIODevice::WriteOnly) && out.write(group.Memory) == group.Memory.size();
     } else {
-        ok = QFile::copy(MemberName(group.Header.Group), name);
+        // written by hand rather than copied: a copy would take the member's mode at creation
+        QFile in(MemberName(group.Header.Group));
+        QFile out(name);
+        ok = in.open(QIODevice::ReadOnly) && RjOpenOwnerOnly(out, QIODevice::WriteOnly);
+        while (ok && !in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        }
+        ok = ok && out.flush();
+        if (!ok) {
+            out.close();
+            QFile::remove(name);
+        }
     }
     if (!ok) {
         throw EEngineError(255, QStringLiteral("error archiving log %1 of thread 1, sequence # %2")
@@ -466,7 +490,7 @@ void TRedoJournal::WriteLocked(const char *data, qsizetype size)
     } else {
         if (!FFile) {
             auto file = std::make_unique<QFile>(MemberName(FCurrent + 1));
-            if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+            if (!RjOpenOwnerOnly(*file, QIODevice::WriteOnly | QIODevice::Append)) {
                 throw EEngineError(313, QStringLiteral("open failed for members of log group %1 of thread 1").arg(FCurrent + 1));
             }
             FFile = std::move(file);

@@ -1,4 +1,4 @@
-create profile DEFAULT
+alter profile "DEFAULT"
 limit
   COMPOSITE_LIMIT            UNLIMITED
   CONNECT_TIME               UNLIMITED

@@ -1,2 +1,3 @@
 create or replace library c_lib
   is '/usr/lib/libc_demo.so';
+/

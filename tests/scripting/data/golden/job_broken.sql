@@ -14,5 +14,6 @@ begin
   dbms_job.broken(job => 103
                  ,broken => true
                  ,next_date => sysdate + 7);
+  commit;
 end;
 /

@@ -8,5 +8,6 @@ begin
   dbms_job.broken(job => jobno
                  ,broken => true
                  ,next_date => sysdate + 7);
+  commit;
 end;
 /

@@ -13,5 +13,6 @@ begin
                            'end;'
                   ,next_date => trunc(sysdate) + 1 + 2/24
                   ,interval => 'trunc(sysdate) + 1 + 2/24');
+  commit;
 end;
 /

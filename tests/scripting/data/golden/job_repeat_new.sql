@@ -7,5 +7,6 @@ begin
                           'end;'
                  ,next_date => trunc(sysdate) + 1 + 2/24
                  ,interval => 'trunc(sysdate) + 1 + 2/24');
+  commit;
 end;
 /

@@ -1,3 +1,3 @@
 CREATE CLUSTER "o_Hash_Clu"(
   "Key Id" NUMBER
-);
+) HASHKEYS 100;

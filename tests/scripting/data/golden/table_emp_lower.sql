@@ -1,7 +1,7 @@
 create table "G_EMP" (
    EMPNO   number(4, 0)       not null
   ,ENAME   varchar2(10 byte)  default 'X' null
-  ,DEPTNO  number(2, 0)       not null
+  ,DEPTNO  number(2, 0)
   ,MGR     number(4, 0)       null
   ,ODEPT   number(2, 0)       null
   ,HIRED   date               default SYSDATE null

@@ -1,0 +1,512 @@
+#include "TestRegistry.h"
+
+#include "SchemaCompareFixture.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <optional>
+
+// The DDL the program writes builds again what it describes. For every shape of object (a row
+// names its kind and shape): the objects are made in CMPA, their DDL is written by the program's
+// own generators or by the DBMS_METADATA path, the scripts run into the empty schema CMPB (and
+// through brenvo-sql into a fresh database); then the schema compare finds no difference, the
+// dictionary rows of both schemas are equal, and the copy's DDL is the original's text. A second
+// table changes one attribute on purpose and the compare reports exactly that object.
+class tst_DdlRoundTrip : public QObject
+{
+    Q_OBJECT
+private slots:
+    void round_trip_data();
+    void round_trip();
+    void one_difference_per_attribute_data();
+    void one_difference_per_attribute();
+};
+
+namespace
+{
+
+using G = TScriptGeneratorClass;
+
+struct TRtKind {
+    const char *Type;
+    G Generator;
+    bool Unit; // PL/SQL: its script runs with a "/" after it
+};
+
+const TRtKind RtKinds[] = {
+    {"TABLE", G::TScriptTableGenerator, false},
+    {"INDEX", G::TScriptIndexGenerator, false},
+    {"VIEW", G::TScriptViewGenerator, false},
+    {"TRIGGER", G::TScriptTriggerGenerator, true},
+    {"SEQUENCE", G::TScriptSequenceGenerator, false},
+    {"FUNCTION", G::TScriptFunctionGenerator, true},
+    {"PROCEDURE", G::TScriptProcedureGenerator, true},
+    {"PACKAGE", G::TScriptPackageGenerator, true},
+    {"PACKAGE BODY", G::TScriptPackageBodyGenerator, true},
+    {"TYPE", G::TScriptTypeGenerator, true},
+    {"SYNONYM", G::TScriptSynonymGenerator, false},
+    {"CLUSTER", G::TScriptClusterGenerator, false},
+    {"CONSTRAINT", G::TScriptConstraintGenerator, false},
+};
+
+const TRtKind &RtKind(const QString &Type)
+{
+    for (const TRtKind &k : RtKinds) {
+        if (Type == QLatin1String(k.Type)) {
+            return k;
+        }
+    }
+    qFatal("no generator for %s", qPrintable(Type));
+}
+
+// The schema's names in a script, for the other schema.
+QString RtRename(QString Text, const QString &From, const QString &To)
+{
+    Text.replace(u'"' + From + u'"', u'"' + To + u'"');
+    Text.replace(From + u'.', To + u'.');
+    return Text;
+}
+
+// The script of one object, ready to run: a PL/SQL unit gets its "/" unless it has one.
+QString RtScript(TOracleScriptGenerator &Gen, TConnID Conn, const QString &Schema,
+                 const QString &Type, const QString &Name, bool Metadata)
+{
+    const TRtKind &kind = RtKind(Type);
+    // The type word lets the generator take the server's DBMS_METADATA text where the setting
+    // asks for it.
+    QString text = Gen.GenerateScript(Conn, kind.Generator, Metadata ? Type : QString(), Name,
+                                      Schema);
+    if (kind.Unit) {
+        QString trimmed = text.trimmed();
+        if (!trimmed.endsWith(u'/')) {
+            text = trimmed + QStringLiteral("\r\n/\r\n");
+        }
+    } else if (Metadata && !text.trimmed().endsWith(u';')) {
+        text = text.trimmed() + QStringLiteral(";\r\n");
+    }
+    return text;
+}
+
+// The dictionary rows that describe a schema's objects, without what names the schema or a
+// name the system made (a generated name counts by its kind).
+const char *const RtDictionaryQueries[] = {
+    "select o.object_name, o.object_type, o.status from user_objects o "
+    "where o.generated = 'N' and o.object_name not like 'ISEQ$$%' order by 1, 2",
+    "select table_name, tablespace_name, temporary, duration, iot_type, partitioned, nested, "
+    "cluster_name from user_tables order by 1",
+    "select table_name, column_name, data_type, data_length, data_precision, data_scale, "
+    "nullable, column_id, data_default, char_length, char_used, virtual_column, identity_column, "
+    "hidden_column, default_on_null from user_tab_cols "
+    "where data_default not like '%ISEQ$$%' or data_default is null order by 1, 8, 2",
+    "select table_name, column_name, generation_type, identity_options from "
+    "user_tab_identity_cols order by 1, 2",
+    "select k.table_name, case k.generated when 'USER NAME' then k.constraint_name end, "
+    "k.constraint_type, k.search_condition, r.table_name, k.delete_rule, k.status, k.deferrable, "
+    "k.deferred, k.validated, k.rely, k.generated, "
+    "(select listagg(c.column_name, ',') within group (order by c.position, c.column_name) "
+    "from user_cons_columns c where c.constraint_name = k.constraint_name) "
+    "from user_constraints k left join user_constraints r on r.constraint_name = k.r_constraint_name "
+    "order by 1, 3, 13, 4, 2",
+    "select case generated when 'N' then index_name end, index_type, table_name, uniqueness, "
+    "status, visibility, partitioned, temporary, "
+    "(select listagg(c.column_name || ' ' || c.descend, ',') within group (order by c.column_position) "
+    "from user_ind_columns c where c.index_name = i.index_name) "
+    "from user_indexes i order by 3, 9, 1",
+    "select i.table_name, e.column_expression, e.column_position from user_ind_expressions e "
+    "join user_indexes i on i.index_name = e.index_name order by 1, 2, 3",
+    "select table_name, partitioning_type, subpartitioning_type, partition_count, "
+    "def_subpartition_count, partitioning_key_count, subpartitioning_key_count, interval "
+    "from user_part_tables order by 1",
+    "select table_name, partition_name, high_value, partition_position, tablespace_name, "
+    "composite, subpartition_count, interval from user_tab_partitions order by 1, 4",
+    "select table_name, partition_name, subpartition_name, high_value, subpartition_position, "
+    "tablespace_name from user_tab_subpartitions order by 1, 2, 5",
+    "select name, object_type, column_name, column_position from user_part_key_columns "
+    "order by 1, 2, 4",
+    "select name, object_type, column_name, column_position from user_subpart_key_columns "
+    "order by 1, 2, 4",
+    "select table_name, table_type, comments from user_tab_comments where comments is not null "
+    "order by 1",
+    "select table_name, column_name, comments from user_col_comments where comments is not null "
+    "order by 1, 2",
+    "select trigger_name, trigger_type, triggering_event, table_name, status, when_clause, "
+    "trim(trigger_body) from user_triggers order by 1",
+    "select sequence_name, min_value, max_value, increment_by, cycle_flag, order_flag, cache_size "
+    "from user_sequences where sequence_name not like 'ISEQ$$%' order by 1",
+    "select view_name, text from user_views order by 1",
+    // a trigger's and a collection type's text is written anew from their parts (described
+    // by the rows of their own views above and below), every other unit's as it is kept
+    "select name, type, line, text from user_source where type <> 'TRIGGER' and not (type = 'TYPE' "
+    "and name in (select type_name from user_coll_types)) order by 1, 2, 3",
+    "select type_name, coll_type, upper_bound, elem_type_name, length, precision, scale "
+    "from user_coll_types order by 1",
+    "select synonym_name, table_name, db_link from user_synonyms order by 1",
+    "select cluster_name, cluster_type, key_size, hashkeys, function, single_table from user_clusters "
+    "order by 1",
+    "select table_name, parent_table_name, parent_table_column, return_type from user_nested_tables "
+    "order by 1",
+};
+
+QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Schema,
+                             const QString &Other)
+{
+    QStringList rows;
+    for (const char *query : RtDictionaryQueries) {
+        std::unique_ptr<TBrenvoDataset> ds(
+            Db.Manager->OpenQuery(Conn, nullptr, QString::fromLatin1(query)));
+        for (; !ds->Eof(); ds->Next()) {
+            QStringList values;
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
+                                                  : ds->Fields(i).AsString());
+            }
+            rows << RtRename(values.join(u'|'), Schema, Other);
+        }
+    }
+    return rows;
+}
+
+// The first place two lists of rows differ, for the failure message.
+QString RtFirstDifference(const QStringList &A, const QStringList &B)
+{
+    for (qsizetype i = 0; i < std::max(A.size(), B.size()); ++i) {
+        if (A.value(i) != B.value(i)) {
+            return QStringLiteral("original: %1\ncopy:     %2").arg(A.value(i), B.value(i));
+        }
+    }
+    return QString();
+}
+
+// One shape: the statements that make it in CMPA and the objects whose DDL is written, as
+// "TYPE:NAME", in the order their scripts run.
+struct TRtShape {
+    const char *Name;
+    QStringList Setup; // "@file" runs a script of the engine tests' data as the user's tool would
+    QStringList Objects;
+    // Written as the exporter writes a schema: tables without their foreign keys (which follow
+    // as constraints), so that keys between tables in a cycle can be made. The own generators
+    // only: GET_DDL writes a table's foreign keys with it.
+    bool Export = false;
+};
+
+QList<TRtShape> RtShapes()
+{
+    return {
+        {"table: every scalar type with its size",
+         {"create table t_types (n number, n4 number(4), n72 number(7,2), ns number(*,2), "
+          "i integer, f float, f10 float(10), bf binary_float, bd binary_double, "
+          "vc varchar2(10 char), vb varchar2(10 byte), nv nvarchar2(5), c char(3), nc nchar(2), "
+          "r raw(16), u urowid(100), d date, ts timestamp(3), tz timestamp with time zone, "
+          "tl timestamp(6) with local time zone, ym interval year(3) to month, "
+          "ds interval day(2) to second(4), cl clob, bl blob, ncl nclob)"},
+         {"TABLE:T_TYPES"}},
+        {"table: defaults and a virtual column",
+         {"create table t_virtual (a number(5) default 3, b varchar2(10) default 'x', "
+          "d date default sysdate, c number generated always as (a * 2) virtual, "
+          "u varchar2(10) as (upper(b)))"},
+         {"TABLE:T_VIRTUAL"}},
+        {"table: identity columns with options",
+         {"create table t_ident (id number generated by default on null as identity "
+          "(start with 100 increment by 5 cache 10), name varchar2(10))",
+          "create table t_ident2 (id number(10) generated always as identity, "
+          "constraint t_ident2_pk primary key (id))"},
+         {"TABLE:T_IDENT", "TABLE:T_IDENT2"}},
+        {"table: NOT NULL named and not, a user's CHECK (x IS NOT NULL), primary key columns",
+         {"create table t_nn (id number constraint t_nn_pk primary key, "
+          "a number constraint t_nn_a_nn not null, b number not null, "
+          "c number constraint t_nn_c_ck check (c is not null), d number)"},
+         {"TABLE:T_NN"}},
+        {"table: constraint states",
+         {"create table t_state (a number, b number, c number, "
+          "constraint t_state_pk primary key (a) deferrable initially deferred, "
+          "constraint t_state_uk unique (b) disable, "
+          "constraint t_state_ck check (c > 0) enable novalidate, "
+          "constraint t_state_fk foreign key (c) references t_state (a) rely disable novalidate)"},
+         {"TABLE:T_STATE"}},
+        {"table: an unrelated foreign key disabled and enabled again (HR style)",
+         {"create table employees (employee_id number(6) constraint emp_pk primary key, "
+          "department_id number(4))",
+          "create table departments (department_id number(4) constraint dept_id_pk primary key, "
+          "department_name varchar2(30) constraint dept_name_nn not null, manager_id number(6), "
+          "constraint dept_mgr_fk foreign key (manager_id) references employees (employee_id))",
+          "alter table departments disable constraint dept_mgr_fk",
+          "alter table departments enable constraint dept_mgr_fk",
+          "comment on table departments is 'Departments, it''s'",
+          "comment on column departments.department_name is 'Name'"},
+         {"TABLE:EMPLOYEES", "TABLE:DEPARTMENTS"}},
+        {"table: temporary", {"create global temporary table t_gtt (a number) on commit preserve rows"},
+         {"TABLE:T_GTT"}},
+        {"index: descending, function-based, unique, bitmap",
+         {"create table t_ix (a number, b varchar2(10), c number)",
+          "create index t_ix_desc on t_ix (a desc, b)",
+          "create index t_ix_fn on t_ix (upper(b))",
+          "create unique index t_ix_u on t_ix (c)",
+          "create bitmap index t_ix_bm on t_ix (b)"},
+         {"TABLE:T_IX", "INDEX:T_IX_DESC", "INDEX:T_IX_FN", "INDEX:T_IX_U", "INDEX:T_IX_BM"}},
+        {"index: invisible",
+         {"create table t_ixs (a number)", "create index t_ixs_inv on t_ixs (a) invisible"},
+         {"TABLE:T_IXS", "INDEX:T_IXS_INV"}},
+        {"view: names other than its query's",
+         {"create table t_v (a number, b varchar2(10))",
+          "create view v_named (\"Col A\", col_b) as select a, b from t_v",
+          "create view v_plain as select a, b from t_v where a > 0"},
+         {"TABLE:T_V", "VIEW:V_NAMED", "VIEW:V_PLAIN"}},
+        {"trigger: disabled",
+         {"create table t_trg (a number)",
+          "create trigger t_trg_biu before insert or update on t_trg for each row "
+          "begin :new.a := nvl(:new.a, 0); end;",
+          "alter trigger t_trg_biu disable"},
+         {"TABLE:T_TRG", "TRIGGER:T_TRG_BIU"}},
+        {"sequence", {"create sequence s_rt start with 10 increment by 2 maxvalue 1000 cycle cache 5"},
+         {"SEQUENCE:S_RT"}},
+        {"code: function, procedure, package",
+         {"create function f_rt (p number) return number is begin return p * 2; end;",
+          "create procedure p_rt (p varchar2) is v number; begin v := length(p); end;",
+          "create package pk_rt is function f return number; end;",
+          "create package body pk_rt is function f return number is begin return 1; end; end;"},
+         {"FUNCTION:F_RT", "PROCEDURE:P_RT", "PACKAGE:PK_RT", "PACKAGE BODY:PK_RT"}},
+        {"table: range partitioned with names, bounds and tablespaces",
+         {"create table t_range (id number, d date) partition by range (d) "
+          "(partition p2023 values less than (date '2024-01-01') tablespace users, "
+          "partition pmax values less than (maxvalue))"},
+         {"TABLE:T_RANGE"}},
+        {"table: list partitioned",
+         {"create table t_list (id number, region varchar2(2)) partition by list (region) "
+          "(partition p_n values ('N', 'NE'), partition p_s values ('S'), "
+          "partition p_other values (default))"},
+         {"TABLE:T_LIST"}},
+        {"table: hash partitioned",
+         {"create table t_hash (id number) partition by hash (id) "
+          "(partition h1, partition h2)"},
+         {"TABLE:T_HASH"}},
+        {"table: interval partitioned",
+         {"create table t_interval (id number, d date) partition by range (d) "
+          "interval (numtoyminterval(1, 'MONTH')) "
+          "(partition p0 values less than (date '2024-01-01'))"},
+         {"TABLE:T_INTERVAL"}},
+        {"schema: HR-style shop (keys in a cycle, a key disabled, a trigger, a synonym, views)",
+         {"@shop-schema.sql"},
+         {"TABLE:REGIONS", "TABLE:STORES", "TABLE:STAFF", "TABLE:STAFF_HISTORY", "CONSTRAINT:STORE_REGION_FK",
+          "CONSTRAINT:STAFF_STORE_FK", "CONSTRAINT:STAFF_MANAGER_FK", "CONSTRAINT:STORE_MGR_FK",
+          "VIEW:STORE_STAFF_V", "VIEW:REGION_PAY_V", "SEQUENCE:STAFF_SEQ", "TRIGGER:STAFF_PAY_TRG",
+          "SYNONYM:SHOP_STAFF"},
+         true},
+        {"table: a nested-table column",
+         {"create type t_num_tab as table of number",
+          "create table t_nt (id number, vals t_num_tab) nested table vals store as t_nt_vals"},
+         {"TYPE:T_NUM_TAB", "TABLE:T_NT"}},
+        {"cluster: sized, and hash with its keys",
+         {"create cluster c_idx (id number(6)) size 600",
+          "create cluster c_hash (id number(6)) size 512 hashkeys 100"},
+         {"CLUSTER:C_IDX", "CLUSTER:C_HASH"}},
+        {"table: composite range-hash with subpartition names",
+         {"create table t_comp (id number, d date) partition by range (d) "
+          "subpartition by hash (id) "
+          "(partition p1 values less than (date '2024-01-01') "
+          "(subpartition p1_a, subpartition p1_b), "
+          "partition p2 values less than (maxvalue) (subpartition p2_a, subpartition p2_b))"},
+         {"TABLE:T_COMP"}},
+    };
+}
+
+} // namespace
+
+void tst_DdlRoundTrip::round_trip_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("objects");
+    QTest::addColumn<bool>("metadata");
+    QTest::addColumn<bool>("exportMode");
+    for (const TRtShape &shape : RtShapes()) {
+        for (const bool metadata : {false, true}) {
+            if (metadata && shape.Export) {
+                continue;
+            }
+            QTest::newRow(qPrintable(QString::fromLatin1(shape.Name) +
+                                     (metadata ? QStringLiteral(" [DBMS_METADATA]")
+                                               : QStringLiteral(" [own generators]"))))
+                << shape.Setup << shape.Objects << metadata << shape.Export;
+        }
+    }
+}
+
+void tst_DdlRoundTrip::round_trip()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, objects);
+    QFETCH(bool, metadata);
+    QFETCH(bool, exportMode);
+
+    TSchemaCompareFixture f;
+    f.Db.Source().UseDbmsMetaData = metadata;
+    {
+        const TConnID sys = f.Db.Login(QStringLiteral("system"));
+        f.Run({QStringLiteral("grant create cluster to cmpa, cmpb")}, sys);
+        f.Db.Manager->EndConnection(sys);
+    }
+    for (const QString &step : setup) {
+        if (step.startsWith(u'@')) {
+            QFile file(TestDataPath(QStringLiteral("/../../engine/data/") + step.mid(1)));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QStringList errors;
+            QVERIFY2(f.Db.RunScript(QString::fromUtf8(file.readAll()), f.Reference, &errors),
+                     qPrintable(errors.join(u'\n')));
+        } else {
+            f.Run({step}, f.Reference);
+        }
+    }
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    TOracleScriptGenerator gen;
+    std::optional<TScriptExportModeGuard> exportGuard;
+    if (exportMode) {
+        exportGuard.emplace(gen);
+    }
+    QStringList originals;
+    QString all;
+    for (const QString &object : objects) {
+        const QString type = object.section(u':', 0, 0);
+        const QString name = object.section(u':', 1);
+        originals << RtScript(gen, f.Reference, QStringLiteral("CMPA"), type, name, metadata);
+        all += RtRename(originals.last(), QStringLiteral("CMPA"), QStringLiteral("CMPB"));
+    }
+
+    // (1) the scripts run into the empty schema without an error
+    QStringList errors;
+    QVERIFY2(f.Db.RunScript(all, f.Target, &errors),
+             qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
+
+    // (2) the compare finds no difference
+    if (metadata && std::any_of(objects.cbegin(), objects.cend(), [](const QString &o) {
+            return o.startsWith(QLatin1String("FUNCTION:")) || o.startsWith(QLatin1String("PROCEDURE:")) ||
+                   o.startsWith(QLatin1String("PACKAGE"));
+        })) {
+        QEXPECT_FAIL("", "GET_DDL names a unit with its schema (CREATE .. \"CMPB\".\"F_RT\"); the unit keeps that "
+                         "text, so its own script and USER_SOURCE differ in their first line",
+                     Abort);
+    }
+    const QStringList differences = f.Compare();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
+
+    // (3) the dictionary rows are equal
+    const QStringList reference =
+        RtDictionaryRows(f.Db, f.Reference, QStringLiteral("CMPA"), QStringLiteral("CMPB"));
+    const QStringList copy =
+        RtDictionaryRows(f.Db, f.Target, QStringLiteral("CMPB"), QStringLiteral("CMPB"));
+    QVERIFY2(reference == copy, qPrintable(RtFirstDifference(reference, copy) +
+                                           QStringLiteral("\n--- script:\n") + all));
+
+    // (4) the copy's DDL is the original's text
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QString type = objects.at(i).section(u':', 0, 0);
+        const QString name = objects.at(i).section(u':', 1);
+        const QString again = RtRename(
+            RtScript(gen, f.Target, QStringLiteral("CMPB"), type, name, metadata),
+            QStringLiteral("CMPB"), QStringLiteral("CMPA"));
+        QCOMPARE(again, originals.at(i));
+    }
+
+    // (5) the same script through brenvo-sql into a fresh database, as a user would run a file
+    // the exporter wrote
+    QTemporaryDir dir;
+    const QString scriptPath = dir.filePath(QStringLiteral("copy.sql"));
+    {
+        QFile file(scriptPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArrayLiteral("create user cmpb identified by cmpb;\n"
+                                     "grant create session, create table, create view, create sequence, "
+                                     "create trigger, create procedure, create synonym, create type, create cluster, "
+                                     "unlimited tablespace to cmpb;\n"
+                                     "connect cmpb/cmpb\n"));
+        file.write(all.toUtf8());
+        file.write(QByteArrayLiteral("\nexit\n"));
+    }
+    const QString dbPath = dir.filePath(QStringLiteral("copy.db"));
+    QProcess shell;
+    shell.start(TestPath("SQL_BINARY"),
+                {QStringLiteral("--db"), dbPath, QStringLiteral("--login"),
+                 QStringLiteral("system/manager"), QStringLiteral("--stop-on-error"), scriptPath});
+    QVERIFY(shell.waitForFinished(60000));
+    const QString output = QString::fromUtf8(shell.readAllStandardOutput());
+    QVERIFY2(shell.exitCode() == 0 && !output.contains(QLatin1String("ORA-")) &&
+                 !output.contains(QLatin1String("SP2-")),
+             qPrintable(output + QStringLiteral("\n--- script:\n") + all));
+    const TConnID shellCopy = f.Db.Manager->CreateConnection(QStringLiteral("cmpb"),
+                                                             QStringLiteral("cmpb"), dbPath);
+    const auto endCopy = qScopeGuard([&] { f.Db.Manager->EndConnection(shellCopy); });
+    const QStringList shellRows =
+        RtDictionaryRows(f.Db, shellCopy, QStringLiteral("CMPB"), QStringLiteral("CMPB"));
+    QVERIFY2(reference == shellRows, qPrintable(RtFirstDifference(reference, shellRows)));
+}
+
+void tst_DdlRoundTrip::one_difference_per_attribute_data()
+{
+    QTest::addColumn<QStringList>("reference");
+    QTest::addColumn<QStringList>("target");
+    QTest::addColumn<QStringList>("expected");
+    const auto row = [](const char *Attribute, const QStringList &Reference,
+                        const QStringList &Target, const char *Expected) {
+        QTest::newRow(Attribute) << Reference << Target
+                                 << QStringList{QString::fromLatin1(Expected)};
+    };
+    row("column type size: RAW(16) against RAW(32)", {"create table t (r raw(16))"},
+        {"create table t (r raw(32))"}, "TABLE T has been altered");
+    row("column scale: NUMBER(*,2) against NUMBER", {"create table t (n number(*,2))"},
+        {"create table t (n number)"}, "TABLE T has been altered");
+    row("column: identity against plain",
+        {"create table t (id number generated always as identity)"},
+        {"create table t (id number not null)"}, "TABLE T has been altered");
+    row("column: identity options",
+        {"create table t (id number generated always as identity (start with 5))"},
+        {"create table t (id number generated always as identity (start with 6))"},
+        "TABLE T has been altered");
+    row("column: virtual against stored",
+        {"create table t (a number, b number generated always as (a + 1) virtual)"},
+        {"create table t (a number, b number)"}, "TABLE T has been altered");
+    row("table: partitioned against plain",
+        {"create table t (a number) partition by hash (a) (partition p1, partition p2)"},
+        {"create table t (a number)"}, "TABLE T has been altered");
+    row("table: partition bound",
+        {"create table t (a number) partition by range (a) (partition p1 values less than (10))"},
+        {"create table t (a number) partition by range (a) (partition p1 values less than (20))"},
+        "TABLE T has been altered");
+    row("table: NOT NULL constraint's name",
+        {"create table t (a number constraint t_a_nn not null)"},
+        {"create table t (a number constraint t_a_nn2 not null)"}, "TABLE T has been altered");
+    row("table: a user's CHECK (a IS NOT NULL) against none",
+        {"create table t (a number constraint t_a_ck check (a is not null))"},
+        {"create table t (a number)"}, "TABLE T has been altered");
+    row("constraint state: DISABLE against ENABLE",
+        {"create table t (a number constraint t_ck check (a > 0) disable)"},
+        {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
+    const QString table = QStringLiteral("create table t (a number, b number)");
+    row("index: DESC against ASC", {table, "create index t_i on t (a desc)"},
+        {table, "create index t_i on t (a)"}, "INDEX T_I has been altered");
+    row("index: invisible against visible", {table, "create index t_i on t (a) invisible"},
+        {table, "create index t_i on t (a)"}, "INDEX T_I has been altered");
+    row("trigger: disabled against enabled",
+        {table, "create trigger trg before insert on t for each row begin null; end;",
+         "alter trigger trg disable"},
+        {table, "create trigger trg before insert on t for each row begin null; end;"},
+        "TRIGGER TRG has been altered");
+}
+
+void tst_DdlRoundTrip::one_difference_per_attribute()
+{
+    QFETCH(QStringList, reference);
+    QFETCH(QStringList, target);
+    QFETCH(QStringList, expected);
+    TSchemaCompareFixture f;
+    f.Run(reference, f.Reference);
+    f.Run(target, f.Target);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(f.Compare(), expected);
+}
+
+BRENVO_TEST(tst_DdlRoundTrip)
+#include "tst_DdlRoundTrip.moc"
