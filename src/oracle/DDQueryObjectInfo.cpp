@@ -151,10 +151,18 @@ ORACLE_REGISTER_QUERY(TDDQueryDirectoryInfo)
 void TDDQueryIndexInfo::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
-    OiSimple(t, {"index_type", "table_owner", "table_name", "table_type", "uniqueness", "tablespace_name",
-                 "initial_extent", "next_extent", "min_extents", "max_extents", "pct_increase", "freelists",
-                 "freelist_groups", "buffer_pool"},
-             t.V(OiS("_indexes")));
+    // STATUS and (from 11 on) VISIBILITY: the index's DDL writes UNUSABLE and INVISIBLE.
+    if (VersionAtLeast(OracleVersion110)) {
+        OiSimple(t, {"index_type", "table_owner", "table_name", "table_type", "uniqueness", "tablespace_name",
+                     "initial_extent", "next_extent", "min_extents", "max_extents", "pct_increase", "freelists",
+                     "freelist_groups", "buffer_pool", "status", "visibility"},
+                 t.V(OiS("_indexes")));
+    } else {
+        OiSimple(t, {"index_type", "table_owner", "table_name", "table_type", "uniqueness", "tablespace_name",
+                     "initial_extent", "next_extent", "min_extents", "max_extents", "pct_increase", "freelists",
+                     "freelist_groups", "buffer_pool", "status"},
+                 t.V(OiS("_indexes")));
+    }
     OiSchema(t, "owner");
     OiObject(t, "index_name", ":p_indexname");
 }

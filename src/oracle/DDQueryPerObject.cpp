@@ -406,8 +406,12 @@ void TDDQueryColumnsPerIndex::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
     const bool types = CustomInfo().isEmpty();
+    // DESCEND (8i on): the index's DDL writes a descending column with DESC.
     QStringList items{PerS("aic.table_owner"), PerS("aic.table_name"), PerS("aic.column_name"),
                       PerS("aic.column_position")};
+    if (VersionAtLeast(OracleVersion81)) {
+        items << PerS("aic.descend");
+    }
     if (types) {
         items << PerS("atc.data_type type")
               << PerS("decode(atc.data_type, 'NUMBER', atc.data_precision + atc.data_scale, atc.data_length) length")

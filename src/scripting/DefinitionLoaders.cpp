@@ -204,12 +204,21 @@ void TIndexDefinitionLoader::LoadDefinitions()
             FTablespace = switches.IndexIgnoreTablespace
                               ? QString()
                               : LoaderField(*ds, QStringLiteral("TABLESPACE_NAME"));
+            // INVISIBLE and UNUSABLE are written by the index's DDL
+            FIndexType += u' ' + LoaderField(*ds, QStringLiteral("VISIBILITY")) + u' ' +
+                          (LoaderField(*ds, QStringLiteral("STATUS")) == QLatin1String("UNUSABLE")
+                               ? QStringLiteral("UNUSABLE")
+                               : QString());
         }
     }
     {
         auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerIndex::Class(), FSchemaName, FObjectName);
         for (; !ds->Eof(); ds->Next()) {
             FColumns.append(LoaderPosition(*ds) + LoaderField(*ds, QStringLiteral("COLUMN_NAME")));
+            // what the index's DDL writes beside its columns
+            if (LoaderField(*ds, QStringLiteral("DESCEND")) == QLatin1String("DESC")) {
+                FColumns.append(LoaderPosition(*ds) + QStringLiteral("DESC"));
+            }
         }
     }
     if (FIndexType.contains(QLatin1String("FUNCTION-BASED"))) {
@@ -219,18 +228,6 @@ void TIndexDefinitionLoader::LoadDefinitions()
             FColumns.append(LoaderPosition(*ds) +
                             LoaderField(*ds, QStringLiteral("COLUMN_EXPRESSION")));
         }
-    }
-    // What the index's DDL writes beside its columns: descending columns, INVISIBLE, UNUSABLE.
-    TScriptIndexGenerator generator(FConnID);
-    const TIndexState state = generator.ReadIndexState(FSchemaName, FObjectName);
-    for (const int position : state.Descending) {
-        FColumns.append(LPad(QString::number(position), 5, u' ') + QStringLiteral("|DESC"));
-    }
-    if (state.Invisible) {
-        FColumns.append(QStringLiteral("INVISIBLE"));
-    }
-    if (state.Unusable) {
-        FColumns.append(QStringLiteral("UNUSABLE"));
     }
     FColumns.sort();
 }

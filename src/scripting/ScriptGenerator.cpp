@@ -157,18 +157,15 @@ QString TOracleItemGenerator::QuoteName(const QString &Name)
 
 QString TOracleItemGenerator::TablespaceName(const QString &Name) const
 {
-    if (Name.isEmpty()) {
-        return Name;
-    }
     if (FTablespaces == nullptr || FSchemaBrowser) {
-        return QuoteScriptName(Name, false);
+        return Name;
     }
     for (qsizetype i = 0; i < FTablespaces->size(); ++i) {
         if (FTablespaces->at(i).compare(Name, Qt::CaseInsensitive) == 0) {
             return QStringLiteral("&_TABLESPACE_%1_").arg(i);
         }
     }
-    return QuoteScriptName(Name, false);
+    return Name;
 }
 
 std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQueryClass QueryClass,

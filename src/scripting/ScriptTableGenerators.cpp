@@ -12,7 +12,6 @@
 #include "oracle/OracleManager.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace
 {
@@ -237,12 +236,15 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
     }
     QStringList parts;
     if (ServerAtLeast(12)) {
+        // The identity columns' options are read for them alone.
         parts << QStringLiteral(
-            "select 'C' kind, c.column_name name, c.virtual_column v1, i.generation_type v2, "
-            "i.identity_options v3, c.default_on_null v4 from %V_tab_cols c left join %V_tab_identity_cols i "
-            "on i.owner = c.owner and i.table_name = c.table_name and i.column_name = c.column_name "
-            "where c.owner = :p_owner and c.table_name = :p_name "
-            "and (c.virtual_column = 'YES' or i.column_name is not null)");
+            "select 'C' kind, c.column_name name, c.virtual_column v1, "
+            "(select i.generation_type from %V_tab_identity_cols i where i.owner = c.owner "
+            "and i.table_name = c.table_name and i.column_name = c.column_name) v2, "
+            "(select i.identity_options from %V_tab_identity_cols i where i.owner = c.owner "
+            "and i.table_name = c.table_name and i.column_name = c.column_name) v3, "
+            "c.default_on_null v4 from %V_tab_cols c where c.owner = :p_owner and c.table_name = :p_name "
+            "and (c.virtual_column = 'YES' or c.identity_column = 'YES')");
     } else if (ServerAtLeast(11)) {
         parts << QStringLiteral("select 'C' kind, column_name name, virtual_column v1, null v2, null v3, null v4 "
                                 "from %V_tab_cols where owner = :p_owner and table_name = :p_name "
@@ -374,12 +376,9 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
     }
 
     if (columns.isEmpty()) {
-        // "CREATE TABLE x (" with nothing before ");" would be no script at all.
-        throw std::runtime_error(
-            QStringLiteral("The table %1.%2 was not found or has no columns: no script can be "
-                           "written for it.")
-                .arg(VisibleOracleName(SchemaName), VisibleOracleName(ObjectName))
-                .toStdString());
+        // A table the dictionary does not show: no script, as for every other missing object.
+        // "CREATE TABLE x (" with nothing before ");" would be no statement at all.
+        return;
     }
     OutputProc(TgKw(temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
                               : QStringLiteral("CREATE TABLE ")) +
@@ -626,9 +625,12 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     QString tableRef;
     QString tablespace;
     QString storage;
+    TIndexState state;
     {
         auto ds = OpenQuery(TDDQueryIndexInfo::Class(), SchemaName, ObjectName);
         if (!ds->Eof()) {
+            state.Invisible = TgField(*ds, QStringLiteral("VISIBILITY")) == QLatin1String("INVISIBLE");
+            state.Unusable = TgField(*ds, QStringLiteral("STATUS")) == QLatin1String("UNUSABLE");
             if (TgField(*ds, QStringLiteral("UNIQUENESS")) == QLatin1String("UNIQUE")) {
                 uniqueness = TgKw(QStringLiteral("UNIQUE"));
             }
@@ -651,6 +653,9 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         for (; !ds->Eof(); ds->Next()) {
             entries.append(LPad(TgField(*ds, QStringLiteral("COLUMN_POSITION")), 5, u' ') + u'|' +
                            QuoteName(TgField(*ds, QStringLiteral("COLUMN_NAME"))));
+            if (TgField(*ds, QStringLiteral("DESCEND")) == QLatin1String("DESC")) {
+                state.Descending.insert(TgField(*ds, QStringLiteral("COLUMN_POSITION")).toInt());
+            }
         }
     }
     if (indexType.contains(QLatin1String("FUNCTION-BASED"))) {
@@ -668,7 +673,6 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         }
     }
     entries.sort();
-    const TIndexState state = ReadIndexState(SchemaName, ObjectName);
     QStringList columns;
     for (const QString &entry : std::as_const(entries)) {
         QString column = entry.mid(entry.indexOf(u'|') + 1);
@@ -701,27 +705,6 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         // read by every server).
         OutputProc(TgKw(QStringLiteral("ALTER INDEX ")) + QuoteName(ObjectName) + TgKw(QStringLiteral(" UNUSABLE")) + u';');
     }
-}
-
-TIndexState TScriptIndexGenerator::ReadIndexState(const QString &SchemaName, const QString &ObjectName)
-{
-    TIndexState state;
-    if (!ServerAtLeast(11)) {
-        return state;
-    }
-    auto ds = OpenOwnQuery(
-        QStringLiteral("select i.visibility, i.status, c.column_position, c.descend from %V_indexes i "
-                       "left join %V_ind_columns c on c.index_owner = i.owner and c.index_name = i.index_name "
-                       "and c.descend = 'DESC' where i.owner = :p_owner and i.index_name = :p_name"),
-        SchemaName, ObjectName);
-    for (; !ds->Eof(); ds->Next()) {
-        state.Invisible = TgField(*ds, QStringLiteral("VISIBILITY")) == QLatin1String("INVISIBLE");
-        state.Unusable = TgField(*ds, QStringLiteral("STATUS")) == QLatin1String("UNUSABLE");
-        if (TgField(*ds, QStringLiteral("DESCEND")) == QLatin1String("DESC")) {
-            state.Descending.insert(TgField(*ds, QStringLiteral("COLUMN_POSITION")).toInt());
-        }
-    }
-    return state;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -65,8 +65,6 @@ public:
     using TOracleItemGenerator::TOracleItemGenerator;
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
-    // The positions of the descending columns, INVISIBLE and UNUSABLE (servers from 11 on).
-    TIndexState ReadIndexState(const QString &SchemaName, const QString &ObjectName);
 };
 
 // ALTER TABLE ... ADD (one constraint); nothing for a view's check option or an unknown name.

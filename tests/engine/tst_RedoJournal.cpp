@@ -127,8 +127,10 @@ private slots:
                                       QStringLiteral("insert into lm_t select 50 + level * 20, 'x', null from dual connect by level <= 3")}),
                  QStringLiteral("ORA-02290"));
         QCOMPARE(FirstError(*f.Demo, {QStringLiteral("commit")}), QString());
-        // a statement written on two lines
-        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("create unique index lm_t_ix\non lm_t (id)")}), QString());
+        // a statement written on two lines (by another user: DEMO's rows below stay as they are)
+        QCOMPARE(FirstError(*f.Admin, {QStringLiteral("create table lm_sys (id number)"),
+                                       QStringLiteral("create unique index lm_sys_ix\non lm_sys (id)")}),
+                 QString());
         QCOMPARE(FirstError(*f.Admin, {QStringLiteral("create user lm_secret identified by TopSecret1")}), QString());
         QCOMPARE(f.AddAllLogs(), QString());
         QCOMPARE(f.Start(QStringLiteral("options => dbms_logmnr.dict_from_online_catalog + dbms_logmnr.no_rowid_in_stmt")),
@@ -150,13 +152,12 @@ private slots:
             QStringLiteral("COMMIT commit;"),
             QStringLiteral("DDL alter table lm_t add constraint lm_t_ck check (id < 100);"),
             QStringLiteral("COMMIT commit;"),
-            QStringLiteral("DDL create unique index lm_t_ix\non lm_t (id);"),
         };
         QCOMPARE(rows, expected.join(QLatin1Char('\n')));
         // the line break between the words stays: the statement can be run again as it is
         QCOMPARE(f.Mined(QStringLiteral("replace(sql_redo, chr(10), '~')"),
-                         QStringLiteral("operation = 'DDL' and sql_redo like '%lm_t_ix%'")),
-                 QStringLiteral("create unique index lm_t_ix~on lm_t (id);"));
+                         QStringLiteral("operation = 'DDL' and sql_redo like '%lm_sys_ix%'")),
+                 QStringLiteral("create unique index lm_sys_ix~on lm_sys (id);"));
         const QString ddl = f.Mined(QStringLiteral("sql_redo"), QStringLiteral("operation = 'DDL' and sql_redo like '%lm_secret%'"));
         QVERIFY2(ddl.contains(QStringLiteral("********")) && !ddl.contains(QStringLiteral("TopSecret1")), qPrintable(ddl));
         // the session that made the changes

@@ -472,7 +472,7 @@ sword OCIStmtPrepare2(OCISvcCtx *svchp, OCIStmt **stmtp, OCIError *errhp, const 
     stmt->SqlText = QByteArray(reinterpret_cast<const char *>(stmt_text), int(stmt_len));
     stmt->Key = keyBytes;
     stmt->StmtType = StatementTypeOf(sql);
-    RunEngine(err, *session->Live, [&] { EnsureEngine(stmt); });
+    // Parsed by the server when first needed (a bind's name, the execute), not here.
     *stmtp = reinterpret_cast<OCIStmt *>(stmt);
     return OCI_SUCCESS;
 }
@@ -590,9 +590,17 @@ sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *errhp, ub4 iter
     stmt->ErrorOffset = 0;
     stmt->Query = false;
     stmt->Columns.clear();
+    // An error of the session itself that came when a bind needed the parse is reported now,
+    // once, as the server reported it (ORA-00028 is given once, then ORA-01012); any other
+    // statement is parsed again here: the objects it names may exist by now.
+    static const QSet<int> sessionErrors = {28, 1012, 1013, 3113, 3114};
+    if (!stmt->Engine && sessionErrors.contains(stmt->PrepareError.Code)) {
+        const TErrorRecord error = stmt->PrepareError;
+        stmt->PrepareError = TErrorRecord();
+        return Fail(err, error.Code, error.Text);
+    }
     RunEngine(err, *session->Live, [&] { EnsureEngine(stmt); });
     if (!stmt->Engine) {
-        // Parsed again next time: the objects it names may exist by then.
         const TErrorRecord error = stmt->PrepareError;
         return Fail(err, error.Code, error.Text);
     }

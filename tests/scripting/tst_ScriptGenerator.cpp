@@ -173,9 +173,8 @@ void tst_ScriptGenerator::missing_objects_give_empty_or_partial_scripts()
     QCOMPARE(script(G::TScriptFunctionGenerator, "FUNCTION", "SG_NOWHERE"), QString());
     QCOMPARE(script(G::TScriptConstraintGenerator, "CONSTRAINT", "SG_NOWHERE"), QString());
     QCOMPARE(script(G::TScriptTriggerGenerator, "TRIGGER", "SG_NOWHERE"), QString());
-    // A table without its rows: the frame of the statement only.
-    QCOMPARE(script(G::TScriptTableGenerator, "TABLE", "SG_NOWHERE"),
-             QStringLiteral("CREATE TABLE \"SG_NOWHERE\" (\r\n);\r\n"));
+    // A table without columns: no script, never a statement without its column list.
+    QCOMPARE(script(G::TScriptTableGenerator, "TABLE", "SG_NOWHERE"), QString());
     // A name that tries to reach other SQL stays a name.
     QCOMPARE(script(G::TScriptFunctionGenerator, "FUNCTION", "X' OR '1'='1"), QString());
     // A name no script can hold is refused with a clear error.

@@ -612,7 +612,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
                 continue;
             }
             const bool known =
-                std::any_of(cursor.Objects.begin(), cursor.Objects.end(), [&](const TDynObject &o) {
+                std::any_of(cursor.Objects.begin(), cursor.Objects.end(), [&object = object](const TDynObject &o) {
                     return o.Owner == object[0] && o.Name == object[1];
                 });
             if (!known) {

@@ -148,7 +148,7 @@ void TJobRunner::TState::CoordinatorLoop()
             }
             Slots.insert(slot);
             Running[key] = slot;
-            Workers.emplace_back([self = shared_from_this(), source, job, slot]() { self->JobThread(source, job, slot); });
+            Workers.emplace_back([self = shared_from_this(), source = source, job = job, slot]() { self->JobThread(source, job, slot); });
         }
         DueNow = dueLeft;
         ScannedGen = gen;
