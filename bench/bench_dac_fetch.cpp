@@ -15,10 +15,15 @@
 // machine the wall clock measures the other processes more than this one.
 //
 // Goals: the dataset within 1.3x of the engine's fetch, and under 200 bytes of overhead per row
-// beyond the values, where overhead = (resident memory after the fetch - before) / rows - the
-// mean size of a row's values as the row store holds them.
+// beyond the values, where overhead = (the row store's own count of the bytes it holds, its
+// chunks and row index, - the bytes of the values it holds, read back cell by cell) / rows. The growth
+// of resident memory over the fetch is printed beside it, but not judged: the allocator hands the
+// fetch memory that the engine's fetches before it freed, so that growth can even be negative.
+// The program fails when the overhead is negative (the count missed what the rows hold) or over
+// the goal.
 
 #include "dac/OraQuery.h"
+#include "dac/OraRowStore.h"
 #include "dac/OraSQLParser.h"
 #include "dac/OraSession.h"
 
@@ -81,6 +86,41 @@ qint64 BenchValueBytes(const QVariant &value)
     default:
         return 0;
     }
+}
+
+// Bytes of the values a row store holds, cell by cell as it holds them: an integer in the fewest
+// of 1, 2, 4 or 8 bytes, a double in 8, text and bytes their length, a LOB left on the server
+// its reference, NULL nothing.
+qint64 BenchStoredValueBytes(const TOraRowStore &rows)
+{
+    qint64 bytes = 0;
+    for (qsizetype r = 0; r < rows.RowCount(); ++r) {
+        for (int c = 0; c < rows.ColumnCount(); ++c) {
+            switch (rows.Kind(r, c)) {
+            case ckInt: {
+                const qint64 v = rows.Int(r, c);
+                bytes += v >= INT8_MIN && v <= INT8_MAX     ? 1
+                         : v >= INT16_MIN && v <= INT16_MAX ? 2
+                         : v >= INT32_MIN && v <= INT32_MAX ? 4
+                                                            : 8;
+                break;
+            }
+            case ckDouble:
+                bytes += 8;
+                break;
+            case ckText:
+            case ckBytes:
+                bytes += rows.Raw(r, c).size();
+                break;
+            case ckLob:
+                bytes += qint64(sizeof(TOraLobRef));
+                break;
+            case ckNull:
+                break;
+            }
+        }
+    }
+    return bytes;
 }
 
 const char *const BenchQuery = "select * from fetch_bench";
@@ -235,6 +275,7 @@ int main(int argc, char **argv)
         qint64 before = 0;
         qint64 after = 0;
         qsizetype storeBytes = 0;
+        qint64 storedValueBytes = 0;
         qint64 held = 0;
         for (int i = 0; i < repetitions; ++i) {
             TOraQuery query;
@@ -261,22 +302,35 @@ int main(int argc, char **argv)
                 before = resident;
                 after = BenchResidentBytes();
                 storeBytes = query.RowMemoryUsed();
+                storedValueBytes = BenchStoredValueBytes(query.Rows());
             }
         }
         const double perRow = double(after - before) / rows;
+        const double storePerRow = double(storeBytes) / rows;
+        const double overhead = double(storeBytes - storedValueBytes) / rows;
         out << QStringLiteral("TOraQuery fetch, %1:    %2 s, %3 rows/s, %4x the engine on the same "
                               "text (goal <= 1.3)\n")
                    .arg(editable ? QStringLiteral("with ROWID") : QStringLiteral("text as is"))
                    .arg(seconds, 0, 'f', 3)
                    .arg(rows / seconds, 0, 'f', 0)
                    .arg(seconds / (editable ? engineRowIdSeconds : engineSeconds), 0, 'f', 2);
-        out << QStringLiteral("    memory: %1 bytes per row held (resident), overhead beyond the values "
-                              "%2 bytes per row (goal < 200); row store %3 bytes per row\n")
-                   .arg(perRow, 0, 'f', 1)
-                   .arg(perRow - meanValues, 0, 'f', 1)
-                   .arg(double(storeBytes) / rows, 0, 'f', 1);
+        out << QStringLiteral("    memory: row store %1 bytes per row, of which values %2, overhead beyond "
+                              "the values %3 bytes per row (goal 0 to 200); resident growth %4 bytes per "
+                              "row (not judged)\n")
+                   .arg(storePerRow, 0, 'f', 1)
+                   .arg(double(storedValueBytes) / rows, 0, 'f', 1)
+                   .arg(overhead, 0, 'f', 1)
+                   .arg(perRow, 0, 'f', 1);
+        const bool memoryOk = overhead >= 0 && overhead < 200;
+        if (!memoryOk) {
+            out << (overhead < 0 ? "    FAILED: the row store counts less than the values it holds\n"
+                                 : "    FAILED: the overhead is over the goal\n");
+        }
+        if (held != rows) {
+            out << QStringLiteral("    FAILED: %1 rows held of %2\n").arg(held).arg(rows);
+        }
         out.flush();
-        ok = ok && held == rows;
+        ok = ok && held == rows && memoryOk;
     }
     session.Disconnect();
     database.reset();

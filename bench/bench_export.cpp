@@ -12,7 +12,10 @@
 // the GUI thread's CPU time (what the export itself costs, less exposed to the machine's load),
 // rows per second, megabytes written per second, the ratio to the baseline, and the growth of
 // peak resident memory during the export; then how long an Abort took to be honoured. With
-// repetitions, the baseline and every format run that many times and the best of each counts.
+// repetitions, the baseline and every format run that many times and the best of each counts;
+// each format also prints the spread of its MB/s over the runs (worst, median, best) and the
+// machine's load average is printed at the start and the end, since one run on a shared machine
+// says little.
 //
 // Goals: TXT and CSV within 1.5 times the baseline and at least 60 MB/s written; HTML and the
 // three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
@@ -44,6 +47,7 @@
 #include <ctime>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -54,6 +58,16 @@ double ThreadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as /proc/loadavg gives them.
+QString LoadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("unknown");
+    }
+    return QString::fromLatin1(file.readAll()).section(u' ', 0, 2);
 }
 
 const char *FormatName(TExportFormat Format)
@@ -85,6 +99,7 @@ int main(int argc, char **argv)
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLower() : QString();
     const int repetitions = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1;
     QTextStream out(stdout);
+    out << QStringLiteral("load average at the start: %1\n").arg(LoadAverage());
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("export.db"));
@@ -216,6 +231,7 @@ int main(int argc, char **argv)
         double ms = 0;
         double cpu = 0;
         qint64 growthKb = 0;
+        std::vector<double> runsMs;
         for (int r = 0; r < repetitions; ++r) {
             malloc_trim(0);
             const qint64 startKb = BenchStatusKb("VmRSS:");
@@ -227,6 +243,7 @@ int main(int argc, char **argv)
             const double runMs = double(clock.nsecsElapsed()) / 1e6;
             const double runCpu = ThreadCpuMs() - cpuStart;
             const qint64 peakKb = BenchStatusKb("VmHWM:");
+            runsMs.push_back(runMs);
             ms = r == 0 ? runMs : std::min(ms, runMs);
             cpu = r == 0 ? runCpu : std::min(cpu, runCpu);
             growthKb = std::max(growthKb, peakKb - startKb);
@@ -246,6 +263,17 @@ int main(int argc, char **argv)
                    .arg(double(growthKb) / 1024.0, 0, 'f', 1)
                    .arg(format == efTXT || format == efCSV ? QStringLiteral(" (goal >= 60)") : QString())
                    .arg(cpu, 0, 'f', 0);
+        if (runsMs.size() > 1) {
+            std::sort(runsMs.begin(), runsMs.end());
+            const double median = runsMs.size() % 2 == 1
+                                      ? runsMs[runsMs.size() / 2]
+                                      : (runsMs[runsMs.size() / 2 - 1] + runsMs[runsMs.size() / 2]) / 2;
+            out << QStringLiteral("    MB/s over %1 runs: worst %2, median %3, best %4\n")
+                       .arg(runsMs.size())
+                       .arg(mb / runsMs.back() * 1000, 0, 'f', 1)
+                       .arg(mb / median * 1000, 0, 'f', 1)
+                       .arg(mb / runsMs.front() * 1000, 0, 'f', 1);
+        }
         out.flush();
         // BENCH_EXPORT_KEEP=folder keeps each format's file there, to compare two builds' output.
         if (const QString keep = qEnvironmentVariable("BENCH_EXPORT_KEEP"); !keep.isEmpty()) {
@@ -287,5 +315,6 @@ int main(int argc, char **argv)
                 .arg(polled)
                 .arg(m.Aborted ? QStringLiteral("yes") : QStringLiteral("no"));
     }
+    out << QStringLiteral("load average at the end: %1\n").arg(LoadAverage());
     return 0;
 }

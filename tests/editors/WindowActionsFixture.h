@@ -1569,7 +1569,7 @@ inline const QStringList &SchemaBrowserObjects()
         "create or replace trigger wtrg before insert on wemp for each row begin null; end;",
         "grant select on wemp to public",
         "create or replace trigger wv_trg instead of insert on wv for each row begin null; end;",
-        "declare j number; begin dbms_job.submit(j, 'null;', sysdate + 1, 'sysdate + 1'); end;",
+        "declare j number; begin dbms_job.submit(j, 'wproc(1);', sysdate + 1, 'sysdate + 1'); end;",
         "commit",
         "begin dbms_scheduler.create_job('WJOB', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 30, "
         "repeat_interval => 'FREQ=YEARLY', enabled => false, auto_drop => false); end;",
@@ -1589,7 +1589,7 @@ inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
     static const QList<TBrowserObject> objects{
         {"Tables", {"WEMP"}},    {"Views", {"WV"}},      {"Types", {"WTYPE"}},
         {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
-        {"Operators", {}},       {"Jobs", {"[1]  null;"}}, {"Triggers", {"WTRG"}},
+        {"Operators", {}},       {"Jobs", {"[1]  wproc(1);"}}, {"Triggers", {"WTRG"}},
         {"Indexes", {"WEMP_ENAME"}}, {"Constraints", {"WEMP_FK"}}, {"Scheduler", {"Jobs", "WJOB"}},
         {"Materialized views", {"WMV"}}, {"Materialized view logs", {"WDEPT"}},
         {"Queues", {"WQT", "WQ"}},
@@ -1650,7 +1650,20 @@ public:
         }
         ExtraProbes = [this](QMap<QString, QVariant> &v) { ReadBrowser(v); };
     }
-    ~TBrowserActionsFixture() { Shutdown(); }
+    ~TBrowserActionsFixture()
+    {
+        if (FDbaMonitor && TOracleManager::Instance()) {
+            TOracleManager::Instance()->UnRegisterSQLMonitor(FDbaMonitor);
+        }
+        Shutdown();
+    }
+
+    // The tabs the browser shows on SYSTEM's connection.
+    static QStringList DbaTabs()
+    {
+        return {QStringLiteral("Profiles"), QStringLiteral("Rollback segments"),
+                QStringLiteral("Materialized view logs")};
+    }
 
     // Opens the schema browser on Tab, the tab's object selected and Page shown.
     void OpenBrowser(const QString &Tab, int Page)
@@ -1755,11 +1768,31 @@ public:
             Manager->ExecQuery(ConnID, nullptr,
                                QStringLiteral("create database link wlink using 'w'"));
         }
+        // The database's own kinds and the materialized view logs' pages are read from the DBA
+        // views: those tabs are shown as a DBA sees them, on SYSTEM's connection in DEMO's
+        // schema. (DEMO's error for the same lists is the tab menu's row.)
+        TConnID browserConn = ConnID;
+        if (DbaTabs().contains(Tab)) {
+            browserConn = Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"),
+                                                    Db.Path());
+            FDbaMonitor = Manager->RegisterSQLMonitor(browserConn, [this](TConnID, const QStringList &SQL) {
+                if (!FProbing) {
+                    Statements.append(SQL.join(u' ').simplified());
+                }
+            });
+        }
         ModuleManager()
             ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
-            ->OpenModule(ConnID);
+            ->OpenModule(browserConn);
         Browser = qobject_cast<TfrePanelSchemaBrowser *>(ModulePanelManager->ActivePanel());
         QVERIFY(Browser);
+        if (browserConn != ConnID) {
+            Browser->LoadSchemaList();
+            const int demo = Browser->cbbSchemaList->findText(QStringLiteral("DEMO"));
+            QVERIFY(demo >= 0);
+            Browser->cbbSchemaList->setCurrentIndex(demo);
+            QCOMPARE(Browser->GetCurrentSchemaName(), QStringLiteral("DEMO"));
+        }
         Browser->SwitchToTab(Tab);
         QCOMPARE(Browser->ShownTabName(), Tab);
         Frame = Browser->CurrentBrowser();
@@ -1951,6 +1984,7 @@ public:
     int ListFills = 0;
     int DataFills = 0;
     QString ShownSource; // the text of the source view last seen
+    TSQLMonitor *FDbaMonitor = nullptr; // SYSTEM's statements on the DBA tabs, owned by the manager
 };
 
 // What each action of the schema browser window and of its frames does, keyed by the kind's tab
@@ -2250,13 +2284,13 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Materialized views: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Materialized views: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
+        // The caret on an object the script names: the describe window shows it.
         {"Materialized views: svrViewer/acDescribe",
-         {ErrorSays("Unable to describe object: CREATE")}},
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wdept"); }},
         // The log's Columns page reads DBA_MVIEW_LOG_FILTER_COLS, DBA_MVIEW_LOGS and
-        // DBA_TAB_COLUMNS, which DEMO may not read: the refill shows ORA-00942.
-        {"Materialized view logs: bsrMaterializedviewlogs/acGeneralRefresh",
-         {Changes("list fills"), ErrorSays("ORA-00942: table or view does not exist")}},
+        // DBA_TAB_COLUMNS, which SYSTEM reads: the list fills without an error.
+        {"Materialized view logs: bsrMaterializedviewlogs/acGeneralRefresh", {Changes("list fills")}},
         // The confirmation is cancelled: the log stays.
         {"Materialized view logs: bsrMaterializedviewlogs/acnDropMViewLog",
          {Shows("frmConfirmSQL")}},
@@ -2264,12 +2298,14 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Materialized view logs: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Materialized view logs: svrViewer/acCopyToClipboard",
          {Becomes("clipboard holds the source", true)}},
+        // A SQL editor of SYSTEM's connection, after DEMO's two.
         {"Materialized view logs: svrViewer/acOpenInEditor",
-         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+         {Becomes("window", "SQL editor 3"), Becomes("front text holds the source", true)}},
         {"Materialized view logs: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Materialized view logs: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Materialized view logs: svrViewer/acDescribe",
-         {ErrorSays("Unable to describe object: CREATE")}},
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wdept"); }},
         {"Views: sbrColumns/acnSetComments", {Shows("Alter table/view comments")}},
         {"Views: bsrViews/acDefineFilter", {Shows("frmSetDataFilter")}},
         // The confirmation is cancelled: nothing is dropped.
@@ -2365,8 +2401,11 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Clusters: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Clusters: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Clusters: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a cluster, for which the describe window has no
+        // page: the window says so.
+        {"Clusters: svrViewer/acDescribe",
+         {ErrorSays("Unable to describe object: WCL")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wcl"); }},
         {"Java: bsrJava/acGeneralRefresh", {Changes("list fills")}},
         {"Java: bsrJava/acDrop", {Shows("frmConfirmSQL")}},
         // The class is compiled by the name the dictionary knows it by.
@@ -2388,8 +2427,11 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Libraries: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Libraries: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Libraries: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a library, for which the describe window has no
+        // page: the window says so.
+        {"Libraries: svrViewer/acDescribe",
+         {ErrorSays("Unable to describe object: WLIB")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wlib"); }},
         {"Index types: bsrIndextypes/acGeneralRefresh", {Changes("list fills")}},
         {"Index types: bsrIndextypes/acnDropIndextype", {Shows("frmConfirmSQL")}},
         {"Index types: svrViewer/acFind", {Shows("frmSearchDialog")}},
@@ -2399,8 +2441,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Index types: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Index types: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Index types: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Index types: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wit_impl"); }},
         {"Dimensions: bsrDimensions/acGeneralRefresh", {Changes("list fills")}},
         {"Dimensions: bsrDimensions/acDrop", {Shows("frmConfirmSQL")}},
         {"Dimensions: bsrDimensions/acCompile",
@@ -2412,8 +2456,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Dimensions: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Dimensions: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Dimensions: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Dimensions: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
         {"Outlines: bsrOutlines/acGeneralRefresh", {Changes("list fills")}},
         {"Outlines: bsrOutlines/acDrop", {Shows("frmConfirmSQL")}},
         {"Outlines: bsrOutlines/acRebuild", {Shows("frmConfirmSQL")}},
@@ -2424,8 +2470,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Outlines: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Outlines: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Outlines: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Outlines: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
         {"Recyclebin: bsrRecyclebin/acGeneralRefresh", {Changes("list fills")}},
         // The confirmation is cancelled: the bin keeps its objects.
         {"Recyclebin: bsrRecyclebin/acPurgeRecycleBin", {Shows("frmConfirmSQL")}},
@@ -2448,8 +2496,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Users: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Users: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The script is DDL of no schema object: there is nothing to describe.
-        {"Users: svrSource/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a user, no schema object: the window says so.
+        {"Users: svrSource/acDescribe",
+         {ErrorSays("Unable to describe object: DEMO")},
+         [](TActionsFixture &f) { CaretOnSource(f, "demo"); }},
         {"Roles: bsrRoles/acGeneralRefresh", {Changes("list fills")}},
         {"Roles: bsrRoles/acNewRole", {Shows("Create a new role")}},
         {"Roles: bsrRoles/acDropRole", {Shows("frmConfirmSQL")}},
@@ -2463,19 +2513,25 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Roles: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Roles: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The script is DDL of no schema object: there is nothing to describe.
-        {"Roles: svrSource/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a role, no schema object: the window says so.
+        {"Roles: svrSource/acDescribe",
+         {ErrorSays("Unable to describe object: CONNECT")},
+         [](TActionsFixture &f) { CaretOnSource(f, "connect"); }},
         {"Profiles: bsrProfiles/acGeneralRefresh", {Changes("list fills")}},
         {"Profiles: bsrProfiles/acDropProfile", {Shows("frmConfirmSQL")}},
         {"Profiles: svrSource/acFind", {Shows("frmSearchDialog")}},
         {"Profiles: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
         {"Profiles: svrSource/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
+        // A SQL editor of SYSTEM's connection, after DEMO's two.
         {"Profiles: svrSource/acOpenInEditor",
-         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+         {Becomes("window", "SQL editor 3"), Becomes("front text holds the source", true)}},
         {"Profiles: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Profiles: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The script is DDL of no schema object: there is nothing to describe.
-        {"Profiles: svrSource/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a profile, no schema object: the window says
+        // so.
+        {"Profiles: svrSource/acDescribe",
+         {ErrorSays("Unable to describe object: DEFAULT")},
+         [](TActionsFixture &f) { CaretOnSource(f, "default"); }},
         // DEMO owns no rollback segment: the list is read again and stays empty.
         {"Rollback segments: bsrRollbacksegments/acGeneralRefresh",
          {Contains("statements", "from dba_rollback_segs")}},
@@ -2492,8 +2548,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Queues: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Queues: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Queues: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Queues: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wqt"); }},
         {"Tablespaces: bsrTablespaces/acGeneralRefresh", {Changes("list fills")}},
         {"Tablespaces: bsrTablespaces/acnNewTablespace", {Shows("Create new tablespace")}},
         // The name box is cancelled: the tablespace keeps its name.
@@ -2511,8 +2569,11 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Tablespaces: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Tablespaces: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"Tablespaces: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a tablespace, no schema object: the window says
+        // so.
+        {"Tablespaces: svrViewer/acDescribe",
+         {ErrorSays("Unable to describe object: WTS")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wts"); }},
         {"DB links: bsrDBlinks/acGeneralRefresh", {Changes("list fills")}},
         // The confirmations are cancelled: the link stays.
         {"DB links: bsrDBlinks/acCloseDBLink", {Shows("frmConfirmSQL")}},
@@ -2525,8 +2586,11 @@ inline const QList<TActionCase> &SchemaBrowserCases()
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"DB links: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"DB links: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
-        // The caret on the script's first word, which names no object.
-        {"DB links: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on the name the script creates, a database link, no object the describe window
+        // shows: the window says so.
+        {"DB links: svrViewer/acDescribe",
+         {ErrorSays("Unable to describe object: WLINK")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wlink"); }},
         // DEMO owns no directory: the list is read again and stays empty.
         {"Directories: bsrDirectories/acGeneralRefresh",
          {Contains("statements", "select directory_name from ALL_directories")}},
@@ -2548,8 +2612,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Jobs: svrWhat/acOpenInEditor",
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Jobs: svrWhat/acSaveToFile", {Shows("sdgSaveSource")}},
-        // The caret on the job's code, whose first word names no object.
-        {"Jobs: svrWhat/acDescribe", {ErrorSays("Unable to describe object: null")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Jobs: svrWhat/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wproc"); }},
         {"Jobs: svrWhat/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Jobs: svrSource/acFind", {Shows("frmSearchDialog")}},
         {"Jobs: svrSource/acGoToLine", {Shows("dlgGoToLine")}},
@@ -2557,7 +2623,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Jobs: svrSource/acOpenInEditor",
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Jobs: svrSource/acSaveToFile", {Shows("sdgSaveSource")}},
-        {"Jobs: svrSource/acDescribe", {ErrorSays("Unable to describe object")}},
+        // The caret on the package the job's script calls: the describe window shows it.
+        {"Jobs: svrSource/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "dbms_job"); }},
         {"Jobs: svrSource/acnSelectAll", {Becomes("viewer all selected", true)}},
         // The Scheduler tab on the schema's disabled job WJOB.
         {"Scheduler: bsrScheduler/acGeneralRefresh", {Changes("list fills")}},
@@ -2572,8 +2641,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Scheduler: svrViewer/acOpenInEditor",
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Scheduler: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
-        // The caret on the script's first word, which names no object.
-        {"Scheduler: svrViewer/acDescribe", {ErrorSays("Unable to describe object: begin")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Scheduler: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "dbms_scheduler"); }},
         {"Scheduler: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Sequences: bsrSequences/acGeneralRefresh", {Changes("list fills")}},
         {"Sequences: bsrSequences/acDrop", {Shows("frmConfirmSQL")}},
@@ -2586,8 +2657,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Sequences: svrViewer/acOpenInEditor",
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Sequences: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
-        // The caret on the script's first word, which names no object.
-        {"Sequences: svrViewer/acDescribe", {ErrorSays("Unable to describe object: CREATE")}},
+        // The caret on an object the script names: the describe window shows it.
+        {"Sequences: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wseq"); }},
         {"Sequences: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Synonyms: bsrSynonyms/acGeneralRefresh", {Changes("list fills")}},
         // Without a list the shown page is read again.
