@@ -621,8 +621,12 @@ void TfrePanelSchemaBrowser::ShowCurrentBrowser()
         }
     }
     UpdateQuickNav();
-    // The object line and the title follow the kind now shown (and its selection, if any).
-    ObjectSelected();
+    if (frame != previous) {
+        // The object line and the title follow the kind now shown (and its selection, if any).
+        ObjectSelected();
+    } else {
+        RefreshCaption();
+    }
 }
 
 void TfrePanelSchemaBrowser::LoadFullList()

@@ -144,7 +144,7 @@ private slots:
                                << TFieldValues{{"edtName", "targets"}, {"mmoComments", ""}}
                                << "select owner || '|' || group_name || '|' || group_type from dba_scheduler_groups "
                                   "where group_name = 'TARGETS'"
-                               << "DEMO|TARGETS|DESTINATION";
+                               << "DEMO|TARGETS|DB_DEST";
         QTest::newRow("program") << Maker<TfrmToolCreateNewSchedulerProgram>()
                                  << TFieldValues{{"edtName", "prg"},
                                                  {"cbxProgramType", "PLSQL_BLOCK"},

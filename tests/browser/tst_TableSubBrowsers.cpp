@@ -134,10 +134,11 @@ void tst_TableSubBrowsers::triggers_list_their_state_and_type_word()
                             sbr->acDropTrigger, sbr->acOpenInEditor}) {
         QVERIFY(action->isEnabled());
     }
-    // The trigger's own script: its written header after CREATE OR REPLACE, its body and "/".
+    // The trigger's own script: its written header after CREATE OR REPLACE, its body and "/",
+    // then the statement that leaves it disabled as it is.
     QCOMPARE(sbr->bsrTriggerSource->CodeEditor()->text().remove(u'\r').trimmed(),
              QStringLiteral("CREATE OR REPLACE TRIGGER TB_CHILD_OFF before update on TB_CHILD for "
-                            "each row\nbegin\n  null;\nend;\n/"));
+                            "each row\nbegin\n  null;\nend;\n/\nALTER TRIGGER TB_CHILD_OFF DISABLE;"));
     // On a view the hints end with its type word.
     TfreSubBrowserTriggers view;
     view.LoadData(f.ConnID, false, QStringLiteral("DEMO"), QStringLiteral("TB_CHILD_V"),

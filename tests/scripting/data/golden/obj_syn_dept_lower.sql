@@ -1,2 +1,2 @@
 create synonym o_dept_syn
-  for o_dept;
+  for DEMO.o_dept;

@@ -1,2 +1,2 @@
 CREATE SYNONYM "o_Lower_Syn"
-  FOR "o_Lower";
+  FOR DEMO."o_Lower";
