@@ -280,8 +280,10 @@ void TScriptSynonymGenerator::Generate(const QString &ObjectName, const QString 
     QString second = OgKw(QStringLiteral("  FOR "));
     auto ds = OpenQuery(TDDQuerySynonymInfo::Class(), SchemaName, ObjectName);
     if (!ds->Eof()) {
+        // An object of the synonym's own schema is named without it, so that the script made
+        // in another schema points at that schema's object (as an index names its table).
         const QString owner = OgField(*ds, QStringLiteral("TABLE_OWNER"));
-        if (!owner.isEmpty()) {
+        if (!owner.isEmpty() && (SchemaName == QLatin1String("PUBLIC") || owner != EffectiveSchema(SchemaName))) {
             second += OgRawName(owner) + u'.';
         }
         second += QuoteName(OgField(*ds, QStringLiteral("TABLE_NAME")));
