@@ -1,2 +1,2 @@
 create synonym o_dept_syn
-  for DEMO.o_dept;
+  for o_dept;

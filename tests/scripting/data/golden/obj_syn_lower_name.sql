@@ -1,2 +1,2 @@
 CREATE SYNONYM "o_Lower_Syn"
-  FOR DEMO."o_Lower";
+  FOR "o_Lower";

@@ -4,7 +4,7 @@ REM
 SPOOL SHOPSynonym.lst
 PROMPT Creating synonym: X_STAFF
 CREATE SYNONYM X_STAFF
-  FOR APPL_SHOP.X_EMP;
+  FOR X_EMP;
 REM
 SPOOL OFF
 REM eof SHOPSynonym.sql
