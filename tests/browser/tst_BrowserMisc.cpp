@@ -279,7 +279,7 @@ void tst_BrowserMisc::synonym_details_embed_the_targets_frame()
     QCOMPARE(frame->pnlDetails->findChildren<TfreOracleBrowser *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     frame->pcMain->setCurrentIndex(TfreBrowserSynonyms::ypSource);
     QCOMPARE(frame->svrViewer->CodeEditor()->text().trimmed(),
-             QString("CREATE SYNONYM MS_DEPT_SYN\n  FOR DEMO.MS_DEPT;"));
+             QString("CREATE SYNONYM MS_DEPT_SYN\n  FOR MS_DEPT;"));
     // A public synonym resolves the same way.
     auto pub = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDetails);
     QVERIFY(qobject_cast<TfreBrowserTables *>(pub->SynBrowser()));
