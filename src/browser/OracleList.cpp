@@ -569,26 +569,12 @@ TNodeItem *TfreOracleList::FindPath(const QList<TPathEntry> &Path)
 
 bool TfreOracleList::RestorePath(const QList<TPathEntry> &Path)
 {
-    TNodeItem *target = nullptr;
-    TNodeItem *parent = nullptr;
-    for (qsizetype i = Path.size() - 1; i >= 0; --i) {
-        const TPathEntry &entry = Path[i];
-        TNodeItem *found = nullptr;
-        const int count = parent ? parent->ChildCount() : int(FNodes.size());
-        for (int row = 0; row < count && !found; ++row) {
-            TNodeItem *node = parent ? parent->GetChildNode(row) : FNodes[size_t(row)].get();
-            if (node->Data().Caption == entry.Caption && node->Data().Data == entry.Data) {
-                found = node;
-            }
-        }
-        if (!found) {
-            return false;
-        }
-        if (found->Data().HasChilds) {
-            InitChildren(found);
-        }
-        parent = found;
-        target = found;
+    TNodeItem *target = FindPath(Path);
+    if (!target) {
+        return false;
+    }
+    if (target->Data().HasChilds) {
+        InitChildren(target);
     }
     const QModelIndex index = FFilterModel->mapFromSource(FModel->IndexOf(target));
     if (!index.isValid()) {
