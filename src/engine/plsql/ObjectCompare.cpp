@@ -72,7 +72,7 @@ int CompareObjects(TSessionImpl &s, const QString &declared, const QString &text
         for (const TPlTypeInfo::TMethod &m : overloads) {
             if (m.Kind == TPlMethodKind::mkMap) {
                 // each object's own override of the MAP method
-                const auto mapOf = [&](const TPlValue &v, const TPlRecord &r) {
+                const auto mapOf = [&, &name = name](const TPlValue &v, const TPlRecord &r) {
                     const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature);
                     return Invoke(s, *(own ? own->Sub : m.Sub), {v});
                 };

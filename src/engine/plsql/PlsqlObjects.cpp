@@ -819,7 +819,7 @@ bool PlCompareObjects(TPlExec &x, const TPlValue &a, const TPlValue &b, int *res
     for (const auto &[name, overloads] : ra->Type->Methods) {
         for (const TPlTypeInfo::TMethod &m : overloads) {
             if (m.Kind == TPlMethodKind::mkMap) {
-                auto mapOf = [&](const TPlValue &v, const TPlRecord &r) {
+                auto mapOf = [&, &name = name](const TPlValue &v, const TPlRecord &r) {
                     const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature);
                     TPlExternalSub &sub = *(own ? own->Sub : m.Sub);
                     std::vector<TPlValue> args{v};

@@ -135,7 +135,7 @@ void XgExecute(TXgContext &c, TSession *session)
         }
     }
     for (const auto &[name, value] : c.Binds) {
-        XgEngine([&] { c.Stmt->Bind(name, value); });
+        XgEngine([&, &name = name, &value = value] { c.Stmt->Bind(name, value); });
     }
     XgEngine([&] { c.Stmt->Execute(); });
     c.Executed = true;
