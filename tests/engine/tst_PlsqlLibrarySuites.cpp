@@ -161,7 +161,7 @@ private slots:
                            "  begin return p_name || '/' || p_type; end;\n"
                            "  function lvl return varchar2 is begin return get_pref('LEVEL'); end;\nend;"}
             << "begin dbms_output.put_line(p31.lvl); end;" << "LEVEL/LOGGER";
-        QTest::newRow("a collection constant of the specification")
+        QTest::newRow("a collection constant declared in the package")
             << QStringList{"create package logs as\n  type tab_param is table of varchar2(100);\n"
                            "  gc_empty_tab_param constant tab_param := tab_param();\n"
                            "  procedure log(p_text varchar2, p_params tab_param default logs.gc_empty_tab_param);\n"
@@ -393,11 +393,11 @@ private slots:
         Run();
     }
 
-    // A package body's overloads are matched to its specification by their parameter types.
+    // A package body's overloads are matched to the package's declarations by their parameter types.
     void overloadResolution_data()
     {
         AddColumns();
-        QTest::newRow("a body in another order than its specification")
+        QTest::newRow("a body in another order than the package declares")
             << QStringList{"create package p16 as function f(n number) return varchar2; function f(d date) return varchar2; end;",
                            "create package body p16 as\n"
                            "  function f(d date) return varchar2 is begin return 'date ' || to_char(d, 'YYYY'); end;\n"
