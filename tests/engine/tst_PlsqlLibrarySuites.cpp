@@ -329,6 +329,38 @@ private slots:
                            "  function rate(p varchar2) return number result_cache relies_on (rates, rates) is\n"
                            "  begin return rate_of(p) * 2; end;\nend;"}
             << "begin dbms_output.put_line(rate_of('EUR') || ' ' || fx.rate('EUR')); end;" << "1.1 2.2";
+        QTest::newRow("conditional compilation around :NEW in a trigger body")
+            << QStringList{"create table audit_rows (id number, stamp varchar2(20))",
+                           "create trigger audit_rows_bi before insert on audit_rows for each row\n"
+                           "begin\n"
+                           "  $if dbms_db_version.ver_le_10 $then\n"
+                           "    :new.stamp := 'old release';\n"
+                           "  $else\n"
+                           "    :new.stamp := 'release ' || dbms_db_version.version;\n"
+                           "  $end\n"
+                           "end;"}
+            << "declare s varchar2(20);\n"
+               "begin insert into audit_rows (id) values (1); select stamp into s from audit_rows; dbms_output.put_line(s); end;"
+            << "release 19";
+        QTest::newRow("a generalized invocation as a statement")
+            << QStringList{"create type greeter_t as object (a number, member procedure hello) not final",
+                           "create type body greeter_t as member procedure hello is begin dbms_output.put_line('parent ' || a); end; end;",
+                           "create type loud_greeter_t under greeter_t (b number, overriding member procedure hello)",
+                           "create type body loud_greeter_t as overriding member procedure hello is begin\n"
+                           "  dbms_output.put_line('child ' || b); end; end;"}
+            << "declare x loud_greeter_t := loud_greeter_t(1, 2); begin (x as greeter_t).hello(); x.hello(); end;"
+            << "parent 1|child 2";
+        QTest::newRow("CAST to VARCHAR2 without a length")
+            << QStringList()
+            << "declare n number := 42; s varchar2(10);\n"
+               "begin s := cast(n as varchar2); dbms_output.put_line(s || '|' || cast(n / 4 as varchar2)); end;"
+            << "42|10.5";
+        QTest::newRow("a method of a PL/SQL object variable in static SQL")
+            << QStringList{"create type pt_t as object (x number, member function doubled return number)",
+                           "create type body pt_t as member function doubled return number is begin return x * 2; end; end;"}
+            << "declare doc xmltype := xmltype('<a>1</a>'); p pt_t := pt_t(4); c clob; n number;\n"
+               "begin select doc.getclobval(), p.doubled() into c, n from dual; dbms_output.put_line(c || ' ' || n); end;"
+            << "<a>1</a> 8";
     }
     void syntax() { Run(); }
 
@@ -403,8 +435,107 @@ private slots:
                            "  function f(d date) return varchar2 is begin return 'date ' || to_char(d, 'YYYY'); end;\n"
                            "  function f(n number) return varchar2 is begin return 'number ' || (n + 1); end;\nend;"}
             << "begin dbms_output.put_line(p16.f(1) || ', ' || p16.f(date '2024-05-01')); end;" << "number 2, date 2024";
+        QTest::newRow("SQL calls an overloaded package function by its arguments' types")
+            << QStringList{"create package p16 as function f(n number) return varchar2; function f(d date) return varchar2; end;",
+                           "create package body p16 as\n"
+                           "  function f(n number) return varchar2 is begin return 'number'; end;\n"
+                           "  function f(d date) return varchar2 is begin return 'date'; end;\nend;"}
+            << "declare s varchar2(100);\n"
+               "begin select p16.f(sysdate) || ' ' || p16.f(1) || ' ' || p16.f(date '2024-05-01') into s from dual;\n"
+               "  dbms_output.put_line(s); end;"
+            << "date number date";
+        QTest::newRow("a constructor taking a CLOB beside one taking a VARCHAR2")
+            << QStringList{"create type doc_t as object (body varchar2(100), kind varchar2(10),\n"
+                           "  constructor function doc_t(c clob) return self as result,\n"
+                           "  constructor function doc_t(s varchar2) return self as result)",
+                           "create type body doc_t as\n"
+                           "  constructor function doc_t(c clob) return self as result is begin body := c; kind := 'clob'; return; end;\n"
+                           "  constructor function doc_t(s varchar2) return self as result is begin body := s; kind := 'varchar2'; return; end;\n"
+                           "end;"}
+            << "declare c clob := 'abc'; s varchar2(10) := 'x';\n"
+               "begin dbms_output.put_line(doc_t(c).kind || ' ' || doc_t(s).kind || ' ' || doc_t('lit').kind); end;"
+            << "clob varchar2 varchar2";
     }
     void overloadResolution() { Run(); }
+
+    // One overload set declared twice, as a package's functions and as a block's own, each
+    // returning the type of its parameter; an argument of one type goes to the nearest overload:
+    // its own type, then the nearest supertype, then the conversions PL/SQL tries in their order.
+    void overloadByArgumentType_data()
+    {
+        QTest::addColumn<QStringList>("paramTypes");
+        QTest::addColumn<QString>("declare");   // the argument's declaration, if any
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("expected");  // the type of the overload called, or the PLS error
+        const QStringList hierarchy = {"tbase", "tsa", "tsb"};
+        QTest::newRow("a root object") << hierarchy << "x tbase := tbase(1);" << "x" << "tbase";
+        QTest::newRow("a subtype") << hierarchy << "x tsa := tsa(1, 2);" << "x" << "tsa";
+        QTest::newRow("a subtype's subtype") << hierarchy << "x tsb := tsb(1, 2, 3);" << "x" << "tsb";
+        QTest::newRow("a constructor's object") << hierarchy << "" << "tsa(1, 2)" << "tsa";
+        QTest::newRow("the nearest supertype") << QStringList{"tbase", "tsa"} << "x tsb := tsb(1, 2, 3);" << "x" << "tsa";
+        QTest::newRow("not a subtype declared first")
+            << QStringList{"tsb", "tbase"} << "x tsa := tsa(1, 2);" << "x" << "tbase";
+        QTest::newRow("unrelated object types") << QStringList{"tu1", "tu2"} << "x tu3 := tu3(1);" << "x"
+                                                << "PLS-00306: wrong number or types of arguments in call to 'F'";
+        QTest::newRow("NULL for two object types") << QStringList{"tu1", "tu2"} << "" << "null"
+                                                   << "PLS-00307: too many declarations of 'F' match this call";
+        QTest::newRow("a nested table beside a BLOB") << QStringList{"blob", "tb17"} << "x tb17 := tb17(1);" << "x" << "tb17";
+        QTest::newRow("a BLOB beside a nested table") << QStringList{"blob", "tb17"} << "x blob;" << "x" << "blob";
+        const QStringList datetimes = {"date", "timestamp", "timestamp with time zone"};
+        QTest::newRow("a DATE variable") << datetimes << "x date := sysdate;" << "x" << "date";
+        QTest::newRow("a TIMESTAMP variable") << datetimes << "x timestamp := systimestamp;" << "x" << "timestamp";
+        QTest::newRow("a TIMESTAMP WITH TIME ZONE variable")
+            << datetimes << "x timestamp with time zone := systimestamp;" << "x" << "timestamp with time zone";
+        QTest::newRow("SYSDATE") << datetimes << "" << "sysdate" << "date";
+        QTest::newRow("SYSTIMESTAMP") << datetimes << "" << "systimestamp" << "timestamp with time zone";
+        QTest::newRow("LOCALTIMESTAMP") << datetimes << "" << "localtimestamp" << "timestamp";
+        QTest::newRow("a TIMESTAMP literal") << datetimes << "" << "timestamp '2024-05-01 10:00:00'" << "timestamp";
+        QTest::newRow("a DATE to the nearest conversion")
+            << QStringList{"timestamp with time zone", "timestamp"} << "x date := sysdate;" << "x" << "timestamp";
+        QTest::newRow("a CLOB beside VARCHAR2") << QStringList{"varchar2", "clob"} << "x clob := 'a';" << "x" << "clob";
+        QTest::newRow("a VARCHAR2 beside CLOB") << QStringList{"clob", "varchar2"} << "x varchar2(5) := 'a';" << "x" << "varchar2";
+        QTest::newRow("a NUMBER beside BINARY_DOUBLE") << QStringList{"binary_double", "number"} << "" << "1" << "number";
+        QTest::newRow("a BINARY_DOUBLE beside NUMBER") << QStringList{"number", "binary_double"} << "" << "1d" << "binary_double";
+        QTest::newRow("a DATE beside NUMBER") << QStringList{"number", "date"} << "" << "sysdate" << "date";
+    }
+    void overloadByArgumentType()
+    {
+        QFETCH(QStringList, paramTypes);
+        QFETCH(QString, declare);
+        QFETCH(QString, argument);
+        QFETCH(QString, expected);
+        QCOMPARE(FirstError(*FSession, {"create type tbase as object (a number) not final",
+                                        "create type tsa under tbase (b number) not final",
+                                        "create type tsb under tsa (c number)",
+                                        "create type tu1 as object (a number)", "create type tu2 as object (a number)",
+                                        "create type tu3 as object (a number)", "create type tb17 as table of number"}),
+                 QString());
+        QString specs;
+        QString bodies;
+        for (const QString &type : paramTypes) {
+            specs += QStringLiteral("  function f(v %1) return varchar2;\n").arg(type);
+            bodies += QStringLiteral("  function f(v %1) return varchar2 is begin return '%1'; end;\n").arg(type);
+        }
+        QCOMPARE(FirstError(*FSession, {"create package ov as\n" + specs + "end;",
+                                        "create package body ov as\n" + bodies + "end;"}),
+                 QString());
+        const QStringList blocks = {
+            QStringLiteral("declare %1\nbegin dbms_output.put_line(ov.f(%2)); end;").arg(declare, argument),
+            QStringLiteral("declare %1\n%2begin dbms_output.put_line(f(%3)); end;").arg(declare, bodies, argument)};
+        for (const QString &block : blocks) {
+            if (expected.startsWith(QLatin1String("PLS-"))) {
+                QString text;
+                try {
+                    FSession->Execute(block);
+                } catch (const EEngineError &e) {
+                    text = e.Message();
+                }
+                QVERIFY2(text.contains(expected), qPrintable(block + "\n" + text));
+            } else {
+                QCOMPARE(BlockOutput(*FSession, block), expected);
+            }
+        }
+    }
 
     // Object type methods: SELF IN OUT NOCOPY is the caller's object.
     void objectMethods_data()
@@ -421,6 +552,47 @@ private slots:
                "begin for i in 1 .. 8000 loop b.add('x' || i); end loop;\n"
                "  dbms_output.put_line(b.items.count || ' ' || b.items(8000)); end;"
             << "8000 x8000";
+        QTest::newRow("SELF IN OUT NOCOPY keeps a change made before an error, IN OUT does not")
+            << QStringList{"create type names_t as table of varchar2(20)",
+                           "create type bag_t as object (items names_t,\n"
+                           "  member procedure add_then_fail(self in out nocopy bag_t, p varchar2),\n"
+                           "  member procedure add_then_fail_copied(self in out bag_t, p varchar2))",
+                           "create type body bag_t as\n"
+                           "  member procedure add_then_fail(self in out nocopy bag_t, p varchar2) is begin\n"
+                           "    items.extend; items(items.count) := p; raise_application_error(-20001, 'late'); end;\n"
+                           "  member procedure add_then_fail_copied(self in out bag_t, p varchar2) is begin\n"
+                           "    items.extend; items(items.count) := p; raise_application_error(-20001, 'late'); end;\nend;"}
+            << "declare b bag_t := bag_t(names_t('a'));\n"
+               "begin begin b.add_then_fail('by reference'); exception when others then null; end;\n"
+               "  begin b.add_then_fail_copied('copied'); exception when others then null; end;\n"
+               "  dbms_output.put_line(b.items.count || ' ' || b.items(b.items.count)); end;"
+            << "2 by reference";
+        QTest::newRow("a NOCOPY record parameter of a procedure is the caller's record")
+            << QStringList{"create package acc as type totals_t is table of number index by pls_integer;\n"
+                           "  procedure bump(t in out nocopy totals_t); end;",
+                           "create package body acc as procedure bump(t in out nocopy totals_t) is begin\n"
+                           "  t(t.count + 1) := t.count; raise no_data_found; end; end;"}
+            << "declare t acc.totals_t;\n"
+               "begin t(1) := 0; begin acc.bump(t); exception when no_data_found then null; end;\n"
+               "  dbms_output.put_line(t.count); end;"
+            << "2";
+        QTest::newRow("the type's own constructors inside a MEMBER method")
+            << QStringList{"create type tag_t as object (label varchar2(20),\n"
+                           "  constructor function tag_t return self as result,\n"
+                           "  constructor function tag_t(s varchar2) return self as result,\n"
+                           "  member function blank return tag_t, member function named return tag_t,\n"
+                           "  member function copied return tag_t, static function made return tag_t)",
+                           "create type body tag_t as\n"
+                           "  constructor function tag_t return self as result is begin label := 'empty'; return; end;\n"
+                           "  constructor function tag_t(s varchar2) return self as result is begin label := 'c:' || s; return; end;\n"
+                           "  member function blank return tag_t is begin return tag_t(); end;\n"
+                           "  member function named return tag_t is t tag_t; begin t := tag_t('x'); return t; end;\n"
+                           "  member function copied return tag_t is begin return tag_t(label => label || '!'); end;\n"
+                           "  static function made return tag_t is begin return tag_t('y'); end;\nend;"}
+            << "declare t tag_t := tag_t('q');\n"
+               "begin dbms_output.put_line(t.blank().label || ' ' || t.named().label || ' ' || t.copied().label || ' ' ||\n"
+               "  tag_t.made().label); end;"
+            << "empty c:x c:q! c:y";
     }
     void objectMethods() { Run(); }
 };

@@ -145,6 +145,7 @@ struct TPlSubprogram {
     bool Instantiable = true;
     bool ExplicitSelf = false;
     TPlParamMode SelfMode = TPlParamMode::pmIn;
+    bool SelfNoCopy = false;  // SELF IN OUT NOCOPY: the caller's object itself, not a copy
     // Null for a forward declaration or a declaration in a package or type specification.
     std::unique_ptr<TPlBlock> Block;
     int Offset = 0;

@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -339,8 +340,20 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
     for (size_t i = 0; i < argCount; ++i) {
         argClasses.push_back(sym.Overloads.size() > 1 ? ClassOf((*args)[i].Value.get()) : 0);
     }
+    // then, among those, the one nearest the arguments' types (PlOverloadDistance): an object
+    // goes to its own type's overload before a supertype's, a TIMESTAMP to a TIMESTAMP one
+    std::vector<TPlTypeShape> argShapes;
+    if (sym.Overloads.size() > 1) {
+        for (size_t i = 0; i < argCount; ++i) {
+            argShapes.push_back(ShapeOf((*args)[i].Value.get()));
+        }
+    }
     int bestScore = -1;
+    int bestDistance = 0;
     TCSubprogram *first = nullptr;
+    TCSubprogram *tied = nullptr;  // another overload as near as the chosen one
+    bool typesRefuse = false;      // an overload refused only for an object of another type
+    int fitting = 0;
     for (TCSubprogram *sub : sym.Overloads) {
         if (sub->IsFunction == asStatement) {
             continue;
@@ -351,6 +364,7 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
         if (!first) {
             first = sub;
         }
+        ++fitting;
         // 2 for an argument of the parameter's class; one less for a character argument whose
         // LOB-ness differs from the parameter's, and for an argument of unknown class passed to a
         // record or collection (a scalar overload is likelier)
@@ -382,12 +396,48 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
                 --score;
             }
         }
-        if (!rejected && (!chosen || score > bestScore)) {
+        int distance = 0;
+        for (size_t i = 0; i < argShapes.size() && !rejected; ++i) {
+            const TFunctionArg &a = (*args)[i];
+            const TCSubprogram::TParam *param = nullptr;
+            if (a.Name.IsEmpty()) {
+                param = &sub->Params[i];
+            } else {
+                for (const auto &p : sub->Params) {
+                    if (p.Name == a.Name.Name) {
+                        param = &p;
+                    }
+                }
+            }
+            const int d = param ? PlOverloadDistance(argShapes[i], PlShapeOf(param->Type)) : 0;
+            if (d < 0) {
+                rejected = true;
+                typesRefuse = true;
+            }
+            distance += std::max(d, 0);
+        }
+        if (rejected) {
+            continue;
+        }
+        if (!chosen || score > bestScore || (score == bestScore && distance < bestDistance)) {
             bestScore = score;
+            bestDistance = distance;
             chosen = sub;
+            tied = nullptr;
+        } else if (score == bestScore && distance == bestDistance) {
+            tied = sub;
         }
     }
-    if (!chosen) {
+    // a NULL passed where overloads take different object or collection types fits them all
+    if (chosen && tied && chosen->Params.size() == tied->Params.size()) {
+        for (size_t i = 0; i < argShapes.size(); ++i) {
+            if (argShapes[i].Null && (*args)[i].Name.IsEmpty() && i < chosen->Params.size() &&
+                PlShapesDiffer(PlShapeOf(chosen->Params[i].Type), PlShapeOf(tied->Params[i].Type))) {
+                Fail(offset, 307, QStringLiteral("too many declarations of '%1' match this call").arg(chosen->Name));
+            }
+        }
+    }
+    if (!chosen && !(typesRefuse && fitting > 1)) {
         chosen = first;
     }
     if (!chosen) {
@@ -471,6 +521,136 @@ bool PlIsCompositeType(const TPlVarType &t)
 {
     return t.Kind == TPlTypeKind::tkComposite && t.Composite && t.Composite->Kind != TPlTypeInfo::ckRefCursor &&
            t.Composite->Kind != TPlTypeInfo::ckCursor;
+}
+
+TPlTypeShape PlShapeOf(const TPlVarType &t)
+{
+    TPlTypeShape s;
+    if (t.Kind == TPlTypeKind::tkComposite) {
+        if (PlIsCompositeType(t)) {
+            s.Class = 5;
+            s.Info = t.Composite;
+        }
+        return s;
+    }
+    s.Class = PlClassOfType(t);
+    switch (t.Kind) {
+    case TPlTypeKind::tkInt: s.NumberRank = 0; break;
+    case TPlTypeKind::tkNumber:
+        s.NumberRank = t.Code == TOraTypeCode::otBinaryFloat ? 2 : t.Code == TOraTypeCode::otBinaryDouble ? 3 : 1;
+        break;
+    case TPlTypeKind::tkDate: s.Code = t.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otDate : t.Code; break;
+    case TPlTypeKind::tkString:
+        s.Code = t.Lob == 1 ? TOraTypeCode::otClob : t.Lob == 2 ? TOraTypeCode::otNClob
+                 : t.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otVarchar2 : t.Code;
+        break;
+    default:
+        if (t.Lob == 3) {
+            s.Code = TOraTypeCode::otBlob;
+        }
+        break;
+    }
+    return s;
+}
+
+TPlTypeShape PlShapeOf(const TPlExternalParam &p)
+{
+    TPlTypeShape s;
+    s.Class = p.Composite ? 5 : p.TypeClass;
+    s.Code = p.Code != TOraTypeCode::otUnknown ? p.Code : p.Lob ? TOraTypeCode::otClob : TOraTypeCode::otUnknown;
+    s.NumberRank = p.NumberRank;
+    s.TypeName = p.TypeName;
+    return s;
+}
+
+namespace {
+
+// OWNER.NAME of a schema type; empty for a type of a package or block.
+QString PlSchemaTypeName(const TPlTypeInfo &t)
+{
+    return t.Owner.isEmpty() ? QString() : t.Owner + QLatin1Char('.') + t.Name;
+}
+
+bool PlIsLobCode(TOraTypeCode c)
+{
+    return c == TOraTypeCode::otClob || c == TOraTypeCode::otNClob || c == TOraTypeCode::otBlob;
+}
+
+// The place of a datetime type in the order PL/SQL tries conversions from another one.
+int PlDatetimeDistance(TOraTypeCode from, TOraTypeCode to)
+{
+    static const TOraTypeCode order[] = {TOraTypeCode::otDate, TOraTypeCode::otTimestamp, TOraTypeCode::otTimestampTZ,
+                                         TOraTypeCode::otTimestampLTZ};
+    const auto place = [](TOraTypeCode c) {
+        for (int i = 0; i < 4; ++i) {
+            if (order[i] == c) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    if (from == to || from == TOraTypeCode::otUnknown || to == TOraTypeCode::otUnknown) {
+        return 0;
+    }
+    const int a = place(from);
+    const int b = place(to);
+    if (a < 0 || b < 0) {
+        return 8;  // an interval and a datetime, or the two kinds of interval
+    }
+    // further along the list first (more precision, then a time zone), then back towards DATE
+    return b > a ? b - a : 4 + (a - b);
+}
+
+} // namespace
+
+int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
+{
+    if (arg.Null || (arg.Class == 0 && arg.Code == TOraTypeCode::otUnknown)) {
+        return 0;
+    }
+    if (arg.Class == 5 || param.Class == 5) {
+        if (arg.Class == 5 && param.Class == 5) {
+            const QString want = param.Info ? PlSchemaTypeName(*param.Info) : param.TypeName;
+            if (!arg.Info || (want.isEmpty() && !param.Info)) {
+                return 0;
+            }
+            int d = 0;
+            for (const TPlTypeInfo *t = arg.Info.get(); t; t = t->Supertype.get(), ++d) {
+                if (t == param.Info.get() || (!want.isEmpty() && PlSchemaTypeName(*t) == want)) {
+                    return d;
+                }
+            }
+            // types of the schema (or of SYS) that are not the argument's nor one of its
+            // supertypes take nothing of it; a type of a package is not known here by name
+            return !PlSchemaTypeName(*arg.Info).isEmpty() && !want.isEmpty() ? -1 : 0;
+        }
+        // a record, collection or object and a scalar or LOB
+        const TPlTypeShape &other = arg.Class == 5 ? param : arg;
+        return other.Class != 0 || PlIsLobCode(other.Code) ? -1 : 0;
+    }
+    if (arg.Class != param.Class || arg.Class == 0) {
+        return 0;  // an implicit conversion, ranked by the caller
+    }
+    switch (arg.Class) {
+    case 1: return param.NumberRank >= arg.NumberRank ? param.NumberRank - arg.NumberRank : 4 + arg.NumberRank - param.NumberRank;
+    case 2: {
+        const bool argLob = arg.Code == TOraTypeCode::otClob || arg.Code == TOraTypeCode::otNClob;
+        const bool paramLob = param.Code == TOraTypeCode::otClob || param.Code == TOraTypeCode::otNClob;
+        return param.Code == TOraTypeCode::otUnknown || argLob == paramLob ? 0 : 1;
+    }
+    case 4: return PlDatetimeDistance(arg.Code, param.Code);
+    default: return 0;
+    }
+}
+
+bool PlShapesDiffer(const TPlTypeShape &a, const TPlTypeShape &b)
+{
+    if (a.Class == 5 && b.Class == 5) {
+        const QString x = a.Info ? PlSchemaTypeName(*a.Info) : a.TypeName;
+        const QString y = b.Info ? PlSchemaTypeName(*b.Info) : b.TypeName;
+        return !x.isEmpty() && !y.isEmpty() && x != y;
+    }
+    return false;
 }
 
 // Whether an argument is a CLOB (a LOB variable, or text joined to one): such an argument prefers
@@ -645,6 +825,66 @@ int TPlCompiler::ClassOf(const TExprNode *e)
     return 0;
 }
 
+TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
+{
+    TPlTypeShape s;
+    if (const auto *l = e->As<TLiteralExpr>()) {
+        switch (l->LitKind) {
+        case TLiteralKind::lkNull: s.Null = true; return s;
+        case TLiteralKind::lkNumber:
+            s.Class = 1;
+            s.NumberRank = l->NumberSuffix == QLatin1Char('F') ? 2 : l->NumberSuffix == QLatin1Char('D') ? 3 : 1;
+            return s;
+        case TLiteralKind::lkDate: s.Class = 4; s.Code = TOraTypeCode::otDate; return s;
+        case TLiteralKind::lkTimestamp:
+            s.Class = 4;
+            s.Code = l->Value.contains(QRegularExpression(QStringLiteral("[+-]\\d{1,2}:\\d{2}\\s*$|[A-Za-z]{2,}")))
+                         ? TOraTypeCode::otTimestampTZ : TOraTypeCode::otTimestamp;
+            return s;
+        default: break;
+        }
+    }
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
+        if (sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst)) {
+            return PlShapeOf(sym->Type);
+        }
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {
+        int up = 0;
+        const TPlSymbol *sym = Find(f->Name[0].Name, &up);
+        // a constructor of an object or collection type
+        if (sym && sym->Kind == TPlSymbol::syType && sym->TypeInfo && !sym->TypeInfo->IsCursor()) {
+            s.Class = 5;
+            s.Info = sym->TypeInfo;
+            return s;
+        }
+        if (!sym) {
+            if (TPlTypeInfoPtr type = Names().FindType({f->Name[0].Name}); type && !type->IsCursor()) {
+                s.Class = 5;
+                s.Info = type;
+                return s;
+            }
+        }
+    }
+    s.Class = ClassOf(e);
+    if (s.Class == 2 && IsLobArg(e)) {
+        s.Code = TOraTypeCode::otClob;
+    }
+    if (s.Class == 4 || s.Class == 1) {
+        TOraType type;
+        if (StaticSqlType(e, type)) {
+            if (type.IsDatetime() || type.IsInterval()) {
+                s.Code = type.Code;
+            } else if (type.Code == TOraTypeCode::otBinaryFloat || type.Code == TOraTypeCode::otBinaryDouble) {
+                s.NumberRank = type.Code == TOraTypeCode::otBinaryFloat ? 2 : 3;
+            }
+        }
+    }
+    return s;
+}
+
 bool TPlCompiler::ResolveOutTarget(const TExprNode *e, TPlOutTarget &target)
 {
     if (const auto *b = e->As<TBindExpr>(); b && b->Fields.empty()) {
@@ -725,7 +965,17 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                   sym->Type.Lob > TPlLob::ltNClob + 1);
         }
     }
+    // then the overload nearest the arguments' types (an object's own type before a supertype's,
+    // a TIMESTAMP to a TIMESTAMP parameter); an object of another type goes to none
+    std::vector<TPlTypeShape> argShapes;
+    if (subs.size() > 1 && !lobRoutine) {
+        for (size_t i = 0; i < argc; ++i) {
+            argShapes.push_back(ShapeOf((*args)[i].Value.get()));
+        }
+    }
     int bestPenalty = std::numeric_limits<int>::max();
+    int bestDistance = 0;
+    const TPlExternalSub *tied = nullptr;
     for (int pass = 0; pass < 2 && !chosen; ++pass) {
         for (const TPlExternalSubPtr &sub : candidates) {
             if (sub->IsFunction == asStatement) {
@@ -789,13 +1039,36 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                     ++penalty;
                 }
             }
-            if (penalty < bestPenalty) {
-                bestPenalty = penalty;
-                chosen = sub;
-                mapping = std::move(map);
-                if (penalty == 0) {
-                    break;
+            int distance = 0;
+            for (size_t p = 0; p < sub->Params.size() && !argShapes.empty(); ++p) {
+                if (map[p] >= 0) {
+                    const int d = PlOverloadDistance(argShapes[size_t(map[p])], PlShapeOf(sub->Params[p]));
+                    ok = ok && d >= 0;
+                    distance += std::max(d, 0);
                 }
+            }
+            if (!ok) {
+                continue;
+            }
+            if (penalty < bestPenalty || (penalty == bestPenalty && distance < bestDistance)) {
+                bestPenalty = penalty;
+                bestDistance = distance;
+                chosen = sub;
+                tied = nullptr;
+                mapping = std::move(map);
+            } else if (penalty == bestPenalty && distance == bestDistance && chosen) {
+                tied = sub.get();
+            }
+        }
+    }
+    // a NULL passed where overloads take different object or collection types fits them all
+    if (chosen && tied && chosen->Params.size() == tied->Params.size()) {
+        for (size_t p = 0; p < chosen->Params.size(); ++p) {
+            const int a = mapping[p];
+            if (a >= 0 && size_t(a) < argShapes.size() && argShapes[size_t(a)].Null && (*args)[size_t(a)].Name.IsEmpty() &&
+                PlShapesDiffer(PlShapeOf(chosen->Params[p]), PlShapeOf(tied->Params[p]))) {
+                Fail(offset, 307, QStringLiteral("too many declarations of '%1' match this call")
+                                      .arg(chosen->Name.section(QLatin1Char('.'), -1)));
             }
         }
     }
@@ -1242,6 +1515,7 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
                     TCSubprogram::TParam cp;
                     cp.Name = p.Name.Name;
                     cp.Mode = p.Mode;
+                    cp.NoCopy = p.NoCopy && p.Mode == TPlParamMode::pmInOut;
                     cp.Type = TypeOf(p.Type);
                     cp.DefaultAst = p.Default.get();
                     if (p.Default) {

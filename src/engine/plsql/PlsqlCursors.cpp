@@ -1058,8 +1058,10 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         int end = t.End();
         TCExprPtr value;
         TPlVarType refType;  // a collection's type, for TABLE() of records
-        if (qualified || ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite)) {
-            // r.f.g, a(i), a(i).f: the whole reference becomes one bind
+        if (qualified || ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite) ||
+            (next.IsOp(".") && sym->Type.Code == TOraTypeCode::otXmlType)) {
+            // r.f.g, a(i), a(i).f, o.method(..), x.getclobval(): the whole reference becomes one
+            // bind, computed by PL/SQL
             size_t k = i + 1;
             while (k < lex.Tokens.size()) {
                 if (lex.Tokens[k].IsOp(".") && lex.Tokens[k + 1].IsIdent()) {

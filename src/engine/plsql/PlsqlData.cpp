@@ -181,8 +181,28 @@ void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type)
     }
 }
 
+bool PlFitsByReference(const TPlValue &v, const TPlVarType &type)
+{
+    const TPlTypeInfo *info = PlDataInfoOf(type);
+    if (!info || v.Kind != TPlValue::vkComposite || !v.C) {
+        return false;
+    }
+    // a type of a package is compiled again for each unit that uses it: the same by its name
+    if (const auto *r = dynamic_cast<const TPlRecord *>(v.C.get())) {
+        return info->IsObject ? r->Type->IsSubtypeOf(*info)
+                              : r->Type.get() == info || (r->Type->Name == info->Name && r->Type->FieldNames == info->FieldNames);
+    }
+    if (const auto *c = dynamic_cast<const TPlCollection *>(v.C.get())) {
+        return c->Type.get() == info || (c->Type->Kind == info->Kind && c->Type->Name == info->Name);
+    }
+    return false;
+}
+
 void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
 {
+    if (v.Kind == TPlValue::vkComposite && slot.Kind == TPlValue::vkComposite && v.C == slot.C) {
+        return;  // the value itself back where it is (an IN OUT NOCOPY argument)
+    }
     if (v.Kind == TPlValue::vkNull) {
         const TPlTypeInfo *info = PlDataInfoOf(type);
         if (info && info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && slot.Kind == TPlValue::vkComposite) {

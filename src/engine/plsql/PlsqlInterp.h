@@ -169,6 +169,9 @@ private:
 bool PlsqlIsSqlOnlyFunction(const QString &name);
 // Stores a record, collection or cursor (PlsqlData.cpp).
 void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
+// Whether a record, collection or object value is of a parameter's type as it is, so that it can
+// be passed by reference (IN OUT NOCOPY).
+bool PlFitsByReference(const TPlValue &v, const TPlVarType &type);
 // A record, collection or cursor used where a scalar is needed.
 [[noreturn]] void PlCompositeMisuse();
 // PRAGMA AUTONOMOUS_TRANSACTION (PlsqlDynamicSql.cpp). The engine has one writer per database, so
@@ -575,6 +578,27 @@ QString PlTypeSignature(const TPlVarType &t);
 int PlClassOfType(const TPlVarType &t);
 // A record, collection or object (not a cursor).
 bool PlIsCompositeType(const TPlVarType &t);
+// What overload resolution knows of the type of an argument or of a parameter.
+struct TPlTypeShape {
+    int Class = 0;  // 1 numeric, 2 character, 3 BOOLEAN, 4 datetime, 5 record, collection or object; 0 unknown
+    // datetimes: otDate, otTimestamp, otTimestampTZ, otTimestampLTZ, the intervals; character
+    // and LOB types: otVarchar2, otClob, otNClob, otBlob
+    TOraTypeCode Code = TOraTypeCode::otUnknown;
+    int NumberRank = 1;                  // 0 PLS_INTEGER, 1 NUMBER, 2 BINARY_FLOAT, 3 BINARY_DOUBLE
+    TPlTypeInfoPtr Info;                 // a record, collection or object type when known
+    QString TypeName;                    // OWNER.NAME of a schema type (parameters of stored units)
+    bool Null = false;                   // the literal NULL
+};
+TPlTypeShape PlShapeOf(const TPlVarType &t);
+TPlTypeShape PlShapeOf(const TPlExternalParam &p);
+// How far an argument is from a parameter's type, as Oracle ranks overloads: 0 the same type,
+// more for a supertype further up, a datetime or numeric type further along the conversions
+// PL/SQL tries, a CLOB for a VARCHAR2; -1 when the argument cannot be passed at all (an object
+// of an unrelated type, a collection to a LOB). 0 too when too little is known to tell.
+int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param);
+// Whether two parameters are of different object or collection types of the schema: a NULL
+// argument fits both (PLS-00307 when nothing else tells the overloads apart).
+bool PlShapesDiffer(const TPlTypeShape &a, const TPlTypeShape &b);
 // The fields named of what source gives (a record or object).
 TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields);
 // The object and collection types of SYS every schema sees (ANYDATA, ANYTYPE, the ODCI lists,
@@ -672,6 +696,8 @@ public:
     TPlsqlResolver &Names();
     int ClassOf(const TExprNode *e);
     bool IsLobArg(const TExprNode *e);
+    // What the compiler knows of an argument's type, to rank overloads (PlOverloadDistance).
+    TPlTypeShape ShapeOf(const TExprNode *e);
     TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
                               int offset, bool asStatement);
     bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);

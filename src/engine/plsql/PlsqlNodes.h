@@ -249,6 +249,9 @@ struct TCSubprogram {
         TPlVarType Type;
         const TExprNode *DefaultAst = nullptr;
         TCExprPtr Default;
+        // IN OUT NOCOPY: a record, collection or object argument is passed by reference, so
+        // the caller sees what the subprogram changed even when it raises
+        bool NoCopy = false;
     };
     std::vector<TParam> Params;
     TPlVarType ReturnType;

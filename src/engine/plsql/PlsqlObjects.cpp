@@ -101,8 +101,9 @@ struct TCMethodCall : TCExpr {
             if (args[0].IsNull()) {
                 PlThrow(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
             }
-            // a method that may change SELF works on its own copy
-            if (Sub->Params[0].Mode != TPlParamMode::pmIn && args[0].C && args[0].C.use_count() > 1) {
+            // a method that may change SELF works on its own copy, unless SELF is IN OUT NOCOPY:
+            // then it changes the caller's object itself
+            if (Sub->Params[0].Mode != TPlParamMode::pmIn && !Sub->Params[0].NoCopy && args[0].C && args[0].C.use_count() > 1) {
                 args[0].C = args[0].C->Clone();
             }
         }
@@ -395,6 +396,7 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                                                   : sub->IsFunction ? TPlParamMode::pmIn
                                                                     : TPlParamMode::pmInOut;
                     sub->Params.push_back({QStringLiteral("SELF"), selfMode, false, 0});
+                    sub->Params.back().NoCopy = m->ExplicitSelf && m->SelfNoCopy && selfMode == TPlParamMode::pmInOut;
                 }
                 TPlTypeInfo::TMethod method;
                 method.Kind = m->Method;
@@ -562,9 +564,14 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
     std::vector<int> mapping;
     bool wrongKind = false;
     int bestScore = std::numeric_limits<int>::min();
+    int bestDistance = 0;
     std::vector<int> argClasses(argc, 0);
+    std::vector<TPlTypeShape> argShapes;
     for (size_t i = 0; i < argc; ++i) {
         argClasses[i] = ClassOf((*args)[i].Value.get());
+        if (it->second.size() > 1) {
+            argShapes.push_back(ShapeOf((*args)[i].Value.get()));
+        }
     }
     for (const TPlTypeInfo::TMethod &m : it->second) {
         const bool isStatic = m.Kind == TPlMethodKind::mkStatic;
@@ -611,8 +618,21 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
             const int have = argClasses[size_t(map[p])];
             score += want != 0 && have != 0 ? (want == have ? 2 : -2) : 0;
         }
-        if (score > bestScore) {
+        // then the nearest types (a CLOB to a CLOB parameter, an object to its own type)
+        int distance = 0;
+        for (size_t p = first; p < m.Sub->Params.size() && !argShapes.empty() && ok; ++p) {
+            if (map[p] >= 0 && p - first < m.ParamTypes.size()) {
+                const int d = PlOverloadDistance(argShapes[size_t(map[p])], PlShapeOf(m.ParamTypes[p - first]));
+                ok = d >= 0;
+                distance += std::max(d, 0);
+            }
+        }
+        if (!ok) {
+            continue;
+        }
+        if (score > bestScore || (score == bestScore && distance < bestDistance)) {
             bestScore = score;
+            bestDistance = distance;
             chosen = &m;
             mapping = std::move(map);
         }
@@ -686,8 +706,9 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
             if (!found && !first && SelfType && name.size() == 2 && SelfAttribute(parts[0], *lv, &t)) {
                 found = true;
             }
-        } else if (!first && SelfType && SelfType->Methods.count(parts[0]) && SelfLevel >= 0) {
-            // a method of SELF called without "SELF."
+        } else if (!first && SelfType && SelfType->Methods.count(parts[0]) && SelfLevel >= 0 && parts[0] != SelfType->Name) {
+            // a method of SELF called without "SELF." (the type's own name is its constructor,
+            // called as in a static method)
             lv->Up = int(Levels.size()) - 1 - SelfLevel;
             lv->Slot = 0;
             lv->Type.Kind = TPlTypeKind::tkComposite;

@@ -612,6 +612,7 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseMethod(bool specOnly, TPlM
     if (kind != TPlMethodKind::mkStatic && !sub->Params.empty() && sub->Params.front().Name.Name == QLatin1String("SELF")) {
         sub->ExplicitSelf = true;
         sub->SelfMode = sub->Params.front().Mode;
+        sub->SelfNoCopy = sub->Params.front().NoCopy;
         sub->Params.erase(sub->Params.begin());
     }
     return sub;
@@ -830,8 +831,9 @@ TPlStmtPtr TPlsqlParserImpl::ParseStatement()
                                 "ROLLBACK", "SAVEPOINT", "LOCK", "SET"}) ||
                (IsOp("(") && (Is("SELECT", 1) || Is("WITH", 1)))) {
         stmt = ParseSql();
-    } else if (Cur().IsIdent() || Cur().Kind == TTokenKind::tkBind || (IsOp("(") && Is("SELF", 1) && Is("AS", 2))) {
-        // (SELF AS supertype).method: a method of the supertype called on SELF
+    } else if (Cur().IsIdent() || Cur().Kind == TTokenKind::tkBind || (IsOp("(") && P.Peek(1).IsIdent() && Is("AS", 2))) {
+        // (SELF AS supertype).method, (x AS type).method: the method of that type called on
+        // SELF or on the variable (a generalized invocation)
         TExprPtr target = P.ParseExpr();
         if (AcceptOp(":=")) {
             auto a = std::make_unique<TPlAssignStmt>();

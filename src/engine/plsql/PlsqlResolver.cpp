@@ -66,6 +66,50 @@ int StTypeClass(const TTypeSpec &t)
     return 0;
 }
 
+// What tells overloads of one class apart (TPlExternalParam::Code, NumberRank, TypeName): the
+// datetime, LOB or numeric type of a parameter, or the schema type it names.
+void StRefineParam(const TTypeSpec &t, TPlExternalParam &p, const QString &owner, TSessionImpl &session)
+{
+    if (!t.Attribute.isEmpty()) {
+        return;
+    }
+    if (TTypeSpec base; PlStandardSubtype(t, &base)) {
+        StRefineParam(base, p, owner, session);
+        return;
+    }
+    const QString &n = t.Name;
+    if (n == QLatin1String("DATE")) {
+        p.Code = TOraTypeCode::otDate;
+    } else if (n.startsWith(QLatin1String("TIMESTAMP"))) {
+        p.Code = n.endsWith(QLatin1String("LOCAL TIME ZONE")) ? TOraTypeCode::otTimestampLTZ
+                 : n.endsWith(QLatin1String("TIME ZONE"))     ? TOraTypeCode::otTimestampTZ
+                                                              : TOraTypeCode::otTimestamp;
+    } else if (n.startsWith(QLatin1String("INTERVAL"))) {
+        p.Code = n.contains(QLatin1String("DAY")) ? TOraTypeCode::otIntervalDS : TOraTypeCode::otIntervalYM;
+    } else if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB")) {
+        p.Code = n == QLatin1String("CLOB") ? TOraTypeCode::otClob : TOraTypeCode::otNClob;
+    } else if (n == QLatin1String("BLOB")) {
+        p.Code = TOraTypeCode::otBlob;
+    } else if (p.TypeClass == 2) {
+        p.Code = TOraTypeCode::otVarchar2;
+    } else if (p.TypeClass == 1) {
+        p.NumberRank = n == QLatin1String("BINARY_FLOAT") ? 2 : n == QLatin1String("BINARY_DOUBLE") ? 3
+                       : n == QLatin1String("PLS_INTEGER") || n == QLatin1String("BINARY_INTEGER") ||
+                               n == QLatin1String("NATURAL") || n == QLatin1String("POSITIVE") ||
+                               n == QLatin1String("SIMPLE_INTEGER") || n == QLatin1String("NATURALN") ||
+                               n == QLatin1String("POSITIVEN") || n == QLatin1String("SIGNTYPE")
+                           ? 0 : 1;
+    } else if (p.Composite && t.Middle.IsEmpty()) {
+        const TCatalog cat(session.Conn);
+        const QString typeOwner = t.Schema.IsEmpty() ? owner : t.Schema.Name;
+        if (cat.FindUserType(typeOwner, t.Name).has_value()) {
+            p.TypeName = typeOwner + QLatin1Char('.') + t.Name;
+        } else if (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value()) {
+            p.TypeName = QStringLiteral("SYS.") + t.Name;
+        }
+    }
+}
+
 } // namespace
 
 thread_local QStringList tStCallingUnits;
@@ -241,9 +285,11 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         sub->ReturnsXml = d.ReturnType && d.ReturnType->Attribute.isEmpty() && d.ReturnType->Name == QLatin1String("XMLTYPE") &&
                           (d.ReturnType->Schema.IsEmpty() || d.ReturnType->Schema.Name == QLatin1String("SYS"));
         for (const TPlParam &p : d.Params) {
-            sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
+            TPlExternalParam param{p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
                                    p.Type.Name == QLatin1String("SYS_REFCURSOR") && p.Type.Attribute.isEmpty(),
-                                   composite(p.Type), lob(p.Type)});
+                                   composite(p.Type), lob(p.Type)};
+            StRefineParam(p.Type, param, owner, S);
+            sub->Params.push_back(std::move(param));
         }
         const size_t index = i;
         sub->Invoke = [owner, unit, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,

@@ -986,7 +986,12 @@ TPlValue TCCall::Eval(TPlExec &x)
             continue;
         }
         if (Args[i]) {
-            PlCoerceInto(frame.Slots[i], p.Type, Args[i]->Eval(x));
+            TPlValue v = Args[i]->Eval(x);
+            if (p.NoCopy && PlFitsByReference(v, p.Type)) {
+                frame.Slots[i] = std::move(v);  // the caller's record, collection or object itself
+            } else {
+                PlCoerceInto(frame.Slots[i], p.Type, std::move(v));
+            }
         } else if (p.Default) {
             // a default was compiled where the subprogram is declared: its names are that scope's,
             // whatever scope the call is made from

@@ -159,6 +159,13 @@ struct TPlExternalParam {
     bool Composite = false;
     // CLOB or NCLOB: a VARCHAR2 argument prefers a VARCHAR2 overload to it
     bool Lob = false;
+    // What tells overloads of one class apart, where known: the datetime, LOB or binary number
+    // type (otUnknown otherwise), the rank of a numeric type (0 PLS_INTEGER, 1 NUMBER,
+    // 2 BINARY_FLOAT, 3 BINARY_DOUBLE), and OWNER.NAME of a schema object or collection type.
+    TOraTypeCode Code = TOraTypeCode::otUnknown;
+    int NumberRank = 1;
+    QString TypeName = QString();
+    bool NoCopy = false;  // IN OUT NOCOPY (SELF of a method): passed by reference
 };
 struct TPlTypeInfo;
 struct TPlExternalSub {

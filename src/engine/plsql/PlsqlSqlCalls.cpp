@@ -375,6 +375,7 @@ TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &fullKey, int a
         cursorArgs.push_back(false);
     }
     TPlExternalSubPtr chosen;
+    int chosenDistance = 0;
     std::vector<int> chosenSlots;
     // A character value is a VARCHAR2 or a CLOB alike here: an overload that takes it as a CLOB
     // (and none of them as another character type) goes first, then the first that takes them.
@@ -451,10 +452,40 @@ TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &fullKey, int a
                     ok = TryParseOraNumber(args[size_t(a)].S, number) || slot.second.size() == 1;
                 }
             }
-            if (ok && (pass == 1 || takesClob(*sub, argOf))) {
+            // the nearest by the values' kinds: a DATE to a DATE parameter before a character
+            // one, never to a NUMBER one; a number to a NUMBER parameter first
+            int distance = 0;
+            for (size_t p = 0; p < sub->Params.size() && ok && slot.second.size() > 1; ++p) {
+                const int a = argOf[p];
+                if (a < 0 || cursorArgs[size_t(a)]) {
+                    continue;
+                }
+                const TPlValue &v = args[size_t(a)];
+                const int want = sub->Params[p].TypeClass;
+                const int have = v.Kind == TPlValue::vkDate ? 4
+                                 : v.Kind == TPlValue::vkInt || v.Kind == TPlValue::vkDouble || v.Kind == TPlValue::vkDecimal ? 1
+                                 : v.Kind == TPlValue::vkString ? 2 : 0;
+                if (have == 0 || want == 0) {
+                    continue;
+                }
+                if (have == want) {
+                    TPlTypeShape shape;
+                    shape.Class = have;
+                    shape.Code = have == 4 ? TOraTypeCode::otDate : TOraTypeCode::otUnknown;
+                    distance += std::max(PlOverloadDistance(shape, PlShapeOf(sub->Params[p])), 0);
+                } else if ((have == 4 && want == 1) || (have == 1 && want == 4)) {
+                    ok = false;
+                } else {
+                    distance += 10;
+                }
+            }
+            if (ok && (pass == 1 || takesClob(*sub, argOf)) && (!chosen || distance < chosenDistance)) {
                 chosen = sub;
+                chosenDistance = distance;
                 chosenSlots = std::move(targets);
-                break;
+                if (distance == 0) {
+                    break;
+                }
             }
         }
     }

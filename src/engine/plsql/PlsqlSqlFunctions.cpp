@@ -916,7 +916,11 @@ TCExprPtr TPlCompiler::CompileSqlForm(const TExprNode *e)
             }
         }
         TOraType to;
-        if (!TOraType::FromName(c->Type.Name, c->Type.Length.value_or(c->Type.Precision.value_or(-1)),
+        // CAST(x AS VARCHAR2) without a length: PL/SQL's longest
+        const bool unbounded = !c->Type.Length && !c->Type.UserDefined &&
+                               (c->Type.Name == QLatin1String("VARCHAR2") || c->Type.Name == QLatin1String("VARCHAR") ||
+                                c->Type.Name == QLatin1String("NVARCHAR2") || c->Type.Name == QLatin1String("RAW"));
+        if (!TOraType::FromName(c->Type.Name, unbounded ? 32767 : c->Type.Length.value_or(c->Type.Precision.value_or(-1)),
                                 c->Type.Length ? -1 : c->Type.Scale.value_or(-1), c->Type.Semantics == TCharSemantics::csChar, to)) {
             Fail(c->Type.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(c->Type.Name));
         }

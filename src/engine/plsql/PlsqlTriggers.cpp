@@ -787,10 +787,23 @@ TPlsqlError TgErrorAt(const QString &statement, const TPlUnit &unit, int offset,
 }
 
 // Compiles the body of a trigger as a block; its error goes to errors with the trigger's lines.
-void TgCompileBody(TSessionImpl &s, const QString &statement, const TPlUnit &unit, const QString &newName,
-                   const QString &oldName, std::vector<TPlsqlError> &errors)
+// Conditional compilation is done first, as when the trigger is loaded to fire: what is left of
+// the body is what refers to :NEW and :OLD (the unit's offsets are those of that text, which
+// keeps every character where it was).
+void TgCompileBody(TSessionImpl &s, long long objId, const QString &owner, const QString &source, const TPlUnit &unit,
+                   const QString &newName, const QString &oldName, std::vector<TPlsqlError> &errors)
 {
     const TPlTrigger &t = *unit.Trigger;
+    QString statement = source;
+    if (PlsqlHasDirectives(statement)) {
+        TPlsqlCcContext context;
+        context.Owner = owner;
+        context.CcFlags = PlsqlUnitCcFlags(s.Conn, objId);
+        TPlsqlPreprocessed pp = PlsqlPreprocess(statement, context);
+        if (!pp.Error) {
+            statement = pp.Text;
+        }
+    }
     QString error;
     const QString block = TgBlockText(statement, unit, newName, oldName);
     if (TPlsqlProgram::Compile(block, &error, PlsqlSessionResolver(s))) {
@@ -908,7 +921,7 @@ void TgCompileSystemTrigger(TSessionImpl &s, long long objId, const QString &own
         }
         events << (event == QLatin1String("SERVERERROR") ? QStringLiteral("ERROR") : event);
     }
-    TgCompileBody(s, statement, unit, QStringLiteral("NEW"), QStringLiteral("OLD"), errors);
+    TgCompileBody(s, objId, owner, statement, unit, QStringLiteral("NEW"), QStringLiteral("OLD"), errors);
     // TRIGGERING_EVENT as Oracle writes it: the events joined by OR, each followed by a blank
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
                                         "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
@@ -1548,7 +1561,7 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
         }
         updateColumns << c.Name;
     }
-    TgCompileBody(s, statement, unit, newName, oldName, errors);
+    TgCompileBody(s, objId, owner, statement, unit, newName, oldName, errors);
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
                                         "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
                                         "referencing_old, status, update_columns, trigger_body, description) VALUES(?, ?, ?, ?, ?, ?, ?, ?, "

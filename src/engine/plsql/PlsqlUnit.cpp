@@ -224,7 +224,9 @@ public:
                 if (p.Mode == TPlParamMode::pmOut) {
                     continue;
                 }
-                if (i < given.size() && given[i]) {
+                if (i < given.size() && given[i] && p.NoCopy && PlFitsByReference(args[i], p.Type)) {
+                    frame.Slots[i] = std::move(args[i]);  // the caller's record, collection or object itself
+                } else if (i < given.size() && given[i]) {
                     PlCoerceInto(frame.Slots[i], p.Type, std::move(args[i]));
                 } else if (p.Default) {
                     PlCoerceInto(frame.Slots[i], p.Type, p.Default->Eval(x));
@@ -296,6 +298,7 @@ TCSubprogram *PlDeclareStandalone(TPlCompiler &c, const TPlSubprogram &ast)
         TCSubprogram::TParam cp;
         cp.Name = p.Name.Name;
         cp.Mode = p.Mode;
+        cp.NoCopy = p.NoCopy && p.Mode == TPlParamMode::pmInOut;
         cp.Type = c.TypeOf(p.Type);
         cp.DefaultAst = p.Default.get();
         if (p.Default) {
@@ -389,6 +392,7 @@ bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const
                 TCSubprogram::TParam p;
                 p.Name = QStringLiteral("SELF");
                 p.Mode = m->ExplicitSelf ? m->SelfMode : sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut;
+                p.NoCopy = m->ExplicitSelf && m->SelfNoCopy && p.Mode == TPlParamMode::pmInOut;
                 p.Type = selfType;
                 sub->Params.push_back(std::move(p));
             }
@@ -397,6 +401,7 @@ bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const
                     TCSubprogram::TParam cp;
                     cp.Name = p.Name.Name;
                     cp.Mode = p.Mode;
+                    cp.NoCopy = p.NoCopy && p.Mode == TPlParamMode::pmInOut;
                     cp.Type = sc.TypeOf(p.Type);
                     cp.DefaultAst = p.Default.get();
                     if (p.Default) {

@@ -1061,7 +1061,9 @@ TExprPtr TSqlParser::ParseCast()
     node->Operand = ParseExpr();
     ExpectWord("AS");
     node->Type = ParseTypeSpec();
-    CheckTypeLength(node->Type);
+    if (!FAllowSelectInto) {
+        CheckTypeLength(node->Type);  // PL/SQL's CAST(x AS VARCHAR2) takes the value's length
+    }
     // [DEFAULT d ON CONVERSION ERROR] [, format [, nls parameters]]: text converted to a number or
     // a datetime as the TO_ function of the type converts it, then cast
     TExprPtr fallback;
