@@ -380,6 +380,36 @@ private slots:
     }
     void outputAndMessages() { Run(); }
 
+    // DBMS_OUTPUT.GET_LINES into either of its collection types, and DBMS_PREPROCESSOR's forms
+    // that take the source as a SOURCE_LINES_T.
+    void linesCollections_data()
+    {
+        AddColumns();
+        QTest::newRow("GET_LINES into SYS.DBMSOUTPUT_LINESARRAY and DBMS_OUTPUT.CHARARR")
+            << QStringList()
+            << "declare l sys.dbmsoutput_linesarray; c dbms_output.chararr; n integer := 2; m integer := 10;\n"
+               "begin dbms_output.put_line('a'); dbms_output.put_line('b'); dbms_output.put_line('c');\n"
+               "  dbms_output.get_lines(l, n); dbms_output.get_lines(c, m);\n"
+               "  dbms_output.put_line(l(1) || l(2) || ' ' || l.count || ' ' || n || ' ' || c(1) || ' ' || m); end;"
+            << "ab 2 2 c 1";
+        QTest::newRow("GET_POST_PROCESSED_SOURCE of a SOURCE_LINES_T")
+            << QStringList()
+            << "declare s dbms_preprocessor.source_lines_t; r dbms_preprocessor.source_lines_t;\n"
+               "begin s(1) := 'begin' || chr(10); s(2) := '$if dbms_db_version.version >= 12 $then x := 1; $else x := 2; $end' || chr(10);\n"
+               "  s(3) := 'end;';\n"
+               "  r := dbms_preprocessor.get_post_processed_source(s);\n"
+               "  dbms_output.put_line(r.count || ' ' || trim(replace(r(1), chr(10))) || ' ' || trim(replace(r(2), chr(10))) || ' ' || trim(r(3))); end;"
+            << "3 begin x := 1; end;";
+        QTest::newRow("PRINT_POST_PROCESSED_SOURCE of a SOURCE_LINES_T")
+            << QStringList()
+            << "declare s dbms_preprocessor.source_lines_t;\n"
+               "begin s(1) := 'begin' || chr(10); s(2) := '$if false $then' || chr(10); s(3) := 'x := 1;' || chr(10);\n"
+               "  s(4) := '$end' || chr(10); s(5) := 'null; end;';\n"
+               "  dbms_preprocessor.print_post_processed_source(s); end;"
+            << "begin|null; end;";
+    }
+    void linesCollections() { Run(); }
+
     // The PL/SQL Web Toolkit outside a web request: HTP buffers the page that OWA.GET_PAGE and
     // OWA_UTIL.SHOWPAGE return.
     void webToolkit_data()

@@ -340,7 +340,18 @@ private slots:
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select line, text from user_errors "
                                                                 "where name = 'BAD_SQL_TRG' order by sequence")),
                  QStringLiteral("3|PL/SQL: ORA-00942: table or view does not exist\n3|PL/SQL: SQL Statement ignored"));
-        // an invalid trigger does not get in the way of DML on its table
+        // DML on its table fails while the trigger does not compile, and runs once it is gone
+        QString dml;
+        try {
+            session->Execute(QStringLiteral("insert into dept (deptno, dname) values (50, 'NEW')"));
+        } catch (const EEngineError &e) {
+            dml = e.Message();
+        }
+        QVERIFY2(dml.contains(QLatin1String("ORA-04098: trigger 'DEMO.BAD_TRG' is invalid and failed re-validation")) ||
+                     dml.contains(QLatin1String("ORA-04098: trigger 'DEMO.BAD_SQL_TRG' is invalid and failed re-validation")),
+                 qPrintable(dml));
+        session->Execute(QStringLiteral("drop trigger bad_trg"));
+        session->Execute(QStringLiteral("drop trigger bad_sql_trg"));
         session->Execute(QStringLiteral("insert into dept (deptno, dname) values (50, 'NEW')"));
     }
 };

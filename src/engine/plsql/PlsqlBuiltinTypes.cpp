@@ -413,6 +413,15 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
     if (name == QLatin1String("ODCIDATELIST")) {
         return dates;
     }
+    if (name == QLatin1String("DBMSOUTPUT_LINESARRAY")) {
+        // VARRAY(2147483647) OF VARCHAR2(32767): what DBMS_OUTPUT.GET_LINES fills
+        static const TPlTypeInfoPtr lines = [] {
+            std::shared_ptr<TPlTypeInfo> info = BtList("DBMSOUTPUT_LINESARRAY", BtScalar(TPlTypeKind::tkString, 32767));
+            info->Limit = 2147483647;
+            return TPlTypeInfoPtr(info);
+        }();
+        return lines;
+    }
     if (name == QLatin1String("ORA_NAME_LIST_T")) {
         return PlsqlOraNameListType();
     }

@@ -179,33 +179,46 @@ void BiRegisterOutput()
               a[1] = TPlValue::Int(got ? 0 : 1);
               return TPlValue();
           });
-    BiAdd(p, "GET_LINES", false, {BiP("LINES", BiOut), BiP("NUMLINES", BiInOut, false, 1)},
-          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
-              const std::optional<double> wanted = BiNumber(a[1]);
-              const qint64 limit = wanted ? qint64(*wanted) : 0;
-              QStringList lines;
-              QString line;
-              while (qint64(lines.size()) < limit && BiOutputTake(ctx, line)) {
-                  lines << line;
-              }
-              // DBMSOUTPUT_LINESARRAY / CHARARR: an index-by table of the lines from 1
-              static const TPlTypeInfoPtr linesType = [] {
-                  auto info = std::make_shared<TPlTypeInfo>();
-                  info->Kind = TPlTypeInfo::ckAssoc;
-                  info->Name = QStringLiteral("DBMSOUTPUT_LINESARRAY");
-                  info->Element.Kind = TPlTypeKind::tkString;
-                  return TPlTypeInfoPtr(info);
-              }();
-              auto table = std::make_shared<TPlCollection>();
-              table->Type = linesType;
-              for (int i = 0; i < lines.size(); ++i) {
-                  table->Items[i + 1] = TPlValue::Str(lines[i]);
-              }
-              table->Size = lines.size();
-              a[0] = TPlValue::Composite(std::move(table));
-              a[1] = TPlValue::Int(lines.size());
-              return TPlValue();
-          });
+    // GET_LINES fills a DBMS_OUTPUT.CHARARR (an index-by table) or a SYS.DBMSOUTPUT_LINESARRAY
+    // (a varray), the lines from 1
+    static const TPlTypeInfoPtr charArr = [] {
+        auto info = std::make_shared<TPlTypeInfo>();
+        info->Kind = TPlTypeInfo::ckAssoc;
+        info->Name = QStringLiteral("CHARARR");
+        info->Element.Kind = TPlTypeKind::tkString;
+        info->Element.Length = 32767;
+        return TPlTypeInfoPtr(info);
+    }();
+    BiRegistry().Types[QStringLiteral("DBMS_OUTPUT.CHARARR")] = charArr;
+    const auto getLines = [](const TPlTypeInfoPtr &type) {
+        return [type](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+            const std::optional<double> wanted = BiNumber(a[1]);
+            const qint64 limit = wanted ? qint64(*wanted) : 0;
+            QStringList lines;
+            QString line;
+            while (qint64(lines.size()) < limit && BiOutputTake(ctx, line)) {
+                lines << line;
+            }
+            auto table = std::make_shared<TPlCollection>();
+            table->Type = type;
+            for (int i = 0; i < lines.size(); ++i) {
+                table->Items[i + 1] = TPlValue::Str(lines[i]);
+            }
+            table->Size = lines.size();
+            a[0] = TPlValue::Composite(std::move(table));
+            a[1] = TPlValue::Int(lines.size());
+            return TPlValue();
+        };
+    };
+    TPlExternalParam chars = BiP("LINES", BiOut);
+    chars.Composite = true;
+    chars.TypeName = QStringLiteral("DBMS_OUTPUT.CHARARR");  // no schema type: a LINESARRAY goes elsewhere
+    BiAdd(p, "GET_LINES", false, {chars, BiP("NUMLINES", BiInOut, false, 1)}, getLines(charArr));
+    TPlExternalParam linesArray = BiP("LINES", BiOut);
+    linesArray.Composite = true;
+    linesArray.TypeName = QStringLiteral("SYS.DBMSOUTPUT_LINESARRAY");
+    BiAdd(p, "GET_LINES", false, {linesArray, BiP("NUMLINES", BiInOut, false, 1)},
+          getLines(PlsqlBuiltinObjectType({QStringLiteral("SYS"), QStringLiteral("DBMSOUTPUT_LINESARRAY")})));
 }
 
 // ---- DBMS_LOCK / DBMS_SESSION.SLEEP
@@ -643,6 +656,27 @@ void BiRegisterPreprocessor()
     BiAdd(p, "PRINT_POST_PROCESSED_SOURCE", false, {BiP("SOURCE", BiIn, false, 2)},
           [print](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
               return print(ctx, BiPostProcessedLines(ctx, nullptr, nullptr, nullptr, BiText(a[0])));
+          });
+    // the source as a SOURCE_LINES_T: its segments one after the other, in index order (lines as
+    // ALL_SOURCE gives them, each with its line end)
+    const auto segments = [](const TPlValue &v) {
+        QString text;
+        if (const auto *c = v.Kind == TPlValue::vkComposite ? dynamic_cast<const TPlCollection *>(v.C.get()) : nullptr) {
+            for (const auto &[index, segment] : c->Items) {
+                text += BiText(segment);
+            }
+        }
+        return text;
+    };
+    TPlExternalParam lines = BiP("SOURCE");
+    lines.Composite = true;
+    BiAdd(p, "GET_POST_PROCESSED_SOURCE", true, {lines},
+          [table, segments](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              return table(BiPostProcessedLines(ctx, nullptr, nullptr, nullptr, segments(a[0])));
+          });
+    BiAdd(p, "PRINT_POST_PROCESSED_SOURCE", false, {lines},
+          [print, segments](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              return print(ctx, BiPostProcessedLines(ctx, nullptr, nullptr, nullptr, segments(a[0])));
           });
 }
 

@@ -206,7 +206,9 @@ void TgInstallOne(sqlite3 *db, long long objId)
     const bool enabled = stmt.Text(4) == QLatin1String("ENABLED");
     const QStringList updateColumns = stmt.Text(5).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString status = SqlScalar(db, QStringLiteral("SELECT status FROM brv_objects WHERE obj_id = ?"), {objId}).toString();
-    if (!row || !enabled || status != QLatin1String("VALID")) {
+    // an INVALID trigger (one created with errors among them) is installed too: firing compiles it
+    // again, and DML fails with ORA-04098 while it does not compile
+    if (!row || !enabled || status.isEmpty()) {
         return;
     }
     const QString table = TgSqliteName(db, tableId);
