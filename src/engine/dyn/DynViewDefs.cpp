@@ -31,7 +31,7 @@ TOraType DynSpecType(const QString &code)
     case 'Z':
         return TOraType::TimestampTZ(3);
     case 'T':
-        return TOraType::Timestamp(9);
+        return TOraType::Timestamp(size > 0 ? size : 9);
     default:
         return TOraType::Number();
     }
@@ -368,6 +368,9 @@ const std::vector<TDynViewDef> &DynViewDefs()
         list.push_back(std::move(def));
     }
     for (TDynViewDef &def : DynQueueViewDefs()) {
+        list.push_back(std::move(def));
+    }
+    for (TDynViewDef &def : DynDbaViewDefs()) {
         list.push_back(std::move(def));
     }
     return list;
