@@ -271,6 +271,8 @@ QString Feedback(int code, long long rows)
     case 163: return QStringLiteral("Operator created.");
     case 165: return QStringLiteral("Indextype dropped.");
     case 167: return QStringLiteral("Operator dropped.");
+    case 183: return QStringLiteral("Operator altered.");
+    case 196: return QStringLiteral("Library altered.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 199: return QStringLiteral("Tablespace purged.");
     case 200: return QStringLiteral("Table purged.");
