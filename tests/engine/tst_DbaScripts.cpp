@@ -2,6 +2,7 @@
 
 #include "EngineTestUtil.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace engine;
@@ -109,6 +110,82 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("select b from vc")), QStringLiteral("42"));
         QCOMPARE(Rows(QStringLiteral("select virtual_column from user_tab_cols where table_name = 'VC' and column_name = 'B'")),
                  QStringLiteral("YES"));
+    }
+
+    // The traditional audit trail (AUDIT_TRAIL = DB): the options DBA scripts set write records
+    // for the statements they audit, with the statement's outcome, and the views read them.
+    void audit_trail_records_what_the_options_audit()
+    {
+        QCOMPARE(Rows(QStringLiteral("select value from v$parameter where name = 'audit_trail'")), QStringLiteral("DB"));
+        QCOMPARE(RunAll(*FSystem, {"create table aud_probe (n number)", "audit table", "audit insert on aud_probe by access",
+                                   "audit session"}),
+                 0);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_trail")), QStringLiteral("0"));
+        QCOMPARE(RunAll(*FSystem, {"insert into aud_probe values (1)", "commit", "select count(*) from aud_probe",
+                                   "create table aud_other (n number)"}),
+                 0);
+        QCOMPARE(RunAll(*FSystem, {"drop table no_such_table"}), 942);
+        // a statement no option audits leaves no record
+        QCOMPARE(RunAll(*FSystem, {"create sequence aud_seq"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select username || ':' || action || ':' || action_name || ':' || owner || '.' || obj_name "
+                                     "|| ':' || returncode || ':' || audit_option from dba_audit_trail order by entryid")),
+                 QStringLiteral("SYSTEM:2:INSERT:SYSTEM.AUD_PROBE:0:\n"
+                                "SYSTEM:1:CREATE TABLE:SYSTEM.AUD_OTHER:0:TABLE\n"
+                                "SYSTEM:12:DROP TABLE:SYSTEM.NO_SUCH_TABLE:942:TABLE"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_object where obj_name in ('AUD_PROBE', 'AUD_OTHER', "
+                                     "'NO_SUCH_TABLE')")),
+                 QStringLiteral("3"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_trail where sessionid = sys_context('userenv', "
+                                     "'sessionid') and timestamp >= sysdate - 1 and extended_timestamp is not null")),
+                 QStringLiteral("3"));
+
+        // a session of its own: its logon, then its logoff when it ends
+        {
+            auto demo = DemoSession(FDb);
+            const QString sid = QueryText(*demo, QStringLiteral("select sys_context('userenv', 'sessionid') from dual"));
+            const QString session = QStringLiteral("select action_name || ':' || nvl2(logoff_time, 'off', 'on') from "
+                                                   "dba_audit_session where sessionid = %1").arg(sid);
+            QCOMPARE(Rows(session), QStringLiteral("LOGON:on"));
+            demo.reset();
+            QCOMPARE(Rows(session), QStringLiteral("LOGOFF:off"));
+        }
+        // NOAUDIT stops the records
+        QCOMPARE(RunAll(*FSystem, {"noaudit table", "create table aud_third (n number)"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_trail where obj_name = 'AUD_THIRD'")), QStringLiteral("0"));
+    }
+
+    // A failed audited statement is recorded only when WHENEVER NOT SUCCESSFUL asks for it, and a
+    // successful one only for WHENEVER SUCCESSFUL.
+    void audit_trail_honours_whenever()
+    {
+        QCOMPARE(RunAll(*FSystem, {"audit table whenever not successful", "create table aud_ok (n number)"}), 0);
+        QCOMPARE(RunAll(*FSystem, {"create table aud_ok (n number)"}), 955);
+        QCOMPARE(Rows(QStringLiteral("select action_name || ':' || returncode from dba_audit_trail")),
+                 QStringLiteral("CREATE TABLE:955"));
+    }
+
+    // DBMS_SQLDIAG.DUMP_TRACE writes the plan the engine chose for the cursor into the trace
+    // folder, named with the file id asked for, where V$DIAG_TRACE_FILE lists it.
+    void dump_trace_writes_the_plan_to_the_trace_folder()
+    {
+        QCOMPARE(RunAll(*FSystem, {"create table diag_probe (n number primary key, s varchar2(10))"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select /* diag probe */ count(*) from diag_probe where n = 1")), QStringLiteral("0"));
+        const QString sqlId = Rows(QStringLiteral("select sql_id from v$sql where sql_text like 'select /* diag probe */%'"));
+        QCOMPARE(sqlId.size(), 13);
+        QCOMPARE(RunAll(*FSystem, {QStringLiteral("begin dbms_sqldiag.dump_trace(p_sql_id => '%1', p_child_number => 0, "
+                                                  "p_component => 'Compiler', p_file_id => 'PLAN_PROBE'); end;").arg(sqlId)}),
+                 0);
+        const QString path = Rows(QStringLiteral("select adr_home || '/trace/' || trace_filename from v$diag_trace_file "
+                                                 "where trace_filename like '%\\_PLAN\\_PROBE.trc' escape '\\'"));
+        QVERIFY2(!path.isEmpty() && !path.contains(QLatin1Char('\n')), qPrintable(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("sqlid=") + sqlId) && text.contains(QLatin1String("Plan Table")) &&
+                     text.contains(QLatin1String("SELECT STATEMENT")),
+                 qPrintable(text));
+        file.close();
+        QFile::remove(path);
     }
 };
 

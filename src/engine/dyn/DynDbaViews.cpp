@@ -11,6 +11,8 @@
 #include "engine/session/SessionImpl.h"
 #include "engine/session/SqlTrace.h"
 #include "engine/types/OraDateTime.h"
+#include "engine/ddl/AdminStatements.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,69 @@ const char *const kDbaRepObject =
     "SNAME V128, ONAME V128, TYPE V16, STATUS V10, GENERATION_STATUS V9, ID N, "
     "OBJECT_COMMENT V80, GNAME V128, MIN_COMMUNICATION V1, REPLICATION_TRIGGER_EXISTS V1, "
     "INTERNAL_PACKAGE_EXISTS V1, GROUP_OWNER V128, NESTED_TABLE V1";
+
+// The traditional audit trail (AUDIT_TRAIL = DB): every record, those of schema objects, and
+// those of logons and logoffs.
+const char *const kDbaAuditTrail =
+    "OS_USERNAME V255, USERNAME V128, USERHOST V128, TERMINAL V255, TIMESTAMP D, OWNER V128, OBJ_NAME V128, "
+    "ACTION N, ACTION_NAME V28, NEW_OWNER V128, NEW_NAME V128, OBJ_PRIVILEGE V16, SYS_PRIVILEGE V40, "
+    "ADMIN_OPTION V1, GRANTEE V128, AUDIT_OPTION V40, SES_ACTIONS V19, LOGOFF_TIME D, LOGOFF_LREAD N, "
+    "LOGOFF_PREAD N, LOGOFF_LWRITE N, LOGOFF_DLOCK V40, COMMENT_TEXT V4000, SESSIONID N, ENTRYID N, "
+    "STATEMENTID N, RETURNCODE N, PRIV_USED V40, CLIENT_ID V128, ECONTEXT_ID V64, SESSION_CPU N, "
+    "EXTENDED_TIMESTAMP Z6, PROXY_SESSIONID N, GLOBAL_UID V32, INSTANCE_NUMBER N, OS_PROCESS V16, "
+    "TRANSACTIONID R8, SCN N, SQL_BIND W2000, SQL_TEXT W2000, OBJ_EDITION_NAME V128, DBID N, RLS_INFO C, "
+    "CURRENT_USER V128";
+const char *const kDbaAuditObject =
+    "OS_USERNAME V255, USERNAME V128, USERHOST V128, TERMINAL V255, TIMESTAMP D, OWNER V128, OBJ_NAME V128, "
+    "ACTION_NAME V28, NEW_OWNER V128, NEW_NAME V128, SES_ACTIONS V19, COMMENT_TEXT V4000, SESSIONID N, "
+    "ENTRYID N, STATEMENTID N, RETURNCODE N, PRIV_USED V40, CLIENT_ID V128, ECONTEXT_ID V64, SESSION_CPU N, "
+    "EXTENDED_TIMESTAMP Z6, PROXY_SESSIONID N, GLOBAL_UID V32, INSTANCE_NUMBER N, OS_PROCESS V16, "
+    "TRANSACTIONID R8, SCN N, SQL_BIND W2000, SQL_TEXT W2000, OBJ_EDITION_NAME V128";
+const char *const kDbaAuditSession =
+    "OS_USERNAME V255, USERNAME V128, USERHOST V128, TERMINAL V255, TIMESTAMP D, ACTION_NAME V28, "
+    "LOGOFF_TIME D, LOGOFF_LREAD N, LOGOFF_PREAD N, LOGOFF_LWRITE N, LOGOFF_DLOCK V40, SESSIONID N, "
+    "RETURNCODE N, CLIENT_ID V128, SESSION_CPU N, EXTENDED_TIMESTAMP Z6, PROXY_SESSIONID N, GLOBAL_UID V32, "
+    "INSTANCE_NUMBER N, OS_PROCESS V16";
+
+// The actions of DBA_AUDIT_OBJECT: statements on schema objects, as Oracle's view selects them.
+bool AuditObjectAction(long long a)
+{
+    return (a >= 1 && a <= 16) || (a >= 19 && a <= 29) || (a >= 32 && a <= 41) || a == 43 ||
+           (a >= 51 && a <= 99) || a == 103 || (a >= 110 && a <= 113) || (a >= 116 && a <= 121) ||
+           (a >= 123 && a <= 128) || (a >= 160 && a <= 162);
+}
+
+enum TAuditView { avTrail, avObject, avSession };
+
+template <TAuditView View> void AuditRows(const TDynContext &c, TDynRows &rows)
+{
+    TSqlStmt read(c.Self.Conn, QStringLiteral(
+        "SELECT os_username, username, userhost, terminal, ts, obj_owner, obj_name, action, audit_option, "
+        "logoff_time, sessionid, entryid, statementid, returncode, priv_used, client_id, ext_ts, os_process "
+        "FROM brv_aud ORDER BY entryid"));
+    while (read.Step()) {
+        const long long action = read.Int(7);
+        const bool session = action >= 100 && action <= 102;
+        if ((View == avSession && !session) || (View == avObject && !AuditObjectAction(action))) {
+            continue;
+        }
+        auto r = rows.Add();
+        r("OS_USERNAME", read.Text(0))("USERNAME", read.Text(1))("USERHOST", read.Text(2))("TERMINAL", read.Text(3));
+        r("TIMESTAMP", read.Text(4))("ACTION_NAME", AuditActionName(int(action)))("SESSIONID", read.Int(10));
+        r("RETURNCODE", read.Int(13))("CLIENT_ID", read.Text(15))("EXTENDED_TIMESTAMP", read.Text(16));
+        r("INSTANCE_NUMBER", 1)("OS_PROCESS", read.Text(17));
+        if (View == avSession || View == avTrail) {
+            r("LOGOFF_TIME", read.Text(9));
+        }
+        if (View == avObject || View == avTrail) {
+            r("OWNER", read.Text(5))("OBJ_NAME", read.Text(6))("ENTRYID", read.Int(11))("STATEMENTID", read.Int(12));
+            r("PRIV_USED", read.Text(14));
+        }
+        if (View == avTrail) {
+            r("ACTION", action)("AUDIT_OPTION", read.Text(8))("CURRENT_USER", read.Text(1));
+        }
+    }
+}
 
 // The first object id of the fixed views, as Oracle numbers them; the TABLE_NUM of a view.
 constexpr long long kFixedObjectBase = 4294950912LL;
@@ -486,6 +551,9 @@ std::vector<TDynViewDef> DynDbaViewDefs()
         {"INMEMORY_AREA", kInmemoryArea, DynNoRows},
         {"ASM_DISKGROUP", kAsmDiskgroup, DynNoRows},
         {"DICT_REPOBJECT", kDbaRepObject, DynNoRows, false, "DBA_REPOBJECT"},
+        {"DICT_AUDIT_TRAIL", kDbaAuditTrail, AuditRows<avTrail>, false, "DBA_AUDIT_TRAIL"},
+        {"DICT_AUDIT_OBJECT", kDbaAuditObject, AuditRows<avObject>, false, "DBA_AUDIT_OBJECT"},
+        {"DICT_AUDIT_SESSION", kDbaAuditSession, AuditRows<avSession>, false, "DBA_AUDIT_SESSION"},
     };
 }
 

@@ -29,7 +29,9 @@ TOraType DynSpecType(const QString &code)
     case 'C':
         return TOraType::Simple(TOraTypeCode::otClob);
     case 'Z':
-        return TOraType::TimestampTZ(3);
+        return TOraType::TimestampTZ(size > 0 ? size : 3);
+    case 'W':
+        return TOraType::NVarchar2(size);
     case 'T':
         return TOraType::Timestamp(size > 0 ? size : 9);
     default:

@@ -149,8 +149,8 @@ public:
 using TDynStreamMaker = std::unique_ptr<TDynStream> (*)(const TDynContext &context);
 
 // One view: Name is the part after V$ ("SESSION"); Spec lists "NAME TYPE" pairs separated by
-// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB), Z
-// (TIMESTAMP(3) WITH TIME ZONE) or Tn (TIMESTAMP(n), 9 without n; its value the stored text form).
+// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), Wn (NVARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB),
+// Zn (TIMESTAMP(n) WITH TIME ZONE, 3 without n) or Tn (TIMESTAMP(n), 9 without n; its value the stored text form).
 // A view whose first column is INST_ID (V$ENQUEUE_STAT) has the same columns in its GV$ form.
 class TDynViewDef
 {

@@ -1,3 +1,4 @@
+#include "engine/ddl/AdminStatements.h"
 #include "engine/ddl/Security.h"
 #include "engine/Engine.h"
 
@@ -170,6 +171,7 @@ TSessionImpl::~TSessionImpl()
     std::lock_guard lock(call->Lock);
     call->Ended = true;
     PlsqlDebugSessionEnded(*this);
+    AuditLogoff(*this);
     DynSessionEnded(*this);
     if (QueryCache) {
         QueryCache->Close();
@@ -291,6 +293,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     RegisterDeferredFunctions(s.Conn, &s);
     PlsqlRegisterSessionFunctions(s);
     PlsqlSessionLogon(s);
+    AuditLogon(s);
     return session;
 }
 
