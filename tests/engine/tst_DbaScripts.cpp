@@ -146,6 +146,9 @@ private slots:
             const QString session = QStringLiteral("select action_name || ':' || nvl2(logoff_time, 'off', 'on') from "
                                                    "dba_audit_session where sessionid = %1").arg(sid);
             QCOMPARE(Rows(session), QStringLiteral("LOGON:on"));
+            // it ends with its transaction open: the rollback keeps its logoff record
+            demo->Execute(QStringLiteral("create table demo_open (n number)"));
+            demo->Execute(QStringLiteral("insert into demo_open values (1)"));
             demo.reset();
             QCOMPARE(Rows(session), QStringLiteral("LOGOFF:off"));
         }

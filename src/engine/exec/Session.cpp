@@ -171,7 +171,6 @@ TSessionImpl::~TSessionImpl()
     std::lock_guard lock(call->Lock);
     call->Ended = true;
     PlsqlDebugSessionEnded(*this);
-    AuditLogoff(*this);
     DynSessionEnded(*this);
     if (QueryCache) {
         QueryCache->Close();
@@ -180,7 +179,9 @@ TSessionImpl::~TSessionImpl()
         if (InTransaction) {
             // Oracle rolls back the open transaction of a session that ends without COMMIT.
             sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            InTransaction = false;
         }
+        AuditLogoff(*this); // after the rollback, which would take the logoff record back
         SqlDropStatements(Conn);
         sqlite3_close_v2(Conn);
     }
