@@ -1347,7 +1347,7 @@ private slots:
         const QString sid = QueryText(*demo, QStringLiteral("select sys_context('userenv', 'sid') from dual"));
         const QString dbTime = QStringLiteral("select value from v$sess_time_model where sid = %1 and stat_name = '%2'");
         const long long before = Number(*system, dbTime.arg(sid, QStringLiteral("DB time")));
-        demo->Execute(QStringLiteral("declare n number := 0; begin for i in 1 .. 400000 loop n := n + mod(i, 7); end loop; end;"));
+        demo->Execute(QStringLiteral("declare n number := 0; begin for i in 1 .. 1000000 loop n := n + mod(i, 7); end loop; end;"));
         const long long after = Number(*system, dbTime.arg(sid, QStringLiteral("DB time")));
         QVERIFY2(after >= before + 10000, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
         QCOMPARE(Number(*system, dbTime.arg(sid, QStringLiteral("sql execute elapsed time"))), after);
