@@ -174,7 +174,7 @@ private slots:
     }
 
     // Traditional auditing as DBA scripts set it up: the options are recorded for the AUDIT_OPTS
-    // views (no audit trail is written). Statements run as SYSTEM, the last one's error expected.
+    // views. Statements run as SYSTEM, the last one's error expected.
     void traditional_auditing_data()
     {
         QTest::addColumn<QStringList>("script");
@@ -244,8 +244,8 @@ private slots:
         QTest::newRow("NOAUDIT POLICY is unified auditing")
             << QStringList{"noaudit policy ora_secureconfig by scott"} << "ORA-03001"
             << "select count(*) from dba_stmt_audit_opts" << "0";
-        QTest::newRow("nothing is ever written to an audit trail")
-            << QStringList{} << "" << "select value from v$parameter where name = 'audit_trail'" << "NONE";
+        QTest::newRow("the audit trail is in the database")
+            << QStringList{} << "" << "select value from v$parameter where name = 'audit_trail'" << "DB";
     }
     void traditional_auditing()
     {
