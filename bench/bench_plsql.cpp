@@ -320,6 +320,37 @@ void BenchCollections()
               "elements", 1e6);
     std::printf("%-48s %8.1f ms  (insert %.1f ms, read %.1f ms)\n", "100,000 rows x 10-element nested table round trip",
                 insertMs + readSeconds * 1000, insertMs, readSeconds * 1000);
+
+    // 8,000 appends to a nested-table attribute through a method whose SELF is IN OUT NOCOPY (the
+    // caller's object itself), through one whose SELF is IN OUT (a copy each call), and to a local
+    // collection; goal: NOCOPY within a few times the local collection.
+    session->Execute(QStringLiteral("create type bench_names as table of varchar2(20)"));
+    session->Execute(QStringLiteral("create type bench_bag as object (items bench_names,\n"
+                                    "  member procedure add(self in out nocopy bench_bag, p varchar2),\n"
+                                    "  member procedure add_copied(self in out bench_bag, p varchar2))"));
+    session->Execute(QStringLiteral("create type body bench_bag as\n"
+                                    "  member procedure add(self in out nocopy bench_bag, p varchar2) is begin\n"
+                                    "    items.extend; items(items.count) := p; end;\n"
+                                    "  member procedure add_copied(self in out bench_bag, p varchar2) is begin\n"
+                                    "    items.extend; items(items.count) := p; end;\nend;"));
+    const auto appends = [&](const char *title, const QString &block) {
+        QElapsedTimer timer;
+        timer.start();
+        session->Execute(block);
+        std::printf("%-48s %8.1f ms\n", title, double(timer.nsecsElapsed()) / 1e6);
+    };
+    appends("8,000 appends through SELF IN OUT NOCOPY",
+            QStringLiteral("declare b bench_bag := bench_bag(bench_names()); begin\n"
+                           "  for i in 1 .. 8000 loop b.add('x' || i); end loop;\n"
+                           "  if b.items.count <> 8000 then raise program_error; end if;\nend;"));
+    appends("8,000 appends through SELF IN OUT (copied)",
+            QStringLiteral("declare b bench_bag := bench_bag(bench_names()); begin\n"
+                           "  for i in 1 .. 8000 loop b.add_copied('x' || i); end loop;\n"
+                           "  if b.items.count <> 8000 then raise program_error; end if;\nend;"));
+    appends("8,000 appends to a local collection",
+            QStringLiteral("declare l bench_names := bench_names(); begin\n"
+                           "  for i in 1 .. 8000 loop l.extend; l(l.count) := 'x' || i; end loop;\n"
+                           "  if l.count <> 8000 then raise program_error; end if;\nend;"));
 }
 
 }  // namespace
