@@ -306,6 +306,16 @@ private slots:
         QTest::newRow("DBMS_SQL keeps its misspelt BINARY_BOUBLE_TYPE")
             << QStringList() << "begin dbms_output.put_line(dbms_sql.binary_bouble_type || ' ' || dbms_sql.binary_double_type); end;"
             << "101 101";
+        QTest::newRow("DBMS_SQL DEFINE_COLUMN and COLUMN_VALUE of an object and a nested table")
+            << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_nums as table of number",
+                           "create table ds_shapes (id number, p ds_pt, n ds_nums) nested table n store as ds_shapes_n",
+                           "insert into ds_shapes values (1, ds_pt(3, 4), ds_nums(5, 6, 7))"}
+            << "declare c integer := dbms_sql.open_cursor; p ds_pt; n ds_nums; r integer;\n"
+               "begin dbms_sql.parse(c, 'select p, n from ds_shapes', dbms_sql.native);\n"
+               "  dbms_sql.define_column(c, 1, p); dbms_sql.define_column(c, 2, n); r := dbms_sql.execute(c);\n"
+               "  if dbms_sql.fetch_rows(c) > 0 then dbms_sql.column_value(c, 1, p); dbms_sql.column_value(c, 2, n); end if;\n"
+               "  dbms_sql.close_cursor(c); dbms_output.put_line(p.x || ' ' || p.y || ' ' || n.count || ' ' || n(3)); end;"
+            << "3 4 3 7";
         QTest::newRow("DBMS_SESSION.CLEAR_CONTEXT by its CLIENT_ID parameter")
             << QStringList{"create package app_ctx_pkg as procedure set_it; procedure clear_it; end;",
                            "create package body app_ctx_pkg as\n"

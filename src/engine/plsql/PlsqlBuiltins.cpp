@@ -900,7 +900,12 @@ void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvok
                                    arg.Type == QLatin1String("SYS_REFCURSOR")};
             // a record or collection type of the package takes no scalar, so that an overload
             // without it is chosen for one (UTL_HTTP.SET_BODY_CHARSET('UTF-8'))
-            param.Composite = BiRegistry().Types.contains(QString::fromLatin1(package) + QLatin1Char('.') + arg.Type);
+            param.Composite = BiRegistry().Types.contains(QString::fromLatin1(package) + QLatin1Char('.') + arg.Type) ||
+                              arg.Type.startsWith(QLatin1Char('<'));  // "<ADT_1>": any object or collection type
+            // bytes take no record, collection or object
+            if (arg.Type == QLatin1String("BLOB") || arg.Type == QLatin1String("RAW")) {
+                param.Code = arg.Type == QLatin1String("BLOB") ? TOraTypeCode::otBlob : TOraTypeCode::otRaw;
+            }
             params.push_back(std::move(param));
             member.Args.push_back(std::move(arg));
         }

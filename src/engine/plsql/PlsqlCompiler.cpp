@@ -626,7 +626,7 @@ int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
         }
         // a record, collection or object and a scalar or LOB
         const TPlTypeShape &other = arg.Class == 5 ? param : arg;
-        return other.Class != 0 || PlIsLobCode(other.Code) ? -1 : 0;
+        return other.Class != 0 || PlIsLobCode(other.Code) || other.Code == TOraTypeCode::otRaw ? -1 : 0;
     }
     if (arg.Class != param.Class || arg.Class == 0) {
         return 0;  // an implicit conversion, ranked by the caller

@@ -750,6 +750,13 @@ void DsRegisterBindsAndDefines()
             return TPlValue();
         });
     }
+    // an object or collection column: its value crosses as the text SQL holds it in, read back
+    // into the variable COLUMN_VALUE is given
+    PlsqlDefineBuiltin(kSql, "DEFINE_COLUMN(C INTEGER, POSITION INTEGER, COLUMN <ADT_1>)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           DsDefine(DsCursor(ctx, a[0]), a, pcAny);
+                           return TPlValue();
+                       });
     const auto defineArray = [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         TDsCursor &c = DsCursor(ctx, a[0]);
         const TPlCollection *table = DsCollection(a[2]);
@@ -791,6 +798,7 @@ void DsRegisterBindsAndDefines()
         PlsqlDefineBuiltin(kSql, (QByteArray("COLUMN_VALUE(C INTEGER, POSITION INTEGER, TAB IN OUT ") + type + ")").constData(),
                            columnValue);
     }
+    PlsqlDefineBuiltin(kSql, "COLUMN_VALUE(C INTEGER, POSITION INTEGER, VALUE OUT <ADT_1>)", columnValue);
     PlsqlDefineBuiltin(kSql,
                        "COLUMN_VALUE(C INTEGER, POSITION INTEGER, VALUE OUT VARCHAR2, COLUMN_ERROR OUT NUMBER, "
                        "ACTUAL_LENGTH OUT INTEGER)",
