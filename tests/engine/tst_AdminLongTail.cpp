@@ -656,6 +656,14 @@ private slots:
                "then 'REVERSE' end || case when dbms_metadata.get_ddl('INDEX', index_name) like '% COMPRESS 1 %' then "
                "'COMPRESS 1' end from user_indexes where table_name = 'KEYS_T' order by 1"
             << "KEYS_C1:COMPRESS 1\nKEYS_REV:REVERSE";
+        QTest::newRow("a hash cluster's own hash function in USER_CLUSTER_HASH_EXPRESSIONS")
+            << QStringList{"create cluster hx_default (id number(6)) hashkeys 10",
+                           "create cluster hx_own (id number(6)) size 256 hashkeys 50 hash is mod(id, 97)"}
+            << ""
+            << "select c.cluster_name || ':' || c.function || ':' || h.hash_expression from user_clusters c "
+               "left join user_cluster_hash_expressions h on h.cluster_name = c.cluster_name "
+               "where c.cluster_name like 'HX%' order by 1"
+            << "HX_DEFAULT:DEFAULT2:\nHX_OWN:HASH EXPRESSION:mod(id, 97)";
         // LOCAL and GLOBAL PARTITION BY make a partitioned index wherever the line breaks fall.
         QTest::newRow("LOCAL and GLOBAL on lines of their own")
             << QStringList{"create table parts_t (id number, d date) partition by range (d) "
