@@ -689,6 +689,10 @@ private slots:
                            "organization index tablespace users pctthreshold 30"}
             << "" << iot
             << "IOT_A:IOT:-:IOT_A_PK:IOT - TOP:50:SYSTEM\nIOT_B:IOT:-:IOT_B_PK:IOT - TOP:30:USERS";
+        QTest::newRow("an index-organized table's tablespace is not its overflow segment's")
+            << QStringList{"create table iot_e (id number constraint iot_e_pk primary key, name varchar2(30)) "
+                           "organization index tablespace users pctthreshold 20 overflow tablespace system"}
+            << "" << iot << "IOT_E:IOT:-:IOT_E_PK:IOT - TOP:20:USERS";
         QTest::newRow("an index-organized table needs a primary key")
             << QStringList{"create table iot_c (id number, name varchar2(30)) organization index"} << "ORA-25175" << iot
             << "";

@@ -716,9 +716,32 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             SqlExec(S.Conn, QStringLiteral("UPDATE brv_tables SET row_movement = 'ENABLED' WHERE obj_id = %1").arg(id));
         }
     }
-    if (!stmt.Physical.Tablespace.isEmpty()) {
+    QString tablespace = stmt.Physical.Tablespace;
+    if (indexOrganized) {
+        // TABLESPACE after OVERFLOW is the overflow segment's (which is not kept): the table's is
+        // the one written before it
+        bool overflow = false;
+        QString before;
+        for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+            if (c.Keyword == QLatin1String("OVERFLOW")) {
+                overflow = true;
+                break;
+            }
+            if (c.Keyword == QLatin1String("TABLESPACE")) {
+                QString word = c.Text.simplified().section(QLatin1Char(' '), 1);
+                if (word.startsWith(QLatin1String("SET "), Qt::CaseInsensitive)) {
+                    word = word.mid(4);
+                }
+                before = word.startsWith(QLatin1Char('"')) ? word.mid(1, word.size() - 2) : word.toUpper();
+            }
+        }
+        if (overflow) {
+            tablespace = before;
+        }
+    }
+    if (!tablespace.isEmpty()) {
         TSqlStmt ts(S.Conn, QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
-        ts.Bind(1, stmt.Physical.Tablespace).Bind(2, id).Run();
+        ts.Bind(1, tablespace).Bind(2, id).Run();
     }
     // an external table's query (a Data Pump unload) writes its rows to the dump file, which
     // this engine never writes: the table keeps none
