@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <thread>
 
@@ -243,6 +245,51 @@ private slots:
         signaller->Execute(QStringLiteral("begin dbms_alert.signal('TXN_ALERT', 'dropped'); end;"));
         signaller->Rollback();
         QCOMPARE(BlockOutput(*waiter, wait.arg(0)), QStringLiteral("1:"));
+    }
+
+    // A write that finds the file full fails as a full tablespace does: that statement is undone,
+    // the transaction's earlier change stays, the session goes on and the file stays sound.
+    void full_file_undoes_the_statement_only()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        MakeBig(*s, 2000);
+        s->Execute(QStringLiteral("create table copy as select * from big where 1 = 0"));
+        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        sqlite3 *conn = s->Impl()->Conn;
+        sqlite3_stmt *count = nullptr;
+        sqlite3_prepare_v2(conn, "PRAGMA page_count", -1, &count, nullptr);
+        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
+        const int now = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        QCOMPARE(sqlite3_exec(conn, QStringLiteral("PRAGMA max_page_count = %1").arg(now + 2).toUtf8().constData(), nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        const QString fill = QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
+                                            "(select level n from dual connect by level <= 20) l");
+        QCOMPARE(RunAll(*s, {fill}), 1653);
+        QVERIFY(s->InTransaction());
+        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
+        sqlite3_exec(conn, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
+        QCOMPARE(RunAll(*s, {fill}), 0);
+        s->Commit();
+        s.reset();
+        db.reset();
+        auto again = DemoSession(TDatabase::OpenFile(path));
+        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("40000"));
+        QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
+        again.reset();
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt *check = nullptr;
+        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
+        QCOMPARE(sqlite3_step(check), SQLITE_ROW);
+        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))), QStringLiteral("ok"));
+        sqlite3_finalize(check);
+        sqlite3_close(raw);
     }
 };
 

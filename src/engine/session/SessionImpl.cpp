@@ -45,6 +45,15 @@ void TSessionImpl::ThrowError(int rc, const QString &context)
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         throw EEngineError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
+    if (primary == SQLITE_FULL) {
+        // the file reached its page limit or the disk is full: Oracle's full tablespace
+        throw EEngineError(1653, QStringLiteral("unable to extend table in its tablespace: the database file is full (%1)")
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(Conn))));
+    }
+    if (primary == SQLITE_IOERR) {
+        throw EEngineError(1115, QStringLiteral("IO error reading or writing the database file (%1)")
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(Conn))));
+    }
     ThrowSqlite(Conn, context);
 }
 
