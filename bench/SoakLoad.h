@@ -26,6 +26,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <set>
 #include <thread>
 #include <vector>
@@ -56,6 +57,7 @@ struct TSoakResult {
     qint64 Lost = 0;          // anything a client saw committed and missing, a broken sum, a wedged session
     qint64 LongestCallMs = 0;
     double LoadSeconds = 0;
+    std::map<int, qint64> OtherCodes; // ORA code -> count of the other errors
     QStringList Faults;       // what was lost or wrong, in words
 };
 
@@ -100,7 +102,7 @@ enum TStep { stOk, stCancelled, stKilled, stFailed };
 // One transfer in the session's transaction; a cancelled statement is undone alone, so it runs
 // again and the transaction goes on. Returns how it ended; committed set when the commit returned.
 inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amount, bool rollback, bool &committed,
-                      qint64 &longest, int &cancelsHit)
+                      qint64 &longest, int &cancelsHit, int *failure = nullptr)
 {
     const QStringList statements = {
         QStringLiteral("update soak_accounts set balance = balance - :a where id = :s"),
@@ -129,6 +131,9 @@ inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amou
                     s.Rollback();
                 } catch (const engine::EEngineError &) {
                 }
+                if (failure) {
+                    *failure = e.Code();
+                }
                 return e.Code() == 1013 ? stCancelled : stFailed;
             }
         }
@@ -146,6 +151,9 @@ inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amou
         longest = std::max(longest, t.elapsed());
         if (e.Code() == 28 || e.Code() == 1012) {
             return stKilled;
+        }
+        if (failure) {
+            *failure = e.Code();
         }
         return stFailed;
     }
@@ -292,6 +300,12 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
     TSeen seen;
     std::atomic<bool> stop{false};
     std::atomic<qint64> commits{0}, rollbacks{0}, cancelsHit{0}, killsHit{0}, logRows{0}, otherErrors{0}, longest{0};
+    std::mutex codesMutex;
+    std::map<int, qint64> codes;
+    const auto noteCode = [&](int code) {
+        std::lock_guard lock(codesMutex);
+        ++codes[code];
+    };
     // each worker's current session, for the chaos thread
     struct TSeat {
         std::mutex Mutex;
@@ -326,6 +340,7 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
                         step = e.Code() == 28 || e.Code() == 1012 ? stKilled : e.Code() == 1013 ? stCancelled : stFailed;
                         if (step == stFailed) {
                             ++otherErrors;
+                            noteCode(e.Code());
                         }
                         if (step != stKilled) {
                             try {
@@ -344,7 +359,8 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
                     const bool rollback = wr.bounded(8) == 0;
                     bool committed = false;
                     int hits = 0;
-                    step = Transfer(*s, id, from, to, int(wr.bounded(1, 100)), rollback, committed, myLongest, hits);
+                    int failure = 0;
+                    step = Transfer(*s, id, from, to, int(wr.bounded(1, 100)), rollback, committed, myLongest, hits, &failure);
                     cancelsHit += hits;
                     if (committed) {
                         std::lock_guard lock(seen.Mutex);
@@ -354,6 +370,7 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
                         ++rollbacks;
                     } else if (step == stFailed) {
                         ++otherErrors;
+                        noteCode(failure);
                     } else if (step == stCancelled) {
                         ++cancelsHit;
                     }
@@ -428,6 +445,7 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
     r.KillsHit = killsHit;
     r.LogRows = logRows;
     r.OtherErrors = otherErrors;
+    r.OtherCodes = codes;
     r.LongestCallMs = longest;
     if (r.LongestCallMs > o.WaitLimitMs) {
         ++r.Lost;

@@ -35,6 +35,9 @@ int main(int argc, char **argv)
                 r.CancelsHit, r.Kills, r.KillsHit, r.LongestCallMs);
     std::printf("crashes survived %lld (SIGKILL; %lld transfers committed by the children), lost %lld\n", r.Crashes,
                 r.CrashCommits, r.Lost);
+    for (const auto &[code, count] : r.OtherCodes) {
+        std::printf("  other error ORA-%05d: %lld\n", code, count);
+    }
     for (const QString &f : r.Faults.mid(0, 20)) {
         std::printf("  %s\n", qPrintable(f));
     }
