@@ -40,6 +40,7 @@ struct TSoakOptions {
     int Accounts = 50;
     int CrashRounds = 3;    // child processes killed with SIGKILL
     int WaitLimitMs = 15000; // no single call may take longer
+    int PadRows = 2000;      // scanned by each transfer's second UPDATE, so that cancels land inside it
     quint32 Seed = 1;
 };
 
@@ -83,6 +84,8 @@ inline void Prepare(const TSoakOptions &o)
     s->Execute(QStringLiteral("create table soak_accounts (id number primary key, balance number not null)"));
     s->Execute(QStringLiteral("create table soak_transfers (id number primary key, src number, dst number, amount number)"));
     s->Execute(QStringLiteral("create table soak_log (id number primary key, note varchar2(100))"));
+    s->Execute(QStringLiteral("create table soak_pad (n number)"));
+    s->Execute(QStringLiteral("insert into soak_pad select level from dual connect by level <= %1").arg(o.PadRows));
     s->Execute(QStringLiteral("insert into soak_accounts select level, %1 from dual connect by level <= %2")
                    .arg(kStartBalance).arg(o.Accounts));
     s->Execute(QStringLiteral("create or replace procedure soak_note(p_id number, p_note varchar2) is "
@@ -106,7 +109,10 @@ inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amou
 {
     const QStringList statements = {
         QStringLiteral("update soak_accounts set balance = balance - :a where id = :s"),
-        QStringLiteral("update soak_accounts set balance = balance + :a where id = :d"),
+        // a statement that runs a while (a scan), as the middle of a transaction, where a cancel
+        // that undid more than the statement would break the sum
+        QStringLiteral("update soak_accounts set balance = balance + :a where id = :d "
+                       "and (select count(*) from soak_pad where n > 0) >= 0"),
         QStringLiteral("insert into soak_transfers values (:i, :s, :d, :a)")};
     const std::vector<QVariantList> binds = {{amount, from}, {amount, to}, {id, from, to, amount}};
     committed = false;
