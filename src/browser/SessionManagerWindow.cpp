@@ -968,7 +968,8 @@ void TfrePanelSessionManager::AlertSignal()
     QInputDialog input(this);
     input.setObjectName(QStringLiteral("dlgSignalAlert"));
     input.setWindowTitle(QStringLiteral("Signal alert"));
-    input.setLabelText(QStringLiteral("Enter message"));
+    // The alert reaches the waiting sessions when this window's session commits, as in Oracle.
+    input.setLabelText(QStringLiteral("Enter message\n(sent when this session commits)"));
     if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
         return;
     }

@@ -381,6 +381,44 @@ private slots:
         QCOMPARE(Rows(*FDemo, check), rows);
     }
 
+    // The table's triggers go into the recycle bin with it and come back under their recycle bin
+    // names, firing again; a new table of the old name meanwhile does not take them, and a purge
+    // takes them away.
+    void flashback_brings_back_the_triggers_data()
+    {
+        QTest::addColumn<QStringList>("between"); // after the drop, before the flashback
+        QTest::addColumn<QString>("flashback");
+        QTest::addColumn<QString>("table");       // the table's name afterwards
+        QTest::newRow("own name") << QStringList() << "flashback table audited to before drop" << "AUDITED";
+        QTest::newRow("renamed") << QStringList() << "flashback table audited to before drop rename to audited_old"
+                                 << "AUDITED_OLD";
+        QTest::newRow("a new table of the name meanwhile")
+            << QStringList{"create table audited (id number)", "insert into audited values (5)"}
+            << "flashback table audited to before drop rename to audited_old" << "AUDITED_OLD";
+    }
+    void flashback_brings_back_the_triggers()
+    {
+        QFETCH(QStringList, between);
+        QFETCH(QString, flashback);
+        QFETCH(QString, table);
+        QCOMPARE(FirstError(*FDemo, {"create table audited (id number)", "create table audit_rows (id number)",
+                                     "create trigger audited_ai after insert on audited for each row "
+                                     "begin insert into audit_rows values (:new.id); end;",
+                                     "insert into audited values (1)", "commit", "drop table audited"}),
+                 QString());
+        QCOMPARE(FirstError(*FDemo, between), QString());
+        QCOMPARE(QueryText(*FDemo, "select count(*) from audit_rows"), QStringLiteral("1"));
+        QCOMPARE(FirstError(*FDemo, {flashback, QStringLiteral("insert into %1 values (2)").arg(table)}), QString());
+        QCOMPARE(QueryText(*FDemo, "select id from audit_rows order by id"), QStringLiteral("1\n2"));
+        const QString trigger = QueryText(*FDemo, QStringLiteral("select trigger_name || ' ' || status from user_triggers "
+                                                                 "where table_name = '%1'").arg(table));
+        QVERIFY2(trigger.startsWith(QLatin1String("BIN$")) && trigger.endsWith(QLatin1String(" ENABLED")), qPrintable(trigger));
+        QCOMPARE(QueryText(*FDemo, "select count(*) from user_recyclebin"), QStringLiteral("0"));
+        // dropped and purged: the trigger goes for good
+        QCOMPARE(FirstError(*FDemo, {QStringLiteral("drop table %1 purge").arg(table)}), QString());
+        QCOMPARE(QueryText(*FDemo, "select count(*) from user_objects where object_type = 'TRIGGER'"), QStringLiteral("0"));
+    }
+
     void flashback_by_recycle_bin_name()
     {
         QCOMPARE(FirstError(*FDemo, {"create table invoices (id number)", "insert into invoices values (7)", "commit",

@@ -50,20 +50,16 @@ class tst_DbmsAlert : public QObject
 
 private slots:
     // A signal reaches the registered session at the signaller's commit, not before; the
-    // signaller is in a transaction meanwhile; a rollback drops the signal.
+    // signaller is in a transaction meanwhile (without the database's write lock, so it has no
+    // transaction id); a rollback drops the signal.
     void commitAndRollback()
     {
         auto db = AlertDatabase();
         auto one = AlertUser(db);
         auto two = AlertUser(db);
         QCOMPARE(BlockOutput(*one, "begin dbms_alert.register('orders'); end;"), QString());
-        QCOMPARE(
-            BlockOutput(
-                *two,
-                "begin dbms_alert.signal('ORDERS', 'first'); "
-                "dbms_output.put_line(nvl(dbms_transaction.local_transaction_id, 'none')); end;")
-                .contains(QLatin1String("none")),
-            false);
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('ORDERS', 'first'); end;"), QString());
+        QVERIFY(two->InTransaction());
         QCOMPARE(BlockOutput(*one, WaitOne("orders", "0")), QStringLiteral("1:"));
         two->Execute(QStringLiteral("commit"));
         QCOMPARE(BlockOutput(*one, WaitOne("orders", "0")), QStringLiteral("0:first"));

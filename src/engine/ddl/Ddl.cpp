@@ -836,6 +836,8 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
                                        "WHERE obj_id = %1").arg(id));
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         upd.Bind(1, newName).Bind(2, id).Run();
+        // its triggers too, under their recycle bin names (RecycleTriggers)
+        TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_triggers SET table_name = ? WHERE table_obj_id = ?")).BindAll({newName, id}).Run();
     }
 }
 

@@ -60,6 +60,7 @@ private:
     TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
                                 const QString &table, const std::vector<TCatColumn> &tableColumns);
     void DropTableObjects(const TObjectRef &table, bool purge);
+    void RecycleTriggers(const TObjectRef &table, const QString &tableBinName, const QString &dropTime);
     // Fills in a virtual column (type, expression as SQLite computes it) from its expression,
     // which may name the table's other, stored columns only.
     void VirtualColumnOf(const TExprNode &expr, int offset, const std::optional<TTypeSpec> &declared, TCatColumn &column,

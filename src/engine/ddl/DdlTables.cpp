@@ -763,6 +763,34 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     RecordTableKind(id, stmt);
 }
 
+// A table dropped into the recycle bin keeps its triggers there, as Oracle does: each under a
+// BIN$ name of its own, bound to the table's recycle bin name (so that a new table of the old
+// name does not take them), back with the table at FLASHBACK TABLE .. TO BEFORE DROP.
+void TDdlRunner::RecycleTriggers(const TObjectRef &table, const QString &tableBinName, const QString &dropTime)
+{
+    std::vector<long long> triggers;
+    {
+        TSqlStmt trg(S.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ? ORDER BY obj_id"));
+        trg.Bind(1, table.ObjectId);
+        while (trg.Step()) {
+            triggers.push_back(trg.Int(0));
+        }
+    }
+    for (long long id : triggers) {
+        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36).toUpper();
+        const QString binName = QStringLiteral("BIN$%1==$0").arg(QString::fromLatin1(random.leftJustified(22, 'A').left(22)));
+        TSqlStmt(S.Conn, QStringLiteral("INSERT INTO brv_recyclebin(obj_id, owner, object_name, original_name, operation, type, "
+                                        "createtime, droptime, can_undrop, base_object, purge_object) SELECT obj_id, owner, ?, "
+                                        "object_name, 'DROP', 'TRIGGER', created, ?, 'NO', ?, obj_id FROM brv_objects WHERE obj_id = ?"))
+            .BindAll({binName, dropTime, table.ObjectId, id})
+            .Run();
+        TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?")).BindAll({binName, id}).Run();
+        TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_triggers SET trigger_name = ?, table_name = ? WHERE obj_id = ?"))
+            .BindAll({binName, tableBinName, id})
+            .Run();
+    }
+}
+
 void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
 {
     // Foreign keys of other tables that point here stop the drop unless CASCADE CONSTRAINTS
@@ -791,11 +819,30 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         TSqlStmt ren(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         ren.Bind(1, binName).Bind(2, table.ObjectId).Run();
         RecycleIndexes(S.Conn, table.ObjectId, now);
+        RecycleTriggers(table, binName, now);
         TSqlStmt drop(S.Conn, QStringLiteral("UPDATE brv_tables SET dropped = 'YES' WHERE obj_id = ?"));
         drop.Bind(1, table.ObjectId).Run();
         return;
     }
-    // Purged: the SQLite table and every catalogue row go.
+    // Purged: the SQLite table and every catalogue row go, its triggers (kept in the recycle bin
+    // with it, or not yet gone) too.
+    {
+        std::vector<long long> triggers;
+        TSqlStmt trg(S.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ?"));
+        trg.Bind(1, table.ObjectId);
+        while (trg.Step()) {
+            triggers.push_back(trg.Int(0));
+        }
+        trg.Reset();
+        for (long long id : triggers) {
+            PlsqlDropTrigger(S, id);
+            SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
+                                           "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
+                                           "DELETE FROM brv_trigger_cols WHERE obj_id = %1; DELETE FROM brv_triggers WHERE obj_id = %1; "
+                                           "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1")
+                                .arg(id));
+        }
+    }
     {
         std::vector<long long> indexes;
         TSqlStmt idx(S.Conn, QStringLiteral("SELECT obj_id FROM brv_indexes WHERE table_obj_id = ?"));

@@ -44,6 +44,43 @@ TSessionImpl *SessionOf(sqlite3_context *ctx)
     return static_cast<TSessionImpl *>(sqlite3_user_data(ctx));
 }
 
+// True while a statement that writes is running on the connection.
+bool WriteRunning(sqlite3 *db)
+{
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(db, stmt)) {
+        if (sqlite3_stmt_busy(stmt) && !sqlite3_stmt_readonly(stmt)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Break and kill set the session's cancel flag; they never interrupt the connection, since SQLite
+// answers an interrupted INSERT, UPDATE or DELETE inside a transaction by rolling the whole
+// transaction back. This handler interrupts a statement that only reads (nothing to undo). A
+// write stops at its own cancel point (brv_go) or at the next SQL statement of the PL/SQL it
+// calls, with an ordinary error that undoes that statement alone.
+int SessionProgress(void *data)
+{
+    auto *session = static_cast<TSessionImpl *>(data);
+    if (!session->Cancel.load(std::memory_order_relaxed)) {
+        return 0;
+    }
+    return WriteRunning(session->Conn) ? 0 : 1;
+}
+
+// brv_go(): 1, or ORA-01013 when the session was broken; the translator puts it in the WHERE of
+// DML statements, where it is evaluated for each row.
+void FnCancelPoint(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    TSessionImpl *session = SessionOf(ctx);
+    if (session->Cancel.load(std::memory_order_relaxed) && session->Cancel.exchange(false)) {
+        sqlite3_result_error(ctx, "ORA-01013: user requested cancel of current operation", -1);
+        return;
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
 void ResultText(sqlite3_context *ctx, const QString &text)
 {
     if (text.isEmpty()) {
@@ -225,6 +262,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     const TSessionCall call(s); // registered below, the session can be killed before it returns
     s.Conn = s.Db->TakeConnection();
     sqlite3_busy_handler(s.Conn, SessionBusyHandler, &s);
+    sqlite3_progress_handler(s.Conn, 1000, SessionProgress, &s);
     SqlKeepStatements(s.Conn);
 
     const QString name = StripLogonName(user);
@@ -279,6 +317,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_schema", 0, SQLITE_UTF8, &s, FnCurrentSchema, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_nextval", 2, SQLITE_UTF8, &s, FnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_go", 0, SQLITE_UTF8, &s, FnCancelPoint, nullptr, nullptr, nullptr);
     RegisterDynamicTables(s.Conn, &s); // the V$ views of this connection
     RedoStartCapture(s);
     // the instance parameters in force: the page cache and the recycle bin
@@ -337,6 +376,9 @@ void TSession::Commit()
 {
     const TSessionCall call(*FImpl);
     FImpl->CheckKilled();
+    if (call.Outermost()) {
+        FImpl->Cancel = false; // a Break for an earlier call, which had ended: not for this one
+    }
     FImpl->Commit();
 }
 
@@ -344,18 +386,22 @@ void TSession::Rollback()
 {
     const TSessionCall call(*FImpl);
     FImpl->CheckKilled();
+    if (call.Outermost()) {
+        FImpl->Cancel = false; // the rollback's own statements must not stop half-way
+    }
     FImpl->Rollback();
 }
 
 bool TSession::InTransaction() const
 {
-    return FImpl->InTransaction;
+    // DBMS_ALERT signals waiting for the commit are a transaction too, without the write lock
+    return FImpl->InTransaction || FImpl->AlertsEnded != nullptr;
 }
 
 void TSession::Break()
 {
+    // the running statement stops at its next look (SessionProgress, brv_go, PL/SQL's steps)
     FImpl->Cancel = true;
-    sqlite3_interrupt(FImpl->Conn);
 }
 
 } // namespace engine

@@ -470,9 +470,7 @@ void TStatementImpl::RunDml()
             PrivilegesChanged();
         }
         if (sqlite3_get_autocommit(db)) {
-            Session->InTransaction = false;
-            RedoTransactionEnded(*Session, false);
-            DynTransactionEnded(*Session, false);
+            Session->TransactionEnded(false); // SQLite rolled the whole transaction back
         } else {
             endIfUnchanged();
         }
@@ -976,7 +974,10 @@ void TStatement::Execute()
     if (sessionCall.Outermost()) {
         d.Session->CheckKilled();
     }
-    d.Session->Cancel = false;
+    if (sessionCall.Outermost()) {
+        // a Break for the client's call before this one; PL/SQL's own statements keep the flag
+        d.Session->Cancel = false;
+    }
     Close();
     d.Rows = 0;
     d.ImplicitResults.clear();

@@ -2,8 +2,8 @@
 //
 // Alerts are shared by the sessions of one database: a table per database file in this process,
 // under one mutex, with a condition variable the waiters sleep on. SIGNAL keeps the message with
-// the session and opens a transaction (the session takes the write lock, as for any change); the
-// commit hands the latest message of each name to the table, which wakes the waiters, and a
+// the session (a transaction of the session's, TSession::InTransaction, without the database's
+// write lock, so that other sessions' changes go on); the commit hands the latest message of each name to the table, which wakes the waiters, and a
 // rollback drops them. A session receives an alert of a name it registered when it was signalled
 // after the registration and after what the session received last; only the latest message of a
 // name is kept. WAITONE and WAITANY wait for one until their timeout (status 1); Break ends the
@@ -85,8 +85,18 @@ TAlSession &AlSession(TSessionImpl &session)
     auto &s = *std::static_pointer_cast<TAlSession>(slot);
     if (s.Database.isEmpty()) {
         s.Database = session.Db ? session.Db->FilePath : QStringLiteral("?");
-        std::lock_guard lock(AlTable().Mutex);
-        ++AlTable().Databases[s.Database].Users;
+        {
+            std::lock_guard lock(AlTable().Mutex);
+            ++AlTable().Databases[s.Database].Users;
+        }
+        // a kill acted on ends the session's registrations and its uncommitted signals
+        const std::weak_ptr<TAlSession> state = std::static_pointer_cast<TAlSession>(slot);
+        session.KillReleases[QString::fromLatin1(kAlert)] = [state] {
+            if (const auto alerts = state.lock()) {
+                alerts->Registered.clear();
+                alerts->Pending.clear();
+            }
+        };
     }
     return s;
 }
@@ -238,9 +248,10 @@ void PlsqlRegisterDbmsAlert()
                     6502, QStringLiteral(
                               "PL/SQL: numeric or value error: character string buffer too small"));
             }
+            // Kept with the session until it commits, without the database's write lock: other
+            // sessions' changes go on while the signal waits for the commit.
             TSessionImpl &host = PkgSession(ctx);
             TAlSession &session = AlSession(host);
-            host.BeginWrite();
             session.Pending[key] = message;
             host.AlertsEnded = [&host](bool committed) { AlTransactionEnded(host, committed); };
             return TPlValue();

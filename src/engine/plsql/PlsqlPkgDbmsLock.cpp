@@ -52,10 +52,11 @@ TLkTable &LkTable()
     return table;
 }
 
-// What a session holds; its destructor (the session ending) lets every lock go.
+// What a session holds; its destructor (the session ending) lets every lock go, as does a kill
+// of the session when it is acted on (ReleaseAll).
 struct TLkSession {
     QString Database;
-    ~TLkSession()
+    void ReleaseAll(bool leaving = false)
     {
         if (Database.isEmpty()) {
             return;
@@ -69,12 +70,13 @@ struct TLkSession {
                 it = it->second.empty() ? db.Held.erase(it) : std::next(it);
             }
             db.Waits.erase(this);
-            if (--db.Users == 0) {
+            if (leaving && --db.Users == 0) {
                 t.Databases.erase(Database);
             }
         }
         t.Changed.notify_all();
     }
+    ~TLkSession() { ReleaseAll(true); }
 };
 
 TLkSession &LkSession(TPlsqlRunContext &ctx)
@@ -83,8 +85,17 @@ TLkSession &LkSession(TPlsqlRunContext &ctx)
     if (s.Database.isEmpty()) {
         TSessionImpl &session = PkgSession(ctx);
         s.Database = session.Db ? session.Db->FilePath : QStringLiteral("?");
-        std::lock_guard lock(LkTable().Mutex);
-        ++LkTable().Databases[s.Database].Users;
+        {
+            std::lock_guard lock(LkTable().Mutex);
+            ++LkTable().Databases[s.Database].Users;
+        }
+        const std::weak_ptr<TLkSession> state =
+            std::static_pointer_cast<TLkSession>(PlsqlStateOf(session).Packages[QString::fromLatin1(kLock)]);
+        session.KillReleases[QString::fromLatin1(kLock)] = [state] {
+            if (const auto held = state.lock()) {
+                held->ReleaseAll();
+            }
+        };
     }
     return s;
 }

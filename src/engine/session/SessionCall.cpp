@@ -16,7 +16,11 @@ namespace {
 // killer); its client hears of the kill at its next call.
 void RollBackKilled(TSessionImpl &session)
 {
-    if (session.KillReported || !session.InTransaction) {
+    if (session.KillReported) {
+        return;
+    }
+    session.ReleaseKilled();
+    if (!session.InTransaction) {
         return;
     }
     try {
@@ -114,10 +118,9 @@ bool KillSessionById(TSessionImpl &killer, int sid, int serial, int code)
             idle = victim;
             return;
         }
-        // A call runs: it ends with the kill's error at its next look at the cancel flag, or
-        // rolls back when it ends. The connection is open while the session is registered.
+        // A call runs: it ends with the kill's error at its next look at the cancel flag (the
+        // connection's progress handler, a statement's cancel point), or rolls back when it ends.
         victim->Cancel = true;
-        sqlite3_interrupt(victim->Conn);
     });
     if (idle != nullptr) {
         std::lock_guard lock(idle->CallState->Lock, std::adopt_lock);

@@ -45,6 +45,15 @@ void TSessionImpl::ThrowError(int rc, const QString &context)
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         throw EEngineError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
     }
+    if (primary == SQLITE_FULL) {
+        // the file reached its page limit or the disk is full: Oracle's full tablespace
+        throw EEngineError(1653, QStringLiteral("unable to extend table in its tablespace: the database file is full (%1)")
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(Conn))));
+    }
+    if (primary == SQLITE_IOERR) {
+        throw EEngineError(1115, QStringLiteral("IO error reading or writing the database file (%1)")
+                                     .arg(QString::fromUtf8(sqlite3_errmsg(Conn))));
+    }
     ThrowSqlite(Conn, context);
 }
 
@@ -89,23 +98,44 @@ void TSessionImpl::ThrowIfKilled()
     ReportKilled(killed);
 }
 
-void TSessionImpl::RollbackKilled()
+namespace {
+
+// Ends every statement of the connection that is running (an open cursor between fetches), so
+// that nothing of theirs stands in the way of a rollback.
+void ResetBusyStatements(sqlite3 *db)
 {
-    if (InTransaction && Conn != nullptr) {
-        for (sqlite3_stmt *stmt = sqlite3_next_stmt(Conn, nullptr); stmt != nullptr;
-             stmt = sqlite3_next_stmt(Conn, stmt)) {
-            if (sqlite3_stmt_busy(stmt)) {
-                sqlite3_reset(stmt);
-            }
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(db, stmt)) {
+        if (sqlite3_stmt_busy(stmt)) {
+            sqlite3_reset(stmt);
         }
     }
+}
+
+} // namespace
+
+void TSessionImpl::RollbackKilled()
+{
+    Cancel = false; // the kill's or a Break's: the rollback's own statements must not stop
+    if (InTransaction && Conn != nullptr) {
+        ResetBusyStatements(Conn);
+    }
     Rollback();
+}
+
+void TSessionImpl::ReleaseKilled()
+{
+    const auto releases = std::move(KillReleases);
+    KillReleases.clear();
+    for (const auto &[package, release] : releases) {
+        release();
+    }
 }
 
 void TSessionImpl::ReportKilled(int killed)
 {
     KillReported = true;
     Cancel = false;
+    ReleaseKilled();
     try {
         RollbackKilled();
     } catch (const EEngineError &) {
@@ -136,19 +166,62 @@ void TSessionImpl::Commit()
 {
     if (!InTransaction) {
         ResetConstraintModes(*this);
+        EndAlerts(true);
         return;
     }
     CheckDeferredConstraints(*this);
     ResetConstraintModes(*this);
     Db->PersistSequences(Conn);
-    Exec(QStringLiteral("COMMIT"));
+    const int rc = sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(Conn) != 0) {
+            // SQLite rolled the transaction back (an I/O error, a full disk): it is gone
+            TransactionEnded(false);
+        }
+        ThrowError(rc, QStringLiteral("COMMIT"));
+    }
+    TransactionEnded(true);
+}
+
+void TSessionImpl::Rollback()
+{
+    ResetConstraintModes(*this);
+    if (!InTransaction) {
+        EndAlerts(false);
+        return;
+    }
+    int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(Conn) == 0) {
+        // A statement of the session still running, or an interrupt pending on the connection
+        // until its statements end, failed the rollback: they end and it runs again.
+        ResetBusyStatements(Conn);
+        rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (sqlite3_get_autocommit(Conn) == 0) {
+        // still open: the session keeps its transaction and says so
+        ThrowError(rc, QStringLiteral("ROLLBACK"));
+    }
+    TransactionEnded(false);
+}
+
+void TSessionImpl::TransactionEnded(bool committed)
+{
     InTransaction = false;
-    FSystemViewsInTransaction = false;
-    RedoTransactionEnded(*this, true);
-    DynTransactionEnded(*this, true);
-    SqlTraceTransactionEnded(*this, true);
+    if (committed) {
+        FSystemViewsInTransaction = false;
+    } else {
+        JobsWritten = false;
+    }
+    RedoTransactionEnded(*this, committed);
+    if (!committed) {
+        EndAlerts(false);
+        RestoreSystemViews();
+    }
+    DynTransactionEnded(*this, committed);
+    SqlTraceTransactionEnded(*this, committed);
     if (CatalogWritten) {
-        // What other sessions prepared before the commit read the catalogue as it was.
+        // Committed: what other sessions prepared before read the catalogue as it was. Rolled
+        // back: what this session prepared after its catalogue change is gone with it.
         CatalogWritten = false;
         CatalogChanged();
     }
@@ -162,42 +235,17 @@ void TSessionImpl::Commit()
             Db->Runner->Wake();
         }
     }
-    if (AlertsEnded) {
-        const auto ended = std::move(AlertsEnded);
-        AlertsEnded = nullptr;
-        ended(true);
+    if (committed) {
+        EndAlerts(true);
     }
 }
 
-void TSessionImpl::Rollback()
+void TSessionImpl::EndAlerts(bool committed)
 {
-    ResetConstraintModes(*this);
-    if (!InTransaction) {
-        return;
-    }
-    const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
-    InTransaction = false;
-    JobsWritten = false;
-    RedoTransactionEnded(*this, false);
     if (AlertsEnded) {
         const auto ended = std::move(AlertsEnded);
         AlertsEnded = nullptr;
-        ended(false);
-    }
-    RestoreSystemViews();
-    DynTransactionEnded(*this, false);
-    SqlTraceTransactionEnded(*this, false);
-    if (CatalogWritten) {
-        // What this session prepared after its catalogue change is gone with it.
-        CatalogWritten = false;
-        CatalogChanged();
-    }
-    if (PrivilegesWritten) {
-        PrivilegesWritten = false;
-        PrivilegesChanged();
-    }
-    if (rc != SQLITE_OK) {
-        ThrowError(rc);
+        ended(committed);
     }
 }
 

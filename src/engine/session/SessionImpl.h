@@ -50,8 +50,14 @@ public:
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder
     // ends its transaction or Break is called (ORA-01013).
     void BeginWrite(bool wait = true);
+    // Both take the session's state from the connection: a COMMIT or ROLLBACK that failed leaves
+    // the transaction open (and says so) unless SQLite ended it.
     void Commit();
     void Rollback();
+    // What the end of the open transaction (SQLite's or the session's) ends with it.
+    void TransactionEnded(bool committed);
+    // Delivers (committed) or drops the DBMS_ALERT signals of the transaction.
+    void EndAlerts(bool committed);
     // Runs one statement of the engine's own on the session connection.
     void Exec(const QString &sql);
     // Turns a failed step of the connection into an engine error.
@@ -78,6 +84,8 @@ public:
     // the connection, and the interrupt stays on it while a cursor is open, which would fail the
     // rollback; a killed session's cursors are gone either way.
     void RollbackKilled();
+    // Lets go what a killed session holds outside its transaction (KillReleases), once.
+    void ReleaseKilled();
 
     // A database made by this program keeps the SYS views (the data dictionary) only in the
     // catalogue, so that opening it does not make SQLite read some hundreds of view texts. The

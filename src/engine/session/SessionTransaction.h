@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 
+#include <QString>
+
 namespace engine {
 
 struct TRedoCapture;
@@ -38,6 +40,9 @@ struct TSessionTransactionPart {
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
     // set by DBMS_ALERT.SIGNAL in the open transaction: delivers its signals (true) or drops them
     std::function<void(bool committed)> AlertsEnded;
+    // What a kill of the session lets go as soon as it is acted on, by package (DBMS_LOCK's user
+    // locks, DBMS_ALERT's registrations); set by the package when the session first uses it.
+    std::map<QString, std::function<void()>> KillReleases;
     // SET CONSTRAINTS in the open transaction: constraint id -> deferred, and SET CONSTRAINTS ALL
     // (-1 when not given); InitiallyDeferred caches the catalogue's mode of deferrable constraints.
     std::map<long long, bool> ConstraintDeferred;

@@ -841,7 +841,8 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         }
         selected << extraValues;
         rowValues = selected;
-        rowFrom = QStringLiteral(" FROM (") + q.Sql + QStringLiteral(") AS brv_s WHERE 1");
+        // brv_go(): the statement's own cancel point (a Break ends it with an ordinary error)
+        rowFrom = QStringLiteral(" FROM (") + q.Sql + QStringLiteral(") AS brv_s WHERE brv_go()");
         body = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + rowFrom;
         if (checked) {
             for (int i = 0; i < selected.size(); ++i) {
@@ -1181,9 +1182,8 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     if (!rownumLimit.isEmpty()) {
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit)};
     }
-    if (!conditions.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
+    conditions << QStringLiteral("brv_go()"); // the statement's own cancel point
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (update.Returning) {
         Returning(*update.Returning, table, sql, out);
     }
@@ -1231,6 +1231,8 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
     }
     if (!conditions.isEmpty()) {
+        // the statement's own cancel point; a DELETE of every row keeps SQLite's quick clearing
+        conditions << QStringLiteral("brv_go()");
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     if (del.Returning) {
@@ -1300,7 +1302,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
             sets = QStringList{TriggeredUpdateSets(FSession, object.ObjectId, object.SqliteName, object.Owner, object.Name,
                                                    table.SqlAlias, sets)};
         }
-        out.Sql << QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5")
+        out.Sql << QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE (%5) AND brv_go()")
                        .arg(SqlIdent(object.SqliteName), table.SqlAlias, sets.join(QStringLiteral(", ")), sourceSql, where);
         if (merge.WhenMatched->DeleteWhere) {
             out.Sql << QStringLiteral("DELETE FROM %1 AS %2 WHERE EXISTS (SELECT 1 FROM %3 WHERE %4) AND %5")
