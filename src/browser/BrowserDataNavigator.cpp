@@ -352,7 +352,7 @@ void TfreBrowserDataNavigator::BuildSelectList(bool IncRowID, bool Distinct)
         TSQLLines sql;
         OracleQueryFactory().BuildQuery(FConnID, FSchemaName, FItem,
                                         TDDQuerySimpleColumnsPerTable::Class(), sql);
-        std::unique_ptr<TBrenvoDataset> columns(manager->OpenQuery(FConnID, nullptr, sql));
+        std::unique_ptr<TBrenvoDataset> columns(manager->OpenQuery(FConnID, this, sql, acCancel));
         struct TColumn {
             QString Name, Type, Owner;
         };
@@ -418,7 +418,7 @@ void TfreBrowserDataNavigator::LoadCollectionColumns(QSet<QString> &Columns)
     sql.Add(QStringLiteral("and t.owner = c.data_type_owner"));
     sql.Add(QStringLiteral("and t.type_name = c.data_type"));
     std::unique_ptr<TBrenvoDataset> ds(
-        TOracleManager::Instance()->OpenQuery(FConnID, nullptr, sql));
+        TOracleManager::Instance()->OpenQuery(FConnID, this, sql, acCancel));
     for (ds->First(); !ds->Eof(); ds->Next()) {
         Columns.insert(ds->Fields(0).AsString());
     }
@@ -430,10 +430,18 @@ void TfreBrowserDataNavigator::SetDataSource(TConnID ConnID, const QString &Sche
                                              const QVariantMap &WhereValues)
 {
     dnrData->setEnabled(false);
+    // Cancel (Esc) is on for the whole load, dictionary reads included: each of its calls
+    // breaks on it, and a window that refuses to close meanwhile says to press it.
+    acCancel->setEnabled(true);
     struct TEnableBack {
         QToolBar *Bar;
-        ~TEnableBack() { Bar->setEnabled(true); }
-    } enableBack{dnrData};
+        QAction *Cancel;
+        ~TEnableBack()
+        {
+            Bar->setEnabled(true);
+            Cancel->setEnabled(false);
+        }
+    } enableBack{dnrData, acCancel};
 
     FConnID = ConnID;
     const bool sameObject = Schema == FSchemaName && Item == FItem;

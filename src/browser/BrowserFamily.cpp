@@ -250,6 +250,68 @@ std::unique_ptr<TBrenvoDataset> BrowserOpenQuery(QObject *Owner, TConnID ConnID,
     return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, Owner, sql, nullptr, true));
 }
 
+namespace
+{
+
+// The factory's view of the connections, answering "DBA views" for one of them while it lives.
+class TDbaViewsFor final : public IQueryFactoryConnectionInfo
+{
+public:
+    explicit TDbaViewsFor(TConnID ConnID)
+        : FBase(QueryFactoryConnectionInfo()), FConnID(ConnID)
+    {
+        SetQueryFactoryConnectionInfo(this);
+    }
+    ~TDbaViewsFor() override { SetQueryFactoryConnectionInfo(&FBase); }
+    TDbaViewsFor(const TDbaViewsFor &) = delete;
+    TDbaViewsFor &operator=(const TDbaViewsFor &) = delete;
+
+    TOracleVersion GetOracleVersion(TConnID ConnID) override { return FBase.GetOracleVersion(ConnID); }
+    bool UseDBAViews(TConnID ConnID) override { return ConnID == FConnID || FBase.UseDBAViews(ConnID); }
+    QString GetUserName(TConnID ConnID) override { return FBase.GetUserName(ConnID); }
+    QString GetCurrentSchema(TConnID ConnID) override { return FBase.GetCurrentSchema(ConnID); }
+
+private:
+    IQueryFactoryConnectionInfo &FBase;
+    TConnID FConnID;
+};
+
+} // namespace
+
+TBrowserSchemaReach BrowserSchemaReach(TConnID ConnID, const QString &SchemaName)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    TBrenvoSession *session = manager ? manager->FindSession(ConnID) : nullptr;
+    if (session && session->UseDBAViews()) {
+        return TBrowserSchemaReach::Dba;
+    }
+    const QString user = QueryFactoryConnectionInfo().GetUserName(ConnID);
+    return SchemaName.isEmpty() || SchemaName.compare(user, Qt::CaseInsensitive) == 0
+               ? TBrowserSchemaReach::Own
+               : TBrowserSchemaReach::None;
+}
+
+std::unique_ptr<TBrenvoDataset> BrowserOpenDbaQuery(QObject *Owner, TConnID ConnID,
+                                                    const QString &SchemaName,
+                                                    const QString &ObjectName,
+                                                    TOracleFactoryQueryClass QueryClass,
+                                                    const QStringList &CustomInfo)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        throw std::runtime_error("There is no Oracle manager.");
+    }
+    TSQLLines sql;
+    {
+        // Only while the text is built: the call below waits in an event loop where other
+        // windows build their own queries.
+        const TDbaViewsFor dba(ConnID);
+        OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, QueryClass, sql,
+                                        CustomInfo);
+    }
+    return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, Owner, sql, nullptr, true));
+}
+
 QString BrowserFieldText(TBrenvoDataset &Dataset, const QString &FieldName)
 {
     TOraField *field = Dataset.FindField(FieldName);

@@ -106,6 +106,21 @@ std::unique_ptr<TBrenvoDataset> BrowserOpenQuery(QObject *Owner, TConnID ConnID,
                                                  const QString &ObjectName,
                                                  TOracleFactoryQueryClass QueryClass,
                                                  const QStringList &CustomInfo = {});
+// How a page reads the things a schema keeps for itself (its recycle bin, its stored outlines, an
+// account's status), which the ALL views hold only for the session's own user, or for every owner
+// without telling them apart.
+enum class TBrowserSchemaReach {
+    Dba,  // the DBA views, by owner: the session may read them (SELECT ANY DICTIONARY)
+    Own,  // the views as configured: the schema is the session's own user
+    None, // another schema the session cannot read: nothing to show
+};
+TBrowserSchemaReach BrowserSchemaReach(TConnID ConnID, const QString &SchemaName);
+// BrowserOpenQuery built with the DBA views whatever the setting says.
+std::unique_ptr<TBrenvoDataset> BrowserOpenDbaQuery(QObject *Owner, TConnID ConnID,
+                                                    const QString &SchemaName,
+                                                    const QString &ObjectName,
+                                                    TOracleFactoryQueryClass QueryClass,
+                                                    const QStringList &CustomInfo = {});
 // The text of a field of the current row; empty for a null value or a missing field.
 QString BrowserFieldText(TBrenvoDataset &Dataset, const QString &FieldName);
 // The declared data type of the current row of a column query (NUMBER(10, 2), VARCHAR2(30)).

@@ -87,9 +87,22 @@ void TfreBrowserOutlines::FillBrowseList(TNodeItem *Parent, const QString &ASche
 {
     TfreOracleBrowser::FillBrowseList(Parent, ASchemaName, AddProc, HasImages);
     QList<TOutlineRow> rows;
-    auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
-                               TDDQueryOutlineList::Class());
-    for (; !ds->Eof(); ds->Next()) {
+    // The ALL views list the outlines of every owner they hold, without saying whose: another
+    // schema's (or the session's own, when it may read the DBA views) come from the DBA view.
+    std::unique_ptr<TBrenvoDataset> ds;
+    switch (BrowserSchemaReach(ConnID(), SchemaName())) {
+    case TBrowserSchemaReach::Dba:
+        ds = BrowserOpenDbaQuery(this, ConnID(), SchemaName(), QString(),
+                                 TDDQueryOutlineList::Class());
+        break;
+    case TBrowserSchemaReach::Own:
+        ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                              TDDQueryOutlineList::Class());
+        break;
+    case TBrowserSchemaReach::None:
+        break;
+    }
+    for (; ds && !ds->Eof(); ds->Next()) {
         rows.append({BrowserFieldText(*ds, QStringLiteral("CATEGORY")),
                      BrowserFieldText(*ds, QStringLiteral("NAME"))});
     }

@@ -75,15 +75,30 @@ bool TfreBrowserRecycleBin::OwnSchema() const
            || (manager && manager->GetUserName(ConnID()).compare(SchemaName(), Qt::CaseInsensitive) == 0);
 }
 
+std::unique_ptr<TBrenvoDataset> TfreBrowserRecycleBin::OpenBinQuery(
+    const QString &ObjectName, TOracleFactoryQueryClass QueryClass, const QStringList &CustomInfo)
+{
+    // The ALL views hold only the session user's own bin, whatever schema is shown.
+    switch (BrowserSchemaReach(ConnID(), SchemaName())) {
+    case TBrowserSchemaReach::Dba:
+        return BrowserOpenDbaQuery(this, ConnID(), SchemaName(), ObjectName, QueryClass, CustomInfo);
+    case TBrowserSchemaReach::Own:
+        return BrowserOpenQuery(this, ConnID(), SchemaName(), ObjectName, QueryClass, CustomInfo);
+    case TBrowserSchemaReach::None:
+        break;
+    }
+    return nullptr;
+}
+
 void TfreBrowserRecycleBin::FillBrowseList(TNodeItem *Parent, const QString &ASchemaName,
                                            const TAddNodeProc &AddProc, bool &HasImages)
 {
     TfreOracleBrowser::FillBrowseList(Parent, ASchemaName, AddProc, HasImages);
     HasImages = false;
     if (!Parent) {
-        auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+        auto ds = OpenBinQuery(QString(),
                                    TDDQueryTypesInRecycleBin::Class());
-        for (; !ds->Eof(); ds->Next()) {
+        for (; ds && !ds->Eof(); ds->Next()) {
             TNodeItem *node = AddProc(this, nullptr, BrowserFieldText(*ds, QStringLiteral("TYPE")),
                                       -1, -1, rnType, true);
             if (node) {
@@ -94,17 +109,17 @@ void TfreBrowserRecycleBin::FillBrowseList(TNodeItem *Parent, const QString &ASc
     }
     const quintptr level = Parent->Data().Data;
     if (level == rnType) {
-        auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+        auto ds = OpenBinQuery(QString(),
                                    TDDQueryRecycleBin::Class(), {Parent->Data().Caption});
-        for (; !ds->Eof(); ds->Next()) {
+        for (; ds && !ds->Eof(); ds->Next()) {
             AddProc(this, Parent, BrowserFieldText(*ds, QStringLiteral("ORIGINAL_NAME")), -1, -1,
                     rnOriginal, true);
         }
     } else if (level == rnOriginal && Parent->Parent()) {
-        auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+        auto ds = OpenBinQuery(QString(),
                                    TDDQueryRecycleBin::Class(),
                                    {Parent->Parent()->Data().Caption, Parent->Data().Caption});
-        for (; !ds->Eof(); ds->Next()) {
+        for (; ds && !ds->Eof(); ds->Next()) {
             AddProc(this, Parent, BrowserFieldText(*ds, QStringLiteral("OBJECT_NAME")), -1, -1,
                     rnObject, false);
         }
@@ -125,9 +140,9 @@ void TfreBrowserRecycleBin::LoadInfo()
     if (Selected().Data != rnObject || Selected().Caption.isEmpty()) {
         return;
     }
-    auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), Selected().Caption,
+    auto ds = OpenBinQuery(Selected().Caption,
                                TDDQueryRecycleBinInfo::Class());
-    if (ds->Eof()) {
+    if (!ds || ds->Eof()) {
         return;
     }
     const QList<QPair<QString, const char *>> rows{
@@ -154,13 +169,12 @@ QStringList TfreBrowserRecycleBin::PurgeStatements()
     }
     const QString table = QStringLiteral("TABLE");
     QStringList statements;
-    auto originals = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+    auto originals = OpenBinQuery(QString(),
                                       TDDQueryRecycleBin::Class(), {table});
-    for (; !originals->Eof(); originals->Next()) {
-        auto versions = BrowserOpenQuery(
-            this, ConnID(), SchemaName(), QString(), TDDQueryRecycleBin::Class(),
+    for (; originals && !originals->Eof(); originals->Next()) {
+        auto versions = OpenBinQuery(QString(), TDDQueryRecycleBin::Class(),
             {table, BrowserFieldText(*originals, QStringLiteral("ORIGINAL_NAME"))});
-        for (; !versions->Eof(); versions->Next()) {
+        for (; versions && !versions->Eof(); versions->Next()) {
             statements << QStringLiteral("PURGE TABLE %1.%2")
                               .arg(QuoteOracleName(BrowserFieldText(*versions, QStringLiteral("OWNER"))),
                                    QuoteOracleName(BrowserFieldText(*versions,

@@ -7,8 +7,13 @@
 
 #include "browser/OracleBrowser.h"
 
+#include "oracle/QueryFactory.h"
+
+#include <memory>
+
 class QAction;
 class QTreeWidget;
+class TBrenvoDataset;
 
 class TfreBrowserRecycleBin : public TfreOracleBrowser
 {
@@ -39,6 +44,10 @@ public:
 private:
     void LoadInfo();
     bool OwnSchema() const;
+    // A query of the browsed schema's bin; null when the session cannot read that bin.
+    std::unique_ptr<TBrenvoDataset> OpenBinQuery(const QString &ObjectName,
+                                                 TOracleFactoryQueryClass QueryClass,
+                                                 const QStringList &CustomInfo = {});
     void PurgeExecute();
     void SwitchExecute(bool On);
 };

@@ -350,7 +350,13 @@ void TfreBrowserUsers::FillBrowseList(TNodeItem *Parent, const QString &ASchemaN
 {
     TfreOracleBrowser::FillBrowseList(Parent, ASchemaName, AddProc, HasImages);
     HasImages = true;
-    auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), QString(), TDDQueryUserList::Class());
+    // The account status (the locked image, the lock action's check) is in the DBA view only:
+    // read whenever the session may.
+    auto ds = BrowserSchemaReach(ConnID(), SchemaName()) == TBrowserSchemaReach::Dba
+                  ? BrowserOpenDbaQuery(this, ConnID(), SchemaName(), QString(),
+                                        TDDQueryUserList::Class())
+                  : BrowserOpenQuery(this, ConnID(), SchemaName(), QString(),
+                                     TDDQueryUserList::Class());
     const bool hasStatus = ds->FindField(QStringLiteral("ACCOUNT_STATUS")) != nullptr;
     const bool hasMaintained = ds->FindField(QStringLiteral("ORACLE_MAINTAINED")) != nullptr;
     for (; !ds->Eof(); ds->Next()) {
@@ -402,8 +408,12 @@ void TfreBrowserUsers::LoadInfo()
     if (!UserSelected()) {
         return;
     }
-    auto ds = BrowserOpenQuery(this, ConnID(), SchemaName(), Selected().Caption,
-                               TDDQueryUserInfo::Class());
+    // The page reads DBA_USERS in any case; its status column comes with the DBA views.
+    auto ds = BrowserSchemaReach(ConnID(), SchemaName()) == TBrowserSchemaReach::Dba
+                  ? BrowserOpenDbaQuery(this, ConnID(), SchemaName(), Selected().Caption,
+                                        TDDQueryUserInfo::Class())
+                  : BrowserOpenQuery(this, ConnID(), SchemaName(), Selected().Caption,
+                                     TDDQueryUserInfo::Class());
     if (ds->Eof()) {
         return;
     }

@@ -1,5 +1,6 @@
 #include "core/Application.h"
 
+#include "core/ErrorFollowUp.h"
 #include "core/ErrorMessage.h"
 #include "core/MainForm.h"
 #include "core/Seams.h"
@@ -40,8 +41,16 @@ void DisplayErrorMessage(QWidget *owner, const std::exception &error)
         }
     }
     // Oracle errors get the error dialog with their code and details; anything else a plain box.
-    if (ShowOracleErrorDialog(owner, error)) {
-        return;
+    if (!ShowOracleErrorDialog(owner, error)) {
+        DialogManager()->ShowError(owner, QString::fromUtf8(error.what()));
     }
-    DialogManager()->ShowError(owner, QString::fromUtf8(error.what()));
+    if (const TErrorFollowUp followUp = ErrorFollowUp()) {
+        followUp(owner, error);
+    }
+}
+
+TErrorFollowUp &ErrorFollowUp()
+{
+    static TErrorFollowUp followUp;
+    return followUp;
 }

@@ -265,6 +265,13 @@ TfreSQLEdit::TfreSQLEdit(QWidget *owner)
     connect(bgData->Model(), &QAbstractItemModel::rowsInserted, this,
             [this] { UpdateStatusPanels(); });
     connect(strBottom, &QSplitter::splitterMoved, this, [this] { UpdateStatusPanels(); });
+    // After Last record the elapsed time is that of the fetch of the remaining rows.
+    connect(bgData, &TfreBrowserGridNavigator::FetchToEndFinished, this, [this] {
+        if (bgData->LastFetchToEndMs() >= 0) {
+            FExecuteTime = double(bgData->LastFetchToEndMs()) / 86400000.0;
+        }
+        UpdateStatusPanels();
+    });
     connect(pcOutput, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == pcOutput->indexOf(tsExplainplan) && !FQueryRunning) {
             ExplainPlan();

@@ -1,5 +1,6 @@
 #include "oracle/OracleManager.h"
 
+#include "core/ErrorFollowUp.h"
 #include "core/FrameConfig.h"
 #include "core/TextUtils.h"
 #include "core/ModuleManager.h"
@@ -157,10 +158,46 @@ void TSQLMonitor::Notify(TConnID ConnID, const QStringList &SQL) const
 // ---------------------------------------------------------------------------------------------
 // Life
 
+namespace
+{
+
+// After an error was shown: when the server ended the error's session (killed, ORA-00028;
+// disconnected, ORA-03113 / ORA-03114), asks whether to reconnect and does so, the connection's
+// windows refreshing.
+void OraMgrOfferReconnect(TOracleManager &Manager, QWidget *Owner, const std::exception &Error)
+{
+    const auto *oracle = dynamic_cast<const EBrenvoOracleError *>(&Error);
+    if (!oracle || (oracle->ErrorCode() != 28 && oracle->ErrorCode() != 3113 &&
+                    oracle->ErrorCode() != 3114)) {
+        return;
+    }
+    TBrenvoSession *session = oracle->Session();
+    if (!session || Manager.FindSession(session->ConnID()) != session) {
+        return;
+    }
+    const TConnID connID = session->ConnID();
+    const QString text = QObject::tr("The server has ended the session of the connection [%1]; "
+                                     "it cannot run anything more.\nDo you want to reconnect?")
+                             .arg(Manager.GetConnDescriptor(connID));
+    if (DialogManager()->Confirm(Owner, text, QMessageBox::Yes | QMessageBox::No) !=
+        QMessageBox::Yes) {
+        return;
+    }
+    Manager.ReConnect(connID);
+    if (ModulePanelManager) {
+        ModulePanelManager->ReConnect(connID);
+    }
+}
+
+} // namespace
+
 TOracleManager::TOracleManager()
 {
     if (!OraMgrInstance()) {
         OraMgrInstance() = this;
+        ErrorFollowUp() = [this](QWidget *Owner, const std::exception &Error) {
+            OraMgrOfferReconnect(*this, Owner, Error);
+        };
     }
 }
 
@@ -168,6 +205,7 @@ TOracleManager::~TOracleManager()
 {
     if (OraMgrInstance() == this) {
         OraMgrInstance() = nullptr;
+        ErrorFollowUp() = nullptr;
     }
     if (&QueryFactoryConnectionInfo() == static_cast<IQueryFactoryConnectionInfo *>(this)) {
         SetQueryFactoryConnectionInfo(nullptr);

@@ -173,6 +173,7 @@ struct TfreBrowserGridNavigator::TFetchToEnd {
     QMetaObject::Connection FinishedConnection;
     int Batch = 1000;
     QElapsedTimer BatchTime;
+    QElapsedTimer Took;
     bool Cancelled = false;
 };
 
@@ -213,6 +214,7 @@ void TfreBrowserGridNavigator::FetchToEnd()
     }
     FFetchToEnd = std::make_unique<TFetchToEnd>();
     TFetchToEnd &fetch = *FFetchToEnd;
+    fetch.Took.start();
     fetch.Dataset = ds;
     fetch.Cancel = FCancelAction;
     fetch.Mark = std::make_unique<TRunningCallMark>(ds->ConnID(), this, FCancelAction.data());
@@ -305,6 +307,7 @@ void TfreBrowserGridNavigator::EndFetchToEnd()
         return;
     }
     const std::unique_ptr<TFetchToEnd> fetch = std::move(FFetchToEnd);
+    FLastFetchToEndMs = fetch->Took.elapsed();
     disconnect(fetch->FinishedConnection);
     if (fetch->Cancel) {
         disconnect(fetch->CancelConnection);

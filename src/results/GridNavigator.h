@@ -35,6 +35,9 @@ public:
     // one. While it runs the window refuses to close as it does under any running call.
     void FetchToEnd();
     bool FetchingToEnd() const { return FFetchToEnd != nullptr; }
+    // How long the latest fetch of every row took, from Last record to its end (cancelled or
+    // not), in milliseconds; -1 before the first.
+    qint64 LastFetchToEndMs() const { return FLastFetchToEndMs; }
     // Stops a fetch of every row once its current batch is in (as Cancel does).
     void StopFetchToEnd();
     // Stops a fetch of every row now, waiting for its current batch (another step of the grid
@@ -78,6 +81,7 @@ private:
 
     QPointer<QAction> FCancelAction;
     std::unique_ptr<TFetchToEnd> FFetchToEnd;
+    qint64 FLastFetchToEndMs = -1;
 
     // The navigator's buttons act on the dataset and then show its state again; CommitEditor
     // first writes an open cell editor's value into the record.

@@ -44,6 +44,7 @@ private slots:
     void nested_table_lookup_reads_another_schemas_table();
     void show_sql_find_column_bookmark_and_count();
     void table_page_shows_the_first_batch_with_rowid_hidden();
+    void cancel_is_on_for_every_call_of_a_load();
     void typed_value_is_written_without_enter_data();
     void typed_value_is_written_without_enter();
     void edit_dialog_opens_on_the_current_record_and_posts_on_ok();
@@ -402,6 +403,30 @@ void tst_BrowserDataNavigator::table_page_shows_the_first_batch_with_rowid_hidde
     QVERIFY(nav.Grid()->isColumnHidden(0));
     QTRY_COMPARE(nav.Model()->rowCount(), 107);
     QCOMPARE(nav.RecordCountLabel()->text(), QStringLiteral("Count: 107"));
+}
+
+void tst_BrowserDataNavigator::cancel_is_on_for_every_call_of_a_load()
+{
+    // A window that refuses to close while the page loads says to press Cancel: it is on for
+    // each call of the load, the dictionary reads before the select included.
+    TfreBrowserDataNavigator nav;
+    nav.resize(700, 500);
+    nav.show();
+    QAction *cancel = Action(nav, "acCancel");
+    QStringList calls;
+    TSQLMonitor *monitor = F->Manager->RegisterSQLMonitor(
+        F->ConnID, [&](TConnID, const QStringList &SQL) {
+            calls.append((cancel->isEnabled() ? QStringLiteral("on: ") : QStringLiteral("off: ")) +
+                         SQL.join(u' ').simplified().left(40));
+        });
+    nav.SetDataSource(F->ConnID, "DEMO", "NAV_T", true);
+    F->Manager->UnRegisterSQLMonitor(monitor);
+    QVERIFY2(calls.size() >= 2, qPrintable(calls.join(u'\n')));
+    for (const QString &call : calls) {
+        QVERIFY2(call.startsWith(QLatin1String("on: ")), qPrintable(calls.join(u'\n')));
+    }
+    QVERIFY(!cancel->isEnabled());
+    QTRY_COMPARE(nav.Model()->rowCount(), 3);
 }
 
 void tst_BrowserDataNavigator::typed_value_is_written_without_enter_data()

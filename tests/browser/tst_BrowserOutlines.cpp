@@ -87,6 +87,8 @@ private slots:
     void outlines_are_grouped_by_category();
     void list_shows_the_categories_of_the_schema();
     void pages_show_ddl_and_hints();
+    void list_and_hints_are_the_browsed_schemas_data();
+    void list_and_hints_are_the_browsed_schemas();
     void actions_only_for_own_outlines_data();
     void actions_only_for_own_outlines();
     void drop_and_rebuild_ask_first();
@@ -158,6 +160,55 @@ void tst_BrowserOutlines::pages_show_ddl_and_hints()
     frame->SetSelection(QStringLiteral("DEMO"), QStringLiteral("OL_REPORTS"),
                         TfreBrowserOutlines::onCategory, QString());
     QCOMPARE(ListLines(frame->lvHints), QStringList());
+}
+
+void tst_BrowserOutlines::list_and_hints_are_the_browsed_schemas_data()
+{
+    QTest::addColumn<QString>("login"); // who browses
+    QTest::addColumn<QString>("schema");
+    QTest::addColumn<QStringList>("outlines");
+    const QStringList demo{"DEFAULT/OL_PLAIN", "OL_BATCH/OL_PARENT", "OL_REPORTS/OL_CHILD",
+                           "OL_REPORTS/OL_DEPT"};
+    QTest::newRow("SYSTEM browses DEMO") << "system" << "DEMO" << demo;
+    QTest::newRow("SYSTEM browses its own") << "system" << "SYSTEM" << QStringList{"OL_SYS/OL_SYS_ONE"};
+    QTest::newRow("a plain user browses DEMO") << "tb_user" << "DEMO" << QStringList{};
+}
+
+void tst_BrowserOutlines::list_and_hints_are_the_browsed_schemas()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, schema);
+    QFETCH(QStringList, outlines);
+    TOutlineFixture f;
+    f.Exec(QStringLiteral("create outline OL_SYS_ONE for category OL_SYS on select * from dual"),
+           f.Sys);
+    const TConnID conn = login == u"system" ? f.Sys
+                                            : f.Manager->CreateConnection(login, QStringLiteral("tb_pw"),
+                                                                          f.DatabasePath());
+    TfreBrowserOutlines frame;
+    frame.SetConnID(conn);
+    TFilledTree tree;
+    FillTree(&frame, schema, true, tree);
+    QStringList shown;
+    for (const QString &line : tree.Lines) {
+        if (line.endsWith(QLatin1String("/0]"))) {
+            shown << line.section(u' ', 0, 0);
+        }
+    }
+    QCOMPARE(shown, outlines);
+    if (outlines.isEmpty()) {
+        return;
+    }
+    // The hints of the first outline listed, as the dictionary holds them for its owner.
+    const QString name = outlines.first().section(u'/', 1);
+    frame.pcMain->setCurrentIndex(TfreBrowserOutlines::opHints);
+    frame.SetSelection(schema, name, TfreBrowserOutlines::onOutline, QString());
+    QCOMPARE(QString::number(ListLines(frame.lvHints).size()),
+             f.Value(QStringLiteral("select count(*) from dba_outline_hints where owner = '%1' "
+                                    "and name = '%2'")
+                         .arg(schema, name),
+                     f.Sys));
+    QVERIFY(!ListLines(frame.lvHints).isEmpty());
 }
 
 void tst_BrowserOutlines::actions_only_for_own_outlines_data()

@@ -94,7 +94,8 @@ private slots:
     void info_shows_only_a_dropped_object_data();
     void info_shows_only_a_dropped_object();
     void purge_asks_first_and_empties_the_bin();
-    void purge_for_another_schema_goes_table_by_table();
+    void another_schema_unreadable_shows_nothing_and_purges_nothing();
+    void purge_of_another_schema_read_through_the_dba_views_data();
     void purge_of_another_schema_read_through_the_dba_views();
     void session_switch_decides_where_a_drop_goes();
     void tab_needs_a_server_from_10_0_data();
@@ -185,29 +186,32 @@ void tst_BrowserRecycleBin::purge_asks_first_and_empties_the_bin()
     QCOMPARE(BinTree(&frame, "DEMO"), QStringList());
 }
 
-void tst_BrowserRecycleBin::purge_for_another_schema_goes_table_by_table()
+void tst_BrowserRecycleBin::another_schema_unreadable_shows_nothing_and_purges_nothing()
 {
     TRecycleBinFixture f;
     TfreBrowserRecycleBin frame;
     frame.SetConnID(f.ConnID);
-    // Not the session's own schema: PURGE RECYCLEBIN would empty the session user's bin, so each
-    // table the shown bin holds is purged by its owner-qualified recycle-bin name.
+    // DEMO may not read TB_USER's bin: its own bin is not TB_USER's, so nothing shows and
+    // nothing is purged.
+    QCOMPARE(BinTree(&frame, "TB_USER"), QStringList());
     frame.SetSelection("TB_USER", QString(), 0, QString());
-    QStringList statements = frame.PurgeStatements();
-    QCOMPARE(statements.size(), 3);
-    for (const QString &statement : statements) {
-        QVERIFY2(statement.startsWith("PURGE TABLE \"DEMO\".\"BIN$"), qPrintable(statement));
-    }
-    QVERIFY(statements.contains(QString("PURGE TABLE \"DEMO\".\"%1\"").arg(f.BinName("RB_B"))));
+    QCOMPARE(frame.PurgeStatements(), QStringList());
+    const QString before = f.BinCount();
     f.AnswerConfirmations(true);
     frame.acPurgeRecycleBin->trigger();
-    QCOMPARE(f.Confirmations, QStringList{"Do you want to purge all objects in the recycle bin?"});
-    // The index went with its table.
-    QCOMPARE(f.BinCount(), QString("0"));
+    QCOMPARE(f.BinCount(), before);
+}
+
+void tst_BrowserRecycleBin::purge_of_another_schema_read_through_the_dba_views_data()
+{
+    QTest::addColumn<bool>("dbaSetting");
+    QTest::newRow("DBA views setting off") << false;
+    QTest::newRow("DBA views setting on") << true;
 }
 
 void tst_BrowserRecycleBin::purge_of_another_schema_read_through_the_dba_views()
 {
+    QFETCH(bool, dbaSetting);
     TRecycleBinFixture f;
     f.Exec(QStringLiteral("grant create table to tb_user"), f.Sys);
     const TConnID other = f.Manager->CreateConnection(QStringLiteral("tb_user"),
@@ -217,15 +221,33 @@ void tst_BrowserRecycleBin::purge_of_another_schema_read_through_the_dba_views()
                             "drop table RB_OTHER2"}) {
         f.Exec(QString::fromLatin1(sql), other);
     }
-    OracleConfig()->UseDBAViews = true;
+    OracleConfig()->UseDBAViews = dbaSetting;
     const auto restore = qScopeGuard([] { OracleConfig()->UseDBAViews = false; });
     const QString count = QStringLiteral("select count(*) from dba_recyclebin where owner = '%1'");
     QCOMPARE(f.Value(count.arg("TB_USER"), f.Sys), QString("3"));
-    // SYSTEM reads TB_USER's bin through DBA_RECYCLEBIN and purges it table by table by the
-    // owner-qualified names; SYSTEM's own bin and DEMO's are left alone.
+    // SYSTEM reads TB_USER's bin through DBA_RECYCLEBIN, whatever the setting, and purges it
+    // table by table by the owner-qualified names; SYSTEM's own bin and DEMO's are left alone.
     TfreBrowserRecycleBin frame;
     frame.SetConnID(f.Sys);
-    QVERIFY(BinTree(&frame, "TB_USER").contains("TABLE/RB_OTHER2 [1]"));
+    const QString otherBin =
+        f.Value("select object_name from dba_recyclebin where original_name = 'RB_OTHER2'", f.Sys);
+    QCOMPARE(BinTree(&frame, "TB_USER"),
+             (QStringList{"INDEX [0] (always visible)", "INDEX/RB_OTHER_IX [1]",
+                          "INDEX/RB_OTHER_IX/" +
+                              f.Value("select object_name from dba_recyclebin "
+                                      "where original_name = 'RB_OTHER_IX'",
+                                      f.Sys) +
+                              " [2]",
+                          "TABLE [0] (always visible)", "TABLE/RB_OTHER [1]",
+                          "TABLE/RB_OTHER/" +
+                              f.Value("select object_name from dba_recyclebin "
+                                      "where original_name = 'RB_OTHER'",
+                                      f.Sys) +
+                              " [2]",
+                          "TABLE/RB_OTHER2 [1]", "TABLE/RB_OTHER2/" + otherBin + " [2]"}));
+    // The Info page of another schema's dropped table.
+    frame.SetSelection("TB_USER", otherBin, TfreBrowserRecycleBin::rnObject, QString());
+    QVERIFY(ListLines(frame.lvwInfo).contains("Original name|RB_OTHER2"));
     frame.SetSelection("TB_USER", QString(), 0, QString());
     const QStringList statements = frame.PurgeStatements();
     QCOMPARE(statements.size(), 2);

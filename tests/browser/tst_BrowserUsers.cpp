@@ -55,6 +55,7 @@ private slots:
     void lock_action_word_follows_status_data();
     void lock_action_word_follows_status();
     void pages_show_the_user();
+    void status_and_lock_follow_the_account_with_the_dba_views_setting_off();
     void quota_texts_data();
     void quota_texts();
     void quotas_page();
@@ -190,6 +191,30 @@ void tst_BrowserUsers::pages_show_the_user()
     const QString source = frame->svrSource->CodeEditor()->text();
     QVERIFY2(source.contains("CREATE USER") && source.contains("UB_OPEN"), qPrintable(source));
     QVERIFY2(f.Shown.isEmpty(), qPrintable(f.Shown.join('\n')));
+}
+
+void tst_BrowserUsers::status_and_lock_follow_the_account_with_the_dba_views_setting_off()
+{
+    TUserBrowserFixture f;
+    MakeUsers(f);
+    // SYSTEM, with the setting as it comes: the status is still the account's.
+    OracleConfig()->UseDBAViews = false;
+    auto frame = f.Frame<TfreBrowserUsers>("UB_OPEN", TfreBrowserUsers::upInfo);
+    frame->LoadPage(TfreBrowserUsers::upInfo);
+    QCOMPARE(frame->lblStatus->text(), QString("OPEN"));
+    QVERIFY(!frame->acLockUser->isChecked());
+    QCOMPARE(f.Fill(*frame).value("UB_LOCKED"), 164);
+    frame->acLockUser->trigger();
+    QCOMPARE(f.Shown, QStringList{"Are you sure you want to lock this user?"});
+    // The list refilled keeping the selection: the second press unlocks.
+    f.Select(*frame, "UB_OPEN");
+    frame->LoadPage(TfreBrowserUsers::upInfo);
+    QCOMPARE(frame->lblStatus->text(), QString("LOCKED"));
+    QVERIFY(frame->acLockUser->isChecked());
+    frame->acLockUser->trigger();
+    QCOMPARE(f.Shown.last(), QString("Are you sure you want to unlock this user?"));
+    QCOMPARE(f.SysValue("select account_status from dba_users where username = 'UB_OPEN'"),
+             QString("OPEN"));
 }
 
 void tst_BrowserUsers::quota_texts_data()

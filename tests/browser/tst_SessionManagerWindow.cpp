@@ -256,7 +256,7 @@ void tst_SessionManagerWindow::kill_and_disconnect_end_another_session_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<int>("nextError"); // the killed client's next statement
     QTest::addColumn<int>("laterError");
-    QTest::newRow("kill") << true << "Are you sure you want to attempt this session to be killed?" << 28 << 1012;
+    QTest::newRow("kill") << true << "Are you sure you want to attempt this session to be killed?" << 28 << 28;
     QTest::newRow("disconnect") << false << "Are you sure you want to force this session to disconnect?" << 3113
                                 << 3114;
 }
@@ -296,6 +296,10 @@ void tst_SessionManagerWindow::kill_and_disconnect_end_another_session()
     }
     QVERIFY(holder >= 0);
     QVERIFY(!finished);
+    // The holder's locks on its Locks page.
+    w.ShowDetail(TfrePanelSessionManager::spLocks);
+    QAbstractItemModel *holderLocks = w.List("lvSessionLocks")->model();
+    QVERIFY2(ColumnTexts(holderLocks, 0).contains("TX"), qPrintable(ColumnTexts(holderLocks, 0).join(u',')));
 
     QString asked;
     TResultsFixture::OnModal([&](QDialog *d) {
@@ -320,6 +324,14 @@ void tst_SessionManagerWindow::kill_and_disconnect_end_another_session()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     f.Manager->CommitTransaction(waiter);
     QCOMPARE(f.Value(QStringLiteral("select v from kl_t"), waiter), QStringLiteral("2"));
+    // The ended session, still selected, holds no transaction or table lock any more (the
+    // session's own AE lock goes when its client hears of the kill); neither does anyone else.
+    QCOMPARE(s.SelectedSession()->SID, holderSid);
+    QCOMPARE(ColumnTexts(holderLocks, 0), QStringList{"AE"});
+    s.pcMain->setCurrentIndex(TfrePanelSessionManager::mpLocks);
+    const QStringList types = ColumnTexts(w.List("lvLocks")->model(), 4);
+    QVERIFY2(!types.contains("TX") && !types.contains("TM"), qPrintable(types.join(u',')));
+    s.pcMain->setCurrentIndex(TfrePanelSessionManager::mpSessions);
     // the list was refreshed: the holder shows as killed until its client's next call
     const int killed = FindRow(model, 0, QStringLiteral("KILLED"));
     QVERIFY2(killed >= 0, qPrintable(ColumnTexts(model, 0).join(u',')));

@@ -32,6 +32,7 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -148,6 +149,8 @@ private slots:
     void record_count_of_a_statement_ending_in_a_line_comment();
     void window_commit_takes_the_typed_cell_value();
     void last_record_stops_at_the_window_cancel();
+    void last_record_shows_the_time_of_its_fetch();
+    void a_killed_session_says_so_and_is_offered_a_reconnect();
     void a_script_run_shows_only_its_own_errors();
     void a_plsql_typo_shows_its_cause_in_the_box_and_the_status_bar();
     void a_password_stays_out_of_the_history_and_the_caption();
@@ -345,6 +348,87 @@ void tst_SqlEditorWindow::last_record_stops_at_the_window_cancel()
     f.SetText(QStringLiteral("select ename from wemp order by empno"));
     f.Action("acRun")->trigger();
     QTRY_COMPARE(grid->Model()->rowCount(), 2);
+}
+
+void tst_SqlEditorWindow::last_record_shows_the_time_of_its_fetch()
+{
+    TWindowFixture f;
+    f.SetText(QStringLiteral("select level n, rpad('x', 50, 'x') s from dual connect by level <= 300000"));
+    f.Action("acRun")->trigger();
+    TfreBrowserGridNavigator *grid = f.Frame()->bgData;
+    QTRY_VERIFY(grid->Model()->rowCount() > 0);
+    auto *panel = f.Frame()->findChild<QLabel *>(QStringLiteral("sbrMainPanel3"));
+    QVERIFY(panel);
+    // The elapsed-time panel in milliseconds, from its "ms", "s:ms" or "min:s:ms" form.
+    const auto shownMs = [panel]() -> qint64 {
+        const QStringList parts = panel->text().section(u' ', 0, 0).split(u':');
+        qint64 ms = 0;
+        const qint64 scale[] = {1, 1000, 60000};
+        for (qsizetype i = 0; i < parts.size() && i < 3; ++i) {
+            ms += parts[parts.size() - 1 - i].toLongLong() * scale[i];
+        }
+        return ms;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    grid->findChild<QAction *>(QStringLiteral("nbLast"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->FetchingToEnd(), 120000);
+    const qint64 wall = clock.elapsed();
+    QCOMPARE(grid->Model()->rowCount(), 300000);
+    // The panel shows the fetch of the remaining rows, not the open's first batch.
+    QVERIFY2(shownMs() * 2 >= wall && shownMs() <= wall,
+             qPrintable(QStringLiteral("shown %1, fetch took %2 ms").arg(panel->text()).arg(wall)));
+}
+
+void tst_SqlEditorWindow::a_killed_session_says_so_and_is_offered_a_reconnect()
+{
+    TWindowFixture f;
+    std::unique_ptr<TBrenvoDataset> me(f.Manager.OpenQuery(
+        f.ConnID, nullptr, QStringLiteral("select sys_context('userenv', 'sid') from dual")));
+    const QString sid = me->Fields(0).AsString();
+    me.reset();
+    const TConnID sys =
+        f.Manager.CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), f.Db.Path());
+    std::unique_ptr<TBrenvoDataset> serial(f.Manager.OpenQuery(
+        sys, nullptr, QStringLiteral("select serial# from v$session where sid = %1").arg(sid)));
+    const QString id = sid + u',' + serial->Fields(0).AsString();
+    serial.reset();
+    f.Manager.ExecQuery(sys, nullptr, QStringLiteral("alter system kill session '%1'").arg(id));
+    f.SetText(QStringLiteral("select ename from wemp order by empno"));
+    // Every statement of the killed session says why it cannot run, not only the first.
+    const auto runError = [&f]() -> QString {
+        try {
+            f.Action("acRun")->trigger();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    QVERIFY2(runError().startsWith(QLatin1String("ORA-00028: your session has been killed")),
+             qPrintable(runError()));
+    QString error;
+    try {
+        f.Action("acRun")->trigger();
+    } catch (const EBrenvoOracleError &e) {
+        error = e.Message();
+        // The program's error handler shows it and offers to reconnect: No keeps the session
+        // as it is, Yes logs on again and the statement runs.
+        TDialogScript no;
+        no.Then([](QDialog *) {}).Answer(QMessageBox::No);
+        DisplayErrorMessage(f.Panel.get(), e);
+        QCOMPARE(no.Seen().size(), 2);
+        QVERIFY2(no.Seen().at(1).contains(QLatin1String("Do you want to reconnect?")),
+                 qPrintable(no.Seen().join(u'|')));
+        QVERIFY(runError().startsWith(QLatin1String("ORA-00028")));
+        TDialogScript yes;
+        yes.Then([](QDialog *) {}).Answer(QMessageBox::Yes);
+        DisplayErrorMessage(f.Panel.get(), e);
+        QCOMPARE(yes.Seen().size(), 2);
+    }
+    QVERIFY2(error.startsWith(QLatin1String("ORA-00028: your session has been killed")),
+             qPrintable(error));
+    QCOMPARE(runError(), QString());
+    QTRY_COMPARE(f.Frame()->bgData->Model()->rowCount(), 2);
 }
 
 void tst_SqlEditorWindow::a_script_run_shows_only_its_own_errors()

@@ -64,10 +64,10 @@ private slots:
         const QString sleep = QStringLiteral("begin dbms_session.sleep(60); end;");
         const QString alert = QStringLiteral("declare m varchar2(100); s integer; begin dbms_alert.register('never'); "
                                              "dbms_alert.waitone('never', m, s, 60); end;");
-        QTest::newRow("kill idle") << "alter system kill session %1" << QString() << 0 << 28 << 1012;
-        QTest::newRow("kill immediate busy") << "alter system kill session %1 immediate" << sleep << 28 << 1012 << 1012;
-        QTest::newRow("kill busy") << "ALTER SYSTEM KILL SESSION %1" << sleep << 28 << 1012 << 1012;
-        QTest::newRow("kill in an alert wait") << "alter system kill session %1" << alert << 28 << 1012 << 1012;
+        QTest::newRow("kill idle") << "alter system kill session %1" << QString() << 0 << 28 << 28;
+        QTest::newRow("kill immediate busy") << "alter system kill session %1 immediate" << sleep << 28 << 28 << 28;
+        QTest::newRow("kill busy") << "ALTER SYSTEM KILL SESSION %1" << sleep << 28 << 28 << 28;
+        QTest::newRow("kill in an alert wait") << "alter system kill session %1" << alert << 28 << 28 << 28;
         QTest::newRow("disconnect idle") << "alter system disconnect session %1 immediate" << QString() << 0 << 3113 << 3114;
         QTest::newRow("disconnect busy") << "alter system disconnect session %1 immediate" << sleep << 3113 << 3114 << 3114;
         QTest::newRow("disconnect in an alert wait")
@@ -209,12 +209,13 @@ private slots:
             // the row is free and holds what was committed
             QCOMPARE(QueryText(*checker, QStringLiteral("select n from kill_race for update nowait")), QStringLiteral("1"));
             checker->Rollback();
-            // the client hears of the kill once, in the call it ran into or in the next one
+            // the client hears of the kill in the call it ran into or in the next one, and again
+            // in every later call
             errors.push_back(ErrorOf(*victim, QStringLiteral("select 1 from dual")));
             const auto first = std::find_if(errors.begin(), errors.end(), [](int e) { return e != 0; });
             QVERIFY(first != errors.end());
             QCOMPARE(*first, 28);
-            QVERIFY(std::all_of(first + 1, errors.end(), [](int e) { return e == 1012; }));
+            QVERIFY(std::all_of(first + 1, errors.end(), [](int e) { return e == 28; }));
         }
     }
 
@@ -256,7 +257,7 @@ private slots:
         }
         QCOMPARE(QueryText(*checker, comm + QStringLiteral(" for update nowait")), committed);
         checker->Rollback();
-        QCOMPARE(ErrorOf(*victim, QStringLiteral("select 1 from dual")), 1012);
+        QCOMPARE(ErrorOf(*victim, QStringLiteral("select 1 from dual")), 28);
     }
 
     // The call lock itself: held by one thread at a time, re-entered by its holder, refused to a

@@ -591,7 +591,7 @@ sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *errhp, ub4 iter
     stmt->Query = false;
     stmt->Columns.clear();
     // An error of the session itself that came when a bind needed the parse is reported now,
-    // once, as the server reported it (ORA-00028 is given once, then ORA-01012); any other
+    // once, as the server reported it (a killed session answers ORA-00028 to every call); any other
     // statement is parsed again here: the objects it names may exist by now.
     static const QSet<int> sessionErrors = {28, 1012, 1013, 3113, 3114};
     if (!stmt->Engine && sessionErrors.contains(stmt->PrepareError.Code)) {

@@ -81,8 +81,10 @@ void TSessionImpl::CheckKilled()
         return;
     }
     if (KillReported) {
+        // Every later call of a killed session says why it cannot run (the client may have
+        // lost the first answer in a call of its own), until the client logs on again.
         if (killed == 28) {
-            throw EEngineError(1012, QStringLiteral("not logged on"));
+            ThrowKilled(28);
         }
         throw EEngineError(3114, QStringLiteral("not connected to ORACLE"));
     }

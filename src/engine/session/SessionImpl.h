@@ -74,10 +74,11 @@ public:
     // Checks the cancel flag between steps.
     void CheckCancel();
     // At the start of a client call: a killed session's first call fails with ORA-00028
-    // (disconnected: ORA-03113) and ends it; later calls find it gone (ORA-01012, ORA-03114).
+    // (disconnected: ORA-03113) and ends it; later calls find it gone: a killed one still says
+    // ORA-00028, a disconnected one ORA-03114.
     void CheckKilled();
     // A call of a session killed meanwhile: rolls back, ends the session and throws the kill's
-    // error (the client hears of the kill once).
+    // error (later calls hear it again from CheckKilled).
     void ThrowIfKilled();
     // The rollback of a killed session's transaction: its open cursors end first. A kill that
     // found the session holding its call lock (a client between two rows of a batch) interrupted
