@@ -590,11 +590,12 @@ void WriteAuditRows(TSessionImpl &s, std::vector<TAuditRow> rows)
     try {
         TSqlStmt insert(s.Conn, QStringLiteral(
             "INSERT INTO brv_aud(sessionid, entryid, statementid, ts, ext_ts, os_username, username, userhost, terminal, "
-            "action, obj_owner, obj_name, priv_used, audit_option, returncode, client_id, os_process) "
-            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, 'unknown', ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "action, action_name, obj_owner, obj_name, priv_used, audit_option, returncode, client_id, os_process) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, 'unknown', ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const long long statement = ++entries;
         for (const TAuditRow &r : rows) {
             insert.BindAll({s.Sid, ++entries, statement, r.Time, r.Extended, osUser, s.User, machine, r.Action,
+                            AuditActionName(r.Action),
                             r.Owner.isEmpty() ? QVariant() : QVariant(r.Owner),
                             r.Object.isEmpty() ? QVariant() : QVariant(r.Object),
                             r.PrivUsed.isEmpty() ? QVariant() : QVariant(r.PrivUsed),
@@ -761,7 +762,7 @@ void AuditLogoff(TSessionImpl &s)
         if (own && sqlite3_exec(s.Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
             return;
         }
-        TSqlStmt(s.Conn, QStringLiteral("UPDATE brv_aud SET action = 101, logoff_time = ? WHERE sessionid = ? AND "
+        TSqlStmt(s.Conn, QStringLiteral("UPDATE brv_aud SET action = 101, action_name = 'LOGOFF', logoff_time = ? WHERE sessionid = ? AND "
                                         "action = 100 AND logoff_time IS NULL"))
             .BindAll({AuditNow(), s.Sid})
             .Run();

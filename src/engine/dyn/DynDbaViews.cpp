@@ -11,7 +11,6 @@
 #include "engine/session/SessionImpl.h"
 #include "engine/session/SqlTrace.h"
 #include "engine/types/OraDateTime.h"
-#include "engine/ddl/AdminStatements.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QDir>
@@ -136,7 +135,7 @@ template <TAuditView View> void AuditRows(const TDynContext &c, TDynRows &rows)
 {
     TSqlStmt read(c.Self.Conn, QStringLiteral(
         "SELECT os_username, username, userhost, terminal, ts, obj_owner, obj_name, action, audit_option, "
-        "logoff_time, sessionid, entryid, statementid, returncode, priv_used, client_id, ext_ts, os_process "
+        "logoff_time, sessionid, entryid, statementid, returncode, priv_used, client_id, ext_ts, os_process, action_name "
         "FROM brv_aud ORDER BY entryid"));
     while (read.Step()) {
         const long long action = read.Int(7);
@@ -146,7 +145,7 @@ template <TAuditView View> void AuditRows(const TDynContext &c, TDynRows &rows)
         }
         auto r = rows.Add();
         r("OS_USERNAME", read.Text(0))("USERNAME", read.Text(1))("USERHOST", read.Text(2))("TERMINAL", read.Text(3));
-        r("TIMESTAMP", read.Text(4))("ACTION_NAME", AuditActionName(int(action)))("SESSIONID", read.Int(10));
+        r("TIMESTAMP", read.Text(4))("ACTION_NAME", read.Text(18))("SESSIONID", read.Int(10));
         r("RETURNCODE", read.Int(13))("CLIENT_ID", read.Text(15))("EXTENDED_TIMESTAMP", read.Text(16));
         r("INSTANCE_NUMBER", 1)("OS_PROCESS", read.Text(17));
         if (View == avSession || View == avTrail) {
