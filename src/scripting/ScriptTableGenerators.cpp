@@ -640,7 +640,7 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
             if (owner != EffectiveSchema(SchemaName)) {
                 tableRef = QuoteName(owner) + u'.' + tableRef;
             }
-            tablespace = QuoteName(TgField(*ds, QStringLiteral("TABLESPACE_NAME")));
+            tablespace = TgField(*ds, QStringLiteral("TABLESPACE_NAME"));
             if (settings.StorageOnIndexes) {
                 storage = GetStorageClause(*ds, QStringLiteral("  "));
             }
@@ -692,7 +692,10 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     OutputProc(head.join(u' ') + TgKw(QStringLiteral(" INDEX ")) + QuoteName(ObjectName));
     OutputProc(TgKw(QStringLiteral("  ON ")) + tableRef + QStringLiteral(" (") +
                columns.join(QStringLiteral(", ")) + u')');
-    QString last = TgKw(QStringLiteral("  TABLESPACE ")) + TablespaceName(tablespace);
+    // A bare tablespace name takes the type-name letter case here, as the index's own names do.
+    const QString space = TablespaceName(tablespace);
+    QString last = TgKw(QStringLiteral("  TABLESPACE ")) +
+                   (space == tablespace ? QuoteName(tablespace) : space);
     if (!storage.isEmpty()) {
         last += u'\r' + storage;
     }
