@@ -2,7 +2,7 @@
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan, in build/sanitize) and fuzzes one
 # target, or each in turn, for the given CPU seconds (default 60). The budget is CPU time, so a
 # run on a busy machine gets as much fuzzing as one on an idle machine; FUZZ_WALL_LIMIT (seconds,
-# default four times the budget) ends a run that cannot get the CPU.
+# default ten times the budget) ends a run that cannot get the CPU.
 #   tools/fuzz.sh [target|all] [seconds]
 # Targets: sql_parser plsql script_reader formatter xml_loaders brenvo_sql (tests/fuzz).
 # Each run starts from the kept corpus tests/fuzz/corpus/<target> and adds what it finds to
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 TARGETS=(sql_parser plsql script_reader formatter xml_loaders brenvo_sql)
 target=${1:-all}
 seconds=${2:-60}
-wall_limit=${FUZZ_WALL_LIMIT:-$((seconds * 4))}
+wall_limit=${FUZZ_WALL_LIMIT:-$((seconds * 10))}
 if [ "$target" = "all" ]; then
   chosen=("${TARGETS[@]}")
 else
