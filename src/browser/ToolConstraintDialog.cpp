@@ -224,8 +224,15 @@ TfrmToolNewConstraint::TfrmToolNewConstraint(QWidget *AOwner, TConnID AConnID,
         TcnFill(cbxFKSchemaName, schemas);
         cbxFKSchemaName->setCurrentIndex(cbxFKSchemaName->findText(FSchemaName));
         FKSchemaChanged();
+        // Opened on a schema that is not there: no other schema is chosen in its stead.
         const int owner = cbxOwner->findText(FSchemaName);
-        cbxOwner->setCurrentIndex(owner >= 0 ? owner : (cbxOwner->count() > 0 ? 0 : -1));
+        cbxOwner->setCurrentIndex(owner >= 0 ? owner
+                                  : !FSchemaName.isEmpty() ? -1
+                                  : cbxOwner->count() > 0 ? 0 : -1);
+        if (owner < 0 && !FSchemaName.isEmpty()) {
+            cbxOwner->setPlaceholderText(
+                QStringLiteral("Schema %1 was not found").arg(VisibleOracleName(FSchemaName)));
+        }
         OwnerChanged();
         const QStringList tablespaces = DictionaryValues(
             TDDQueryTablespaceList::Class(), QString(), QString(), QStringLiteral("TABLESPACE_NAME"));
@@ -274,10 +281,20 @@ void TfrmToolNewConstraint::OwnerChanged()
     TcnFill(cbxTableName, owner.isEmpty() ? QStringList()
                                           : DictionaryValues(TDDQueryTableList::Class(), owner,
                                                              QString(), QStringLiteral("TABLE_NAME")));
+    // Opened on a table that is not there: nothing is chosen, and the box says so; the dialog
+    // never writes the constraint for another table in its stead.
     const int table = FObjectName.isEmpty() ? -1 : cbxTableName->findText(FObjectName);
     {
         const QSignalBlocker block(cbxTableName);
-        cbxTableName->setCurrentIndex(table >= 0 ? table : (cbxTableName->count() > 0 ? 0 : -1));
+        cbxTableName->setCurrentIndex(table >= 0 ? table
+                                      : !FObjectName.isEmpty() ? -1
+                                      : cbxTableName->count() > 0 ? 0 : -1);
+        cbxTableName->setPlaceholderText(
+            table >= 0 || FObjectName.isEmpty()
+                ? QString()
+                : QStringLiteral("Table %1.%2 was not found")
+                      .arg(VisibleOracleName(owner.isEmpty() ? FSchemaName : owner),
+                           VisibleOracleName(FObjectName)));
     }
     TableChanged();
 }
@@ -326,7 +343,11 @@ void TfrmToolNewConstraint::BuildSQLStatement(const TAddLineProc &AddProc)
     const QString owner = TcnChoice(cbxOwner);
     const QString table = TcnChoice(cbxTableName);
     if (owner.isEmpty() || table.isEmpty()) {
-        throw EToolDialogError(QStringLiteral("Select the table to create the constraint on!"));
+        const QString missing =
+            owner.isEmpty() ? cbxOwner->placeholderText() : cbxTableName->placeholderText();
+        throw EToolDialogError(missing.isEmpty()
+                                   ? QStringLiteral("Select the table to create the constraint on!")
+                                   : missing + QLatin1Char('.'));
     }
     QString refColumn;
     if (refConstraint) {

@@ -105,6 +105,21 @@ void TodSelect(QComboBox *Combo, const QString &Text)
     Combo->setCurrentIndex(index >= 0 ? index : (Combo->count() > 0 ? 0 : -1));
 }
 
+// Selects the object a dialog was opened on. When the box does not hold it, nothing is selected
+// and the box says that it was not found: the dialog never acts on another object in its stead.
+// Without an object to open on, the first item is selected.
+void TodSelectOpened(QComboBox *Combo, const QString &Name, const QString &NotFound)
+{
+    const int index = Combo->findText(Name);
+    if (Name.isEmpty() || index >= 0) {
+        Combo->setPlaceholderText(QString());
+        TodSelect(Combo, Name);
+        return;
+    }
+    Combo->setCurrentIndex(-1);
+    Combo->setPlaceholderText(NotFound);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -278,7 +293,10 @@ void TfrmToolGrantRightsOnObject::TypeChanged()
                 : DictionaryValues(TDDQueryObjectsPerUser::Class(), QString(), owner,
                                    QStringLiteral("OBJECT_NAME"), {type}),
             false);
-    TodSelect(cbxObjectName, FObjectName);
+    TodSelectOpened(cbxObjectName, FObjectName,
+                    QStringLiteral("%1 %2.%3 was not found")
+                        .arg(type.isEmpty() ? QStringLiteral("Object") : type,
+                             VisibleOracleName(owner), VisibleOracleName(FObjectName)));
     ShowKindRights();
 }
 
@@ -324,6 +342,11 @@ void TfrmToolGrantRightsOnObject::BuildSQLStatement(const TAddLineProc &AddProc)
                   + QLatin1Char(';');
     } else {
         grantee = Kw(QStringLiteral("TO PUBLIC")) + QLatin1Char(';');
+    }
+    if (TodChoice(cbxObjectName).isEmpty()) {
+        throw EToolDialogError(cbxObjectName->placeholderText().isEmpty()
+                                   ? QStringLiteral("Select the object to grant rights on first!")
+                                   : cbxObjectName->placeholderText() + QLatin1Char('.'));
     }
     AddProc(Kw(QStringLiteral("GRANT")));
     bool first = true;

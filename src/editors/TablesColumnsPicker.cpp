@@ -233,7 +233,11 @@ TfrmColumnDialog::TfrmColumnDialog(QWidget *AOwner) : TfrmOracleWindow(AOwner)
     });
     connect(acCopy, &QAction::triggered, this, [this] {
         FWriter.CharCase = ReadCharCaseSetting(ccsOther);
-        QGuiApplication::clipboard()->setText(FWriter.ApplyIdentifierCase(BuildSelectionText()));
+        try {
+            QGuiApplication::clipboard()->setText(FWriter.ApplyIdentifierCase(BuildSelectionText()));
+        } catch (const EOracleNameError &e) {
+            DialogManager()->ShowError(this, QString::fromUtf8(e.what()));
+        }
     });
     connect(acPasteNow, &QAction::triggered, this, [this] { PasteSelected(); });
     connect(acHide, &QAction::triggered, this, [this] {
@@ -594,7 +598,14 @@ void TfrmColumnDialog::PasteSelected()
         return;
     }
     QsciScintilla *sci = FEditor->Editor();
-    QString selection = FWriter.ApplyIdentifierCase(BuildSelectionText());
+    QString selection;
+    try {
+        selection = FWriter.ApplyIdentifierCase(BuildSelectionText());
+    } catch (const EOracleNameError &e) {
+        // A selected name no SQL text can carry: nothing is written, and the user sees why.
+        DialogManager()->ShowError(this, QString::fromUtf8(e.what()));
+        return;
+    }
     if (selection.trimmed().isEmpty()) {
         return;
     }
@@ -630,7 +641,12 @@ void TfrmColumnDialog::PasteSelected()
                     after.LineColumnOf(wherePos - 1 + 5, line, column);
                     sci->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
                                        long(PickerBytePos(sci, firstLine + line, column)));
-                    const QString join = FWriter.ApplyIdentifierCase(FWriter.JoinConditions());
+                    QString join;
+                    try {
+                        join = FWriter.ApplyIdentifierCase(FWriter.JoinConditions());
+                    } catch (const EOracleNameError &e) {
+                        DialogManager()->ShowError(this, QString::fromUtf8(e.what()));
+                    }
                     sci->replaceSelectedText(join);
                     sci->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, long(caretBefore));
                 }

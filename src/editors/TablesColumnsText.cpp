@@ -574,12 +574,9 @@ QString TPickerWriter::WriteName(const QString &Name)
     if (Name.isEmpty()) {
         return Name;
     }
-    try {
-        return QuoteOracleNameIfNeeded(Name);
-    } catch (const EOracleNameError &) {
-        // A name Oracle cannot have (a double quote inside) is written as it stands.
-        return Name;
-    }
+    // A name no SQL text can carry (a line break, a double quote) raises EOracleNameError: the
+    // picker then writes nothing and shows why.
+    return QuoteOracleNameIfNeeded(Name);
 }
 
 QString TPickerWriter::WriteNameList(const QString &Names)

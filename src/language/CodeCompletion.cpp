@@ -1189,8 +1189,19 @@ QString ProposalInsertName(const QString &Name)
     try {
         return QuoteOracleName(Name);
     } catch (const EOracleNameError &) {
-        return Name;
+        // NUL starts no insert text: no Oracle name holds it.
+        return QChar(0) + Name;
     }
+}
+
+bool IsRefusedProposalInsert(const QString &Insert)
+{
+    return Insert.startsWith(QChar(0));
+}
+
+QString RefusedProposalName(const QString &Insert)
+{
+    return IsRefusedProposalInsert(Insert) ? Insert.mid(1) : QString();
 }
 
 QString ProposalCacheKey(TConnID ConnID, TProposalType Kind, const QString &Word,

@@ -113,7 +113,12 @@ void SortProposalItems(QStringList &ItemList, QStringList &InsertList,
 // True when Name is a plain upper-case identifier that SQL may hold without quotes.
 bool IsPlainOracleName(const QString &Name);
 // The text a dictionary name is inserted as: quoted unless it is a plain upper-case identifier.
+// A name no SQL text can carry (a line break in it: see QuoteOracleName) gives its refusal
+// instead, which inserts nothing when chosen (IsRefusedProposalInsert).
 QString ProposalInsertName(const QString &Name);
+// Whether an insert text is the refusal of a name, and the name refused.
+bool IsRefusedProposalInsert(const QString &Insert);
+QString RefusedProposalName(const QString &Insert);
 
 // The key of a cached list: the connection descriptor, the kind, the word, the qualifier and the
 // schema, joined by ",".

@@ -1,6 +1,8 @@
 #include "language/CompletionProposal.h"
 
+#include "core/Seams.h"
 #include "language/TextPositions.h"
+#include "oracle/QueryFactory.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -70,7 +72,16 @@ void TProposalModel::SetItems(const QStringList &Items, const QStringList &Inser
     FKeys.clear();
     FKeys.reserve(Items.size());
     for (int i = 0; i < Items.size(); ++i) {
-        FKeys.append(InsertText(i).toUpper());
+        const QString insert = InsertText(i);
+        if (IsRefusedProposalInsert(insert)) {
+            // A name that cannot be inserted shows (and matches) as written visibly; choosing
+            // it says why it is refused.
+            const QString visible = VisibleOracleName(RefusedProposalName(insert));
+            FItems[i] = VisibleOracleName(FItems.at(i));
+            FKeys.append(visible.toUpper());
+        } else {
+            FKeys.append(insert.toUpper());
+        }
     }
     FFilter.clear();
     FRows.resize(Items.size());
@@ -430,6 +441,11 @@ void TCompletionProposal::Complete()
         return;
     }
     QString text = current.data(TProposalModel::InsertTextRole).toString();
+    if (IsRefusedProposalInsert(text)) {
+        Cancel();
+        DialogManager()->ShowError(FEditor, OracleNameProblem(RefusedProposalName(text)));
+        return;
+    }
     if (FShaper) {
         text = FShaper(text);
     }

@@ -157,15 +157,17 @@ QString TOracleItemGenerator::QuoteName(const QString &Name)
 
 QString TOracleItemGenerator::TablespaceName(const QString &Name) const
 {
+    // Written as any name goes into SQL (quoted when it needs it; a name no script can carry is
+    // refused); the export's substitution variables get the quoted value in DBSetup.sql.
     if (FTablespaces == nullptr || FSchemaBrowser) {
-        return Name;
+        return QuoteScriptName(Name, false);
     }
     for (qsizetype i = 0; i < FTablespaces->size(); ++i) {
         if (FTablespaces->at(i).compare(Name, Qt::CaseInsensitive) == 0) {
             return QStringLiteral("&_TABLESPACE_%1_").arg(i);
         }
     }
-    return Name;
+    return QuoteScriptName(Name, false);
 }
 
 std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQueryClass QueryClass,

@@ -49,7 +49,8 @@ public:
     // case (QuoteScriptName with the case applied).
     static QString QuoteName(const QString &Name);
     // In export mode a tablespace of the substitution list as "&_TABLESPACE_<n>_" (n its
-    // zero-based place, names compared ignoring case); otherwise Name unchanged.
+    // zero-based place, names compared ignoring case); otherwise Name as SQL takes it
+    // (QuoteScriptName, its case kept).
     QString TablespaceName(const QString &Name) const;
 
 protected:

@@ -695,8 +695,8 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
             if (owner != EffectiveSchema(SchemaName)) {
                 tableRef = QuoteName(owner) + u'.' + tableRef;
             }
-            tablespace = QuoteName(TgField(*ds, QStringLiteral("TABLESPACE_NAME")));
-            tablespaceNull = TgField(*ds, QStringLiteral("TABLESPACE_NAME")).isEmpty();
+            tablespace = TgField(*ds, QStringLiteral("TABLESPACE_NAME"));
+            tablespaceNull = tablespace.isEmpty();
             if (settings.StorageOnIndexes) {
                 storage = GetStorageClause(*ds, QStringLiteral("  "));
             }
@@ -750,9 +750,13 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     OutputProc(TgKw(QStringLiteral("  ON ")) + tableRef + QStringLiteral(" (") +
                columns.join(QStringLiteral(", ")) + u')' +
                (indexType.endsWith(QLatin1String("/REV")) ? TgKw(QStringLiteral(" REVERSE")) : QString()));
+    // A bare tablespace name takes the type-name letter case here, as the index's own names do.
+    const QString space = TablespaceName(tablespace);
     // (a partitioned index has its tablespaces with its partitions on some servers)
-    QString last = partitioned && tablespaceNull ? QStringLiteral(" ") + compress.trimmed()
-                                                 : TgKw(QStringLiteral("  TABLESPACE ")) + TablespaceName(tablespace) + compress;
+    QString last = partitioned && tablespaceNull
+                       ? QStringLiteral(" ") + compress.trimmed()
+                       : TgKw(QStringLiteral("  TABLESPACE ")) +
+                             (space == tablespace ? QuoteName(tablespace) : space) + compress;
     if (!storage.isEmpty()) {
         last += u'\r' + storage;
     }

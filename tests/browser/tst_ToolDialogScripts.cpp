@@ -84,6 +84,7 @@ private slots:
     void table_comment_doubles_apostrophes();
     void grant_data();
     void grant();
+    void dialogs_opened_on_a_missing_object_choose_none();
     void drop_objects_keep_their_kinds();
     void recompile_data();
     void recompile();
@@ -661,6 +662,60 @@ void tst_ToolDialogScripts::grant()
     QVERIFY(dialog.cbxGrantOption->isEnabled());
     dialog.cbxUserName->setCurrentIndex(-1);
     QVERIFY_THROWS_EXCEPTION(EToolDialogError, dialog.BuildScript());
+}
+
+// The constraint and grant dialogs opened on a table that is not there (dropped meanwhile, or a
+// wrong name) say so and never write their statement for another table in its stead.
+void tst_ToolDialogScripts::dialogs_opened_on_a_missing_object_choose_none()
+{
+    TToolFixture f;
+    MakeSchema(f);
+    {
+        TfrmToolNewConstraint dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QStringLiteral("NOPE"));
+        QCOMPARE(dialog.cbxOwner->currentText(), QString("DEMO"));
+        QCOMPARE(dialog.cbxTableName->currentIndex(), -1);
+        QCOMPARE(dialog.cbxTableName->placeholderText(), QString("Table DEMO.NOPE was not found"));
+        QVERIFY(dialog.cbxTableName->count() > 0);
+        dialog.edtConstraintName->setText(QStringLiteral("nope_pk"));
+        try {
+            dialog.BuildScript();
+            QFAIL("no error");
+        } catch (const EToolDialogError &e) {
+            QCOMPARE(e.Message(), QString("Table DEMO.NOPE was not found."));
+        }
+        // Choosing a table by hand writes for that one.
+        Choose(dialog.cbxTableName, QStringLiteral("T"));
+        Check(dialog.csrPrimeKey, {"A"});
+        QVERIFY(ScriptText(dialog).startsWith(QStringLiteral("ALTER TABLE DEMO.T ADD")));
+    }
+    {
+        TfrmToolNewConstraint dialog(nullptr, f.ConnID, QStringLiteral("NOBODY"), QStringLiteral("T"));
+        QCOMPARE(dialog.cbxOwner->currentIndex(), -1);
+        QCOMPARE(dialog.cbxTableName->currentIndex(), -1);
+        dialog.edtConstraintName->setText(QStringLiteral("t_pk"));
+        try {
+            dialog.BuildScript();
+            QFAIL("no error");
+        } catch (const EToolDialogError &e) {
+            QCOMPARE(e.Message(), QString("Schema NOBODY was not found."));
+        }
+    }
+    {
+        TfrmToolGrantRightsOnObject dialog(nullptr, f.ConnID, QStringLiteral("DEMO"),
+                                           QStringLiteral("NOPE"));
+        dialog.SetObjectType(QStringLiteral("TABLE"));
+        QCOMPARE(dialog.cbxType->currentText(), QString("TABLE"));
+        QCOMPARE(dialog.cbxObjectName->currentIndex(), -1);
+        QVERIFY(dialog.cbxObjectName->count() > 0);
+        QCOMPARE(dialog.cbxObjectName->placeholderText(), QString("TABLE DEMO.NOPE was not found"));
+        dialog.rbnPublic->setChecked(true);
+        try {
+            dialog.BuildScript();
+            QFAIL("no error");
+        } catch (const EToolDialogError &e) {
+            QCOMPARE(e.Message(), QString("TABLE DEMO.NOPE was not found."));
+        }
+    }
 }
 
 void tst_ToolDialogScripts::drop_objects_keep_their_kinds()

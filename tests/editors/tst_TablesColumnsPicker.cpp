@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -206,6 +207,7 @@ private slots:
     void join_conditions_land_after_where_data();
     void join_conditions_land_after_where();
     void names_needing_quotes_are_written_quoted();
+    void a_name_no_sql_can_carry_is_refused();
     void a_schema_change_drops_the_cached_keys();
     void keys_select_all_hide_and_close();
     void alias_edits_reach_the_alias_memory_on_close();
@@ -610,6 +612,50 @@ void tst_TablesColumnsPicker::names_needing_quotes_are_written_quoted()
     QCOMPARE(f.Editor.Editor()->text(), "select \"Mixed Case\".\"Id\"");
     // The text runs on the engine.
     f.Manager.ExecQuery(f.ConnID, nullptr, f.Editor.Editor()->text() + " from \"Mixed Case\"");
+}
+
+namespace
+{
+
+// The error boxes shown, kept instead of shown.
+class TRecordedErrors : public TTestDialogs
+{
+public:
+    void ShowError(QWidget *, const QString &text) override { Last = text; }
+    static inline QString Last;
+};
+
+} // namespace
+
+// A table whose name holds a line break would carry the rest of its name into the editor as
+// statements of their own: the picker writes nothing and says why.
+void tst_TablesColumnsPicker::a_name_no_sql_can_carry_is_refused()
+{
+    TPickerFixture f;
+    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRecordedErrors>(); });
+    FreeDialogManager();
+    const auto restore = qScopeGuard([] {
+        TSeam<TDialogManagerSeam>::SetFactory({});
+        FreeDialogManager();
+    });
+    f.Manager.ExecQuery(f.ConnID, nullptr,
+                        QStringLiteral("create table \"BAD\r\nDROP USER VICTIM\" (a number)"));
+    f.SetText("select *\n  from ");
+    TfrmColumnDialog *picker = f.SmartPicker();
+    QAbstractItemView *list = TableList(picker);
+    SelectTables(list, {QStringLiteral("BAD\r\nDROP USER VICTIM")});
+    Focus(picker, list);
+    TRecordedErrors::Last.clear();
+    picker->findChild<QAction *>("acPasteNow")->trigger();
+    QCOMPARE(f.Editor.Editor()->text(), "select *\n  from ");
+    QVERIFY2(TRecordedErrors::Last.contains(QStringLiteral("\"BAD<CR><LF>DROP USER VICTIM\"")),
+             qPrintable(TRecordedErrors::Last));
+    // Copy leaves the clipboard as it was.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    TRecordedErrors::Last.clear();
+    picker->findChild<QAction *>("acCopy")->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    QVERIFY(!TRecordedErrors::Last.isEmpty());
 }
 
 void tst_TablesColumnsPicker::a_schema_change_drops_the_cached_keys()

@@ -12,6 +12,9 @@
 
 // The entry point every fuzz target defines, called by libFuzzer or by the corpus driver.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// Set-up a target does once, before its first input (a database takes seconds to make): called
+// by libFuzzer and by the corpus driver when the target defines it, outside any input's timeout.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
 
 // An input's bytes read as UTF-8; a byte that is not part of a sequence becomes U+FFFD, as a
 // file read by the program would.

@@ -14,22 +14,41 @@
 #include <chrono>
 #include <thread>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+// A new database takes seconds to make, a thousand times an input's run: inputs share one, made
+// anew every 200 inputs, each on a shell and session of its own. The corpus driver runs every
+// kept input on a database at most 200 inputs old, as the fuzzer found it.
+std::shared_ptr<TDatabase> &Database()
 {
-    FuzzEnsureApplication(false);
-    // A new database takes about a second to make, a thousand times an input's run: inputs share
-    // one, made anew every 200 inputs, each on a shell and session of its own. The corpus driver
-    // runs every kept input on a database at most 200 inputs old, as the fuzzer found it.
     // (never destroyed, as the application object)
     static auto *db = new std::shared_ptr<TDatabase>;
-    static int uses = 0;
-    if (!*db || ++uses % 200 == 0) {
+    if (!*db) {
+        FuzzEnsureApplication(false);
         TEngineSettings settings;
         settings.RedoJournal = false;
         *db = TDatabase::OpenMemory(QString(), settings);
     }
+    return *db;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    Database();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static int uses = 0;
+    if (++uses % 200 == 0) {
+        Database().reset();
+    }
+    std::shared_ptr<TDatabase> &db = Database();
     TShellOptions options;
-    TShell shell(options, *db);
+    TShell shell(options, db);
     shell.Connect(options.Login);
     QString text = FuzzText(data, size);
     QTextStream in(&text, QIODevice::ReadOnly);

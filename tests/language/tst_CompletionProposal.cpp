@@ -31,6 +31,7 @@ private slots:
     void parameter_hint_follows_the_comma_count();
     void busy_session_gives_busy_title_and_no_cached_list();
     void column_list_from_the_builder();
+    void a_name_no_sql_can_carry_is_shown_and_refused();
 
 private:
     // An editor with Text, the caret at its end, and a proposal on it holding Items.
@@ -303,3 +304,57 @@ void tst_CompletionProposal::column_list_from_the_builder()
 
 BRENVO_TEST(tst_CompletionProposal)
 #include "tst_CompletionProposal.moc"
+
+namespace
+{
+
+// The error boxes shown, kept instead of shown.
+class TRecordedErrors : public TTestDialogs
+{
+public:
+    void ShowError(QWidget *, const QString &text) override { Last = text; }
+    static inline QString Last;
+};
+
+} // namespace
+
+// A table whose name holds a line break (Oracle allows it in quotes) would carry the rest of its
+// name into the editor as statements of their own: the list shows it written visibly, and
+// choosing it inserts nothing and says why.
+void tst_CompletionProposal::a_name_no_sql_can_carry_is_shown_and_refused()
+{
+    TCompletionFixture fixture;
+    TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRecordedErrors>(); });
+    FreeDialogManager();
+    const TConnID demo = fixture.Demo();
+    fixture.Exec(demo, QStringLiteral("create table \"BAD\r\nDROP USER VICTIM\" (a number)"));
+    TAdvOracleSQLMemoStyler styler;
+    QStringList items;
+    QStringList inserts;
+    FProposal->Layout().Font = FEditor->font();
+    QCOMPARE(BuildProposalList(FProposal->Layout(), &styler, demo, ptTable, QString(), QString(),
+                               QString(), QString(), items, inserts, nullptr),
+             pbrBuilt);
+    FEditor->setText(QStringLiteral("select * from BA"));
+    FEditor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    FProposal->SetItems(items, inserts);
+    FProposal->Execute(int(FEditor->text().size()) - 2);
+    QCOMPARE(FProposal->Model()->rowCount(), 1);
+    const QString shown = FProposal->Model()->index(0, 0).data().toString();
+    QVERIFY2(shown.contains(QStringLiteral("BAD<CR><LF>DROP USER VICTIM")) &&
+                 !shown.contains(u'\n') && !shown.contains(u'\r'),
+             qPrintable(shown));
+    TRecordedErrors::Last.clear();
+    QTest::keyClick(FEditor.get(), Qt::Key_Tab);
+    QCOMPARE(FEditor->text(), QStringLiteral("select * from BA"));
+    QVERIFY(!FProposal->isVisible());
+    QVERIFY2(TRecordedErrors::Last.contains(QStringLiteral("\"BAD<CR><LF>DROP USER VICTIM\"")),
+             qPrintable(TRecordedErrors::Last));
+    // An ordinary table of the same list still goes in.
+    FEditor->setText(QStringLiteral("select * from DE"));
+    FEditor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    FProposal->SetItems(items, inserts);
+    FProposal->Execute(int(FEditor->text().size()) - 2);
+    QTest::keyClick(FEditor.get(), Qt::Key_Tab);
+    QCOMPARE(FEditor->text(), QStringLiteral("select * from DEPT"));
+}

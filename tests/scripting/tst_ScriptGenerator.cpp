@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <tuple>
+
 #include <Qsci/qsciscintilla.h>
 
 // The script generator against the embedded engine: stored source line for line, the choice
@@ -22,6 +24,8 @@ private slots:
     void stored_source_keeps_line_count();
     void missing_objects_give_empty_or_partial_scripts();
     void empty_item_reads_nothing();
+    void tablespace_names_are_written_as_sql_takes_them_data();
+    void tablespace_names_are_written_as_sql_takes_them();
     void metadata_path_taken_or_not_data();
     void metadata_path_taken_or_not();
     void metadata_names_data();
@@ -180,6 +184,46 @@ void tst_ScriptGenerator::missing_objects_give_empty_or_partial_scripts()
     // A name no script can hold is refused with a clear error.
     QVERIFY_THROWS_EXCEPTION(EOracleNameError,
                              script(G::TScriptTableGenerator, "TABLE", QStringLiteral("A\"B")));
+}
+
+void tst_ScriptGenerator::tablespace_names_are_written_as_sql_takes_them_data()
+{
+    QTest::addColumn<QString>("tablespace");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("blank and mixed case") << "Ts Two" << "\"Ts Two\"";
+    QTest::newRow("lower case") << "ts_low" << "\"ts_low\"";
+    QTest::newRow("plain") << "TS_PLAIN" << "TS_PLAIN";
+}
+
+// The table and index generators name the tablespace so that the script puts the objects back
+// where they were.
+void tst_ScriptGenerator::tablespace_names_are_written_as_sql_takes_them()
+{
+    QFETCH(QString, tablespace);
+    QFETCH(QString, written);
+    TScriptFixture db;
+    const TConnID sys = db.Login(QStringLiteral("system"));
+    db.Exec(QStringLiteral("create tablespace %1 datafile '/d/sg_ts.dbf' size 1M").arg(written), sys);
+    db.Exec(QStringLiteral("alter user demo quota unlimited on %1").arg(written), sys);
+    db.Exec(QStringLiteral("create table sg_ts (a number) tablespace %1").arg(written));
+    db.Exec(QStringLiteral("create index sg_ts_a on sg_ts (a) tablespace %1").arg(written));
+    TOracleScriptGenerator gen;
+    QString script;
+    for (const auto &[generator, type, name] :
+         {std::tuple{G::TScriptTableGenerator, "TABLE", "SG_TS"},
+          std::tuple{G::TScriptIndexGenerator, "INDEX", "SG_TS_A"}}) {
+        const QString text = gen.GenerateScript(db.ConnID, generator, QLatin1String(type),
+                                                QLatin1String(name), QStringLiteral("DEMO"));
+        QVERIFY2(text.contains(QStringLiteral("TABLESPACE ") + written), qPrintable(text));
+        script += text + QStringLiteral("\r\n");
+    }
+    db.Exec(QStringLiteral("drop table sg_ts"));
+    QStringList errors;
+    QVERIFY2(db.RunScript(script, db.ConnID, &errors), qPrintable(errors.join(u'\n')));
+    QCOMPARE(db.Value(QStringLiteral("select tablespace_name from user_tables where table_name = 'SG_TS'")),
+             tablespace);
+    QCOMPARE(db.Value(QStringLiteral("select tablespace_name from user_indexes where index_name = 'SG_TS_A'")),
+             tablespace);
 }
 
 void tst_ScriptGenerator::empty_item_reads_nothing()
