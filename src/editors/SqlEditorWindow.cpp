@@ -39,7 +39,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -339,6 +341,13 @@ void TfrePanelSQLEditor::BuildActions()
     connect(acRun, &QAction::triggered, this, [this] {
         // The caption shows the statement run last.
         RefreshCaptionSoon();
+        // The actions on the rows the run opened (F5, record count, export) follow at once,
+        // also when the run fails; the window may be gone when it returns.
+        const auto update = qScopeGuard([self = QPointer<TfrePanelSQLEditor>(this)] {
+            if (self) {
+                self->UpdateActions();
+            }
+        });
         WithSQLEdit([this](TfreSQLEdit *f) { f->Run(acCancel); });
     });
     connect(acRunScript, &QAction::triggered, this, [this] {

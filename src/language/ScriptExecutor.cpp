@@ -160,6 +160,7 @@ const std::vector<TOracleScriptElementClass> &StandardScriptElements()
         TElementPrompt::Class(),   TElementRem::Class(),        TElementRollback::Class(),
         TElementSet::Class(),      TElementShow::Class(),       TElementSpool::Class(),
         TElementUnDefine::Class(), TElementVariable::Class(),   TElementWhenever::Class(),
+        TElementPrint::Class(),
         TElementStatement::Class()};
     return list;
 }
@@ -747,6 +748,61 @@ void TOracleScriptExecutor::HandleElementError(TConnID ConnID, const TOracleScri
     }
 }
 
+// The run's bind variables in front of the program's registry.
+class TOracleScriptExecutor::TVariableRegistry : public TParameterRegistrySeam
+{
+public:
+    TVariableRegistry(const TOracleScriptExecutor &executor, TParameterRegistrySeam *next) : FExecutor(executor), FNext(next) {}
+    TParameter *FindParameter(const QString &name) override
+    {
+        if (TParameter *own = FExecutor.FindVariable(name)) {
+            return own;
+        }
+        return FNext != nullptr ? FNext->FindParameter(name) : nullptr;
+    }
+
+private:
+    const TOracleScriptExecutor &FExecutor;
+    TParameterRegistrySeam *FNext;
+};
+
+TParameter *TOracleScriptExecutor::DeclareVariable(const QString &Name, TParamType Type, const QString &TypeText)
+{
+    TScriptVariable &v = FVariables[Name.toUpper()];
+    if (!v.Parameter) {
+        v.Parameter = std::make_unique<TParameter>();
+    }
+    v.Parameter->Name = Name.toUpper();
+    if (v.Parameter->Datatype != Type) {
+        v.Parameter->Value = QVariant(); // a new type starts without a value, as SQL*Plus does
+        v.Parameter->SetDataset(nullptr);
+    }
+    v.Parameter->Datatype = Type;
+    v.TypeText = TypeText;
+    return v.Parameter.get();
+}
+
+TParameter *TOracleScriptExecutor::FindVariable(const QString &Name) const
+{
+    const auto it = FVariables.find(Name.toUpper());
+    return it != FVariables.end() ? it->second.Parameter.get() : nullptr;
+}
+
+QString TOracleScriptExecutor::VariableTypeText(const QString &Name) const
+{
+    const auto it = FVariables.find(Name.toUpper());
+    return it != FVariables.end() ? it->second.TypeText : QString();
+}
+
+QStringList TOracleScriptExecutor::VariableNames() const
+{
+    QStringList names;
+    for (const auto &[name, v] : FVariables) {
+        names << name;
+    }
+    return names;
+}
+
 bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
                                     const TScriptOutputProc &AOutProc, const QString &AFileName,
                                     const TDefineValueProc &DefineProc)
@@ -779,6 +835,11 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
     }
     const QString previousFile = FReadingFile;
     FReadingFile = AFileName;
+    if (topLevel) {
+        FPreviousRegistry = ParameterManager;
+        FRegistry = std::make_unique<TVariableRegistry>(*this, FPreviousRegistry);
+        ParameterManager = FRegistry.get();
+    }
     ++FLevel;
     FContinue = true;
     const int errorsBefore = FErrorCount;
@@ -801,6 +862,10 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
             }
             if (E.FLevel == 0) {
                 E.FDefineValueProc = nullptr;
+                if (ParameterManager == E.FRegistry.get()) {
+                    ParameterManager = E.FPreviousRegistry;
+                }
+                E.FRegistry.reset();
             }
         }
     } runEnd{*this, previousOut, previousFile, bool(AOutProc)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoreTypes.h"
+#include "core/Seams.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -236,6 +238,14 @@ public:
                                                          int &SkippedLines, QString &PreviousLine);
 
     QStringList &Defines() { return FDefines; }
+    // VARIABLE's bind variables (name upper case), kept from run to run as a session of
+    // Oracle's command-line client keeps them. While a run goes on they are the bind variables
+    // the Oracle manager binds statements and blocks with (before those of the program's
+    // registry), and a block's assignments come back into them.
+    TParameter *DeclareVariable(const QString &Name, TParamType Type, const QString &TypeText);
+    TParameter *FindVariable(const QString &Name) const;
+    QString VariableTypeText(const QString &Name) const;
+    QStringList VariableNames() const;
     int Level() const { return FLevel; }
     QString LastObjectName() const { return FLastObjectName; }
     QString LastObjectType() const { return FLastObjectType; }
@@ -287,6 +297,16 @@ private:
     void WriteError(const QString &FileName, int LineNr, const QString &Message);
     void HandleElementError(TConnID ConnID, const TOracleScriptElement &Element,
                             const QString &FileName, const std::exception_ptr &Error);
+
+    struct TScriptVariable {
+        std::unique_ptr<TParameter> Parameter;
+        QString TypeText;
+    };
+    std::map<QString, TScriptVariable> FVariables;
+    // The registry installed for the run (FLevel > 0) and the one it stands in front of.
+    class TVariableRegistry;
+    std::unique_ptr<TVariableRegistry> FRegistry;
+    TParameterRegistrySeam *FPreviousRegistry = nullptr;
 
     bool FContinue = true;
     bool FCancelled = false;

@@ -6,6 +6,9 @@
 #include "oracle/DDQuerySingle.h"
 #include "oracle/OracleManager.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <memory>
 
 using namespace ScriptWords;
@@ -389,7 +392,7 @@ void TElementSpool::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QS
 }
 
 // ---------------------------------------------------------------------------------------------
-// UNDEFINE and VARIABLE
+// UNDEFINE, VARIABLE and PRINT
 
 bool TElementUnDefine::IsStart(const QString &Word)
 {
@@ -439,23 +442,146 @@ bool TElementVariable::AddWord(const QString &Word, QString &Rest)
     if (IsBlank(Word)) {
         return true;
     }
-    if (!FVariableName.isEmpty() && !FTerminated && Word == QLatin1String(";")) {
+    if (Word == QLatin1String(";")) {
+        if (FTerminated || FVariableName.isEmpty()) {
+            throw EScriptError(QStringLiteral("Invalid syntax in VARIABLE statement"));
+        }
         FTerminated = true;
         return true;
     }
-    if (!FVariableName.isEmpty() || !IsValidIdentifier(Word)) {
+    if (FTerminated) {
         throw EScriptError(QStringLiteral("Invalid syntax in VARIABLE statement"));
     }
-    FVariableName = Word;
+    if (FVariableName.isEmpty()) {
+        if (!IsValidIdentifier(Word)) {
+            throw EScriptError(QStringLiteral("Invalid syntax in VARIABLE statement"));
+        }
+        FVariableName = Word.toUpper();
+        return true;
+    }
+    FTypeText += Word.toUpper();
     return true;
 }
+
+namespace {
+
+// The registry type of a VARIABLE's type; ptUndefined for a type VARIABLE does not take.
+TParamType SlcVariableType(const QString &typeText)
+{
+    static const QRegularExpression typeRe(
+        QStringLiteral("^(NUMBER|BINARY_FLOAT|BINARY_DOUBLE|CLOB|NCLOB|REFCURSOR|(N?VARCHAR2|N?CHAR)(\\(\\d+(CHAR|BYTE)?\\))?)$"));
+    const QRegularExpressionMatch m = typeRe.match(typeText);
+    if (!m.hasMatch() || (m.captured(2).endsWith(QLatin1String("VARCHAR2")) && m.captured(3).isEmpty())) {
+        return ptUndefined;
+    }
+    const QString base = m.captured(1);
+    if (base == QLatin1String("NUMBER") || base.startsWith(QLatin1String("BINARY_"))) {
+        return ptFloat;
+    }
+    if (base == QLatin1String("REFCURSOR")) {
+        return ptRefCursor;
+    }
+    return base.startsWith(QLatin1Char('N')) ? ptWideString : ptString;
+}
+
+QString SlcVariableText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return QString();
+    }
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 1e18) {
+            return QString::number(qint64(d));
+        }
+        return QString::number(d, 'g', 15);
+    }
+    return value.toString();
+}
+
+} // namespace
 
 void TElementVariable::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(ConnID);
-    Q_UNUSED(OutProc);
     Q_UNUSED(Defs);
-    throw EScriptError(QStringLiteral("VARIABLE statement has not been implemented"));
+    TOracleScriptExecutor &executor = Executor();
+    if (FTypeText.isEmpty()) {
+        const QStringList names = FVariableName.isEmpty() ? executor.VariableNames() : QStringList{FVariableName};
+        for (const QString &name : names) {
+            if (!executor.FindVariable(name)) {
+                throw EScriptError(QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.").arg(name));
+            }
+            OutProc(QStringLiteral("variable   %1").arg(name), sotFeedback);
+            OutProc(QStringLiteral("datatype   %1").arg(executor.VariableTypeText(name)), sotFeedback);
+        }
+        return;
+    }
+    const TParamType type = SlcVariableType(FTypeText);
+    if (type == ptUndefined) {
+        throw EScriptError(QStringLiteral("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) | "
+                                          "VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) | NVARCHAR2 (n) | CLOB | "
+                                          "NCLOB | REFCURSOR | BINARY_FLOAT | BINARY_DOUBLE ] ]"));
+    }
+    executor.DeclareVariable(FVariableName, type, FTypeText);
+}
+
+bool TElementPrint::IsStart(const QString &Word)
+{
+    return IsOneOf(Word, {"PRI", "PRIN", "PRINT"});
+}
+
+bool TElementPrint::AddWord(const QString &Word, QString &Rest)
+{
+    Q_UNUSED(Rest);
+    AddText(Word);
+    if (IsBlank(Word) || Word == QLatin1String(";") || Word == QLatin1String(",")) {
+        return true;
+    }
+    QString name = Word;
+    if (name.startsWith(u':')) {
+        name.remove(0, 1);
+    }
+    if (!IsValidIdentifier(name)) {
+        throw EScriptError(QStringLiteral("Invalid syntax in PRINT statement"));
+    }
+    FNames << name.toUpper();
+    return true;
+}
+
+void TElementPrint::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
+{
+    Q_UNUSED(ConnID);
+    Q_UNUSED(Defs);
+    TOracleScriptExecutor &executor = Executor();
+    const QStringList names = FNames.isEmpty() ? executor.VariableNames() : FNames;
+    for (const QString &name : names) {
+        const TParameter *v = executor.FindVariable(name);
+        if (!v) {
+            throw EScriptError(QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.").arg(name));
+        }
+        OutProc(QString(), sotData);
+        if (v->Datatype == ptRefCursor) {
+            const TParameterDataset *rows = v->Dataset();
+            if (!rows) {
+                throw EScriptError(QStringLiteral("SP2-0625: Error printing variable \"%1\"").arg(name));
+            }
+            OutProc(rows->FieldNames.join(u' '), sotData);
+            for (const QVariantList &row : rows->Rows) {
+                QStringList values;
+                for (const QVariant &value : row) {
+                    values << SlcVariableText(value);
+                }
+                OutProc(values.join(u' '), sotData);
+            }
+            continue;
+        }
+        const QString value = SlcVariableText(v->Value);
+        OutProc(name, sotData);
+        OutProc(QString(std::max<qsizetype>(name.size(), std::min<qsizetype>(value.size(), 80)), u'-'), sotData);
+        OutProc(value, sotData);
+    }
+    OutProc(QString(), sotData);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -140,7 +140,9 @@ private:
     bool FTerminated = false;
 };
 
-// VARIABLE name: bind variables of scripts are not supported.
+// VARIABLE [name [type]]: declares a bind variable of the run (NUMBER, BINARY_FLOAT,
+// BINARY_DOUBLE, [N]CHAR[(n)], [N]VARCHAR2(n), [N]CLOB, REFCURSOR); with a name alone or none,
+// lists the variables.
 class TElementVariable : public TOracleScriptElement
 {
 public:
@@ -153,7 +155,23 @@ public:
 
 private:
     QString FVariableName;
+    QString FTypeText;
     bool FTerminated = false;
+};
+
+// PRINT [name ..]: the values of bind variables (all of them without names); a REFCURSOR's rows.
+class TElementPrint : public TOracleScriptElement
+{
+public:
+    static bool IsStart(const QString &Word);
+    SCRIPT_ELEMENT_CLASS(TElementPrint)
+    bool AddWord(const QString &Word, QString &Rest) override;
+    bool IsMultiLine() const override { return false; }
+    bool UsesDatabase() const override { return false; }
+    void Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs) override;
+
+private:
+    QStringList FNames;
 };
 
 // WHENEVER SQLERROR EXIT | CONTINUE.

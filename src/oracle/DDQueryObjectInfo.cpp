@@ -151,18 +151,20 @@ ORACLE_REGISTER_QUERY(TDDQueryDirectoryInfo)
 void TDDQueryIndexInfo::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
-    // STATUS and (from 11 on) VISIBILITY: the index's DDL writes UNUSABLE and INVISIBLE.
-    if (VersionAtLeast(OracleVersion110)) {
-        OiSimple(t, {"index_type", "table_owner", "table_name", "table_type", "uniqueness", "tablespace_name",
-                     "initial_extent", "next_extent", "min_extents", "max_extents", "pct_increase", "freelists",
-                     "freelist_groups", "buffer_pool", "status", "visibility"},
-                 t.V(OiS("_indexes")));
-    } else {
-        OiSimple(t, {"index_type", "table_owner", "table_name", "table_type", "uniqueness", "tablespace_name",
-                     "initial_extent", "next_extent", "min_extents", "max_extents", "pct_increase", "freelists",
-                     "freelist_groups", "buffer_pool", "status"},
-                 t.V(OiS("_indexes")));
+    // STATUS, PARTITIONED, (from 8i on) COMPRESSION and PREFIX_LENGTH, (from 11 on) VISIBILITY:
+    // the index's DDL writes UNUSABLE, its partitioning, COMPRESS n and INVISIBLE.
+    QStringList columns = OiItems({"index_type", "table_owner", "table_name", "table_type", "uniqueness",
+                                   "tablespace_name", "initial_extent", "next_extent", "min_extents", "max_extents",
+                                   "pct_increase", "freelists", "freelist_groups", "buffer_pool", "status",
+                                   "partitioned"});
+    if (VersionAtLeast(OracleVersion81)) {
+        columns << OiS("compression") << OiS("prefix_length");
     }
+    if (VersionAtLeast(OracleVersion110)) {
+        columns << OiS("visibility");
+    }
+    t.Select(columns);
+    t.From({t.V(OiS("_indexes"))});
     OiSchema(t, "owner");
     OiObject(t, "index_name", ":p_indexname");
 }
@@ -347,9 +349,15 @@ ORACLE_REGISTER_QUERY(TDDQuerySynonymInfo)
 void TDDQueryTableInfo::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
-    OiSimple(t, {"tablespace_name", "temporary", "duration", "initial_extent", "next_extent", "min_extents",
-                 "max_extents", "pct_increase", "freelists", "freelist_groups", "buffer_pool"},
-             t.V(OiS("_tables")));
+    QStringList columns = OiItems({"tablespace_name", "temporary", "duration", "initial_extent", "next_extent",
+                                   "min_extents", "max_extents", "pct_increase", "freelists", "freelist_groups",
+                                   "buffer_pool"});
+    // IOT_TYPE (8.0 on): the table's DDL writes ORGANIZATION INDEX.
+    if (VersionAtLeast(OracleVersion80)) {
+        columns << OiS("iot_type");
+    }
+    t.Select(columns);
+    t.From({t.V(OiS("_tables"))});
     OiSchema(t, "owner");
     OiObject(t, "table_name", ":p_tablename");
 }

@@ -631,8 +631,13 @@ ORACLE_REGISTER_QUERY(TDDQueryObjectsInTablespace)
 void TDDQueryTablespaceFromIndex::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
-    t.Select(SgItems({"tablespace_name", "index_name", "initial_extent", "next_extent", "min_extents",
-                      "max_extents", "pct_increase", "freelists", "freelist_groups", "buffer_pool"}));
+    QStringList columns = SgItems({"tablespace_name", "index_name", "initial_extent", "next_extent", "min_extents",
+                                   "max_extents", "pct_increase", "freelists", "freelist_groups", "buffer_pool"});
+    // PCT_THRESHOLD (8.0 on): an index-organized table's key index holds the table's threshold.
+    if (VersionAtLeast(OracleVersion80)) {
+        columns << SgS("pct_threshold");
+    }
+    t.Select(columns);
     t.From({t.V(SgS("_indexes"))});
     SgObject(t, "index_name", ":p_indexname");
     SgSchema(t, "owner");

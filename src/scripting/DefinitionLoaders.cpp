@@ -191,6 +191,7 @@ void TIndexDefinitionLoader::LoadDefinitions()
     FTableName.clear();
     FTableOwner.clear();
     FTablespace.clear();
+    bool partitioned = false;
     {
         auto ds = LoaderQuery(FConnID, TDDQueryIndexInfo::Class(), FSchemaName, FObjectName);
         if (!ds->Eof()) {
@@ -204,12 +205,20 @@ void TIndexDefinitionLoader::LoadDefinitions()
             FTablespace = switches.IndexIgnoreTablespace
                               ? QString()
                               : LoaderField(*ds, QStringLiteral("TABLESPACE_NAME"));
-            // INVISIBLE and UNUSABLE are written by the index's DDL
+            // INVISIBLE, UNUSABLE, COMPRESS n and the partitioning are written by the index's DDL
             FIndexType += u' ' + LoaderField(*ds, QStringLiteral("VISIBILITY")) + u' ' +
                           (LoaderField(*ds, QStringLiteral("STATUS")) == QLatin1String("UNUSABLE")
                                ? QStringLiteral("UNUSABLE")
                                : QString());
+            if (LoaderField(*ds, QStringLiteral("COMPRESSION")) == QLatin1String("ENABLED")) {
+                FIndexType += QStringLiteral(" COMPRESS ") + LoaderField(*ds, QStringLiteral("PREFIX_LENGTH"));
+            }
+            partitioned = LoaderField(*ds, QStringLiteral("PARTITIONED")) == QLatin1String("YES");
         }
+    }
+    if (partitioned) {
+        TScriptIndexGenerator generator(FConnID);
+        FIndexType += u'\n' + generator.PartitionLines(FSchemaName, FObjectName).join(u'\n');
     }
     {
         auto ds = LoaderQuery(FConnID, TDDQueryColumnsPerIndex::Class(), FSchemaName, FObjectName);
@@ -283,7 +292,7 @@ void TTableDefinitionLoader::LoadDefinitions()
             return f->IsNull() ? QVariant() : QVariant(f->AsString());
         };
         TScriptTableGenerator generator(FConnID);
-        extras = generator.ReadTableExtras(FSchemaName, FObjectName);
+        extras = generator.ReadTableExtras(FSchemaName, FObjectName, true);
         const QHash<QString, TTgColumnKind> &kinds = extras.Columns;
         for (; !ds->Eof(); ds->Next()) {
             const QString name = LoaderField(row, QStringLiteral("NAME"));
@@ -312,7 +321,13 @@ void TTableDefinitionLoader::LoadDefinitions()
     {
         TScriptTableGenerator generator(FConnID);
         FPartitioning = extras.NestedTables + generator.PartitionLines(FSchemaName, FObjectName, extras);
+        if (!extras.IotThreshold.isEmpty()) {
+            FPartitioning.prepend(QStringLiteral("ORGANIZATION INDEX PCTTHRESHOLD ") + extras.IotThreshold);
+        }
     }
+    // Grants by other schemas' names; a grant to the schema itself is not possible.
+    FGrants = extras.Grants;
+    FGrants.sort();
     if (switches.TableIgnoreColumnOrder) {
         FColumns.sort();
     }
@@ -331,5 +346,5 @@ bool TTableDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
     const auto *other = dynamic_cast<const TTableDefinitionLoader *>(Other);
     return other && FObjectName == other->FObjectName && FColumns == other->FColumns &&
            FConstraints == other->FConstraints && FComment == other->FComment &&
-           FPartitioning == other->FPartitioning;
+           FPartitioning == other->FPartitioning && FGrants == other->FGrants;
 }

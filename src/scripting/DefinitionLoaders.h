@@ -181,4 +181,5 @@ public:
     QString FComment;
     QStringList FConstraints;
     QStringList FPartitioning; // the partitioning clause as the generator writes it
+    QStringList FGrants;       // "GRANTEE PRIVILEGE GRANTABLE", sorted
 };

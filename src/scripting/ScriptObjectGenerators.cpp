@@ -180,10 +180,20 @@ void TScriptClusterGenerator::Generate(const QString &ObjectName, const QString 
     // Its size per key and, for a hash cluster, the number of hash keys: without them the
     // cluster made again is another one.
     QString options;
-    auto ds = OpenOwnQuery(QStringLiteral("select key_size, cluster_type, hashkeys, single_table from %V_clusters "
+    auto ds = OpenOwnQuery(QStringLiteral("select key_size, cluster_type, hashkeys, single_table, function from %V_clusters "
                                           "where owner = :p_owner and cluster_name = :p_name"),
                            SchemaName, ObjectName);
     if (!ds->Eof()) {
+        // a hash function of the user's: its text (LONG) read apart, for such a cluster alone
+        QString hashIs;
+        if (OgField(*ds, QStringLiteral("FUNCTION")) == QLatin1String("HASH EXPRESSION")) {
+            auto expr = OpenOwnQuery(QStringLiteral("select hash_expression from %V_cluster_hash_expressions "
+                                                    "where owner = :p_owner and cluster_name = :p_name"),
+                                     SchemaName, ObjectName);
+            if (!expr->Eof()) {
+                hashIs = OgKw(QStringLiteral(" HASH IS ")) + OgField(*expr, QStringLiteral("HASH_EXPRESSION")).trimmed();
+            }
+        }
         const QString size = OgField(*ds, QStringLiteral("KEY_SIZE"));
         if (!size.isEmpty()) {
             options += OgKw(QStringLiteral(" SIZE ")) + size;
@@ -192,7 +202,7 @@ void TScriptClusterGenerator::Generate(const QString &ObjectName, const QString 
             if (OgField(*ds, QStringLiteral("SINGLE_TABLE")).trimmed() == QLatin1String("Y")) {
                 options += OgKw(QStringLiteral(" SINGLE TABLE"));
             }
-            options += OgKw(QStringLiteral(" HASHKEYS ")) + OgField(*ds, QStringLiteral("HASHKEYS"));
+            options += OgKw(QStringLiteral(" HASHKEYS ")) + OgField(*ds, QStringLiteral("HASHKEYS")) + hashIs;
         }
     }
     OutputProc(u')' + options + u';');

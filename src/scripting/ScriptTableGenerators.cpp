@@ -226,10 +226,12 @@ bool ViewQueryGivesNames(const QString &Query, const QStringList &Names)
 // ---------------------------------------------------------------------------------------------
 // Table
 
-TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName)
+TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName,
+                                                    bool Grants)
 {
     // One query for all: rows of kind C (a virtual or identity column), N (a nested-table
-    // column's storage) and P (the partitioning), as far as the server's version has them.
+    // column's storage), P (the partitioning), T (an index-organized table's key index) and G
+    // (a grant), as far as the server's version has them.
     TTableExtras extras;
     if (!ServerAtLeast(8)) {
         return extras;
@@ -254,7 +256,15 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
                             "from %V_nested_tables where owner = :p_owner and parent_table_name = :p_name")
           << QStringLiteral("select 'P', partitioning_type, subpartitioning_type, %1, null, null "
                             "from %V_part_tables where owner = :p_owner and table_name = :p_name")
-                 .arg(ServerAtLeast(11) ? QStringLiteral("interval") : QStringLiteral("null"));
+                 .arg(ServerAtLeast(11) ? QStringLiteral("interval") : QStringLiteral("null"))
+          // an index-organized table's key index
+          << QStringLiteral("select 'T', index_name, to_char(pct_threshold), null, null, null from %V_indexes "
+                            "where table_owner = :p_owner and table_name = :p_name and index_type = 'IOT - TOP'");
+    if (Grants) {
+        parts << QStringLiteral("select 'G', grantee, privilege, grantable, null, null from %V_tab_privs "
+                                "where %1 = :p_owner and table_name = :p_name")
+                     .arg(FUseDBAViews ? QStringLiteral("owner") : QStringLiteral("table_schema"));
+    }
     auto ds = OpenOwnQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2"),
                            SchemaName, ObjectName);
     for (; !ds->Eof(); ds->Next()) {
@@ -264,6 +274,14 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
             extras.PartitioningType = name;
             extras.SubpartitioningType = TgField(*ds, QStringLiteral("V1"));
             extras.Interval = TgField(*ds, QStringLiteral("V2"));
+            continue;
+        }
+        if (kind == QLatin1String("T")) {
+            extras.IotThreshold = TgField(*ds, QStringLiteral("V1"));
+            continue;
+        }
+        if (kind == QLatin1String("G")) {
+            extras.Grants << name + u' ' + TgField(*ds, QStringLiteral("V1")) + u' ' + TgField(*ds, QStringLiteral("V2"));
             continue;
         }
         if (kind == QLatin1String("N")) {
@@ -301,6 +319,7 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
 {
     const TTgSourceSettings settings = TgSourceSettings();
     bool temporary = false;
+    bool indexOrganized = false;
     QString duration;
     QString tablespace;
     QString storage;
@@ -308,6 +327,7 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         auto ds = OpenQuery(TDDQueryTableInfo::Class(), SchemaName, ObjectName);
         if (!ds->Eof()) {
             temporary = TgField(*ds, QStringLiteral("TEMPORARY")) == QLatin1String("Y");
+            indexOrganized = TgField(*ds, QStringLiteral("IOT_TYPE")) == QLatin1String("IOT");
             duration = TgField(*ds, QStringLiteral("DURATION"));
             tablespace = TgField(*ds, QStringLiteral("TABLESPACE_NAME"));
             if (settings.StorageOnTables) {
@@ -400,6 +420,29 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
 
     QString closing = QStringLiteral(")");
     if (!temporary) {
+        // The primary key's index: its tablespace and storage; an index-organized table's own.
+        QString keyTablespace;
+        QString keyStorage;
+        QString threshold;
+        {
+            auto ds = OpenQuery(TDDQueryTablespaceFromIndex::Class(), SchemaName, pkName);
+            if (!ds->Eof()) {
+                keyTablespace = TgField(*ds, QStringLiteral("TABLESPACE_NAME"));
+                if (settings.StorageOnIndexes || (indexOrganized && settings.StorageOnTables)) {
+                    keyStorage = GetStorageClause(*ds, QStringLiteral("  "));
+                }
+                threshold = TgField(*ds, QStringLiteral("PCT_THRESHOLD"));
+            }
+        }
+        if (indexOrganized) {
+            // The table is its key's index: ORGANIZATION INDEX with the index's tablespace,
+            // storage and threshold in place of the table's.
+            closing += TgKw(QStringLiteral(" ORGANIZATION INDEX"));
+            tablespace = keyTablespace;
+            if (settings.StorageOnTables || settings.StorageOnIndexes) {
+                storage = keyStorage;
+            }
+        }
         TOracleManager *manager = TOracleManager::Instance();
         if (manager != nullptr &&
             manager->HasPrivilege(FConnID, {opeSelectAnyDictionary, opeSelectAnyTable})) {
@@ -433,6 +476,9 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
         if (!storage.isEmpty()) {
             closing += u'\r' + storage + u'\r' + u' ';
         }
+        if (indexOrganized && !threshold.isEmpty()) {
+            closing = TgTrimRightSpaces(closing) + TgKw(QStringLiteral(" PCTTHRESHOLD ")) + threshold;
+        }
         // The storage tables of nested-table columns, then the partitioning.
         QStringList partitioning = extras.NestedTables;
         partitioning += PartitionLines(SchemaName, ObjectName, extras);
@@ -443,15 +489,13 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
             }
             closing.clear();
         }
-        if (!pkName.isEmpty()) {
+        if (!pkName.isEmpty() && !indexOrganized) {
             closing += TgKw(QStringLiteral(" ENABLE PRIMARY KEY"));
-        }
-        auto ds = OpenQuery(TDDQueryTablespaceFromIndex::Class(), SchemaName, pkName);
-        if (!ds->Eof()) {
-            closing += TgKw(QStringLiteral(" USING INDEX TABLESPACE ")) +
-                       TablespaceName(TgField(*ds, QStringLiteral("TABLESPACE_NAME")));
-            if (settings.StorageOnIndexes) {
-                closing += u'\r' + GetStorageClause(*ds, QStringLiteral("  "));
+            if (!keyTablespace.isEmpty()) {
+                closing += TgKw(QStringLiteral(" USING INDEX TABLESPACE ")) + TablespaceName(keyTablespace);
+                if (settings.StorageOnIndexes) {
+                    closing += u'\r' + keyStorage;
+                }
             }
         }
     } else if (!duration.isEmpty()) {
@@ -625,11 +669,22 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     QString tableRef;
     QString tablespace;
     QString storage;
+    QString compress;
+    bool partitioned = false;
+    bool tablespaceNull = false;
     TIndexState state;
     {
         auto ds = OpenQuery(TDDQueryIndexInfo::Class(), SchemaName, ObjectName);
         if (!ds->Eof()) {
             state.Invisible = TgField(*ds, QStringLiteral("VISIBILITY")) == QLatin1String("INVISIBLE");
+            partitioned = TgField(*ds, QStringLiteral("PARTITIONED")) == QLatin1String("YES");
+            if (TgField(*ds, QStringLiteral("COMPRESSION")) == QLatin1String("ENABLED")) {
+                compress = TgKw(QStringLiteral(" COMPRESS"));
+                const QString prefix = TgField(*ds, QStringLiteral("PREFIX_LENGTH"));
+                if (!prefix.isEmpty()) {
+                    compress += u' ' + prefix;
+                }
+            }
             state.Unusable = TgField(*ds, QStringLiteral("STATUS")) == QLatin1String("UNUSABLE");
             if (TgField(*ds, QStringLiteral("UNIQUENESS")) == QLatin1String("UNIQUE")) {
                 uniqueness = TgKw(QStringLiteral("UNIQUE"));
@@ -641,6 +696,7 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
                 tableRef = QuoteName(owner) + u'.' + tableRef;
             }
             tablespace = QuoteName(TgField(*ds, QStringLiteral("TABLESPACE_NAME")));
+            tablespaceNull = TgField(*ds, QStringLiteral("TABLESPACE_NAME")).isEmpty();
             if (settings.StorageOnIndexes) {
                 storage = GetStorageClause(*ds, QStringLiteral("  "));
             }
@@ -690,14 +746,26 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         head.append(TgKw(QStringLiteral("BITMAP")));
     }
     OutputProc(head.join(u' ') + TgKw(QStringLiteral(" INDEX ")) + QuoteName(ObjectName));
+    // A reverse key index: NORMAL/REV, FUNCTION-BASED NORMAL/REV.
     OutputProc(TgKw(QStringLiteral("  ON ")) + tableRef + QStringLiteral(" (") +
-               columns.join(QStringLiteral(", ")) + u')');
-    QString last = TgKw(QStringLiteral("  TABLESPACE ")) + TablespaceName(tablespace);
+               columns.join(QStringLiteral(", ")) + u')' +
+               (indexType.endsWith(QLatin1String("/REV")) ? TgKw(QStringLiteral(" REVERSE")) : QString()));
+    // (a partitioned index has its tablespaces with its partitions on some servers)
+    QString last = partitioned && tablespaceNull ? QStringLiteral(" ") + compress.trimmed()
+                                                 : TgKw(QStringLiteral("  TABLESPACE ")) + TablespaceName(tablespace) + compress;
     if (!storage.isEmpty()) {
         last += u'\r' + storage;
     }
     if (state.Invisible) {
         last += TgKw(QStringLiteral(" INVISIBLE"));
+    }
+    if (partitioned) {
+        for (const QString &line : PartitionLines(SchemaName, ObjectName)) {
+            if (!last.trimmed().isEmpty()) {
+                OutputProc(last);
+            }
+            last = line;
+        }
     }
     OutputProc(last + u';');
     if (state.Unusable) {
@@ -705,6 +773,63 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         // read by every server).
         OutputProc(TgKw(QStringLiteral("ALTER INDEX ")) + QuoteName(ObjectName) + TgKw(QStringLiteral(" UNUSABLE")) + u';');
     }
+}
+
+QStringList TScriptIndexGenerator::PartitionLines(const QString &SchemaName, const QString &ObjectName)
+{
+    // The locality and kind, then the key columns in their order (one query); the partitions
+    // apart, as their bounds are LONG.
+    QString locality;
+    QString type;
+    QStringList keys;
+    {
+        auto ds = OpenOwnQuery(QStringLiteral("select 0 kind, 0 pos, locality name, partitioning_type ptype "
+                                              "from %V_part_indexes where owner = :p_owner and index_name = :p_name "
+                                              "union all select 1, column_position, column_name, null "
+                                              "from %V_part_key_columns where owner = :p_owner and name = :p_name "
+                                              "and object_type = 'INDEX' order by 1, 2"),
+                               SchemaName, ObjectName);
+        for (; !ds->Eof(); ds->Next()) {
+            if (TgField(*ds, QStringLiteral("KIND")) == QLatin1String("0")) {
+                locality = TgField(*ds, QStringLiteral("NAME"));
+                type = TgField(*ds, QStringLiteral("PTYPE"));
+            } else {
+                keys << TgRawName(TgField(*ds, QStringLiteral("NAME")));
+            }
+        }
+    }
+    QStringList lines;
+    if (locality.isEmpty()) {
+        return lines;
+    }
+    const bool global = locality == QLatin1String("GLOBAL");
+    QStringList partitions;
+    {
+        auto ds = OpenOwnQuery(QStringLiteral("select partition_name, high_value from %V_ind_partitions "
+                                              "where index_owner = :p_owner and index_name = :p_name "
+                                              "order by partition_position"),
+                               SchemaName, ObjectName);
+        for (; !ds->Eof(); ds->Next()) {
+            QString partition = TgKw(QStringLiteral("PARTITION ")) +
+                                TgRawName(TgField(*ds, QStringLiteral("PARTITION_NAME")));
+            if (global && type == QLatin1String("RANGE")) {
+                partition += TgKw(QStringLiteral(" VALUES LESS THAN")) + QStringLiteral(" (") +
+                             TgField(*ds, QStringLiteral("HIGH_VALUE")) + u')';
+            }
+            partitions << partition;
+        }
+    }
+    lines << (global ? QStringLiteral("  ") + TgKw(QStringLiteral("GLOBAL PARTITION BY ") + type) +
+                           QStringLiteral(" (") + keys.join(QStringLiteral(", ")) + u')'
+                     : QStringLiteral("  ") + TgKw(QStringLiteral("LOCAL")));
+    if (!partitions.isEmpty()) {
+        lines << QStringLiteral("  (");
+        for (qsizetype i = 0; i < partitions.size(); ++i) {
+            lines << (i == 0 ? QStringLiteral("     ") : QStringLiteral("    ,")) + partitions.at(i);
+        }
+        lines << QStringLiteral("  )");
+    }
+    return lines;
 }
 
 // ---------------------------------------------------------------------------------------------

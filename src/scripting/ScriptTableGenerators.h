@@ -24,6 +24,8 @@ struct TTableExtras {
     QString PartitioningType;              // empty for a table not partitioned
     QString SubpartitioningType;
     QString Interval;
+    QString IotThreshold;                  // an index-organized table's PCTTHRESHOLD, else empty
+    QStringList Grants;                    // "GRANTEE PRIVILEGE GRANTABLE", read when asked for
 };
 
 // What an index's DDL writes beside its columns.
@@ -41,8 +43,9 @@ public:
                   const TAddLineProc &OutputProc) override;
 
     // The virtual and identity columns (servers from 11 and 12 on), the nested-table storage
-    // clauses and the kind of partitioning of a table, read in one query.
-    TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName);
+    // clauses, the kind of partitioning, the index organization and, when Grants is set, the
+    // grants on the table, read in one query.
+    TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName, bool Grants = false);
     // PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and the partitions with their names,
     // bounds, tablespaces and subpartitions, one entry per line; none for a table not partitioned.
     QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName, const TTableExtras &Extras);
@@ -65,6 +68,10 @@ public:
     using TOracleItemGenerator::TOracleItemGenerator;
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
+    // The partitioning of a partitioned index as its script writes it, one entry per line:
+    // LOCAL with the partitions' names, or GLOBAL PARTITION BY with names and bounds. The compare
+    // reads it too.
+    QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName);
 };
 
 // ALTER TABLE ... ADD (one constraint); nothing for a view's check option or an unknown name.

@@ -810,18 +810,37 @@ void TfrmOracleHelp::LoadHelp_Keyword(const QString &Keyword, bool WholeWord)
     });
     QStringList lines;
     QSet<QString> seen;
-    for (const QString &entry : FCurrentOracleHelpVersion->GetKeywordHelpURLs()) {
+    const QStringList keywordPages = FCurrentOracleHelpVersion->GetKeywordHelpURLs();
+    int pagesRead = 0;
+    for (const QString &entry : keywordPages) {
         const QString path = entry.mid(entry.indexOf(u'=') + 1);
         const QString address = ResolveHelpLink(FHelpLocationUrl, path);
         for (const QString &page : OracleHelpIndexAddresses(address, Keyword, WholeWord)) {
             if (FStopRequested) {
                 break;
             }
-            lines += OracleHelpKeywordLines(*IndexPage(page), Keyword, WholeWord, seen);
+            const TOracleHelpIndexPage *index = IndexPage(page);
+            if (!index->Links.isEmpty()) {
+                ++pagesRead;
+            }
+            lines += OracleHelpKeywordLines(*index, Keyword, WholeWord, seen);
         }
     }
     if (lines.isEmpty()) {
-        throw EOracleHelpNotFound(("Help not found for: " + Keyword).toStdString());
+        // Say why nothing was found when it is not the pages' answer: no pages to search, or
+        // none that could be read (no network, a moved page).
+        QString reason;
+        if (keywordPages.isEmpty()) {
+            reason = tr("The documentation catalogue has no keyword index pages for Oracle "
+                        "version %1.")
+                         .arg(FCurrentOracleHelpVersion->Version());
+        } else if (pagesRead == 0 && !FStopRequested) {
+            reason = tr("None of the keyword index pages of Oracle version %1 could be read.")
+                         .arg(FCurrentOracleHelpVersion->Version());
+        }
+        const QString message = "Help not found for: " + Keyword;
+        throw EOracleHelpNotFound(
+            (reason.isEmpty() ? message : message + QStringLiteral("\n\n") + reason).toStdString());
     }
     const QString file = CreateTempFileName(QStringLiteral(".htm"));
     if (file.isEmpty()) {

@@ -174,7 +174,7 @@ private slots:
     }
 
     // Traditional auditing as DBA scripts set it up: the options are recorded for the AUDIT_OPTS
-    // views (no audit trail is written). Statements run as SYSTEM, the last one's error expected.
+    // views. Statements run as SYSTEM, the last one's error expected.
     void traditional_auditing_data()
     {
         QTest::addColumn<QStringList>("script");
@@ -244,8 +244,8 @@ private slots:
         QTest::newRow("NOAUDIT POLICY is unified auditing")
             << QStringList{"noaudit policy ora_secureconfig by scott"} << "ORA-03001"
             << "select count(*) from dba_stmt_audit_opts" << "0";
-        QTest::newRow("nothing is ever written to an audit trail")
-            << QStringList{} << "" << "select value from v$parameter where name = 'audit_trail'" << "NONE";
+        QTest::newRow("the audit trail is in the database")
+            << QStringList{} << "" << "select value from v$parameter where name = 'audit_trail'" << "DB";
     }
     void traditional_auditing()
     {
@@ -630,6 +630,78 @@ private slots:
             << "select index_name || ':' || case when dbms_metadata.get_ddl('INDEX', index_name) like '%INVISIBLE' then 'INVISIBLE' "
                "end from user_indexes where table_name = 'CODES_T' order by 1"
             << "CODES_CODE:\nCODES_ID:INVISIBLE";
+        // REVERSE and COMPRESS [n] are kept as Oracle shows them: NORMAL/REV, COMPRESSION and
+        // PREFIX_LENGTH (all the key by default, all but its last column for a unique index).
+        const QString keys = "select index_name || ':' || index_type || ':' || compression || ':' || prefix_length "
+                             "from user_indexes where table_name = 'KEYS_T' order by 1";
+        const QStringList keysTable{"create table keys_t (a number, b number, c varchar2(10))"};
+        QTest::newRow("an index REVERSE, COMPRESS n and COMPRESS with its default prefix")
+            << (QStringList(keysTable) << "create index keys_rev on keys_t (a) reverse"
+                                       << "create index keys_fn_rev on keys_t (upper(c)) reverse"
+                                       << "create index keys_c1 on keys_t (a, b) compress 1"
+                                       << "create index keys_call on keys_t (b, c) compress"
+                                       << "create unique index keys_u on keys_t (a, b, c) compress nocompress compress")
+            << "" << keys
+            << "KEYS_C1:NORMAL:ENABLED:1\nKEYS_CALL:NORMAL:ENABLED:2\nKEYS_FN_REV:FUNCTION-BASED NORMAL/REV:DISABLED:\n"
+               "KEYS_REV:NORMAL/REV:DISABLED:\nKEYS_U:NORMAL:ENABLED:2";
+        QTest::newRow("COMPRESS on a unique key of one column is refused")
+            << (QStringList(keysTable) << "create unique index keys_u on keys_t (a) compress") << "ORA-25193" << keys << "";
+        QTest::newRow("a COMPRESS prefix longer than the key allows is refused")
+            << (QStringList(keysTable) << "create unique index keys_u on keys_t (a, b) compress 2") << "ORA-25194" << keys << "";
+        QTest::newRow("DBMS_METADATA writes REVERSE and COMPRESS n")
+            << (QStringList(keysTable) << "create index keys_rev on keys_t (a) reverse"
+                                       << "create index keys_c1 on keys_t (a, b) compress 1")
+            << ""
+            << "select index_name || ':' || case when dbms_metadata.get_ddl('INDEX', index_name) like '%(\"A\") REVERSE%' "
+               "then 'REVERSE' end || case when dbms_metadata.get_ddl('INDEX', index_name) like '% COMPRESS 1 %' then "
+               "'COMPRESS 1' end from user_indexes where table_name = 'KEYS_T' order by 1"
+            << "KEYS_C1:COMPRESS 1\nKEYS_REV:REVERSE";
+        QTest::newRow("a hash cluster's own hash function in USER_CLUSTER_HASH_EXPRESSIONS")
+            << QStringList{"create cluster hx_default (id number(6)) hashkeys 10",
+                           "create cluster hx_own (id number(6)) size 256 hashkeys 50 hash is mod(id, 97)"}
+            << ""
+            << "select c.cluster_name || ':' || c.function || ':' || h.hash_expression from user_clusters c "
+               "left join user_cluster_hash_expressions h on h.cluster_name = c.cluster_name "
+               "where c.cluster_name like 'HX%' order by 1"
+            << "HX_DEFAULT:DEFAULT2:\nHX_OWN:HASH EXPRESSION:mod(id, 97)";
+        // LOCAL and GLOBAL PARTITION BY make a partitioned index wherever the line breaks fall.
+        QTest::newRow("LOCAL and GLOBAL on lines of their own")
+            << QStringList{"create table parts_t (id number, d date) partition by range (d) "
+                           "(partition p1 values less than (date '2024-01-01'), partition p2 values less than (maxvalue))",
+                           "create index parts_local on parts_t (d)\r\n  local\r\n  (partition p1, partition p2)",
+                           "create index parts_global on parts_t (id) global\n  partition by range (id) "
+                           "(partition g1 values less than (100), partition g2 values less than (maxvalue))"}
+            << ""
+            << "select i.index_name || ':' || i.partitioned || ':' || p.locality || ':' || p.partition_count "
+               "from user_indexes i left join user_part_indexes p on p.index_name = i.index_name "
+               "where i.table_name = 'PARTS_T' order by 1"
+            << "PARTS_GLOBAL:YES:GLOBAL:2\nPARTS_LOCAL:YES:LOCAL:2";
+        // An index-organized table: IOT_TYPE IOT and no tablespace of its own in USER_TABLES; its
+        // key index is IOT - TOP with the threshold (50 unless given).
+        const QString iot = "select t.table_name || ':' || t.iot_type || ':' || nvl(t.tablespace_name, '-') || ':' || "
+                            "i.index_name || ':' || i.index_type || ':' || i.pct_threshold || ':' || i.tablespace_name "
+                            "from user_tables t join user_indexes i on i.table_name = t.table_name "
+                            "where t.table_name like 'IOT%' order by 1";
+        QTest::newRow("an index-organized table with and without PCTTHRESHOLD")
+            << QStringList{"create table iot_a (id number constraint iot_a_pk primary key, name varchar2(30)) "
+                           "organization index",
+                           "create table iot_b (id number, name varchar2(30), constraint iot_b_pk primary key (id)) "
+                           "organization index tablespace users pctthreshold 30"}
+            << "" << iot
+            << "IOT_A:IOT:-:IOT_A_PK:IOT - TOP:50:SYSTEM\nIOT_B:IOT:-:IOT_B_PK:IOT - TOP:30:USERS";
+        QTest::newRow("an index-organized table's tablespace is not its overflow segment's")
+            << QStringList{"create table iot_e (id number constraint iot_e_pk primary key, name varchar2(30)) "
+                           "organization index tablespace users pctthreshold 20 overflow tablespace system"}
+            << "" << iot << "IOT_E:IOT:-:IOT_E_PK:IOT - TOP:20:USERS";
+        QTest::newRow("an index-organized table needs a primary key")
+            << QStringList{"create table iot_c (id number, name varchar2(30)) organization index"} << "ORA-25175" << iot
+            << "";
+        QTest::newRow("DBMS_METADATA writes ORGANIZATION INDEX and PCTTHRESHOLD, and the script builds it again")
+            << QStringList{"create table iot_b (id number, name varchar2(30), constraint iot_b_pk primary key (id)) "
+                           "organization index pctthreshold 30",
+                           "declare ddl clob := dbms_metadata.get_ddl('TABLE', 'IOT_B'); begin "
+                           "execute immediate 'drop table iot_b purge'; execute immediate replace(ddl, '\"IOT_B\"', '\"IOT_D\"'); end;"}
+            << "" << iot << "IOT_D:IOT:-:IOT_B_PK:IOT - TOP:30:SYSTEM";
     }
     void ddl_forms()
     {

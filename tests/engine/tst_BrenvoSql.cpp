@@ -324,6 +324,35 @@ private slots:
         QCOMPARE(run.Lines, (QStringList{"Table created.", "Comments...", "Comment created.", "COUNT(*)", "0"}));
     }
 
+    // SQL*Plus's variables in the scripts DBA scripts are: VARIABLE's bind variables bound to
+    // the statements and blocks that use them (a block's assignment comes back, PRINT shows it),
+    // EXECUTE, DEFINE's substitution variables inside PL/SQL blocks and SQL, and the arguments of
+    // @script as &1 and &2; SET DEFINE OFF leaves an ampersand as written.
+    void sqlplus_variables_in_scripts()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString child = dir.filePath(QStringLiteral("child.sql"));
+        QFile file(child);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("begin dbms_output.put_line('first=&1 second=&2'); end;\n/\nselect '&&1' arg from dual;\n");
+        file.close();
+        const QByteArray script = "variable hv number\nvariable nm varchar2(30)\nexec :hv := 3680981010\n"
+                                  "begin\n  :nm := 'H' || to_char(:hv + 1);\nend;\n/\nprint hv nm\n"
+                                  "select :hv - 10 as n, :nm as s from dual;\n"
+                                  "define who = 'SYSTEM'\n"
+                                  "begin dbms_output.put_line('user &who'); end;\n/\n"
+                                  "select count(*) from dba_users where username = '&who';\n"
+                                  "@" + child.toUtf8() + " alpha beta\n"
+                                  "set define off\nselect 'a&who' t from dual;\nprint nosuch\n";
+        const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--serveroutput")}, script);
+        QCOMPARE(run.Lines, (QStringList{"PL/SQL procedure successfully completed.", "PL/SQL procedure successfully completed.",
+                                         "HV", "3680981010", "NM", "H3680981011", "N\tS", "3680981000\tH3680981011",
+                                         "PL/SQL procedure successfully completed.", "user SYSTEM", "COUNT(*)", "1",
+                                         "PL/SQL procedure successfully completed.", "first=alpha second=beta", "ARG", "alpha",
+                                         "T", "a&who", "SP2-0552: Bind variable \"NOSUCH\" not declared."}));
+    }
+
     void stop_on_error_and_slash_terminator()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error")},

@@ -1149,6 +1149,311 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // The views DBA scripts read beside the session views: every column of Oracle 19c's, by name,
+    // type and place; the GV$ form leads with INST_ID (V$ENQUEUE_STAT names it already).
+    void dba_script_views_have_oracles_columns_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("v$fixed_table") << "V$FIXED_TABLE"
+            << "NAME VARCHAR2(128), OBJECT_ID NUMBER, TYPE VARCHAR2(5), TABLE_NUM NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$timer") << "V$TIMER" << "HSECS NUMBER, CON_ID NUMBER";
+        QTest::newRow("gv$timer") << "GV$TIMER" << "INST_ID NUMBER, HSECS NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$sys_time_model") << "V$SYS_TIME_MODEL"
+            << "STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$sess_time_model") << "V$SESS_TIME_MODEL"
+            << "SID NUMBER, STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$event_histogram") << "V$EVENT_HISTOGRAM"
+            << "EVENT# NUMBER, EVENT VARCHAR2(64), WAIT_TIME_MILLI NUMBER, WAIT_COUNT NUMBER, "
+               "LAST_UPDATE_TIME VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("v$metricname") << "V$METRICNAME"
+            << "GROUP_ID NUMBER, GROUP_NAME VARCHAR2(64), METRIC_ID NUMBER, METRIC_NAME VARCHAR2(64), "
+               "METRIC_UNIT VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("v$metricgroup") << "V$METRICGROUP"
+            << "GROUP_ID NUMBER, NAME VARCHAR2(64), INTERVAL_SIZE NUMBER, MAX_INTERVAL NUMBER, CON_ID NUMBER";
+        const QString sysMetric = "BEGIN_TIME DATE, END_TIME DATE, INTSIZE_CSEC NUMBER, GROUP_ID NUMBER, "
+                                  "METRIC_ID NUMBER, METRIC_NAME VARCHAR2(64), VALUE NUMBER, "
+                                  "METRIC_UNIT VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("v$sysmetric") << "V$SYSMETRIC" << sysMetric;
+        QTest::newRow("v$sysmetric_history") << "V$SYSMETRIC_HISTORY" << sysMetric;
+        QTest::newRow("v$client_stats") << "V$CLIENT_STATS"
+            << "CLIENT_IDENTIFIER VARCHAR2(64), STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$process_memory") << "V$PROCESS_MEMORY"
+            << "PID NUMBER, SERIAL# NUMBER, CATEGORY VARCHAR2(15), ALLOCATED NUMBER, USED NUMBER, "
+               "MAX_ALLOCATED NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$db_object_cache") << "V$DB_OBJECT_CACHE"
+            << "OWNER VARCHAR2(64), NAME VARCHAR2(1000), DB_LINK VARCHAR2(64), NAMESPACE VARCHAR2(64), "
+               "TYPE VARCHAR2(64), SHARABLE_MEM NUMBER, LOADS NUMBER, EXECUTIONS NUMBER, LOCKS NUMBER, "
+               "PINS NUMBER, KEPT VARCHAR2(3), CHILD_LATCH NUMBER, INVALIDATIONS NUMBER, HASH_VALUE NUMBER, "
+               "LOCK_MODE VARCHAR2(9), PIN_MODE VARCHAR2(9), STATUS VARCHAR2(19), TIMESTAMP VARCHAR2(19), "
+               "PREVIOUS_TIMESTAMP VARCHAR2(19), LOCKED_TOTAL NUMBER, PINNED_TOTAL NUMBER, "
+               "PROPERTY VARCHAR2(80), FULL_HASH_VALUE VARCHAR2(32), CON_ID NUMBER";
+        QTest::newRow("v$rowcache_parent") << "V$ROWCACHE_PARENT"
+            << "INDX NUMBER, HASH NUMBER, ADDRESS RAW(8), CACHE# NUMBER, CACHE_NAME VARCHAR2(64), "
+               "EXISTENT VARCHAR2(1), LOCK_MODE NUMBER, LOCK_REQUEST NUMBER, TXN RAW(8), SADDR RAW(8), "
+               "INST_LOCK_REQUEST NUMBER, INST_LOCK_RELEASE NUMBER, INST_LOCK_TYPE VARCHAR2(2), "
+               "INST_LOCK_ID1 RAW(4), INST_LOCK_ID2 RAW(4), KEY RAW(100), CON_ID NUMBER";
+        QTest::newRow("v$sql_shared_memory") << "V$SQL_SHARED_MEMORY"
+            << "SQL_TEXT VARCHAR2(1000), SQL_FULLTEXT CLOB, HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), "
+               "HEAP_DESC RAW(8), STRUCTURE VARCHAR2(64), FUNCTION VARCHAR2(64), CHUNK_COM VARCHAR2(16), "
+               "CHUNK_PTR RAW(8), CHUNK_SIZE NUMBER, ALLOC_CLASS VARCHAR2(8), CHUNK_TYPE NUMBER, "
+               "SUBHEAP_DESC RAW(8), CON_ID NUMBER";
+        QTest::newRow("v$sql_workarea_active") << "V$SQL_WORKAREA_ACTIVE"
+            << "SQL_HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), SQL_EXEC_START DATE, SQL_EXEC_ID NUMBER, "
+               "WORKAREA_ADDRESS RAW(8), OPERATION_TYPE VARCHAR2(160), OPERATION_ID NUMBER, "
+               "POLICY VARCHAR2(24), SID NUMBER, QCINST_ID NUMBER, QCSID NUMBER, ACTIVE_TIME NUMBER, "
+               "WORK_AREA_SIZE NUMBER, EXPECTED_SIZE NUMBER, ACTUAL_MEM_USED NUMBER, MAX_MEM_USED NUMBER, "
+               "NUMBER_PASSES NUMBER, TEMPSEG_SIZE NUMBER, TABLESPACE VARCHAR2(30), SEGRFNO# NUMBER, "
+               "SEGBLK# NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$tempseg_usage") << "V$TEMPSEG_USAGE"
+            << "USERNAME VARCHAR2(128), USER VARCHAR2(128), SESSION_ADDR RAW(8), SESSION_NUM NUMBER, "
+               "SQLADDR RAW(8), SQLHASH NUMBER, SQL_ID VARCHAR2(13), TABLESPACE VARCHAR2(30), "
+               "CONTENTS VARCHAR2(9), SEGTYPE VARCHAR2(9), SEGFILE# NUMBER, SEGBLK# NUMBER, EXTENTS NUMBER, "
+               "BLOCKS NUMBER, SEGRFNO# NUMBER, TS# NUMBER, CON_ID NUMBER, SQL_ID_TEMPSEG VARCHAR2(13)";
+        QTest::newRow("v$session_wait_history") << "V$SESSION_WAIT_HISTORY"
+            << "SID NUMBER, SEQ# NUMBER, EVENT# NUMBER, EVENT VARCHAR2(64), P1TEXT VARCHAR2(64), P1 NUMBER, "
+               "P2TEXT VARCHAR2(64), P2 NUMBER, P3TEXT VARCHAR2(64), P3 NUMBER, WAIT_TIME NUMBER, "
+               "WAIT_TIME_MICRO NUMBER, TIME_SINCE_LAST_WAIT_MICRO NUMBER, CON_ID NUMBER";
+        const QString enqueue = "INST_ID NUMBER, EQ_TYPE VARCHAR2(2), TOTAL_REQ# NUMBER, TOTAL_WAIT# NUMBER, "
+                                "SUCC_REQ# NUMBER, FAILED_REQ# NUMBER, CUM_WAIT_TIME NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$enqueue_stat") << "V$ENQUEUE_STAT" << enqueue;
+        QTest::newRow("gv$enqueue_stat") << "GV$ENQUEUE_STAT" << enqueue;
+        QTest::newRow("v$lock_type") << "V$LOCK_TYPE"
+            << "TYPE VARCHAR2(64), NAME VARCHAR2(64), ID1_TAG VARCHAR2(64), ID2_TAG VARCHAR2(64), "
+               "IS_USER VARCHAR2(3), IS_RECYCLE VARCHAR2(3), DESCRIPTION VARCHAR2(4000), CON_ID NUMBER";
+        QTest::newRow("v$mutex_sleep_history") << "V$MUTEX_SLEEP_HISTORY"
+            << "MUTEX_IDENTIFIER NUMBER, SLEEP_TIMESTAMP TIMESTAMP(6), MUTEX_TYPE VARCHAR2(32), GETS NUMBER, "
+               "SLEEPS NUMBER, REQUESTING_SESSION NUMBER, BLOCKING_SESSION NUMBER, LOCATION VARCHAR2(40), "
+               "MUTEX_VALUE RAW(8), P1 NUMBER, P1RAW RAW(8), P2 NUMBER, P3 NUMBER, P4 NUMBER, "
+               "P5 VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("v$sql_hint") << "V$SQL_HINT"
+            << "NAME VARCHAR2(64), SQL_FEATURE VARCHAR2(64), CLASS VARCHAR2(64), INVERSE VARCHAR2(64), "
+               "TARGET_LEVEL NUMBER, PROPERTY NUMBER, VERSION VARCHAR2(25), VERSION_OUTLINE VARCHAR2(25), "
+               "CON_ID NUMBER";
+        QTest::newRow("v$diag_trace_file") << "V$DIAG_TRACE_FILE"
+            << "ADR_HOME VARCHAR2(444), TRACE_FILENAME VARCHAR2(68), CHANGE_TIME TIMESTAMP(3) WITH TIME ZONE, "
+               "MODIFY_TIME TIMESTAMP(3) WITH TIME ZONE, CON_ID NUMBER";
+        QTest::newRow("v$px_session") << "V$PX_SESSION"
+            << "SADDR RAW(8), SID NUMBER, SERIAL# NUMBER, QCSID NUMBER, QCSERIAL# NUMBER, QCINST_ID NUMBER, "
+               "SERVER_GROUP NUMBER, SERVER_SET NUMBER, SERVER# NUMBER, DEGREE NUMBER, REQ_DEGREE NUMBER, "
+               "CON_ID NUMBER";
+        QTest::newRow("v$px_process") << "V$PX_PROCESS"
+            << "SERVER_NAME VARCHAR2(4), STATUS VARCHAR2(9), PID NUMBER, SPID VARCHAR2(24), SID NUMBER, "
+               "SERIAL# NUMBER, IS_GV VARCHAR2(5), CON_ID NUMBER";
+        QTest::newRow("v$pq_tqstat") << "V$PQ_TQSTAT"
+            << "DFO_NUMBER NUMBER, TQ_ID NUMBER, SERVER_TYPE VARCHAR2(10), NUM_ROWS NUMBER, BYTES NUMBER, "
+               "OPEN_TIME NUMBER, AVG_LATENCY NUMBER, WAITS NUMBER, TIMEOUTS NUMBER, PROCESS VARCHAR2(10), "
+               "INSTANCE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$sql_join_filter") << "V$SQL_JOIN_FILTER"
+            << "QC_SESSION_ID NUMBER, QC_INSTANCE_ID NUMBER, SQL_PLAN_HASH_VALUE NUMBER, LENGTH NUMBER, "
+               "BITS_SET NUMBER, FILTERED NUMBER, PROBED NUMBER, ACTIVE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$inmemory_area") << "V$INMEMORY_AREA"
+            << "POOL VARCHAR2(26), ALLOC_BYTES NUMBER, USED_BYTES NUMBER, POPULATE_STATUS VARCHAR2(26), "
+               "CON_ID NUMBER";
+        QTest::newRow("v$asm_diskgroup") << "V$ASM_DISKGROUP"
+            << "GROUP_NUMBER NUMBER, NAME VARCHAR2(30), SECTOR_SIZE NUMBER, LOGICAL_SECTOR_SIZE NUMBER, "
+               "BLOCK_SIZE NUMBER, ALLOCATION_UNIT_SIZE NUMBER, STATE VARCHAR2(11), TYPE VARCHAR2(6), "
+               "TOTAL_MB NUMBER, FREE_MB NUMBER, HOT_USED_MB NUMBER, COLD_USED_MB NUMBER, "
+               "REQUIRED_MIRROR_FREE_MB NUMBER, USABLE_FILE_MB NUMBER, OFFLINE_DISKS NUMBER, "
+               "COMPATIBILITY VARCHAR2(60), DATABASE_COMPATIBILITY VARCHAR2(60), VOTING_FILES VARCHAR2(1), "
+               "CON_ID NUMBER";
+        QTest::newRow("dba_audit_trail") << "DBA_AUDIT_TRAIL"
+            << "OS_USERNAME VARCHAR2(255), USERNAME VARCHAR2(128), USERHOST VARCHAR2(128), TERMINAL VARCHAR2(255), "
+               "TIMESTAMP DATE, OWNER VARCHAR2(128), OBJ_NAME VARCHAR2(128), ACTION NUMBER, ACTION_NAME VARCHAR2(28), "
+               "NEW_OWNER VARCHAR2(128), NEW_NAME VARCHAR2(128), OBJ_PRIVILEGE VARCHAR2(16), SYS_PRIVILEGE VARCHAR2(40), "
+               "ADMIN_OPTION VARCHAR2(1), GRANTEE VARCHAR2(128), AUDIT_OPTION VARCHAR2(40), SES_ACTIONS VARCHAR2(19), "
+               "LOGOFF_TIME DATE, LOGOFF_LREAD NUMBER, LOGOFF_PREAD NUMBER, LOGOFF_LWRITE NUMBER, "
+               "LOGOFF_DLOCK VARCHAR2(40), COMMENT_TEXT VARCHAR2(4000), SESSIONID NUMBER, ENTRYID NUMBER, "
+               "STATEMENTID NUMBER, RETURNCODE NUMBER, PRIV_USED VARCHAR2(40), CLIENT_ID VARCHAR2(128), "
+               "ECONTEXT_ID VARCHAR2(64), SESSION_CPU NUMBER, EXTENDED_TIMESTAMP TIMESTAMP(6) WITH TIME ZONE, "
+               "PROXY_SESSIONID NUMBER, GLOBAL_UID VARCHAR2(32), INSTANCE_NUMBER NUMBER, OS_PROCESS VARCHAR2(16), "
+               "TRANSACTIONID RAW(8), SCN NUMBER, SQL_BIND NVARCHAR2(2000), SQL_TEXT NVARCHAR2(2000), "
+               "OBJ_EDITION_NAME VARCHAR2(128), DBID NUMBER, RLS_INFO CLOB, CURRENT_USER VARCHAR2(128)";
+        QTest::newRow("dba_audit_object") << "DBA_AUDIT_OBJECT"
+            << "OS_USERNAME VARCHAR2(255), USERNAME VARCHAR2(128), USERHOST VARCHAR2(128), TERMINAL VARCHAR2(255), "
+               "TIMESTAMP DATE, OWNER VARCHAR2(128), OBJ_NAME VARCHAR2(128), ACTION_NAME VARCHAR2(28), "
+               "NEW_OWNER VARCHAR2(128), NEW_NAME VARCHAR2(128), SES_ACTIONS VARCHAR2(19), COMMENT_TEXT VARCHAR2(4000), "
+               "SESSIONID NUMBER, ENTRYID NUMBER, STATEMENTID NUMBER, RETURNCODE NUMBER, PRIV_USED VARCHAR2(40), "
+               "CLIENT_ID VARCHAR2(128), ECONTEXT_ID VARCHAR2(64), SESSION_CPU NUMBER, "
+               "EXTENDED_TIMESTAMP TIMESTAMP(6) WITH TIME ZONE, PROXY_SESSIONID NUMBER, GLOBAL_UID VARCHAR2(32), "
+               "INSTANCE_NUMBER NUMBER, OS_PROCESS VARCHAR2(16), TRANSACTIONID RAW(8), SCN NUMBER, "
+               "SQL_BIND NVARCHAR2(2000), SQL_TEXT NVARCHAR2(2000), OBJ_EDITION_NAME VARCHAR2(128)";
+        QTest::newRow("dba_audit_session") << "DBA_AUDIT_SESSION"
+            << "OS_USERNAME VARCHAR2(255), USERNAME VARCHAR2(128), USERHOST VARCHAR2(128), TERMINAL VARCHAR2(255), "
+               "TIMESTAMP DATE, ACTION_NAME VARCHAR2(28), LOGOFF_TIME DATE, LOGOFF_LREAD NUMBER, LOGOFF_PREAD NUMBER, "
+               "LOGOFF_LWRITE NUMBER, LOGOFF_DLOCK VARCHAR2(40), SESSIONID NUMBER, RETURNCODE NUMBER, "
+               "CLIENT_ID VARCHAR2(128), SESSION_CPU NUMBER, EXTENDED_TIMESTAMP TIMESTAMP(6) WITH TIME ZONE, "
+               "PROXY_SESSIONID NUMBER, GLOBAL_UID VARCHAR2(32), INSTANCE_NUMBER NUMBER, OS_PROCESS VARCHAR2(16)";
+        QTest::newRow("dba_repobject") << "DBA_REPOBJECT"
+            << "SNAME VARCHAR2(128), ONAME VARCHAR2(128), TYPE VARCHAR2(16), STATUS VARCHAR2(10), "
+               "GENERATION_STATUS VARCHAR2(9), ID NUMBER, OBJECT_COMMENT VARCHAR2(80), GNAME VARCHAR2(128), "
+               "MIN_COMMUNICATION VARCHAR2(1), REPLICATION_TRIGGER_EXISTS VARCHAR2(1), "
+               "INTERNAL_PACKAGE_EXISTS VARCHAR2(1), GROUP_OWNER VARCHAR2(128), NESTED_TABLE VARCHAR2(1)";
+    }
+    void dba_script_views_have_oracles_columns()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, columns);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto stmt = system->Prepare(QStringLiteral("select * from %1").arg(view));
+        stmt->Execute();
+        while (stmt->Next()) {
+        }
+        QStringList got;
+        for (const TColumnInfo &c : stmt->Columns()) {
+            got << c.Name + QLatin1Char(' ') + c.Type.DeclarationText();
+        }
+        QCOMPARE(got.join(QStringLiteral(", ")), columns);
+    }
+
+    // V$FIXED_TABLE lists every V$ and GV$ view the engine has, each once, and a script can check
+    // for one by name.
+    void fixed_table_lists_every_fixed_view()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        const QStringList listed = QueryText(*system, QStringLiteral("select name from v$fixed_table order by name"))
+                                       .split(QLatin1Char('\n'));
+        const QStringList synonyms =
+            QueryText(*system, QStringLiteral("select synonym_name from dba_synonyms where owner = 'PUBLIC' and "
+                                              "table_owner = 'SYS' and (table_name like 'V\\_$%' escape '\\' or "
+                                              "table_name like 'GV\\_$%' escape '\\') order by synonym_name"))
+                .split(QLatin1Char('\n'));
+        QCOMPARE(listed, synonyms);
+        QVERIFY(listed.contains(QStringLiteral("V$FIXED_TABLE")));
+        QVERIFY(listed.contains(QStringLiteral("GV$SESSION")));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*), count(distinct object_id), min(type), max(type) "
+                                                   "from v$fixed_table")),
+                 QStringLiteral("%1|%1|VIEW|VIEW").arg(listed.size()));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$fixed_table where name = 'V$SQL_HINT'")),
+                 QStringLiteral("1"));
+    }
+
+    // The live views follow the engine: the timer advances, a session's DB time grows with the
+    // time of its calls and adds up in the system's, its process memory is the PGA V$PROCESS
+    // shows, the statements it runs join the library cache, and the trace file it writes is
+    // listed with the diagnostic folder's.
+    void live_dba_views_follow_the_engine()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        const long long t0 = Number(*system, QStringLiteral("select hsecs from v$timer"));
+        std::this_thread::sleep_for(60ms);
+        const long long t1 = Number(*system, QStringLiteral("select hsecs from v$timer"));
+        QVERIFY2(t1 - t0 >= 5 && t1 - t0 < 500, qPrintable(QStringLiteral("%1 -> %2").arg(t0).arg(t1)));
+
+        auto demo = DemoSession(db);
+        const QString sid = QueryText(*demo, QStringLiteral("select sys_context('userenv', 'sid') from dual"));
+        const QString dbTime = QStringLiteral("select value from v$sess_time_model where sid = %1 and stat_name = '%2'");
+        const long long before = Number(*system, dbTime.arg(sid, QStringLiteral("DB time")));
+        demo->Execute(QStringLiteral("declare n number := 0; begin for i in 1 .. 1000000 loop n := n + mod(i, 7); end loop; end;"));
+        const long long after = Number(*system, dbTime.arg(sid, QStringLiteral("DB time")));
+        QVERIFY2(after >= before + 10000, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+        QCOMPARE(Number(*system, dbTime.arg(sid, QStringLiteral("sql execute elapsed time"))), after);
+        QVERIFY(Number(*system, dbTime.arg(sid, QStringLiteral("DB CPU"))) <= after);
+        QVERIFY(Number(*system, QStringLiteral("select value from v$sys_time_model where stat_name = 'DB time'")) >= after);
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sys_time_model where stat_name like 'parse%'")),
+                 QStringLiteral("0"));
+
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$process_memory m join v$process p on p.pid = m.pid "
+                                                   "where m.allocated = p.pga_alloc_mem and m.category = 'Other'")),
+                 QueryText(*system, QStringLiteral("select count(*) from v$process where pid > 1")));
+
+        demo->Execute(QStringLiteral("create table cache_probe (n number)"));
+        QueryText(*demo, QStringLiteral("select count(*) from cache_probe"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select namespace, type, executions from v$db_object_cache "
+                                                   "where name = 'select count(*) from cache_probe'")),
+                 QStringLiteral("SQL AREA|CURSOR|1"));
+
+        const QString traced = QStringLiteral("select count(*) from v$diag_trace_file f, v$diag_info i "
+                                              "where i.name = 'Default Trace File' and "
+                                              "i.value = f.adr_home || '/trace/' || f.trace_filename");
+        QCOMPARE(QueryText(*system, traced), QStringLiteral("0"));
+        system->Execute(QStringLiteral("alter session set sql_trace = true"));
+        QueryText(*system, QStringLiteral("select 1 from dual"));
+        system->Execute(QStringLiteral("alter session set sql_trace = false"));
+        QCOMPARE(QueryText(*system, traced), QStringLiteral("1"));
+    }
+
+    // Constant rows are Oracle's: V$LOCK_TYPE names every type V$LOCK shows, V$SQL_HINT the
+    // hints of the SQL reference with the hint that undoes each; the metric groups are Oracle's.
+    void constant_rows_are_oracles_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("lock types of user locks")
+            << "select type || ':' || name || ':' || id1_tag || ':' || id2_tag from v$lock_type "
+               "where is_user = 'YES' order by type"
+            << "TM:DML:object #:table/partition\nTX:Transaction:usn<<16 | slot:sequence\nUL:User-defined:id:0";
+        QTest::newRow("hints and their inverses")
+            << "select name || ':' || inverse from v$sql_hint where name in ('USE_NL', 'NO_MERGE', 'APPEND', "
+               "'RESULT_CACHE', 'INDEX') order by name"
+            << "APPEND:NOAPPEND\nINDEX:NO_INDEX\nNO_MERGE:MERGE\nRESULT_CACHE:NO_RESULT_CACHE\nUSE_NL:NO_USE_NL";
+        QTest::newRow("every inverse is a hint")
+            << "select count(*) from v$sql_hint h where inverse is not null and not exists "
+               "(select 1 from v$sql_hint i where i.name = h.inverse)"
+            << "0";
+        QTest::newRow("metric groups")
+            << "select group_id || ':' || name || ':' || interval_size || ':' || max_interval from v$metricgroup "
+               "where group_id in (2, 3) order by group_id"
+            << "2:System Metrics Long Duration:6000:60\n3:System Metrics Short Duration:1500:1";
+    }
+    void constant_rows_are_oracles()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        QCOMPARE(QueryText(*SystemSession(db), sql), expected);
+    }
+
+    // A lock V$LOCK shows is named in V$LOCK_TYPE, and a lock wait is counted as a TX request
+    // and wait in V$ENQUEUE_STAT.
+    void lock_views_agree()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto holder = DemoSession(db);
+        auto waiter = DemoSession(db);
+        holder->Execute(QStringLiteral("create table enq_probe (n number)"));
+        holder->Execute(QStringLiteral("insert into enq_probe values (1)"));
+        const long long requests = Number(*system, QStringLiteral("select total_req# from v$enqueue_stat where eq_type = 'TX'"));
+        const long long waits = Number(*system, QStringLiteral("select total_wait# from v$enqueue_stat where eq_type = 'TX'"));
+        auto pending = std::async(std::launch::async, [&] { waiter->Execute(QStringLiteral("insert into enq_probe values (2)")); });
+        QCOMPARE(WaitForQuery(*system, QStringLiteral("select count(*) from v$session where event like 'enq: TX%'"),
+                              QStringLiteral("1")),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$lock l where not exists "
+                                                   "(select 1 from v$lock_type t where t.type = l.type)")),
+                 QStringLiteral("0"));
+        holder->Execute(QStringLiteral("commit"));
+        pending.get();
+        waiter->Execute(QStringLiteral("commit"));
+        QVERIFY(Number(*system, QStringLiteral("select total_req# from v$enqueue_stat where eq_type = 'TX'")) > requests);
+        QCOMPARE(Number(*system, QStringLiteral("select total_wait# from v$enqueue_stat where eq_type = 'TX'")), waits + 1);
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from gv$enqueue_stat where inst_id = 1")),
+                 QStringLiteral("1"));
+    }
+
+    // Views of what the engine has none of (parallel execution, ASM, In-Memory, replication,
+    // metric sampling, work areas, temporary segments) run and find no row rather than rows made up.
+    void views_of_what_the_engine_lacks_are_empty_data()
+    {
+        QTest::addColumn<QString>("view");
+        for (const char *view : {"V$PX_SESSION", "GV$PX_PROCESS", "V$PQ_TQSTAT", "V$SQL_JOIN_FILTER", "V$INMEMORY_AREA",
+                                 "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$METRICNAME", "V$SYSMETRIC",
+                                 "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
+                                 "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
+                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS"}) {
+            QTest::newRow(view) << QString::fromLatin1(view);
+        }
+    }
+    void views_of_what_the_engine_lacks_are_empty()
+    {
+        QFETCH(QString, view);
+        QCOMPARE(DictionaryQueryRows(QStringLiteral("select * from %1").arg(view)), 0);
+    }
+
     void dictionary_privilege_is_needed()
     {
         auto db = TDatabase::OpenMemory();

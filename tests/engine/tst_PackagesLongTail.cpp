@@ -704,10 +704,11 @@ private slots:
             << "begin dbms_monitor.session_trace_enable(waits => true, binds => false);\n"
                "  dbms_monitor.session_trace_disable; dbms_output.put_line('ok'); end;"
             << "ok";
-        QTest::newRow("dbms_sqldiag.dump_trace: no optimizer trace to write")
+        // the plan goes to the trace folder (tst_DbaScripts); a cursor not in the pool has none
+        QTest::newRow("dbms_sqldiag.dump_trace of a cursor not in the pool")
             << "begin dbms_sqldiag.dump_trace(p_sql_id => 'abcd1234', p_child_number => 0, p_component => 'Compiler',\n"
                "  p_file_id => 'mytrace'); end;"
-            << "ORA-03001";
+            << "";
         QTest::newRow("dbms_sqldiag.dump_trace needs its SQL id")
             << "begin dbms_sqldiag.dump_trace(p_component => 'Optimizer'); end;" << "ORA-06550";
         QTest::newRow("dbms_spm finds no plans to load")

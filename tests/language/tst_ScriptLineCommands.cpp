@@ -2,6 +2,8 @@
 
 #include "ScriptTestUtil.h"
 
+#include <algorithm>
+
 #include "language/ScriptLineCommands.h"
 
 #include <QFileInfo>
@@ -27,7 +29,8 @@ private slots:
     void spool_write_failures_are_errors_of_the_run();
     void prompt_rem_and_comments();
     void pause_asks_and_cancel_stops();
-    void variable_is_not_implemented();
+    void variable_binds_blocks_and_queries();
+    void variable_errors_name_the_variable();
     void whenever_other_than_sqlerror_changes_nothing();
 
 private:
@@ -103,8 +106,10 @@ void tst_ScriptLineCommands::syntax_errors_reach_the_caller_data()
                                        << "Invalid DEFINE statement";
     QTest::newRow("undefine two names") << "undefine x y"
                                         << "Invalid syntax in UNDEFINE statement";
-    QTest::newRow("variable with a type") << "variable x number"
-                                          << "Invalid syntax in VARIABLE statement";
+    QTest::newRow("variable name") << "variable 1x number"
+                                   << "Invalid syntax in VARIABLE statement";
+    QTest::newRow("variable after its end") << "variable x number; y"
+                                            << "Invalid syntax in VARIABLE statement";
     QTest::newRow("set without a name") << "set 1"
                                         << "Error in syntax of SET command.";
     QTest::newRow("whenever oserror")
@@ -238,13 +243,31 @@ void tst_ScriptLineCommands::pause_asks_and_cancel_stops()
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("before")});
 }
 
-void tst_ScriptLineCommands::variable_is_not_implemented()
+void tst_ScriptLineCommands::variable_binds_blocks_and_queries()
 {
-    QVERIFY(!S->Run(QStringLiteral("variable x\nvariable y;\nprompt on")));
+    // a block assigns the variables VARIABLE declared; the next block and a query read them
+    QVERIFY(S->Run(QStringLiteral("variable hv number\nvariable nm varchar2(30)\nexec :hv := 3680981010\n"
+                                  "begin\n  :nm := 'H' || to_char(:hv + 1);\nend;\n/\nprint hv nm\n"
+                                  "select :nm as s, :hv - 10 as n from dual;\nvariable nm")));
+    const QStringList data = S->NonEmpty(sotData);
+    QVERIFY2(data.contains(QStringLiteral("3680981010")) && data.contains(QStringLiteral("H3680981011")), qPrintable(data.join(u'|')));
+    QVERIFY2(std::any_of(data.begin(), data.end(),
+                         [](const QString &l) { return l.contains(QLatin1String("H3680981011")) && l.contains(QLatin1String("3680981000")); }),
+             qPrintable(data.join(u'|')));
+    QVERIFY(S->NonEmpty(sotFeedback).contains(QStringLiteral("datatype   VARCHAR2(30)")));
+}
+
+void tst_ScriptLineCommands::variable_errors_name_the_variable()
+{
+    QVERIFY(!S->Run(QStringLiteral("variable x\nvariable y varchar2\nprint z\nprompt on")));
     QCOMPARE(S->Lines(sotError), (QStringList{"Error in script on line 1",
-                                              "  VARIABLE statement has not been implemented",
+                                              "  SP2-0552: Bind variable \"X\" not declared.",
                                               "Error in script on line 2",
-                                              "  VARIABLE statement has not been implemented"}));
+                                              "  Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) | "
+                                              "VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) | NVARCHAR2 (n) | CLOB | "
+                                              "NCLOB | REFCURSOR | BINARY_FLOAT | BINARY_DOUBLE ] ]",
+                                              "Error in script on line 3",
+                                              "  SP2-0552: Bind variable \"Z\" not declared."}));
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("on")});
 }
 

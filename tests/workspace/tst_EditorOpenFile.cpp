@@ -86,6 +86,15 @@ private slots:
         PressKey(QKeySequence(Qt::CTRL | Qt::Key_Return));
         QTRY_VERIFY2(f.Statements.join(u'|').contains("where empno = 2"),
                      qPrintable(f.Statements.join(u'|')));
+        // F5 runs the query of the rows shown again as soon as the run has shown them.
+        QAbstractItemModel *rows = editor->CurrentSQLEdit()->bgData->Model();
+        QTRY_COMPARE(rows->index(0, 0).data().toString(), QStringLiteral("SCOTT"));
+        QTRY_VERIFY(editor->acRefresh->isEnabled());
+        f.Manager->ExecQuery(f.ConnID, nullptr,
+                             QStringLiteral("update wemp set ename = 'SMITH' where empno = 2"));
+        f.Manager->CommitTransaction(f.ConnID);
+        PressKey(QKeySequence(Qt::Key_F5));
+        QTRY_COMPARE(rows->index(0, 0).data().toString(), QStringLiteral("SMITH"));
         f.Statements.clear();
         PressKey(QKeySequence(Qt::Key_F9));
         QTRY_VERIFY2(f.Statements.join(u'|').contains("where empno = 2"),

@@ -2,6 +2,8 @@
 
 #include "../editors/WindowActionsFixture.h"
 
+#include "oracle/ConnectionDefinitions.h"
+#include "oracle/ConnectionManager.h"
 #include "oracle/ProjectConnection.h"
 
 #include <QPushButton>
@@ -95,6 +97,99 @@ private slots:
         QCOMPARE(f.Manager->ConnectionCount(), connections);
         QCOMPARE(int(f.Navigator->Model()->Root(nntConnectionRoot)->Children.size()),
                  connectionNodes);
+    }
+
+    // Test connection, pressed twice, in each dialog that offers it: a new project connection,
+    // a saved one edited, and the connection manager's definitions; as the user of the login or
+    // as another user. The navigator lists the same connections during and afterwards.
+    void test_connection_leaves_no_connection_behind_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("new project connection") << "new project connection" << "system" << 2;
+        QTest::newRow("saved project connection") << "saved project connection" << "demo" << 2;
+        QTest::newRow("connection manager, new") << "connection manager, new" << "demo" << 2;
+        QTest::newRow("connection manager, edited") << "connection manager, edited" << "system" << 2;
+    }
+    void test_connection_leaves_no_connection_behind()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, user);
+        QFETCH(int, presses);
+        TProjectFixture f;
+        QVERIFY(f.Navigator && f.Projects);
+        const auto listed = [&f] {
+            QStringList captions;
+            for (const auto &c : f.Navigator->Model()->Root(nntConnectionRoot)->Children) {
+                captions << c->Caption;
+            }
+            return captions;
+        };
+        const QStringList before = listed();
+        const int connections = f.Manager->ConnectionCount();
+        QCOMPARE(before.size(), connections);
+        int tests = 0;
+        QStringList during;
+        f.Answerer.Custom = [&](QDialog *d) {
+            auto *c = qobject_cast<TfrmProjectConnection *>(d);
+            if (!c) {
+                return false;
+            }
+            c->SetDatabaseName(f.Db.Path());
+            c->SetUserName(user);
+            c->findChild<QLineEdit *>(QStringLiteral("edtPassword"))
+                ->setText(user == QLatin1String("system") ? "manager" : "demo");
+            c->findChild<QLineEdit *>(QStringLiteral("edtDescription"))->setText("Sandbox");
+            QTimer::singleShot(0, c, [&, c] {
+                for (int i = 0; i < presses; ++i) {
+                    c->findChild<QPushButton *>(QStringLiteral("btnTestConnection"))->click();
+                    ++tests;
+                    during << listed().join(u',');
+                }
+                c->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            return true;
+        };
+
+        if (route.startsWith(QLatin1String("connection manager"))) {
+            TfrmConnectionManager form;
+            form.show();
+            form.SelectNode(form.RootNode());
+            form.UpdateActions();
+            form.findChild<QPushButton *>(QStringLiteral("btnNewConnection"))->click();
+            if (route.endsWith(QLatin1String("edited"))) {
+                QTRY_COMPARE(tests, presses);
+                tests = 0;
+                form.SelectNode(form.NodeOf(form.Data()->RootFolder()->Connections.at(0).get()));
+                form.UpdateActions();
+                form.findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+            }
+            QTRY_COMPARE(tests, presses);
+            form.reject();
+        } else {
+            f.Projects->AddConnectionToFolder(f.Projects->ProjectRoot());
+            QTRY_COMPARE(tests, presses);
+            if (route.startsWith(QLatin1String("saved"))) {
+                tests = 0;
+                auto *saved = dynamic_cast<TProjectConnection *>(f.Projects->ProjectRoot()->Items().at(0).get());
+                QVERIFY(saved);
+                QVERIFY(f.Projects->EditProjectConnection(saved));
+                QTRY_COMPARE(tests, presses);
+            }
+        }
+        const QStringList seen = f.Answerer.SeenTexts();
+        const auto reported = std::count_if(seen.begin(), seen.end(), [](const QString &Text) {
+            return Text.contains(QLatin1String("Connected successful!"));
+        });
+        QVERIFY2(reported >= presses, qPrintable(seen.join(u'|')));
+        // After each test its connection is gone again, from the manager and the navigator.
+        for (const QString &seen : during) {
+            QCOMPARE(seen, before.join(u','));
+        }
+        QTest::qWait(50);
+        QCOMPARE(f.Manager->ConnectionCount(), connections);
+        QCOMPARE(listed(), before);
     }
 };
 

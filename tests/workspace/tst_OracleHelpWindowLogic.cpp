@@ -90,6 +90,8 @@ private slots:
     void links_for_the_desktop_and_script_links();
     void page_asked_for_while_another_comes_is_current();
     void shipped_catalogue_reaches_pages();
+    void keyword_help_says_why_it_found_nothing_data();
+    void keyword_help_says_why_it_found_nothing();
 
 private:
     void UseCatalogue(const QByteArray &Text);
@@ -256,7 +258,48 @@ void tst_OracleHelpWindowLogic::shipped_catalogue_reaches_pages()
     }
     // the versions whose statement pages could be confirmed
     withKeywords.removeDuplicates();
-    QCOMPARE(withKeywords, (QStringList{"9.2", "10.1", "11.2", "12.2"}));
+    QCOMPARE(withKeywords, (QStringList{"9.2", "10.1", "11.2", "12.2", "19", "21"}));
+}
+
+void tst_OracleHelpWindowLogic::keyword_help_says_why_it_found_nothing_data()
+{
+    QTest::addColumn<QByteArray>("keywords");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no keyword pages")
+        << QByteArray() << "Help not found for: SELECT\n\nThe documentation catalogue has no keyword "
+                           "index pages for Oracle version 19.";
+    QTest::newRow("no page could be read")
+        << QByteArray("<keywords><topic id=\"A\" order=\"1\" path=\"missing/a.htm\"/>"
+                      "<topic id=\"B\" order=\"2\" path=\"missing/b.htm\"/></keywords>")
+        << "Help not found for: SELECT\n\nNone of the keyword index pages of Oracle version 19 "
+           "could be read.";
+    QTest::newRow("a page read without the keyword")
+        << QByteArray("<keywords><topic id=\"A\" order=\"1\" path=\"statements.htm\"/></keywords>")
+        << "Help not found for: SELECT";
+}
+
+void tst_OracleHelpWindowLogic::keyword_help_says_why_it_found_nothing()
+{
+    QFETCH(QByteArray, keywords);
+    QFETCH(QString, message);
+    QFile page(FDir.filePath(QStringLiteral("statements.htm")));
+    QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    page.write("<html><title>Statements</title><body><a href=\"insert.htm\">INSERT</a></body></html>");
+    page.close();
+    UseCatalogue("<oraclehelp><server version=\"19\"><locations><file path=\"" +
+                 FDir.path().toUtf8() + "/\"/></locations>" + keywords + "</server></oraclehelp>");
+    QString error;
+    try {
+        FWindow->LoadHelp_Keyword(QStringLiteral("SELECT"), true);
+    } catch (const EOracleHelpNotFound &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(error, message);
+    // The page that was read serves the keyword it holds.
+    if (!keywords.isEmpty() && keywords.contains("statements.htm")) {
+        FWindow->LoadHelp_Keyword(QStringLiteral("INSERT"), true);
+        QCOMPARE(FWindow->TempFiles().size(), 1);
+    }
 }
 
 BRENVO_TEST(tst_OracleHelpWindowLogic)

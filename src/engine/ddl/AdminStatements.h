@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,20 @@ void AnalyzeObject(TSessionImpl &session, const TAnalyzeStmt &stmt);
 // AUDIT | NOAUDIT of statement options, system privileges or an object's operations: checked
 // (AUDIT SYSTEM, or the object's owner or AUDIT ANY) and recorded for the AUDIT_OPTS views.
 void RunAudit(TSessionImpl &session, const TAuditStmt &stmt);
+
+// The audit trail (brv_aud, AUDIT_TRAIL = DB) of the options recorded above. The hook of the
+// statements: records the statement that ended (returnCode 0 or its ORA code) where an option
+// of its statement, of the privilege of its name or of an object it reads or writes audits it
+// (node: the statement's tree, null for one the engine made).
+void AuditStatementEnded(TSessionImpl &session, const TStatementNode *node, int command,
+                         const std::map<QString, QStringList> &objects, int returnCode);
+// Every AUDIT and NOAUDIT: sessions look at the options again before their next statement.
+void AuditOptionsChanged();
+// AUDIT SESSION: the logon record of a session, made the logoff record when it ends.
+void AuditLogon(TSessionImpl &session);
+void AuditLogoff(TSessionImpl &session);
+// The name of an action code of the trail (CREATE TABLE, LOGON, ..).
+QString AuditActionName(int action);
 
 // ALTER INDEX: REBUILD [TABLESPACE ts] makes the index usable again and records its tablespace;
 // UNUSABLE marks it; RENAME TO; the clauses about storage change nothing.

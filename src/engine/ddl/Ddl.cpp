@@ -24,6 +24,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <optional>
 #include <algorithm>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -303,20 +304,49 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
         }
         throw;
     }
-    const long long id = Cat.AddObject(owner, name, QStringLiteral("INDEX"), sqliteName);
     QStringList physical;
+    // REVERSE stores the keys' bytes reversed; COMPRESS [n] keeps the first n key columns once
+    // per leaf block (all of them by default, all but the last for a unique index). The last of
+    // each pair written counts.
+    bool reverse = false;
+    std::optional<int> compress;
+    const int keyCount = int(recorded.size());
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         physical << c.Text;
+        const QStringList words = c.Text.simplified().toUpper().split(QLatin1Char(' '));
+        if (words.value(0) == QLatin1String("REVERSE") || words.value(0) == QLatin1String("NOREVERSE")) {
+            reverse = words.value(0) == QLatin1String("REVERSE");
+        } else if (words.value(0) == QLatin1String("NOCOMPRESS")) {
+            compress.reset();
+        } else if (words.value(0) == QLatin1String("COMPRESS") &&
+                   (words.size() == 1 || (words.size() == 2 && words.at(1).at(0).isDigit()))) {
+            // (COMPRESS ADVANCED .. is not kept)
+            const int allowed = stmt.Unique ? keyCount - 1 : keyCount;
+            if (stmt.Unique && keyCount == 1) {
+                DdlFail(25193, QStringLiteral("cannot use COMPRESS option for a single column key"), c.Offset);
+            }
+            bool ok = true;
+            const int prefix = words.size() == 2 ? words.at(1).toInt(&ok) : allowed;
+            if (!ok || prefix < 1 || prefix > allowed) {
+                DdlFail(25194, QStringLiteral("invalid COMPRESS prefix length value"), c.Offset);
+            }
+            compress = prefix;
+        }
     }
+    const long long id = Cat.AddObject(owner, name, QStringLiteral("INDEX"), sqliteName);
+    const QString indexType = stmt.Bitmap ? QStringLiteral("BITMAP")
+                                          : (functionBased ? QStringLiteral("FUNCTION-BASED NORMAL") : QStringLiteral("NORMAL")) +
+                                                (reverse ? QStringLiteral("/REV") : QString());
     TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical, "
-                                        "tablespace_name) VALUES(?, ?, ?, ?, ?, ?)"));
+                                        "tablespace_name, compress_prefix) VALUES(?, ?, ?, ?, ?, ?, ?)"));
     idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
-        .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
+        .Bind(4, indexType)
         .Bind(5, physical.join(QLatin1Char(' ')))
-        .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace)).Run();
+        .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace))
+        .Bind(7, compress ? QVariant(*compress) : QVariant()).Run();
     RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
-        const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
+        const QString word = c.Text.simplified().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
         if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
             CreateIndexPartitions(S, id, table.ObjectId, c.Text, c.Offset);
         } else if (word == QLatin1String("INDEXTYPE")) {

@@ -1,6 +1,7 @@
 // AUDIT and NOAUDIT of traditional auditing: the options are checked as Oracle checks them and
 // recorded (brv_stmt_audit for statement options and system privileges, brv_obj_audit for an
-// object's operations), so the AUDIT_OPTS views show them. No audit trail is ever written.
+// object's operations), so the AUDIT_OPTS views show them; and the audit trail they call for
+// (AUDIT_TRAIL = DB), written at the end of each audited statement and at logon and logoff.
 
 #include "engine/ddl/AdminStatements.h"
 
@@ -9,6 +10,15 @@
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/translate/Translator.h"
+#include "engine/session/DynamicState.h"
+#include "engine/types/OraDateTime.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include <QStringList>
 
@@ -391,11 +401,389 @@ void AuditStatements(TSessionImpl &s, const TAuditStmt &stmt)
 
 void RunAudit(TSessionImpl &session, const TAuditStmt &stmt)
 {
+    AuditOptionsChanged();
     if (stmt.HasObject) {
         AuditObject(session, stmt);
     } else {
         AuditStatements(session, stmt);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The audit trail
+
+namespace
+{
+
+// Raised by every AUDIT and NOAUDIT: a connection asks again whether any option is set.
+std::atomic<long long> gAuditGeneration{1};
+
+// One record of the trail, as brv_aud keeps it.
+struct TAuditRow {
+    int Action = 0;
+    QString Owner, Object, PrivUsed, Option;
+    int ReturnCode = 0;
+    QString Time, Extended; // when it happened
+};
+
+struct TAuditOptionsSeen {
+    long long Generation = 0;
+    bool Statements = false; // brv_stmt_audit has rows
+    bool Objects = false;    // brv_obj_audit has rows
+    // records not yet written: another session held the write lock when they were made
+    std::vector<TAuditRow> Pending;
+};
+
+// What each connection found, by connection; dropped when its session ends.
+std::mutex gAuditSeenMutex;
+std::unordered_map<sqlite3 *, TAuditOptionsSeen> gAuditSeen;
+
+TAuditOptionsSeen AuditOptionsOf(sqlite3 *conn)
+{
+    const long long generation = gAuditGeneration.load(std::memory_order_acquire);
+    {
+        std::lock_guard lock(gAuditSeenMutex);
+        const auto it = gAuditSeen.find(conn);
+        if (it != gAuditSeen.end() && it->second.Generation == generation) {
+            return it->second;
+        }
+    }
+    const bool statements = SqlScalar(conn, QStringLiteral("SELECT 1 FROM brv_stmt_audit LIMIT 1")).isValid();
+    const bool objects = SqlScalar(conn, QStringLiteral("SELECT 1 FROM brv_obj_audit LIMIT 1")).isValid();
+    std::lock_guard lock(gAuditSeenMutex);
+    TAuditOptionsSeen &seen = gAuditSeen[conn];
+    seen.Generation = generation;
+    seen.Statements = statements;
+    seen.Objects = objects;
+    TAuditOptionsSeen copy = seen;
+    copy.Pending.clear();
+    return copy;
+}
+
+// A statement of the trail: its command code and name, and the statement option that audits it.
+struct TAuditedCommand {
+    int Code;
+    const char *Name;
+    const char *Option;
+};
+
+constexpr TAuditedCommand kAuditedCommands[] = {
+    {1, "CREATE TABLE", "TABLE"},       {2, "INSERT", "INSERT TABLE"},
+    {3, "SELECT", "SELECT TABLE"},      {6, "UPDATE", "UPDATE TABLE"},
+    {7, "DELETE", "DELETE TABLE"},      {9, "CREATE INDEX", "INDEX"},
+    {10, "DROP INDEX", "INDEX"},        {11, "ALTER INDEX", "INDEX"},
+    {12, "DROP TABLE", "TABLE"},        {13, "CREATE SEQUENCE", "SEQUENCE"},
+    {14, "ALTER SEQUENCE", "ALTER SEQUENCE"}, {15, "ALTER TABLE", "ALTER TABLE"},
+    {16, "DROP SEQUENCE", "SEQUENCE"},  {19, "CREATE SYNONYM", "SYNONYM"},
+    {20, "DROP SYNONYM", "SYNONYM"},    {21, "CREATE VIEW", "VIEW"},
+    {22, "DROP VIEW", "VIEW"},          {24, "CREATE PROCEDURE", "PROCEDURE"},
+    {26, "LOCK TABLE", "LOCK TABLE"},   {29, "COMMENT", "COMMENT TABLE"},
+    {39, "CREATE TABLESPACE", "TABLESPACE"}, {40, "ALTER TABLESPACE", "TABLESPACE"},
+    {41, "DROP TABLESPACE", "TABLESPACE"}, {43, "ALTER USER", "USER"},
+    {49, "ALTER SYSTEM", "ALTER SYSTEM"}, {51, "CREATE USER", "USER"},
+    {52, "CREATE ROLE", "ROLE"},        {53, "DROP USER", "USER"},
+    {54, "DROP ROLE", "ROLE"},          {55, "SET ROLE", "ROLE"},
+    {59, "CREATE TRIGGER", "TRIGGER"},  {60, "ALTER TRIGGER", "TRIGGER"},
+    {61, "DROP TRIGGER", "TRIGGER"},    {68, "DROP PROCEDURE", "PROCEDURE"},
+    {77, "CREATE TYPE", "TYPE"},        {78, "DROP TYPE", "TYPE"},
+    {79, "ALTER ROLE", "ROLE"},         {85, "TRUNCATE TABLE", "TABLE"},
+    {91, "CREATE FUNCTION", "PROCEDURE"}, {92, "DROP FUNCTION", "PROCEDURE"},
+    {94, "CREATE PACKAGE", "PROCEDURE"}, {95, "DROP PACKAGE", "PROCEDURE"},
+    {97, "CREATE PACKAGE BODY", "PROCEDURE"}, {98, "DROP PACKAGE BODY", "PROCEDURE"},
+};
+
+const TAuditedCommand *AuditedCommand(int code)
+{
+    for (const TAuditedCommand &c : kAuditedCommands) {
+        if (c.Code == code) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+// The object a DDL statement names.
+std::pair<QString, QString> DdlObjectOf(const TSessionImpl &s, const TStatementNode &node)
+{
+    const TObjectName *name = nullptr;
+    switch (node.Kind) {
+    case TNodeKind::nkCreateTable:
+        name = &static_cast<const TCreateTableStmt &>(node).Name;
+        break;
+    case TNodeKind::nkDrop:
+        name = &static_cast<const TDropStmt &>(node).Name;
+        break;
+    case TNodeKind::nkTruncate:
+        name = &static_cast<const TTruncateStmt &>(node).Table;
+        break;
+    case TNodeKind::nkAlterTable:
+        name = &static_cast<const TAlterTableStmt &>(node).Table;
+        break;
+    case TNodeKind::nkCreateView:
+        name = &static_cast<const TCreateViewStmt &>(node).Name;
+        break;
+    case TNodeKind::nkCreateIndex:
+        name = &static_cast<const TCreateIndexStmt &>(node).Name;
+        break;
+    default:
+        return {};
+    }
+    return {name->Schema.IsEmpty() ? s.Schema : name->Schema.Name, name->Name.Name};
+}
+
+QString AuditNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Now in the stored form of TIMESTAMP(6) WITH TIME ZONE (EXTENDED_TIMESTAMP).
+QString AuditNowExtended()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    TOraDateTime t;
+    t.Year = now.date().year();
+    t.Month = now.date().month();
+    t.Day = now.date().day();
+    t.Hour = now.time().hour();
+    t.Minute = now.time().minute();
+    t.Second = now.time().second();
+    t.Nanos = now.time().msec() * 1000000;
+    t.HasTimeZone = true;
+    t.TzMinutes = now.offsetFromUtc() / 60;
+    return t.EncodeTimestampTZ();
+}
+
+// Writes records in the session's transaction (the session holds the write lock); with none
+// open, in a transaction of their own when the write lock is free at once. Records that find the
+// lock held by another session wait, in memory, for the session's next audited statement (or its
+// logoff): an audited statement never waits for another session.
+void WriteAuditRows(TSessionImpl &s, std::vector<TAuditRow> rows)
+{
+    static std::atomic<long long> entries{0};
+    {
+        std::lock_guard lock(gAuditSeenMutex);
+        auto &pending = gAuditSeen[s.Conn].Pending;
+        rows.insert(rows.begin(), pending.begin(), pending.end());
+        pending.clear();
+    }
+    if (rows.empty()) {
+        return;
+    }
+    QString osUser, machine;
+    if (s.Dyn) {
+        std::lock_guard lock(s.Dyn->Mutex);
+        osUser = s.Dyn->OsUser;
+        machine = s.Dyn->Machine;
+    }
+    const bool own = !s.InTransaction;
+    if (own) {
+        s.NoWait = true;
+        const int rc = sqlite3_exec(s.Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        s.NoWait = false;
+        if (rc != SQLITE_OK) {
+            std::lock_guard lock(gAuditSeenMutex);
+            auto &pending = gAuditSeen[s.Conn].Pending;
+            pending.insert(pending.end(), rows.begin(), rows.end());
+            return;
+        }
+    }
+    try {
+        TSqlStmt insert(s.Conn, QStringLiteral(
+            "INSERT INTO brv_aud(sessionid, entryid, statementid, ts, ext_ts, os_username, username, userhost, terminal, "
+            "action, obj_owner, obj_name, priv_used, audit_option, returncode, client_id, os_process) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, 'unknown', ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const long long statement = ++entries;
+        for (const TAuditRow &r : rows) {
+            insert.BindAll({s.Sid, ++entries, statement, r.Time, r.Extended, osUser, s.User, machine, r.Action,
+                            r.Owner.isEmpty() ? QVariant() : QVariant(r.Owner),
+                            r.Object.isEmpty() ? QVariant() : QVariant(r.Object),
+                            r.PrivUsed.isEmpty() ? QVariant() : QVariant(r.PrivUsed),
+                            r.Option.isEmpty() ? QVariant() : QVariant(r.Option), r.ReturnCode,
+                            s.ClientIdentifier.isEmpty() ? QVariant() : QVariant(s.ClientIdentifier),
+                            QString::number(QCoreApplication::applicationPid())})
+                .Run();
+        }
+    } catch (...) {
+        if (own) {
+            sqlite3_exec(s.Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        throw;
+    }
+    if (own) {
+        sqlite3_exec(s.Conn, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+// A record of now.
+TAuditRow AuditRow(int action, int returnCode)
+{
+    TAuditRow r;
+    r.Action = action;
+    r.ReturnCode = returnCode;
+    r.Time = AuditNow();
+    r.Extended = AuditNowExtended();
+    return r;
+}
+
+// The statement option rows of brv_stmt_audit that audit the user for the outcome: success
+// or failure column set.
+bool StatementAudited(TSessionImpl &s, const QString &option, bool success)
+{
+    TSqlStmt find(s.Conn, QStringLiteral("SELECT 1 FROM brv_stmt_audit WHERE user_name IN ('', ?) AND audit_option = ? "
+                                         "AND %1 <> 'NOT SET' LIMIT 1")
+                              .arg(success ? QStringLiteral("success") : QStringLiteral("failure")));
+    find.Bind(1, s.User).Bind(2, option);
+    return find.Step();
+}
+
+} // namespace
+
+void AuditOptionsChanged()
+{
+    gAuditGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void AuditStatementEnded(TSessionImpl &s, const TStatementNode *node, int command,
+                         const std::map<QString, QStringList> &objects, int returnCode)
+{
+    const TAuditedCommand *c = AuditedCommand(command);
+    if (c == nullptr || s.Conn == nullptr) {
+        return;
+    }
+    const TAuditOptionsSeen seen = AuditOptionsOf(s.Conn);
+    if (!seen.Statements && !seen.Objects) {
+        return;
+    }
+    const bool success = returnCode == 0;
+    std::vector<TAuditRow> rows;
+    const auto ddlObject = node != nullptr ? DdlObjectOf(s, *node) : std::pair<QString, QString>();
+    if (seen.Statements) {
+        const QString option = QString::fromLatin1(c->Option);
+        const QString privilege = QString::fromLatin1(c->Name);
+        const bool byOption = StatementAudited(s, option, success);
+        // a system privilege audited under the statement's own name (CREATE TABLE)
+        const bool byPrivilege = !byOption && StatementAudited(s, privilege, success);
+        if (byOption || byPrivilege) {
+            TAuditRow r = AuditRow(c->Code, returnCode);
+            r.Owner = ddlObject.first;
+            r.Object = ddlObject.second;
+            if (byPrivilege) {
+                r.PrivUsed = privilege;
+            } else {
+                r.Option = option;
+            }
+            if (r.Object.isEmpty() && !objects.empty()) {
+                const QStringList &first = objects.begin()->second;
+                r.Owner = first.value(0);
+                r.Object = first.value(1);
+            }
+            rows.push_back(r);
+        }
+    }
+    if (seen.Objects && (command == 2 || command == 3 || command == 6 || command == 7)) {
+        // the table a DML statement writes is its first (alias t1); every other object is read
+        const char *targetOp = command == 2 ? "INS" : command == 6 ? "UPD" : command == 7 ? "DEL" : "SEL";
+        TCatalog cat(s.Conn);
+        std::vector<std::pair<QString, QString>> done;
+        for (const auto &[alias, object] : objects) {
+            const std::pair<QString, QString> key{object.value(0), object.value(1)};
+            if (std::find(done.begin(), done.end(), key) != done.end()) {
+                continue;
+            }
+            done.push_back(key);
+            const auto found = cat.FindObject(key.first, key.second);
+            if (!found) {
+                continue;
+            }
+            const QString op = QString::fromLatin1(alias == QLatin1String("t1") ? targetOp : "SEL");
+            TSqlStmt find(s.Conn, QStringLiteral("SELECT 1 FROM brv_obj_audit WHERE obj_id = ? AND operation = ? AND %1 <> '-'")
+                                      .arg(success ? QStringLiteral("success") : QStringLiteral("failure")));
+            find.Bind(1, found->ObjectId).Bind(2, op);
+            if (find.Step()) {
+                TAuditRow r = AuditRow(c->Code, returnCode);
+                r.Owner = key.first;
+                r.Object = key.second;
+                rows.push_back(r);
+            }
+        }
+    }
+    bool pending = false;
+    {
+        std::lock_guard lock(gAuditSeenMutex);
+        const auto it = gAuditSeen.find(s.Conn);
+        pending = it != gAuditSeen.end() && !it->second.Pending.empty();
+    }
+    if (!rows.empty() || pending) {
+        WriteAuditRows(s, std::move(rows));
+    }
+}
+
+void AuditLogon(TSessionImpl &s)
+{
+    if (s.Conn == nullptr || !AuditOptionsOf(s.Conn).Statements) {
+        return;
+    }
+    if (StatementAudited(s, QStringLiteral("CREATE SESSION"), true)) {
+        TAuditRow r = AuditRow(100, 0);
+        r.PrivUsed = QStringLiteral("CREATE SESSION");
+        WriteAuditRows(s, {r});
+    }
+}
+
+void AuditLogoff(TSessionImpl &s)
+{
+    if (s.Conn == nullptr) {
+        return;
+    }
+    bool audited = false;
+    bool pending = false;
+    {
+        std::lock_guard lock(gAuditSeenMutex);
+        const auto it = gAuditSeen.find(s.Conn);
+        audited = it != gAuditSeen.end() && it->second.Statements;
+        pending = it != gAuditSeen.end() && !it->second.Pending.empty();
+    }
+    const auto forget = [&s] {
+        std::lock_guard lock(gAuditSeenMutex);
+        gAuditSeen.erase(s.Conn);
+    };
+    if (!audited && !pending) {
+        forget();
+        return;
+    }
+    try {
+        if (pending) {
+            WriteAuditRows(s, {});
+        }
+        forget();
+        // the session's logon record becomes its logoff record, as Oracle's does
+        const bool own = !s.InTransaction;
+        if (own && sqlite3_exec(s.Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return;
+        }
+        TSqlStmt(s.Conn, QStringLiteral("UPDATE brv_aud SET action = 101, logoff_time = ? WHERE sessionid = ? AND "
+                                        "action = 100 AND logoff_time IS NULL"))
+            .BindAll({AuditNow(), s.Sid})
+            .Run();
+        if (own) {
+            sqlite3_exec(s.Conn, "COMMIT", nullptr, nullptr, nullptr);
+        }
+    } catch (...) {
+        // a session that ends keeps going: its logoff is not recorded
+        forget();
+    }
+}
+
+QString AuditActionName(int action)
+{
+    if (action == 100) {
+        return QStringLiteral("LOGON");
+    }
+    if (action == 101) {
+        return QStringLiteral("LOGOFF");
+    }
+    const TAuditedCommand *c = AuditedCommand(action);
+    return c != nullptr ? QString::fromLatin1(c->Name) : QString();
 }
 
 } // namespace engine

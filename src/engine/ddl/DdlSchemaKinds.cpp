@@ -163,6 +163,51 @@ bool SkCreateLibrary(TSessionImpl &s, const QString &sql, bool orReplace)
     return false;
 }
 
+// ALTER LIBRARY [schema.]name COMPILE [DEBUG] [REUSE SETTINGS] and ALTER OPERATOR
+// [schema.]name COMPILE: the object is checked again. A library names a file the engine never
+// loads, so it is valid; an operator is valid while the functions of its bindings exist.
+bool SkAlterCompile(TSessionImpl &s, TSkTokens &t, const QString &kind)
+{
+    t.Expect(kind.toLatin1().constData());
+    const TObjectName name = t.Name();
+    const QString owner = SkOwner(s, name.Schema);
+    const std::optional<TObjectRef> found = SkFind(s, owner, name.Name.Name, {kind});
+    if (!found) {
+        SkFail(4043, QStringLiteral("object %1 does not exist").arg(name.Name.Name), name.Name.Offset);
+    }
+    SkRequireAny(s, owner, QStringLiteral("ALTER ANY ") + kind, name.Name.Offset);
+    t.Expect("COMPILE");
+    if (kind == QLatin1String("LIBRARY")) {
+        t.Accept("DEBUG");
+        if (t.Accept("REUSE")) {
+            t.Expect("SETTINGS");
+        }
+    }
+    t.ExpectEnd();
+    bool valid = true;
+    if (kind == QLatin1String("OPERATOR")) {
+        TSqlStmt bindings(s.Conn, QStringLiteral("SELECT function_name FROM brv_opbindings WHERE obj_id = ? AND "
+                                                 "coalesce(property, '') <> 'ANCILLARY TO'"));
+        bindings.Bind(1, found->ObjectId);
+        while (valid && bindings.Step()) {
+            const QStringList parts = bindings.Text(0).split(QLatin1Char('.'));
+            // FUNC, SCHEMA.FUNC or PKG.FUNC, SCHEMA.PKG.FUNC
+            const QString first = parts.value(0);
+            if (parts.size() == 1) {
+                valid = SkFind(s, owner, first, {QStringLiteral("FUNCTION")}).has_value();
+            } else if (parts.size() == 2) {
+                valid = SkFind(s, first, parts.value(1), {QStringLiteral("FUNCTION")}).has_value() ||
+                        SkFind(s, owner, first, {QStringLiteral("PACKAGE")}).has_value();
+            } else {
+                valid = SkFind(s, first, parts.value(1), {QStringLiteral("PACKAGE")}).has_value();
+            }
+        }
+    }
+    SkSetStatus(s, found->ObjectId, valid);
+    SkTouch(s, found->ObjectId);
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Index types
 
@@ -909,6 +954,9 @@ bool RunSchemaKind(TSessionImpl &session, const TSchemaKindStmt &stmt, const QSt
         }
         if (stmt.Kind == QLatin1String("DIMENSION")) {
             return SkAlterDimension(session, t);
+        }
+        if (stmt.Kind == QLatin1String("LIBRARY") || stmt.Kind == QLatin1String("OPERATOR")) {
+            return SkAlterCompile(session, t, stmt.Kind);
         }
         return SkAlterOutline(session, t);
     }

@@ -626,6 +626,12 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         oid.Columns = {QStringLiteral("SYS_NC_OID$")};
         constraints.push_back(oid);
     }
+    // An index-organized table is kept in its primary key's order: it needs one.
+    const bool indexOrganized = stmt.Physical.Organization == QLatin1String("INDEX");
+    if (indexOrganized && std::none_of(constraints.begin(), constraints.end(),
+                                       [](const TCatConstraint &k) { return k.Type == QLatin1String("P"); })) {
+        DdlFail(25175, QStringLiteral("no PRIMARY KEY constraint found"), stmt.Offset);
+    }
     long long id = 0;
     try {
         id = Cat.CreateTable(owner, name, columns, constraints, physical.join(QLatin1Char(' ')));
@@ -690,14 +696,52 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         duration.Bind(1, stmt.OnCommit == TOnCommit::ocPreserveRows ? "SYS$SESSION" : "SYS$TRANSACTION").Bind(2, id).Run();
     }
     RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
+    if (indexOrganized) {
+        // the share of a block one row may take before the rest goes to an overflow segment
+        int threshold = 50;
+        for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+            if (c.Keyword == QLatin1String("PCTTHRESHOLD")) {
+                bool ok = false;
+                const int given = c.Text.simplified().section(QLatin1Char(' '), 1, 1).toInt(&ok);
+                if (ok) {
+                    threshold = given;
+                }
+            }
+        }
+        TSqlStmt iot(S.Conn, QStringLiteral("UPDATE brv_tables SET iot_type = 'IOT', pct_threshold = ? WHERE obj_id = ?"));
+        iot.Bind(1, threshold).Bind(2, id).Run();
+    }
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         if (c.Keyword == QLatin1String("ENABLE ROW MOVEMENT")) {
             SqlExec(S.Conn, QStringLiteral("UPDATE brv_tables SET row_movement = 'ENABLED' WHERE obj_id = %1").arg(id));
         }
     }
-    if (!stmt.Physical.Tablespace.isEmpty()) {
+    QString tablespace = stmt.Physical.Tablespace;
+    if (indexOrganized) {
+        // TABLESPACE after OVERFLOW is the overflow segment's (which is not kept): the table's is
+        // the one written before it
+        bool overflow = false;
+        QString before;
+        for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+            if (c.Keyword == QLatin1String("OVERFLOW")) {
+                overflow = true;
+                break;
+            }
+            if (c.Keyword == QLatin1String("TABLESPACE")) {
+                QString word = c.Text.simplified().section(QLatin1Char(' '), 1);
+                if (word.startsWith(QLatin1String("SET "), Qt::CaseInsensitive)) {
+                    word = word.mid(4);
+                }
+                before = word.startsWith(QLatin1Char('"')) ? word.mid(1, word.size() - 2) : word.toUpper();
+            }
+        }
+        if (overflow) {
+            tablespace = before;
+        }
+    }
+    if (!tablespace.isEmpty()) {
         TSqlStmt ts(S.Conn, QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
-        ts.Bind(1, stmt.Physical.Tablespace).Bind(2, id).Run();
+        ts.Bind(1, tablespace).Bind(2, id).Run();
     }
     // an external table's query (a Data Pump unload) writes its rows to the dump file, which
     // this engine never writes: the table keeps none

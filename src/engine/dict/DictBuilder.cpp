@@ -80,13 +80,14 @@ CREATE TRIGGER brv_dict_index_names_kd AFTER DELETE ON brv_constraints BEGIN
  DELETE FROM brv_dict_index_names WHERE con_id = OLD.con_id; END;
 CREATE VIEW brv_dict_indexes AS
  SELECT h.owner AS owner, h.index_name AS index_name, h.obj_id AS obj_id, t.owner AS table_owner, t.object_name AS table_name, t.obj_id AS table_obj_id, t.object_type AS table_type,
-  CASE WHEN h.obj_id IS NULL THEN 'UNIQUE' ELSE i.uniqueness END AS uniqueness, CASE WHEN h.obj_id IS NULL THEN 'NORMAL' ELSE i.index_type END AS index_type,
+  CASE WHEN h.obj_id IS NULL THEN 'UNIQUE' ELSE i.uniqueness END AS uniqueness, CASE WHEN h.obj_id IS NOT NULL THEN i.index_type WHEN tt.iot_type = 'IOT' AND k.constraint_type = 'P' THEN 'IOT - TOP' ELSE 'NORMAL' END AS index_type,
   CASE WHEN h.obj_id IS NULL THEN 'brv_key_' || h.con_id ELSE o.sqlite_name END AS sqlite_name,
   CASE WHEN h.obj_id IS NOT NULL THEN o.generated WHEN k.generated = 'GENERATED NAME' THEN 'Y' ELSE 'N' END AS generated,
   CASE WHEN h.obj_id IS NULL OR i.con_id IS NOT NULL THEN 'YES' ELSE 'NO' END AS constraint_index,
   CASE WHEN h.obj_id IS NULL THEN t.temporary ELSE o.temporary END AS temporary, CASE WHEN h.obj_id IS NULL THEN t.created ELSE o.created END AS created,
   h.con_id AS con_id, CASE WHEN h.obj_id IS NULL THEN coalesce(k.index_tablespace, tt.tablespace_name) ELSE coalesce(i.tablespace_name, tt.tablespace_name) END AS tablespace_name,
-  CASE WHEN h.obj_id IS NULL THEN k.index_status ELSE i.status END AS status
+  CASE WHEN h.obj_id IS NULL THEN k.index_status ELSE i.status END AS status, i.compress_prefix AS compress_prefix,
+  CASE WHEN h.obj_id IS NULL AND tt.iot_type = 'IOT' AND k.constraint_type = 'P' THEN tt.pct_threshold END AS pct_threshold
  FROM brv_dict_index_names h JOIN brv_objects t ON t.obj_id = h.table_obj_id LEFT JOIN brv_tables tt ON tt.obj_id = t.obj_id
   LEFT JOIN brv_indexes i ON i.obj_id = h.obj_id LEFT JOIN brv_objects o ON o.obj_id = h.obj_id LEFT JOIN brv_constraints k ON k.con_id = h.con_id;
 CREATE VIEW brv_dict_ind_columns AS

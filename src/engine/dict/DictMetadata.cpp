@@ -284,6 +284,10 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
     const bool temporary =
         SqlScalar(db, QStringLiteral("SELECT temporary FROM brv_objects WHERE obj_id = ?"), {objectId}).toString()
         == QLatin1String("Y");
+    // an index-organized table: its threshold
+    const QVariant iotThreshold =
+        SqlScalar(db, QStringLiteral("SELECT coalesce(pct_threshold, 50) FROM brv_tables WHERE obj_id = ? AND iot_type = 'IOT'"),
+                  {objectId});
     {
         TSqlStmt cols(db, QStringLiteral(
             "SELECT c.column_name, c.ora_type, c.data_default, c.identity_generation, k.constraint_name, "
@@ -337,8 +341,12 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
             const QString lead = cons.Text(9) == QLatin1String("GENERATED NAME")
                                      ? QStringLiteral("\t ")
                                      : QStringLiteral("\t CONSTRAINT %1 ").arg(MdQuote(cons.Text(1)));
-            items << lead + MdConstraintBody(db, cons.Int(0), type, cons.Text(3), cons.Text(4), cons.Text(5), cons.Text(6),
-                                             cons.Text(7), cons.Int(8), MdStateOf(cons));
+            QString body = MdConstraintBody(db, cons.Int(0), type, cons.Text(3), cons.Text(4), cons.Text(5), cons.Text(6),
+                                            cons.Text(7), cons.Int(8), MdStateOf(cons));
+            if (iotThreshold.isValid() && type == QLatin1String("P")) {
+                body.replace(QStringLiteral("\n  USING INDEX "), QStringLiteral(" ")); // the key is the table
+            }
+            items << lead + body;
         }
     }
     QString ddl = QStringLiteral("\n  CREATE %1TABLE %2 \n   (%3\n   ) ")
@@ -354,6 +362,14 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         ddl += duration == QLatin1String("SYS$SESSION") ? QStringLiteral("ON COMMIT PRESERVE ROWS ")
                                                          : QStringLiteral("ON COMMIT DELETE ROWS ");
         ddl += parallel;
+    } else if (iotThreshold.isValid()) {
+        ddl += QStringLiteral("ORGANIZATION INDEX ");
+        if (tr.SegmentAttributes) {
+            ddl += QStringLiteral("NOCOMPRESS PCTFREE 10 INITRANS 2 MAXTRANS 255 LOGGING");
+            ddl += MdSegmentClauses(db, objectId, QStringLiteral("\n"));
+        }
+        ddl += QStringLiteral("\n PCTTHRESHOLD %1").arg(iotThreshold.toLongLong());
+        ddl += MdPartitioning(db, objectId) + parallel;
     } else if (tr.SegmentAttributes) {
         ddl += QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n"
                               " NOCOMPRESS LOGGING");
@@ -373,7 +389,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
 QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
 {
     TSqlStmt idx(db, QStringLiteral("SELECT table_owner, table_name, uniqueness, index_type, coalesce(obj_id, table_obj_id), "
-                                    "coalesce(obj_id, 0) FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"));
+                                    "coalesce(obj_id, 0), compress_prefix FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"));
     idx.Bind(1, owner).Bind(2, name);
     if (!idx.Step()) {
         MdNotFound(QStringLiteral("INDEX"), name, owner);
@@ -385,6 +401,8 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     const bool clusterIndex = idx.Text(3) == QLatin1String("CLUSTER");
     const bool bitmap = idx.Text(3).startsWith(QLatin1String("BITMAP")) || idx.Text(3).contains(QLatin1String(" BITMAP"));
     const long long ownSegment = idx.Int(5);  // 0 for an index the table's own segment stands for
+    const bool reverse = idx.Text(3).endsWith(QLatin1String("/REV"));
+    const QString compress = idx.IsNull(6) ? QString() : QStringLiteral("COMPRESS %1").arg(idx.Int(6));
     idx.Reset();
     if (clusterIndex) {
         // an index of a cluster's key: ON CLUSTER, with no column list
@@ -411,6 +429,9 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
                            : uniqueness == QLatin1String("BITMAP") || bitmap ? QStringLiteral("BITMAP ")
                                                                              : QString(),
                            MdName(owner, name), MdName(tableOwner, table), columns.join(QStringLiteral(", ")));
+    if (reverse) {
+        ddl += QStringLiteral("REVERSE ");
+    }
     // a domain index: its index type and parameters, no segment of its own
     TSqlStmt domain(db, QStringLiteral("SELECT d.ityp_owner, d.ityp_name, d.parameters FROM brv_domain_indexes d JOIN brv_objects o "
                                        "ON o.obj_id = d.obj_id WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
@@ -424,7 +445,20 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     }
     if (MdT().SegmentAttributes) {
         ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
+        if (!compress.isEmpty()) {
+            ddl += compress + QLatin1Char(' ');
+        }
         ddl += MdSegmentClauses(db, segment, QStringLiteral("\n"));
+    } else if (!compress.isEmpty()) {
+        ddl += compress + QLatin1Char(' ');
+    }
+    // LOCAL (its partitions are the table's), or GLOBAL PARTITION BY with its own partitions
+    const QString locality = ownSegment == 0 ? QString()
+        : SqlScalar(db, QStringLiteral("SELECT locality FROM brv_part_objects WHERE obj_id = ?"), {ownSegment}).toString();
+    if (locality == QLatin1String("LOCAL")) {
+        ddl += QStringLiteral(" LOCAL");
+    } else if (locality == QLatin1String("GLOBAL")) {
+        ddl += QStringLiteral(" GLOBAL") + MdPartitioning(db, ownSegment);
     }
     ddl += MdParallelClause(db, ownSegment);
     if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_invisible_indexes WHERE obj_id = ?"), {segment}).isValid()) {

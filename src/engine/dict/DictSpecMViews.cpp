@@ -36,6 +36,19 @@ LOCATION VARCHAR2(4000) = l.location
 DIRECTORY_OWNER CHAR(3) = 'SYS'
 DIRECTORY_NAME VARCHAR2(128) = coalesce(l.directory_name, x.default_directory)
 
+VIEW CLUSTER_HASH_EXPRESSIONS ADU OWNER
+COMMENT Hash functions for all accessible clusters
+FROM brv_clusters k JOIN brv_objects o ON o.obj_id = k.obj_id
+WHERE k.hash_expression IS NOT NULL
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DESCR Owner of the cluster
+CLUSTER_NAME VARCHAR2(128) NN = o.object_name
+DESCR Name of the cluster
+HASH_EXPRESSION LONG = k.hash_expression
+DESCR Text of the hash function of the hash cluster
+
 VIEW CLUSTERS ADU OWNER
 COMMENT Description of clusters accessible to the user
 FROM brv_clusters k JOIN brv_objects o ON o.obj_id = k.obj_id

@@ -17,7 +17,7 @@ OWNER VARCHAR2(128) NN = o.owner
 DESCR Owner of the table
 TABLE_NAME VARCHAR2(128) NN = o.object_name
 DESCR Name of the table
-TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' THEN NULL ELSE coalesce(t.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = o.owner), 'USERS') END
+TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' OR t.iot_type IS NOT NULL THEN NULL ELSE coalesce(t.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = o.owner), 'USERS') END
 DESCR Name of the tablespace containing the table; NULL for partitioned, temporary, and index-organized tables
 CLUSTER_NAME VARCHAR2(128) = (SELECT k.object_name FROM brv_cluster_tables ct JOIN brv_objects k ON k.obj_id = ct.cluster_id WHERE ct.table_id = o.obj_id)
 DESCR Name of the cluster, if any, to which the table belongs
@@ -372,8 +372,8 @@ TABLE_OWNER VARCHAR2(128) NN = x.table_owner
 TABLE_NAME VARCHAR2(128) NN = x.table_name
 TABLE_TYPE VARCHAR2(11) = x.table_type
 UNIQUENESS VARCHAR2(9) = x.uniqueness
-COMPRESSION VARCHAR2(13) = 'DISABLED'
-PREFIX_LENGTH NUMBER
+COMPRESSION VARCHAR2(13) = CASE WHEN x.compress_prefix IS NULL THEN 'DISABLED' ELSE 'ENABLED' END
+PREFIX_LENGTH NUMBER = x.compress_prefix
 TABLESPACE_NAME VARCHAR2(30) = CASE WHEN x.temporary = 'Y' THEN NULL ELSE coalesce(x.tablespace_name, CASE WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = x.owner), 'USERS') END
 INI_TRANS NUMBER = 2
 MAX_TRANS NUMBER = 255
@@ -382,7 +382,7 @@ NEXT_EXTENT NUMBER = coalesce(ss.next_extent, 1048576)
 MIN_EXTENTS NUMBER = coalesce(ss.min_extents, 1)
 MAX_EXTENTS NUMBER = coalesce(ss.max_extents, 2147483645)
 PCT_INCREASE NUMBER = ss.pct_increase
-PCT_THRESHOLD NUMBER
+PCT_THRESHOLD NUMBER = x.pct_threshold
 INCLUDE_COLUMN NUMBER
 FREELISTS NUMBER = ss.freelists
 FREELIST_GROUPS NUMBER = ss.freelist_groups

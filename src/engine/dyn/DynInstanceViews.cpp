@@ -101,7 +101,7 @@ std::vector<TDynParameter> DynParametersAsStarted(const TDynContext &c)
     return {
         {"audit_file_dest", 2, home + QStringLiteral("/admin/brenvo/adump"), false, "FALSE",
          "DEFERRED", "Directory in which auditing files are to reside"},
-        {"audit_trail", 2, QStringLiteral("NONE"), true, "FALSE", "FALSE", "enable system auditing"},
+        {"audit_trail", 2, QStringLiteral("DB"), false, "FALSE", "FALSE", "enable system auditing"},
         {"compatible", 2, compatible, false, "FALSE", "FALSE",
          "Database will be completely compatible with this software version"},
         {"control_files", 2, file + QStringLiteral(".ctl"), false, "FALSE", "FALSE",

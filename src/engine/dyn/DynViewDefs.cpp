@@ -29,9 +29,11 @@ TOraType DynSpecType(const QString &code)
     case 'C':
         return TOraType::Simple(TOraTypeCode::otClob);
     case 'Z':
-        return TOraType::TimestampTZ(3);
+        return TOraType::TimestampTZ(size > 0 ? size : 3);
+    case 'W':
+        return TOraType::NVarchar2(size);
     case 'T':
-        return TOraType::Timestamp(9);
+        return TOraType::Timestamp(size > 0 ? size : 9);
     default:
         return TOraType::Number();
     }
@@ -368,6 +370,9 @@ const std::vector<TDynViewDef> &DynViewDefs()
         list.push_back(std::move(def));
     }
     for (TDynViewDef &def : DynQueueViewDefs()) {
+        list.push_back(std::move(def));
+    }
+    for (TDynViewDef &def : DynDbaViewDefs()) {
         list.push_back(std::move(def));
     }
     return list;

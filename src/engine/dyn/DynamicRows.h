@@ -149,8 +149,9 @@ public:
 using TDynStreamMaker = std::unique_ptr<TDynStream> (*)(const TDynContext &context);
 
 // One view: Name is the part after V$ ("SESSION"); Spec lists "NAME TYPE" pairs separated by
-// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB), Z
-// (TIMESTAMP(3) WITH TIME ZONE) or T (TIMESTAMP(9), its value the stored text form).
+// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), Wn (NVARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB),
+// Zn (TIMESTAMP(n) WITH TIME ZONE, 3 without n) or Tn (TIMESTAMP(n), 9 without n; its value the stored text form).
+// A view whose first column is INST_ID (V$ENQUEUE_STAT) has the same columns in its GV$ form.
 class TDynViewDef
 {
 public:
@@ -176,6 +177,8 @@ const std::vector<TDynViewDef> &DynViewDefs();
 // The views of DynMoreViews.cpp and DynTuningViews.cpp, appended to DynViewDefs().
 std::vector<TDynViewDef> DynMoreViewDefs();
 std::vector<TDynViewDef> DynTuningViewDefs();
+// The views of DynDbaViews.cpp (V$FIXED_TABLE, the time model, ...), appended to DynViewDefs().
+std::vector<TDynViewDef> DynDbaViewDefs();
 // The Advanced Queuing views of DynQueueViews.cpp, appended to DynViewDefs().
 std::vector<TDynViewDef> DynQueueViewDefs();
 // The rows of V$SQL_PLAN (DynMoreViews.cpp).

@@ -305,14 +305,20 @@ void CreateDynamicView(TCatalog &cat, const TDynViewDef &def)
         return;
     }
     std::vector<TCatColumn> global = def.Columns();
-    TCatColumn inst;
-    inst.Name = QStringLiteral("INST_ID");
-    inst.Type = TOraType::Number();
-    global.insert(global.begin(), inst);
-    const long long gid = cat.CreateView(
-        sys, globalName,
-        QStringLiteral("select \"INST_ID\",%1 from gv$%2").arg(list, name.toLower()),
-        QStringLiteral("SELECT 1 AS \"INST_ID\", %1 FROM %2").arg(list, table));
+    // a view that names its instance already (V$ENQUEUE_STAT) has the same columns in both forms
+    const bool hasInstance = !global.empty() && global.front().Name == QLatin1String("INST_ID");
+    if (!hasInstance) {
+        TCatColumn inst;
+        inst.Name = QStringLiteral("INST_ID");
+        inst.Type = TOraType::Number();
+        global.insert(global.begin(), inst);
+    }
+    const QString globalText = hasInstance
+        ? QStringLiteral("select %1 from gv$%2").arg(list, name.toLower())
+        : QStringLiteral("select \"INST_ID\",%1 from gv$%2").arg(list, name.toLower());
+    const QString globalSql = hasInstance ? QStringLiteral("SELECT %1 FROM %2").arg(list, table)
+                                          : QStringLiteral("SELECT 1 AS \"INST_ID\", %1 FROM %2").arg(list, table);
+    const long long gid = cat.CreateView(sys, globalName, globalText, globalSql);
     cat.SetViewColumns(gid, global);
     cat.CreateSynonym(pub, QStringLiteral("GV$") + name, sys, globalName);
 }

@@ -1,3 +1,4 @@
+#include "engine/ddl/AdminStatements.h"
 #include "engine/ddl/Security.h"
 #include "engine/Engine.h"
 
@@ -178,7 +179,9 @@ TSessionImpl::~TSessionImpl()
         if (InTransaction) {
             // Oracle rolls back the open transaction of a session that ends without COMMIT.
             sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            InTransaction = false;
         }
+        AuditLogoff(*this); // after the rollback, which would take the logoff record back
         SqlDropStatements(Conn);
         sqlite3_close_v2(Conn);
     }
@@ -291,6 +294,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     RegisterDeferredFunctions(s.Conn, &s);
     PlsqlRegisterSessionFunctions(s);
     PlsqlSessionLogon(s);
+    AuditLogon(s);
     return session;
 }
 

@@ -1,3 +1,4 @@
+#include "engine/ddl/AdminStatements.h"
 #include "engine/ddl/Security.h"
 #include "engine/Engine.h"
 
@@ -957,6 +958,16 @@ TBindValue TStatement::BindValue(const QString &name) const
     return index < 0 ? TBindValue{} : FImpl->Binds[size_t(index)];
 }
 
+namespace {
+
+// The statement's tree for the audit trail: none for a query the engine made (TStatement::Query).
+const TStatementNode *AuditedNode(const TStatementImpl &d)
+{
+    return d.Ast ? d.Ast.get() : d.Form ? d.Form->Ast.get() : nullptr;
+}
+
+} // namespace
+
 void TStatement::Execute()
 {
     TStatementImpl &d = *FImpl;
@@ -983,6 +994,11 @@ void TStatement::Execute()
     } catch (const EEngineError &e) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
         d.Trace.ExecuteEnded(*d.Session, d.Rows, e.Error().Code);
+        try {
+            AuditStatementEnded(*d.Session, AuditedNode(d), d.CommandCode, d.Tr.Aliases, e.Error().Code);
+        } catch (const EEngineError &) {
+            // the statement's own error is the one reported
+        }
         if (sessionCall.Outermost()) {
             d.Session->ThrowIfKilled();
         }
@@ -993,6 +1009,7 @@ void TStatement::Execute()
     }
     d.Dyn.ExecuteEnded(*d.Session, d.Rows, d.Active);
     d.Trace.ExecuteEnded(*d.Session, d.Rows, 0);
+    AuditStatementEnded(*d.Session, AuditedNode(d), d.CommandCode, d.Tr.Aliases, 0);
     if (sessionCall.Outermost()) {
         // killed while the call ran and the call went on (an exception handler took the cancel)
         d.Session->ThrowIfKilled();

@@ -3,7 +3,8 @@
 // session, client identifier or service, module and action (the trace files of session/SqlTrace.h;
 // a trace of the whole database and statistics aggregation are accepted and change nothing),
 // DBMS_SQLDIAG and DBMS_SPM find no diagnoses or baselines to work on (DBMS_SQLDIAG.DUMP_TRACE
-// fails: the planner keeps no optimizer trace), and DBMS_DATAPUMP's calls fail with a clear error
+// writes the cursor's plan to the trace folder: the planner keeps no optimizer trace), and
+// DBMS_DATAPUMP's calls fail with a clear error
 // (the engine has no Data Pump jobs).
 // The SYS object types Data Pump scripts declare (KU$_STATUS, KU$_LOGENTRY, KU$_JOBSTATUS, ...) are
 // there under their public names and their versioned ones, so that such scripts compile.
@@ -11,6 +12,11 @@
 #include "engine/plsql/PlsqlPkgCommon.h"
 
 #include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/session/SqlTrace.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <map>
 #include <mutex>
@@ -19,6 +25,46 @@
 namespace engine {
 
 namespace {
+
+// DBMS_SQLDIAG.DUMP_TRACE: the plan of the cursor into the session's trace file of the trace
+// folder (<prefix>_<file id>.trc with a file id), after a header naming the cursor.
+void TsDumpTrace(TPlsqlRunContext &ctx, const QString &sqlId, qint64 child, const QString &component, const QString &fileId)
+{
+    if (!ctx.Session || !ctx.Host || !ctx.Host->Db) {
+        PlsqlRaise(1012, QStringLiteral("not logged on"));
+    }
+    const QString part = component.trimmed().toUpper();
+    QStringList lines;
+    auto plan = ctx.Session->Prepare(QStringLiteral("select plan_table_output from table(dbms_xplan.display_cursor(:id, :c, 'ALL'))"));
+    plan->Bind(QStringLiteral("ID"), sqlId);
+    plan->Bind(QStringLiteral("C"), child);
+    plan->Execute();
+    while (plan->Next()) {
+        lines << plan->Value(0).toString();
+    }
+    TSessionImpl &self = *ctx.Host;
+    DiagTraceFolder(*self.Db); // the folder exists
+    QString path = DiagTraceFile(*self.Db, self.Sid);
+    if (!fileId.trimmed().isEmpty()) {
+        path.chop(4);
+        path += QLatin1Char('_') + fileId.trimmed() + QStringLiteral(".trc");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::Text)) {
+        PlsqlRaise(29283, QStringLiteral("invalid file operation: cannot write %1").arg(path));
+    }
+    QByteArray out;
+    out += "*** " + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8() + "\n";
+    out += "Enabling tracing for cur#=" + sqlId.toUtf8() + " sqlid=" + sqlId.toUtf8() + " child=" +
+           QByteArray::number(child) + " component=" + (part.isEmpty() ? QByteArray("Optimizer") : part.toUtf8()) + "\n";
+    out += "============\nPlan Table\n============\n";
+    for (const QString &line : lines) {
+        out += line.toUtf8() + '\n';
+    }
+    if (file.write(out) != out.size()) {
+        PlsqlRaise(29283, QStringLiteral("invalid file operation: cannot write %1").arg(path));
+    }
+}
 
 TPlValue TsNothing(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
 {
@@ -362,13 +408,16 @@ void PlsqlRegisterToolPackages()
                                                                "There are no findings to report.\n")
                                                     .arg(PkgText(a[0])));
                        });
-    // the optimizer's trace of a cursor (event 10053): the engine's planner keeps no such trace
+    // the trace of a cursor's compilation (event 10053): the engine's planner keeps no optimizer
+    // trace, so the file holds the plan it chose, as DBMS_XPLAN.DISPLAY_CURSOR shows it, in the
+    // session's trace file (with P_FILE_ID its identifier)
     PlsqlDefineBuiltin(diag,
                        "DUMP_TRACE(P_SQL_ID VARCHAR2, P_CHILD_NUMBER NUMBER :=, P_COMPONENT VARCHAR2 :=, "
                        "P_FILE_ID VARCHAR2 :=)",
-                       [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) -> TPlValue {
-                           PlsqlRaise(3001, QStringLiteral("unimplemented feature: DBMS_SQLDIAG.DUMP_TRACE (the engine's "
-                                                           "planner writes no optimizer trace)"));
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) -> TPlValue {
+                           TsDumpTrace(ctx, PkgText(a[0]).trimmed(), g.size() > 1 && g[1] && !a[1].IsNull() ? PkInt(a[1]).value_or(0) : 0,
+                                       g.size() > 2 && g[2] ? PkgText(a[2]) : QString(), g.size() > 3 && g[3] ? PkgText(a[3]) : QString());
+                           return TPlValue();
                        });
     PlsqlDefineBuiltin(diag, "DROP_SQL_PATCH(NAME VARCHAR2, IGNORE BOOLEAN :=)", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         if (!PkgBool(a[1], false)) {

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QStringList>
@@ -38,7 +40,10 @@ const char *const kUsage =
     "As SQL*Plus does, a normal end (the input's end, EXIT or QUIT) and CONNECT commit the session's\n"
     "open transaction; --exit-rollback rolls it back at the end instead. A run stopped by an error\n"
     "(--stop-on-error, WHENEVER SQLERROR EXIT) rolls it back. WHENEVER SQLERROR CONTINUE goes on after\n"
-    "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n";
+    "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
+    "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
+    "(PRINT shows it, EXECUTE runs a call); DEFINE name = value sets a substitution variable (&name,\n"
+    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -271,6 +276,8 @@ QString Feedback(int code, long long rows)
     case 163: return QStringLiteral("Operator created.");
     case 165: return QStringLiteral("Indextype dropped.");
     case 167: return QStringLiteral("Operator dropped.");
+    case 183: return QStringLiteral("Operator altered.");
+    case 196: return QStringLiteral("Library altered.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 199: return QStringLiteral("Tablespace purged.");
     case 200: return QStringLiteral("Table purged.");
@@ -476,6 +483,8 @@ public:
     bool RunStatement(const QString &text);
     bool RunStream(QTextStream &in, bool interactive);
     bool RunFile(QFile &file);
+    // @file [arguments] / START: the file run with &1, &2, .. set to the arguments.
+    bool RunScript(const QString &path, const QStringList &arguments);
     template <typename TReadLine>
     bool RunLines(TReadLine readLine, bool interactive);
     bool HadError() const { return FHadError; }
@@ -497,6 +506,23 @@ private:
     // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
     void EnableServerOutput();
     void PrintServerOutput();
+
+    // SQL*Plus's variables: DEFINE's substitution variables (&name, &&name; &1.. the arguments
+    // of the script that runs) and VARIABLE's bind variables, bound by name to the statements
+    // that use them (a PL/SQL block's assignments come back).
+    struct TBindVar {
+        QString TypeText; // as declared, upper case: NUMBER, VARCHAR2(30), ...
+        TOraType Type;
+        QVariant Value;
+    };
+    bool RunVariableCommand(const QString &text, bool *proceed);
+    // text with its substitution variables replaced; false (error reported) for one not defined.
+    bool Substitute(QString &text);
+    void BindVariables(TStatement &stmt, bool block);
+    void TakeVariables(TStatement &stmt);
+    QMap<QString, QString> FDefines;
+    bool FDefineOn = true; // SET DEFINE ON | OFF
+    QMap<QString, TBindVar> FVariables;
 
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
@@ -533,6 +559,9 @@ bool TShell::RunShellCommand(const QString &text, bool *proceed)
     static const QRegularExpression exitRe(QStringLiteral("^(EXIT|QUIT)(\\s+(SUCCESS|FAILURE|WARNING|\\d+))?(\\s+(COMMIT|ROLLBACK))?\\s*;?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString command = text.trimmed();
+    if (RunVariableCommand(command, proceed)) {
+        return true;
+    }
     if (const QRegularExpressionMatch m = whenever.match(command); m.hasMatch()) {
         FOptions.StopOnError = m.captured(1).compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0;
         *proceed = true;
@@ -686,11 +715,205 @@ QString UnitFeedback(const QString &text, bool withErrors)
                       : QStringLiteral("%1 created.").arg(kind);
 }
 
+// VARIABLE name type, PRINT [name ..], EXEC[UTE] statement, DEFINE name = value, UNDEFINE name,
+// @file / START file [arguments]; true when text was one of them (the result in *proceed).
+bool TShell::RunVariableCommand(const QString &text, bool *proceed)
+{
+    static const QRegularExpression variableRe(
+        QStringLiteral("^VAR(I(A(B(L(E)?)?)?)?)?(\\s+(\\w+)(\\s+(.+?))?)?\\s*;?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression printRe(QStringLiteral("^PRI(N(T)?)?(\\s+(.*?))?\\s*;?$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression execRe(QStringLiteral("^EXEC(U(T(E)?)?)?\\s+(.*?)\\s*;?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression defineRe(QStringLiteral("^DEF(I(N(E)?)?)?\\s+(\\w+)\\s*=\\s*(.*?)\\s*;?$"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression undefineRe(QStringLiteral("^UNDEF(I(N(E)?)?)?\\s+(.*?)\\s*;?$"),
+                                               QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression startRe(QStringLiteral("^(@|STA(R(T)?)?\\s+)\\s*(\\S+)(.*?)\\s*;?$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression setDefineRe(QStringLiteral("^SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)\\s*;?$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    *proceed = true;
+    if (const QRegularExpressionMatch m = setDefineRe.match(text); m.hasMatch()) {
+        FDefineOn = m.captured(4).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        return true;
+    }
+    if (const QRegularExpressionMatch m = variableRe.match(text); m.hasMatch()) {
+        const QString name = m.captured(7).toUpper();
+        const QString typeText = m.captured(9).trimmed().toUpper().remove(QLatin1Char(' '));
+        if (name.isEmpty() || typeText.isEmpty()) {
+            // listing the variables is all VARIABLE alone or with a name does
+            for (auto it = FVariables.cbegin(); it != FVariables.cend(); ++it) {
+                if (name.isEmpty() || it.key() == name) {
+                    WriteOut(QStringLiteral("variable   %1\ndatatype   %2").arg(it.key(), it->TypeText));
+                }
+            }
+            if (!name.isEmpty() && !FVariables.contains(name)) {
+                ReportError(QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.").arg(name));
+                *proceed = !FOptions.StopOnError;
+            }
+            return true;
+        }
+        static const QRegularExpression typeRe(
+            QStringLiteral("^(NUMBER|BINARY_FLOAT|BINARY_DOUBLE|CLOB|NCLOB|REFCURSOR|(N?VARCHAR2|N?CHAR)(\\((\\d+)(CHAR|BYTE)?\\))?)$"));
+        const QRegularExpressionMatch t = typeRe.match(typeText);
+        if (!t.hasMatch()) {
+            ReportError(QStringLiteral("Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n [CHAR|BYTE]) |\n"
+                                       "    VARCHAR2 (n [CHAR|BYTE]) | NCHAR | NCHAR (n) | NVARCHAR2 (n) | CLOB | NCLOB |\n"
+                                       "    REFCURSOR | BINARY_FLOAT | BINARY_DOUBLE ] ]"));
+            *proceed = !FOptions.StopOnError;
+            return true;
+        }
+        TBindVar v;
+        v.TypeText = typeText;
+        const QString base = t.captured(1).section(QLatin1Char('('), 0, 0);
+        const int size = t.captured(4).isEmpty() ? (base.endsWith(QLatin1String("VARCHAR2")) ? 4000 : 1) : t.captured(4).toInt();
+        if (base == QLatin1String("NUMBER") || base.startsWith(QLatin1String("BINARY_"))) {
+            v.Type = TOraType::Number();
+        } else if (base.endsWith(QLatin1String("CLOB"))) {
+            v.Type = TOraType::Simple(TOraTypeCode::otClob);
+        } else if (base == QLatin1String("REFCURSOR")) {
+            ReportError(QStringLiteral("SP2-0552: REFCURSOR variables are not supported by brenvo-sql."));
+            *proceed = !FOptions.StopOnError;
+            return true;
+        } else {
+            v.Type = TOraType::Varchar2(size);
+        }
+        FVariables.insert(name, v);
+        return true;
+    }
+    if (const QRegularExpressionMatch m = printRe.match(text); m.hasMatch()) {
+        QStringList names = m.captured(4).toUpper().split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+        if (names.isEmpty()) {
+            names = FVariables.keys();
+        }
+        for (QString name : names) {
+            if (name.startsWith(QLatin1Char(':'))) {
+                name.remove(0, 1);
+            }
+            const auto it = FVariables.constFind(name);
+            if (it == FVariables.cend()) {
+                ReportError(QStringLiteral("SP2-0552: Bind variable \"%1\" not declared.").arg(name));
+                *proceed = !FOptions.StopOnError;
+                continue;
+            }
+            WriteOut(name);
+            WriteOut(FormatValue(it->Value));
+        }
+        return true;
+    }
+    if (const QRegularExpressionMatch m = execRe.match(text); m.hasMatch()) {
+        QString body = m.captured(4).trimmed();
+        while (body.endsWith(QLatin1Char(';'))) {
+            body.chop(1);
+        }
+        *proceed = RunStatement(QStringLiteral("BEGIN %1; END;").arg(body));
+        return true;
+    }
+    if (const QRegularExpressionMatch m = defineRe.match(text); m.hasMatch()) {
+        QString value = m.captured(5);
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))) {
+            value = value.mid(1, value.size() - 2);
+        }
+        FDefines.insert(m.captured(4).toUpper(), value);
+        return true;
+    }
+    if (const QRegularExpressionMatch m = undefineRe.match(text); m.hasMatch()) {
+        for (const QString &name : m.captured(4).toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            FDefines.remove(name);
+        }
+        return true;
+    }
+    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch() && !text.startsWith(QLatin1String("@@"))) {
+        QString args = m.captured(5).trimmed();
+        Substitute(args);
+        *proceed = RunScript(m.captured(4), args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        return true;
+    }
+    return false;
+}
+
+bool TShell::Substitute(QString &text)
+{
+    if (!FDefineOn || !text.contains(QLatin1Char('&'))) {
+        return true;
+    }
+    static const QRegularExpression ref(QStringLiteral("&(&?)(\\w+)\\.?"));
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = ref.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(2).toUpper();
+        const auto value = FDefines.constFind(name);
+        if (value == FDefines.cend()) {
+            continue; // not defined: the text stays as written (no one to ask for a value)
+        }
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += *value;
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    text = out;
+    return true;
+}
+
+void TShell::BindVariables(TStatement &stmt, bool block)
+{
+    if (FVariables.isEmpty()) {
+        return;
+    }
+    for (const QString &name : stmt.BindNames()) {
+        const auto it = FVariables.constFind(name);
+        if (it == FVariables.cend()) {
+            continue;
+        }
+        TBindValue bind;
+        bind.Value = it->Value;
+        bind.Type = it->Type;
+        // a block may assign the variable: its value comes back after the call
+        bind.IsOut = block;
+        bind.Size = it->Type.EffectiveLength();
+        stmt.Bind(name, bind);
+    }
+}
+
+void TShell::TakeVariables(TStatement &stmt)
+{
+    for (const QString &name : stmt.BindNames()) {
+        const auto it = FVariables.find(name);
+        if (it != FVariables.end()) {
+            it->Value = stmt.BindValue(name).Value;
+        }
+    }
+}
+
+bool TShell::RunScript(const QString &pathIn, const QStringList &arguments)
+{
+    QString path = pathIn;
+    if (!QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral(".sql"))) {
+        path += QStringLiteral(".sql");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ReportError(QStringLiteral("SP2-0310: unable to open file \"%1\"").arg(pathIn));
+        return !FOptions.StopOnError;
+    }
+    for (int i = 0; i < arguments.size(); ++i) {
+        FDefines.insert(QString::number(i + 1), arguments[i]);
+    }
+    return RunFile(file);
+}
+
 bool TShell::RunStatement(const QString &textIn)
 {
     QString text = textIn.trimmed();
     if (text.isEmpty()) {
         return true;
+    }
+    if (!Substitute(text)) {
+        return !FOptions.StopOnError;
     }
     static const QRegularExpression connectRe(QStringLiteral("^CONN(ECT)?\\s+(\\S+?)(\\s+AS\\s+(SYSDBA|SYSOPER))?\\s*;?$"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -719,7 +942,12 @@ bool TShell::RunStatement(const QString &textIn)
     }
     try {
         auto stmt = FSession->Prepare(text);
+        const bool block = IsPlsqlStart(text);
+        BindVariables(*stmt, block);
         stmt->Execute();
+        if (block) {
+            TakeVariables(*stmt);
+        }
         if (stmt->IsQuery()) {
             QStringList header;
             for (const TColumnInfo &c : stmt->Columns()) {
@@ -902,12 +1130,18 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         // SQL*Plus commands take one line and need no terminator.
         static const QRegularExpression commandLine(QStringLiteral("^\\s*(WHENEVER\\s+SQLERROR|EXIT|QUIT)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
+        // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, @ and START
+        static const QRegularExpression variableLine(
+            QStringLiteral("^\\s*(VAR(I(A(B(L(E)?)?)?)?)?|PRI(N(T)?)?|EXEC(U(T(E)?)?)?|DEF(I(N(E)?)?)?|UNDEF(I(N(E)?)?)?|STA(R(T)?)?|"
+                           "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF))(\\s|;|$)|^\\s*@"),
+            QRegularExpression::CaseInsensitiveOption);
         const bool single = lineNo == 1 &&
                             ((trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive) && connectLine.match(buffer).hasMatch()) ||
                              ((trimmed.startsWith(QLatin1String("whenever"), Qt::CaseInsensitive) ||
                                trimmed.startsWith(QLatin1String("exit"), Qt::CaseInsensitive) ||
                                trimmed.startsWith(QLatin1String("quit"), Qt::CaseInsensitive)) &&
-                              commandLine.match(buffer).hasMatch()));
+                              commandLine.match(buffer).hasMatch()) ||
+                             (!plsql && variableLine.match(buffer).hasMatch()));
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();

@@ -455,12 +455,24 @@ private:
             FPos += 2;
             return true;
         };
-        // Oracle also takes a compound operator written with blanks inside (| |, < >, ! =, > =):
-        // the first character, blanks on the same line, then the one that completes it.
-        if ((n == u' ' || n == u'\t') && (c == u'|' || c == u'!' || c == u'^' || c == u'~' || c == u'<' || c == u'>')) {
+        // Oracle also takes a compound operator written with blanks or comments inside (| |, < >,
+        // ! =, > =, ^ /*x*/ =): the first character, blanks on the same line and /* */ comments,
+        // then the one that completes it.
+        const bool gapAhead = n == u' ' || n == u'\t' || (n == u'/' && At(FPos + 2) == u'*');
+        if (gapAhead && (c == u'|' || c == u'!' || c == u'^' || c == u'~' || c == u'<' || c == u'>')) {
             int p = FPos + 1;
-            while (p < FLen && (FSql[p] == u' ' || FSql[p] == u'\t')) {
-                ++p;
+            while (p < FLen) {
+                if (FSql[p] == u' ' || FSql[p] == u'\t') {
+                    ++p;
+                } else if (FSql[p] == u'/' && At(p + 1) == u'*') {
+                    const int end = int(FSql.indexOf(QLatin1String("*/"), p + 2));
+                    if (end < 0) {
+                        break; // an unterminated comment is the comment lexer's error
+                    }
+                    p = end + 2;
+                } else {
+                    break;
+                }
             }
             const QChar m = At(p);
             const char *text = c == u'|' && m == u'|'                                  ? "||"

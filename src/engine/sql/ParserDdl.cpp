@@ -346,6 +346,11 @@ TStatementPtr TSqlParser::ParseAlter()
         (IsWord("JAVA") && SqlDdlWordIn(Peek(1), {"SOURCE", "CLASS", "RESOURCE"}))) {
         return ParseSchemaKind("ALTER", start);
     }
+    if (IsWord("LIBRARY") || IsWord("OPERATOR")) {
+        auto stmt = ParseSchemaKind("ALTER", start);
+        static_cast<TSchemaKindStmt *>(stmt.get())->Kind = static_cast<TSchemaKindStmt *>(stmt.get())->Kind.toUpper();
+        return stmt;
+    }
     RefuseUnmodelledKind("ALTER");
     FailAt(ora::InvalidAlterCommand);
 }

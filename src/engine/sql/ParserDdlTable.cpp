@@ -336,6 +336,31 @@ void TSqlParser::ParseColumnAttributes(TColumnDef &col, bool forModify)
                 col.VirtualText = SourceText(vs, PrevEnd());
                 ExpectOp(")");
                 AcceptWord("VIRTUAL");
+                // EVALUATE USING {CURRENT EDITION | EDITION e | NULL EDITION} and
+                // UNUSABLE {BEFORE | BEGINNING WITH} {CURRENT EDITION | EDITION e | NULL EDITION}:
+                // the engine keeps one edition, in which the expression is always evaluated
+                const auto editionRef = [this]() {
+                    if (AcceptWord("CURRENT") || AcceptWord("NULL")) {
+                        ExpectWord("EDITION");
+                    } else {
+                        ExpectWord("EDITION");
+                        ParseIdentifier();
+                    }
+                };
+                if (IsWord("EVALUATE") && IsWord("USING", 1)) {
+                    Advance();
+                    Advance();
+                    editionRef();
+                }
+                while (IsWord("UNUSABLE") && (IsWord("BEFORE", 1) || IsWord("BEGINNING", 1))) {
+                    Advance();
+                    if (AcceptWord("BEGINNING")) {
+                        ExpectWord("WITH");
+                    } else {
+                        Advance(); // BEFORE
+                    }
+                    editionRef();
+                }
                 continue;
             }
             ExpectWord("IDENTITY");

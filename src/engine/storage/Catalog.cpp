@@ -55,7 +55,7 @@ CREATE INDEX brv_objects_name ON brv_objects(owner, object_name);
 CREATE TABLE brv_tables(
   obj_id INTEGER PRIMARY KEY, tablespace_name TEXT, physical TEXT, iot_type TEXT,
   duration TEXT, dropped TEXT NOT NULL DEFAULT 'NO', read_only TEXT NOT NULL DEFAULT 'NO',
-  row_movement TEXT NOT NULL DEFAULT 'DISABLED');
+  row_movement TEXT NOT NULL DEFAULT 'DISABLED', pct_threshold INTEGER);
 CREATE TABLE brv_columns(
   obj_id INTEGER NOT NULL, column_id INTEGER NOT NULL, column_name TEXT NOT NULL,
   data_type TEXT NOT NULL, data_length INTEGER, data_precision INTEGER, data_scale INTEGER,
@@ -77,7 +77,7 @@ CREATE TABLE brv_cons_columns(con_id INTEGER NOT NULL, column_name TEXT NOT NULL
 CREATE TABLE brv_indexes(
   obj_id INTEGER PRIMARY KEY, table_obj_id INTEGER NOT NULL, uniqueness TEXT NOT NULL DEFAULT 'NONUNIQUE',
   index_type TEXT NOT NULL DEFAULT 'NORMAL', physical TEXT, con_id INTEGER, tablespace_name TEXT,
-  status TEXT NOT NULL DEFAULT 'VALID');
+  status TEXT NOT NULL DEFAULT 'VALID', compress_prefix INTEGER);
 CREATE TABLE brv_ind_columns(obj_id INTEGER NOT NULL, column_position INTEGER NOT NULL,
   column_name TEXT, column_expression TEXT, descend TEXT NOT NULL DEFAULT 'ASC',
   PRIMARY KEY(obj_id, column_position));
@@ -624,6 +624,8 @@ void TCatalog::AddMissingColumns()
         {"brv_constraints", "index_status", "TEXT NOT NULL DEFAULT 'VALID'"},
         {"brv_indexes", "tablespace_name", "TEXT"},
         {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
+        {"brv_indexes", "compress_prefix", "INTEGER"},
+        {"brv_tables", "pct_threshold", "INTEGER"},
         {"brv_triggers", "description", "TEXT"},
         {"brv_sequences", "start_with", "TEXT"},
         {"brv_seg_storage", "degree", "TEXT"},

@@ -24,6 +24,10 @@ CREATE TABLE IF NOT EXISTS brv_stmt_audit(user_name TEXT NOT NULL, audit_option 
 CREATE TABLE IF NOT EXISTS brv_obj_audit(obj_id INTEGER NOT NULL, operation TEXT NOT NULL, success TEXT NOT NULL,
   failure TEXT NOT NULL, PRIMARY KEY(obj_id, operation));
 CREATE TABLE IF NOT EXISTS brv_user_editions(name TEXT PRIMARY KEY);
+CREATE TABLE IF NOT EXISTS brv_aud(sessionid INTEGER NOT NULL, entryid INTEGER NOT NULL, statementid INTEGER NOT NULL,
+  ts TEXT NOT NULL, ext_ts TEXT, os_username TEXT, username TEXT, userhost TEXT, terminal TEXT, action INTEGER NOT NULL,
+  obj_owner TEXT, obj_name TEXT, priv_used TEXT, audit_option TEXT, returncode INTEGER NOT NULL DEFAULT 0, client_id TEXT,
+  os_process TEXT, logoff_time TEXT);
 CREATE TABLE IF NOT EXISTS brv_role_auth(name TEXT PRIMARY KEY, authentication_type TEXT NOT NULL, password TEXT,
   package_schema TEXT, package_name TEXT);
 )SQL";

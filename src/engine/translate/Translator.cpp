@@ -148,6 +148,8 @@ int CommandCodeOf(const TStatementNode &statement)
         if (k->Kind == QLatin1String("INDEXTYPE")) return create ? 164 : 166;
         if (k->Kind == QLatin1String("DIMENSION")) return create ? 174 : 175;
         if (k->Kind == QLatin1String("OUTLINE")) return create ? 180 : 179;
+        if (k->Kind == QLatin1String("OPERATOR")) return 183;  // ALTER OPERATOR
+        if (k->Kind == QLatin1String("LIBRARY")) return 196;   // ALTER LIBRARY
         return 161;  // ALTER JAVA
     }
     case TNodeKind::nkCreateDbLink:

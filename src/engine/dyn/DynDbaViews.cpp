@@ -1,0 +1,560 @@
+// The dynamic views DBA scripts of the trade read beside the session and tuning views: the list
+// of fixed views, the timer and time model, metrics, process memory, the library cache, waits,
+// enqueues and lock types, hints, trace files, and the views of features the engine does not
+// have (parallel execution, In-Memory, ASM, replication). Each has Oracle 19c's columns. Rows
+// come from the engine's own figures; a constant list is Oracle's; a view of something the engine
+// never does or never measures has no rows rather than made-up ones.
+
+#include "engine/dyn/DynamicRows.h"
+
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/session/SqlTrace.h"
+#include "engine/types/OraDateTime.h"
+#include "engine/ddl/AdminStatements.h"
+#include "engine/storage/SqliteUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace engine
+{
+
+namespace
+{
+
+const char *const kFixedTable = "NAME V128, OBJECT_ID N, TYPE V5, TABLE_NUM N, CON_ID N";
+const char *const kTimer = "HSECS N, CON_ID N";
+const char *const kSysTimeModel = "STAT_ID N, STAT_NAME V64, VALUE N, CON_ID N";
+const char *const kSessTimeModel = "SID N, STAT_ID N, STAT_NAME V64, VALUE N, CON_ID N";
+const char *const kEventHistogram =
+    "EVENT# N, EVENT V64, WAIT_TIME_MILLI N, WAIT_COUNT N, LAST_UPDATE_TIME V64, CON_ID N";
+const char *const kMetricName =
+    "GROUP_ID N, GROUP_NAME V64, METRIC_ID N, METRIC_NAME V64, METRIC_UNIT V64, CON_ID N";
+const char *const kMetricGroup = "GROUP_ID N, NAME V64, INTERVAL_SIZE N, MAX_INTERVAL N, CON_ID N";
+const char *const kSysMetric = "BEGIN_TIME D, END_TIME D, INTSIZE_CSEC N, GROUP_ID N, METRIC_ID N, "
+                               "METRIC_NAME V64, VALUE N, METRIC_UNIT V64, CON_ID N";
+const char *const kClientStats =
+    "CLIENT_IDENTIFIER V64, STAT_ID N, STAT_NAME V64, VALUE N, CON_ID N";
+const char *const kProcessMemory =
+    "PID N, SERIAL# N, CATEGORY V15, ALLOCATED N, USED N, MAX_ALLOCATED N, CON_ID N";
+const char *const kDbObjectCache =
+    "OWNER V64, NAME V1000, DB_LINK V64, NAMESPACE V64, TYPE V64, SHARABLE_MEM N, LOADS N, "
+    "EXECUTIONS N, LOCKS N, PINS N, KEPT V3, CHILD_LATCH N, INVALIDATIONS N, HASH_VALUE N, "
+    "LOCK_MODE V9, PIN_MODE V9, STATUS V19, TIMESTAMP V19, PREVIOUS_TIMESTAMP V19, LOCKED_TOTAL N, "
+    "PINNED_TOTAL N, PROPERTY V80, FULL_HASH_VALUE V32, CON_ID N";
+const char *const kRowcacheParent =
+    "INDX N, HASH N, ADDRESS R8, CACHE# N, CACHE_NAME V64, EXISTENT V1, LOCK_MODE N, "
+    "LOCK_REQUEST N, TXN R8, SADDR R8, INST_LOCK_REQUEST N, INST_LOCK_RELEASE N, "
+    "INST_LOCK_TYPE V2, INST_LOCK_ID1 R4, INST_LOCK_ID2 R4, KEY R100, CON_ID N";
+const char *const kSqlSharedMemory =
+    "SQL_TEXT V1000, SQL_FULLTEXT C, HASH_VALUE N, SQL_ID V13, HEAP_DESC R8, STRUCTURE V64, "
+    "FUNCTION V64, CHUNK_COM V16, CHUNK_PTR R8, CHUNK_SIZE N, ALLOC_CLASS V8, CHUNK_TYPE N, "
+    "SUBHEAP_DESC R8, CON_ID N";
+const char *const kSqlWorkareaActive =
+    "SQL_HASH_VALUE N, SQL_ID V13, SQL_EXEC_START D, SQL_EXEC_ID N, WORKAREA_ADDRESS R8, "
+    "OPERATION_TYPE V160, OPERATION_ID N, POLICY V24, SID N, QCINST_ID N, QCSID N, ACTIVE_TIME N, "
+    "WORK_AREA_SIZE N, EXPECTED_SIZE N, ACTUAL_MEM_USED N, MAX_MEM_USED N, NUMBER_PASSES N, "
+    "TEMPSEG_SIZE N, TABLESPACE V30, SEGRFNO# N, SEGBLK# N, CON_ID N";
+const char *const kTempsegUsage =
+    "USERNAME V128, USER V128, SESSION_ADDR R8, SESSION_NUM N, SQLADDR R8, SQLHASH N, SQL_ID V13, "
+    "TABLESPACE V30, CONTENTS V9, SEGTYPE V9, SEGFILE# N, SEGBLK# N, EXTENTS N, BLOCKS N, "
+    "SEGRFNO# N, TS# N, CON_ID N, SQL_ID_TEMPSEG V13";
+const char *const kSessionWaitHistory =
+    "SID N, SEQ# N, EVENT# N, EVENT V64, P1TEXT V64, P1 N, P2TEXT V64, P2 N, P3TEXT V64, P3 N, "
+    "WAIT_TIME N, WAIT_TIME_MICRO N, TIME_SINCE_LAST_WAIT_MICRO N, CON_ID N";
+const char *const kEnqueueStat = "INST_ID N, EQ_TYPE V2, TOTAL_REQ# N, TOTAL_WAIT# N, SUCC_REQ# N, "
+                                 "FAILED_REQ# N, CUM_WAIT_TIME N, CON_ID N";
+const char *const kLockType = "TYPE V64, NAME V64, ID1_TAG V64, ID2_TAG V64, IS_USER V3, "
+                              "IS_RECYCLE V3, DESCRIPTION V4000, CON_ID N";
+const char *const kMutexSleepHistory =
+    "MUTEX_IDENTIFIER N, SLEEP_TIMESTAMP T6, MUTEX_TYPE V32, GETS N, SLEEPS N, "
+    "REQUESTING_SESSION N, BLOCKING_SESSION N, LOCATION V40, MUTEX_VALUE R8, P1 N, P1RAW R8, P2 N, "
+    "P3 N, P4 N, P5 V64, CON_ID N";
+const char *const kSqlHint = "NAME V64, SQL_FEATURE V64, CLASS V64, INVERSE V64, TARGET_LEVEL N, "
+                             "PROPERTY N, VERSION V25, VERSION_OUTLINE V25, CON_ID N";
+const char *const kDiagTraceFile =
+    "ADR_HOME V444, TRACE_FILENAME V68, CHANGE_TIME Z, MODIFY_TIME Z, CON_ID N";
+const char *const kPxSession = "SADDR R8, SID N, SERIAL# N, QCSID N, QCSERIAL# N, QCINST_ID N, "
+                               "SERVER_GROUP N, SERVER_SET N, SERVER# N, DEGREE N, REQ_DEGREE N, "
+                               "CON_ID N";
+const char *const kPxProcess =
+    "SERVER_NAME V4, STATUS V9, PID N, SPID V24, SID N, SERIAL# N, IS_GV V5, CON_ID N";
+const char *const kPqTqStat = "DFO_NUMBER N, TQ_ID N, SERVER_TYPE V10, NUM_ROWS N, BYTES N, "
+                              "OPEN_TIME N, AVG_LATENCY N, WAITS N, TIMEOUTS N, PROCESS V10, "
+                              "INSTANCE N, CON_ID N";
+const char *const kSqlJoinFilter = "QC_SESSION_ID N, QC_INSTANCE_ID N, SQL_PLAN_HASH_VALUE N, "
+                                   "LENGTH N, BITS_SET N, FILTERED N, PROBED N, ACTIVE N, CON_ID N";
+const char *const kInmemoryArea =
+    "POOL V26, ALLOC_BYTES N, USED_BYTES N, POPULATE_STATUS V26, CON_ID N";
+const char *const kAsmDiskgroup =
+    "GROUP_NUMBER N, NAME V30, SECTOR_SIZE N, LOGICAL_SECTOR_SIZE N, BLOCK_SIZE N, "
+    "ALLOCATION_UNIT_SIZE N, STATE V11, TYPE V6, TOTAL_MB N, FREE_MB N, HOT_USED_MB N, "
+    "COLD_USED_MB N, REQUIRED_MIRROR_FREE_MB N, USABLE_FILE_MB N, OFFLINE_DISKS N, "
+    "COMPATIBILITY V60, DATABASE_COMPATIBILITY V60, VOTING_FILES V1, CON_ID N";
+const char *const kDbaRepObject =
+    "SNAME V128, ONAME V128, TYPE V16, STATUS V10, GENERATION_STATUS V9, ID N, "
+    "OBJECT_COMMENT V80, GNAME V128, MIN_COMMUNICATION V1, REPLICATION_TRIGGER_EXISTS V1, "
+    "INTERNAL_PACKAGE_EXISTS V1, GROUP_OWNER V128, NESTED_TABLE V1";
+
+// The traditional audit trail (AUDIT_TRAIL = DB): every record, those of schema objects, and
+// those of logons and logoffs.
+const char *const kDbaAuditTrail =
+    "OS_USERNAME V255, USERNAME V128, USERHOST V128, TERMINAL V255, TIMESTAMP D, OWNER V128, OBJ_NAME V128, "
+    "ACTION N, ACTION_NAME V28, NEW_OWNER V128, NEW_NAME V128, OBJ_PRIVILEGE V16, SYS_PRIVILEGE V40, "
+    "ADMIN_OPTION V1, GRANTEE V128, AUDIT_OPTION V40, SES_ACTIONS V19, LOGOFF_TIME D, LOGOFF_LREAD N, "
+    "LOGOFF_PREAD N, LOGOFF_LWRITE N, LOGOFF_DLOCK V40, COMMENT_TEXT V4000, SESSIONID N, ENTRYID N, "
+    "STATEMENTID N, RETURNCODE N, PRIV_USED V40, CLIENT_ID V128, ECONTEXT_ID V64, SESSION_CPU N, "
+    "EXTENDED_TIMESTAMP Z6, PROXY_SESSIONID N, GLOBAL_UID V32, INSTANCE_NUMBER N, OS_PROCESS V16, "
+    "TRANSACTIONID R8, SCN N, SQL_BIND W2000, SQL_TEXT W2000, OBJ_EDITION_NAME V128, DBID N, RLS_INFO C, "
+    "CURRENT_USER V128";
+const char *const kDbaAuditObject =
+    "OS_USERNAME V255, USERNAME V128, USERHOST V128, TERMINAL V255, TIMESTAMP D, OWNER V128, OBJ_NAME V128, "
+    "ACTION_NAME V28, NEW_OWNER V128, NEW_NAME V128, SES_ACTIONS V19, COMMENT_TEXT V4000, SESSIONID N, "
+    "ENTRYID N, STATEMENTID N, RETURNCODE N, PRIV_USED V40, CLIENT_ID V128, ECONTEXT_ID V64, SESSION_CPU N, "
+    "EXTENDED_TIMESTAMP Z6, PROXY_SESSIONID N, GLOBAL_UID V32, INSTANCE_NUMBER N, OS_PROCESS V16, "
+    "TRANSACTIONID R8, SCN N, SQL_BIND W2000, SQL_TEXT W2000, OBJ_EDITION_NAME V128";
+const char *const kDbaAuditSession =
+    "OS_USERNAME V255, USERNAME V128, USERHOST V128, TERMINAL V255, TIMESTAMP D, ACTION_NAME V28, "
+    "LOGOFF_TIME D, LOGOFF_LREAD N, LOGOFF_PREAD N, LOGOFF_LWRITE N, LOGOFF_DLOCK V40, SESSIONID N, "
+    "RETURNCODE N, CLIENT_ID V128, SESSION_CPU N, EXTENDED_TIMESTAMP Z6, PROXY_SESSIONID N, GLOBAL_UID V32, "
+    "INSTANCE_NUMBER N, OS_PROCESS V16";
+
+// The actions of DBA_AUDIT_OBJECT: statements on schema objects, as Oracle's view selects them.
+bool AuditObjectAction(long long a)
+{
+    return (a >= 1 && a <= 16) || (a >= 19 && a <= 29) || (a >= 32 && a <= 41) || a == 43 ||
+           (a >= 51 && a <= 99) || a == 103 || (a >= 110 && a <= 113) || (a >= 116 && a <= 121) ||
+           (a >= 123 && a <= 128) || (a >= 160 && a <= 162);
+}
+
+enum TAuditView { avTrail, avObject, avSession };
+
+template <TAuditView View> void AuditRows(const TDynContext &c, TDynRows &rows)
+{
+    TSqlStmt read(c.Self.Conn, QStringLiteral(
+        "SELECT os_username, username, userhost, terminal, ts, obj_owner, obj_name, action, audit_option, "
+        "logoff_time, sessionid, entryid, statementid, returncode, priv_used, client_id, ext_ts, os_process "
+        "FROM brv_aud ORDER BY entryid"));
+    while (read.Step()) {
+        const long long action = read.Int(7);
+        const bool session = action >= 100 && action <= 102;
+        if ((View == avSession && !session) || (View == avObject && !AuditObjectAction(action))) {
+            continue;
+        }
+        auto r = rows.Add();
+        r("OS_USERNAME", read.Text(0))("USERNAME", read.Text(1))("USERHOST", read.Text(2))("TERMINAL", read.Text(3));
+        r("TIMESTAMP", read.Text(4))("ACTION_NAME", AuditActionName(int(action)))("SESSIONID", read.Int(10));
+        r("RETURNCODE", read.Int(13))("CLIENT_ID", read.Text(15))("EXTENDED_TIMESTAMP", read.Text(16));
+        r("INSTANCE_NUMBER", 1)("OS_PROCESS", read.Text(17));
+        if (View == avSession || View == avTrail) {
+            r("LOGOFF_TIME", read.Text(9));
+        }
+        if (View == avObject || View == avTrail) {
+            r("OWNER", read.Text(5))("OBJ_NAME", read.Text(6))("ENTRYID", read.Int(11))("STATEMENTID", read.Int(12));
+            r("PRIV_USED", read.Text(14));
+        }
+        if (View == avTrail) {
+            r("ACTION", action)("AUDIT_OPTION", read.Text(8))("CURRENT_USER", read.Text(1));
+        }
+    }
+}
+
+// The first object id of the fixed views, as Oracle numbers them; the TABLE_NUM of a view.
+constexpr long long kFixedObjectBase = 4294950912LL;
+constexpr long long kFixedViewTableNum = 65537;
+
+void FixedTableRows(const TDynContext &, TDynRows &rows)
+{
+    const std::vector<TDynViewDef> &defs = DynViewDefs();
+    long long id = kFixedObjectBase;
+    for (const TDynViewDef &def : defs) {
+        if (def.PublicView != nullptr) {
+            continue; // a dictionary view of the session's settings, not a fixed view
+        }
+        const QString name = QString::fromLatin1(def.Name);
+        rows.Add()("NAME", QStringLiteral("V$") + name)("OBJECT_ID", id++)("TYPE", QStringLiteral("VIEW"))(
+            "TABLE_NUM", kFixedViewTableNum)("CON_ID", 0);
+        if (def.Global) {
+            rows.Add()("NAME", QStringLiteral("GV$") + name)("OBJECT_ID", id++)("TYPE", QStringLiteral("VIEW"))(
+                "TABLE_NUM", kFixedViewTableNum)("CON_ID", 0);
+        }
+    }
+}
+
+// Hundredths of a second of a monotonic clock, wrapping at four bytes as Oracle's does.
+void TimerRows(const TDynContext &, TDynRows &rows)
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    const long long hsecs = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() / 10;
+    rows.Add()("HSECS", hsecs % 4294967296LL)("CON_ID", 0);
+}
+
+// The time model statistics the engine measures: the time of its calls (all of them run SQL or
+// PL/SQL statements: DB time and SQL execute time) and the CPU of those calls; and the ones of
+// work it never does, whose time is truly zero. Parse and PL/SQL times, which the engine does not
+// measure apart, are left out rather than shown as a figure it does not have.
+struct TTimeModelStat {
+    const char *Name;
+    int Source; // 0: DB time, 1: DB CPU, 2: always zero
+};
+constexpr TTimeModelStat kTimeModel[] = {
+    {"DB time", 0},
+    {"DB CPU", 1},
+    {"sql execute elapsed time", 0},
+    {"inbound PL/SQL rpc elapsed time", 2},
+    {"Java execution elapsed time", 2},
+    {"RMAN cpu time (backup/restore)", 2},
+    {"OLAP engine elapsed time", 2},
+    {"OLAP engine CPU time", 2},
+};
+
+long long TimeModelValue(const TDynSnap &s, int source)
+{
+    switch (source) {
+    case 0:
+        return s.Stats[dsDbTime] * 10000; // the statistic counts hundredths
+    case 1:
+        return s.Stats[dsCpuUsed] * 10000;
+    default:
+        return 0;
+    }
+}
+
+void SysTimeModelRows(const TDynContext &c, TDynRows &rows)
+{
+    const std::vector<TDynSnap> sessions = c.Sessions(false);
+    for (const TTimeModelStat &stat : kTimeModel) {
+        long long value = 0;
+        for (const TDynSnap &s : sessions) {
+            value += TimeModelValue(s, stat.Source);
+        }
+        const QString name = QString::fromLatin1(stat.Name);
+        rows.Add()("STAT_ID", DynEventId(name))("STAT_NAME", name)("VALUE", value)("CON_ID", 0);
+    }
+}
+
+void SessTimeModelRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDynSnap &s : c.Sessions(false)) {
+        for (const TTimeModelStat &stat : kTimeModel) {
+            const QString name = QString::fromLatin1(stat.Name);
+            rows.Add()("SID", s.Sid)("STAT_ID", DynEventId(name))("STAT_NAME", name)(
+                "VALUE", TimeModelValue(s, stat.Source))("CON_ID", 0);
+        }
+    }
+}
+
+// The engine counts each event's waits with their total and longest time, not their spread: a
+// bucket is shown only where the counters fix it, when every wait of the event was shorter than a
+// millisecond (the first bucket) or the event has a single wait (the bucket of its time).
+void EventHistogramRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const auto &[event, n] : c.Db.Dyn.Events()) {
+        if (n.Waits <= 0) {
+            continue;
+        }
+        long long bucket = 0;
+        if (n.MaxMicro < 1000) {
+            bucket = 1;
+        } else if (n.Waits == 1) {
+            bucket = 1;
+            while (bucket * 1000 <= n.MaxMicro) {
+                bucket *= 2;
+            }
+        } else {
+            continue;
+        }
+        rows.Add()("EVENT#", DynEventId(event) % 2000)("EVENT", event)("WAIT_TIME_MILLI", bucket)(
+            "WAIT_COUNT", n.Waits)("CON_ID", 0);
+    }
+}
+
+// The metric groups of Oracle's V$METRIC, with the interval sizes (hundredths) and history
+// lengths Oracle documents for the system metrics; the engine samples none of them, so the metric
+// views themselves have no rows.
+void MetricGroupRows(const TDynContext &, TDynRows &rows)
+{
+    struct TGroup {
+        int Id;
+        const char *Name;
+        int Interval; // 0: not documented
+        int MaxInterval;
+    };
+    static constexpr TGroup groups[] = {
+        {0, "Event Metrics", 0, 0},
+        {1, "Event Class Metrics", 0, 0},
+        {2, "System Metrics Long Duration", 6000, 60},
+        {3, "System Metrics Short Duration", 1500, 1},
+        {4, "Session Metrics Long Duration", 0, 0},
+        {5, "Session Metrics Short Duration", 0, 0},
+        {6, "Service Metrics", 0, 0},
+        {7, "File Metrics Long Duration", 0, 0},
+        {9, "Tablespace Metrics Long Duration", 0, 0},
+        {10, "Service Metrics (Short)", 0, 0},
+    };
+    for (const TGroup &g : groups) {
+        auto r = rows.Add();
+        r("GROUP_ID", g.Id)("NAME", QString::fromLatin1(g.Name))("CON_ID", 0);
+        if (g.Interval > 0) {
+            r("INTERVAL_SIZE", g.Interval)("MAX_INTERVAL", g.MaxInterval);
+        }
+    }
+}
+
+// PGA memory of each session's process: the engine knows its total and its peak, not how the
+// categories share it, so all of it is "Other" (whose USED Oracle leaves NULL).
+void ProcessMemoryRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDynSnap &s : c.Sessions(false)) {
+        rows.Add()("PID", s.Sid)("SERIAL#", 1)("CATEGORY", QStringLiteral("Other"))(
+            "ALLOCATED", s.Stats[dsSessionPgaMemory])("MAX_ALLOCATED", s.Stats[dsSessionPgaMemoryMax])(
+            "CON_ID", 0);
+    }
+}
+
+// The cursors of the shared pool, as Oracle lists them in the library cache (namespace SQL AREA).
+void DbObjectCacheRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDynSqlEntry &e : c.Db.Dyn.SqlArea()) {
+        auto r = rows.Add();
+        r("OWNER", e.ParsingSchema)("NAME", DynSqlText(e, 1000))("NAMESPACE", QStringLiteral("SQL AREA"));
+        r("TYPE", QStringLiteral("CURSOR"))("LOADS", 1)("EXECUTIONS", e.Executions)("LOCKS", e.UsersOpening);
+        r("PINS", e.UsersExecuting)("KEPT", QStringLiteral("NO"))("INVALIDATIONS", 0)("HASH_VALUE", e.HashValue);
+        r("LOCK_MODE", e.UsersOpening > 0 ? QStringLiteral("NULL") : QStringLiteral("NONE"));
+        r("PIN_MODE", e.UsersExecuting > 0 ? QStringLiteral("SHARED") : QStringLiteral("NONE"));
+        r("STATUS", QStringLiteral("VALID"))("LOCKED_TOTAL", e.ParseCalls)("PINNED_TOTAL", e.Executions);
+        r("CON_ID", 0);
+    }
+}
+
+// The one enqueue the engine takes and counts: the transaction's write lock (TX).
+void EnqueueStatRows(const TDynContext &c, TDynRows &rows)
+{
+    long long requests = 0;
+    long long waits = 0;
+    long long waitMicro = 0;
+    for (const TDynSnap &s : c.Sessions()) {
+        requests += s.Stats[dsEnqueueRequests];
+        waits += s.Stats[dsEnqueueWaits];
+        for (const auto &[event, n] : s.Events) {
+            if (event.startsWith(QLatin1String("enq: TX"))) {
+                waitMicro += n.TimeMicro;
+            }
+        }
+    }
+    rows.Add()("INST_ID", 1)("EQ_TYPE", QStringLiteral("TX"))("TOTAL_REQ#", requests)("TOTAL_WAIT#", waits)(
+        "CUM_WAIT_TIME", waitMicro / 1000)("CON_ID", 0);
+}
+
+// The lock types V$LOCK shows.
+void LockTypeRows(const TDynContext &, TDynRows &rows)
+{
+    struct TType {
+        const char *Type, *Name, *Id1, *Id2, *User, *Description;
+    };
+    static constexpr TType types[] = {
+        {"AE", "Edition Lock", "edition obj#", "0", "NO", "Prevent Dropping an edition in use"},
+        {"TM", "DML", "object #", "table/partition", "YES",
+         "Synchronizes accesses to an object"},
+        {"TX", "Transaction", "usn<<16 | slot", "sequence", "YES",
+         "Lock held by a transaction to allow other transactions to wait for it"},
+        {"UL", "User-defined", "id", "0", "YES", "Lock used by user applications"},
+    };
+    for (const TType &t : types) {
+        rows.Add()("TYPE", QString::fromLatin1(t.Type))("NAME", QString::fromLatin1(t.Name))(
+            "ID1_TAG", QString::fromLatin1(t.Id1))("ID2_TAG", QString::fromLatin1(t.Id2))(
+            "IS_USER", QString::fromLatin1(t.User))("IS_RECYCLE", QStringLiteral("NO"))(
+            "DESCRIPTION", QString::fromLatin1(t.Description))("CON_ID", 0);
+    }
+}
+
+// The hints of the SQL Language Reference, with the hint that undoes each where there is one.
+void SqlHintRows(const TDynContext &, TDynRows &rows)
+{
+    struct THint {
+        const char *Name, *Inverse;
+    };
+    static constexpr THint hints[] = {
+        {"ALL_ROWS", nullptr},
+        {"APPEND", "NOAPPEND"},
+        {"APPEND_VALUES", "NOAPPEND"},
+        {"CACHE", "NOCACHE"},
+        {"CHANGE_DUPKEY_ERROR_INDEX", nullptr},
+        {"CLUSTER", nullptr},
+        {"CLUSTERING", "NO_CLUSTERING"},
+        {"CONTAINERS", nullptr},
+        {"CURSOR_SHARING_EXACT", nullptr},
+        {"DISABLE_PARALLEL_DML", "ENABLE_PARALLEL_DML"},
+        {"DRIVING_SITE", nullptr},
+        {"DYNAMIC_SAMPLING", nullptr},
+        {"ENABLE_PARALLEL_DML", "DISABLE_PARALLEL_DML"},
+        {"FACT", "NO_FACT"},
+        {"FIRST_ROWS", nullptr},
+        {"FRESH_MV", nullptr},
+        {"FULL", nullptr},
+        {"GATHER_OPTIMIZER_STATISTICS", "NO_GATHER_OPTIMIZER_STATISTICS"},
+        {"GATHER_PLAN_STATISTICS", nullptr},
+        {"HASH", nullptr},
+        {"IGNORE_ROW_ON_DUPKEY_INDEX", nullptr},
+        {"INDEX", "NO_INDEX"},
+        {"INDEX_ASC", "NO_INDEX"},
+        {"INDEX_COMBINE", "NO_INDEX"},
+        {"INDEX_DESC", "NO_INDEX"},
+        {"INDEX_FFS", "NO_INDEX_FFS"},
+        {"INDEX_JOIN", nullptr},
+        {"INDEX_SS", "NO_INDEX_SS"},
+        {"INDEX_SS_ASC", "NO_INDEX_SS"},
+        {"INDEX_SS_DESC", "NO_INDEX_SS"},
+        {"INMEMORY", "NO_INMEMORY"},
+        {"INMEMORY_PRUNING", "NO_INMEMORY_PRUNING"},
+        {"LEADING", nullptr},
+        {"MERGE", "NO_MERGE"},
+        {"MODEL_MIN_ANALYSIS", nullptr},
+        {"MONITOR", "NO_MONITOR"},
+        {"NATIVE_FULL_OUTER_JOIN", "NO_NATIVE_FULL_OUTER_JOIN"},
+        {"NOAPPEND", "APPEND"},
+        {"NOCACHE", "CACHE"},
+        {"NO_CLUSTERING", "CLUSTERING"},
+        {"NO_EXPAND", "USE_CONCAT"},
+        {"NO_FACT", "FACT"},
+        {"NO_GATHER_OPTIMIZER_STATISTICS", "GATHER_OPTIMIZER_STATISTICS"},
+        {"NO_INDEX", "INDEX"},
+        {"NO_INDEX_FFS", "INDEX_FFS"},
+        {"NO_INDEX_SS", "INDEX_SS"},
+        {"NO_INMEMORY", "INMEMORY"},
+        {"NO_INMEMORY_PRUNING", "INMEMORY_PRUNING"},
+        {"NO_MERGE", "MERGE"},
+        {"NO_MONITOR", "MONITOR"},
+        {"NO_NATIVE_FULL_OUTER_JOIN", "NATIVE_FULL_OUTER_JOIN"},
+        {"NO_PARALLEL", "PARALLEL"},
+        {"NO_PARALLEL_INDEX", "PARALLEL_INDEX"},
+        {"NO_PQ_CONCURRENT_UNION", "PQ_CONCURRENT_UNION"},
+        {"NO_PQ_SKEW", "PQ_SKEW"},
+        {"NO_PUSH_PRED", "PUSH_PRED"},
+        {"NO_PUSH_SUBQ", "PUSH_SUBQ"},
+        {"NO_PX_JOIN_FILTER", "PX_JOIN_FILTER"},
+        {"NO_RESULT_CACHE", "RESULT_CACHE"},
+        {"NO_REWRITE", "REWRITE"},
+        {"NO_STAR_TRANSFORMATION", "STAR_TRANSFORMATION"},
+        {"NO_STATEMENT_QUEUING", "STATEMENT_QUEUING"},
+        {"NO_UNNEST", "UNNEST"},
+        {"NO_USE_BAND", "USE_BAND"},
+        {"NO_USE_CUBE", "USE_CUBE"},
+        {"NO_USE_HASH", "USE_HASH"},
+        {"NO_USE_MERGE", "USE_MERGE"},
+        {"NO_USE_NL", "USE_NL"},
+        {"NO_XML_QUERY_REWRITE", nullptr},
+        {"NO_XMLINDEX_REWRITE", nullptr},
+        {"NO_ZONEMAP", nullptr},
+        {"OPTIMIZER_FEATURES_ENABLE", nullptr},
+        {"OPT_PARAM", nullptr},
+        {"ORDERED", nullptr},
+        {"PARALLEL", "NO_PARALLEL"},
+        {"PARALLEL_INDEX", "NO_PARALLEL_INDEX"},
+        {"PQ_CONCURRENT_UNION", "NO_PQ_CONCURRENT_UNION"},
+        {"PQ_DISTRIBUTE", nullptr},
+        {"PQ_FILTER", nullptr},
+        {"PQ_SKEW", "NO_PQ_SKEW"},
+        {"PUSH_PRED", "NO_PUSH_PRED"},
+        {"PUSH_SUBQ", "NO_PUSH_SUBQ"},
+        {"PX_JOIN_FILTER", "NO_PX_JOIN_FILTER"},
+        {"QB_NAME", nullptr},
+        {"RESULT_CACHE", "NO_RESULT_CACHE"},
+        {"RETRY_ON_ROW_CHANGE", nullptr},
+        {"REWRITE", "NO_REWRITE"},
+        {"STAR_TRANSFORMATION", "NO_STAR_TRANSFORMATION"},
+        {"STATEMENT_QUEUING", "NO_STATEMENT_QUEUING"},
+        {"UNNEST", "NO_UNNEST"},
+        {"USE_BAND", "NO_USE_BAND"},
+        {"USE_CONCAT", "NO_EXPAND"},
+        {"USE_CUBE", "NO_USE_CUBE"},
+        {"USE_HASH", "NO_USE_HASH"},
+        {"USE_MERGE", "NO_USE_MERGE"},
+        {"USE_NL", "NO_USE_NL"},
+        {"USE_NL_WITH_INDEX", "NO_USE_NL"},
+    };
+    for (const THint &h : hints) {
+        auto r = rows.Add();
+        r("NAME", QString::fromLatin1(h.Name))("CON_ID", 0);
+        if (h.Inverse != nullptr) {
+            r("INVERSE", QString::fromLatin1(h.Inverse));
+        }
+    }
+}
+
+// A file time in the stored form of TIMESTAMP(3) WITH TIME ZONE, in the local time zone.
+QString DiagFileTime(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    TOraDateTime t;
+    t.Year = local.date().year();
+    t.Month = local.date().month();
+    t.Day = local.date().day();
+    t.Hour = local.time().hour();
+    t.Minute = local.time().minute();
+    t.Second = local.time().second();
+    t.Nanos = local.time().msec() * 1000000;
+    t.HasTimeZone = true;
+    t.TzMinutes = local.offsetFromUtc() / 60;
+    return t.EncodeTimestampTZ();
+}
+
+// The trace files of the diagnostic folder.
+void DiagTraceFileRows(const TDynContext &c, TDynRows &rows)
+{
+    const QString home = DiagHome(c.Db);
+    const QDir folder(DiagTraceFolder(c.Db));
+    const QFileInfoList files =
+        folder.entryInfoList({QStringLiteral("*.trc")}, QDir::Files, QDir::Name);
+    for (const QFileInfo &file : files) {
+        const QDateTime changed = file.metadataChangeTime();
+        rows.Add()("ADR_HOME", home)("TRACE_FILENAME", file.fileName())(
+            "CHANGE_TIME", DiagFileTime(changed.isValid() ? changed : file.lastModified()))(
+            "MODIFY_TIME", DiagFileTime(file.lastModified()))("CON_ID", 0);
+    }
+}
+
+} // namespace
+
+std::vector<TDynViewDef> DynDbaViewDefs()
+{
+    return {
+        {"FIXED_TABLE", kFixedTable, FixedTableRows},
+        {"TIMER", kTimer, TimerRows},
+        {"SYS_TIME_MODEL", kSysTimeModel, SysTimeModelRows},
+        {"SESS_TIME_MODEL", kSessTimeModel, SessTimeModelRows},
+        {"EVENT_HISTOGRAM", kEventHistogram, EventHistogramRows},
+        {"METRICNAME", kMetricName, DynNoRows},
+        {"METRICGROUP", kMetricGroup, MetricGroupRows},
+        {"SYSMETRIC", kSysMetric, DynNoRows},
+        {"SYSMETRIC_HISTORY", kSysMetric, DynNoRows},
+        {"CLIENT_STATS", kClientStats, DynNoRows},
+        {"PROCESS_MEMORY", kProcessMemory, ProcessMemoryRows},
+        {"DB_OBJECT_CACHE", kDbObjectCache, DbObjectCacheRows},
+        {"ROWCACHE_PARENT", kRowcacheParent, DynNoRows},
+        {"SQL_SHARED_MEMORY", kSqlSharedMemory, DynNoRows},
+        {"SQL_WORKAREA_ACTIVE", kSqlWorkareaActive, DynNoRows},
+        {"TEMPSEG_USAGE", kTempsegUsage, DynNoRows},
+        {"SESSION_WAIT_HISTORY", kSessionWaitHistory, DynNoRows},
+        {"ENQUEUE_STAT", kEnqueueStat, EnqueueStatRows},
+        {"LOCK_TYPE", kLockType, LockTypeRows},
+        {"MUTEX_SLEEP_HISTORY", kMutexSleepHistory, DynNoRows},
+        {"SQL_HINT", kSqlHint, SqlHintRows},
+        {"DIAG_TRACE_FILE", kDiagTraceFile, DiagTraceFileRows},
+        {"PX_SESSION", kPxSession, DynNoRows},
+        {"PX_PROCESS", kPxProcess, DynNoRows},
+        {"PQ_TQSTAT", kPqTqStat, DynNoRows},
+        {"SQL_JOIN_FILTER", kSqlJoinFilter, DynNoRows},
+        {"INMEMORY_AREA", kInmemoryArea, DynNoRows},
+        {"ASM_DISKGROUP", kAsmDiskgroup, DynNoRows},
+        {"DICT_REPOBJECT", kDbaRepObject, DynNoRows, false, "DBA_REPOBJECT"},
+        {"DICT_AUDIT_TRAIL", kDbaAuditTrail, AuditRows<avTrail>, false, "DBA_AUDIT_TRAIL"},
+        {"DICT_AUDIT_OBJECT", kDbaAuditObject, AuditRows<avObject>, false, "DBA_AUDIT_OBJECT"},
+        {"DICT_AUDIT_SESSION", kDbaAuditSession, AuditRows<avSession>, false, "DBA_AUDIT_SESSION"},
+    };
+}
+
+} // namespace engine

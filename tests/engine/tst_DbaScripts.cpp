@@ -1,0 +1,196 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// Statements of the DBA scripts of the trade that Oracle 19c accepts: the grammar's corners
+// (compiling libraries and operators, edition clauses of virtual columns, comments inside a
+// compound operator), run on the engine with what they do checked.
+class tst_DbaScripts : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<TDatabase> FDb;
+    std::unique_ptr<TSession> FSystem;
+
+    // The rows of a query, or "ORA-nnnnn" when it fails.
+    QString Rows(const QString &sql)
+    {
+        try {
+            return QueryText(*FSystem, sql);
+        } catch (const EEngineError &e) {
+            return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        FDb = TDatabase::OpenMemory();
+        FSystem = TSession::Logon(FDb, QStringLiteral("system"), QStringLiteral("manager"));
+    }
+    void cleanup()
+    {
+        FSystem.reset();
+        FDb.reset();
+    }
+
+    // A comment may stand between the characters of a compound comparison, as blanks may; the
+    // operator it makes compares as the one written whole.
+    void comment_inside_a_compound_operator_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("^ =") << "select count(*) from dual where 1 ^ /*x*/ = 2" << "1";
+        QTest::newRow("^= false") << "select count(*) from dual where 2 ^/* two */= 2" << "0";
+        QTest::newRow("! =") << "select count(*) from dual where 1 ! /*a*/ /*b*/ = 1" << "0";
+        QTest::newRow("< >") << "select count(*) from dual where 1 </*x*/> 2" << "1";
+        QTest::newRow("< =") << "select count(*) from dual where 3 < /*x*/ = 2" << "0";
+        QTest::newRow("> =") << "select count(*) from dual where 3 > /*x*/ = 2" << "1";
+        QTest::newRow("| |") << "select 'a' | /*x*/ | 'b' from dual" << "ab";
+        QTest::newRow("a division stays one") << "select 6 / /*x*/ 2 from dual" << "3";
+        QTest::newRow("less than a comment") << "select count(*) from dual where 1 < /*x*/ 2" << "1";
+    }
+    void comment_inside_a_compound_operator()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(sql), rows);
+    }
+
+    // ALTER LIBRARY and ALTER OPERATOR .. COMPILE check the object again: an operator whose
+    // function is gone turns INVALID and is VALID again once the function is back; a missing
+    // object and another user's without the privilege fail as on Oracle.
+    void library_and_operator_compile()
+    {
+        QCOMPARE(RunAll(*FSystem, {"create library extlib as '/opt/app/lib/libext.so'",
+                                   "create function eq_fn(a number, b number) return number is begin "
+                                   "return case when a = b then 1 else 0 end; end;",
+                                   "create operator eq_op binding (number, number) return number using eq_fn",
+                                   "alter library extlib compile", "alter library extlib compile debug reuse settings",
+                                   "alter operator eq_op compile"}),
+                 0);
+        const QString status = QStringLiteral("select object_name || ':' || status from user_objects "
+                                              "where object_name in ('EXTLIB', 'EQ_OP') order by 1");
+        QCOMPARE(Rows(status), QStringLiteral("EQ_OP:VALID\nEXTLIB:VALID"));
+        QCOMPARE(RunAll(*FSystem, {"drop function eq_fn", "alter operator eq_op compile"}), 0);
+        QCOMPARE(Rows(status), QStringLiteral("EQ_OP:INVALID\nEXTLIB:VALID"));
+        QCOMPARE(RunAll(*FSystem, {"create function eq_fn(a number, b number) return number is begin return 1; end;",
+                                   "alter operator eq_op compile"}),
+                 0);
+        QCOMPARE(Rows(status), QStringLiteral("EQ_OP:VALID\nEXTLIB:VALID"));
+        QCOMPARE(RunAll(*FSystem, {"alter library no_such_lib compile"}), 4043);
+        QVERIFY(RunAll(*FSystem, {"alter operator eq_op rebuild"}) != 0);
+        auto demo = DemoSession(FDb);
+        QCOMPARE(RunAll(*demo, {"alter library system.extlib compile"}), 1031);
+    }
+
+    // A virtual column may name the edition its expression is evaluated in and the editions it
+    // is unusable in; the engine keeps one edition and computes the column as written.
+    void virtual_column_edition_clauses_data()
+    {
+        QTest::addColumn<QString>("clauses");
+        QTest::newRow("evaluate using current edition") << "evaluate using current edition";
+        QTest::newRow("evaluate using null edition") << "evaluate using null edition";
+        QTest::newRow("evaluate using a named edition") << "evaluate using edition ora$base";
+        QTest::newRow("unusable before and beginning with")
+            << "evaluate using current edition unusable before current edition unusable beginning with null edition";
+    }
+    void virtual_column_edition_clauses()
+    {
+        QFETCH(QString, clauses);
+        QCOMPARE(RunAll(*FSystem, {QStringLiteral("create table vc (a number, b number generated always as (a * 2) virtual %1)").arg(clauses),
+                                   "insert into vc (a) values (21)"}),
+                 0);
+        QCOMPARE(Rows(QStringLiteral("select b from vc")), QStringLiteral("42"));
+        QCOMPARE(Rows(QStringLiteral("select virtual_column from user_tab_cols where table_name = 'VC' and column_name = 'B'")),
+                 QStringLiteral("YES"));
+    }
+
+    // The traditional audit trail (AUDIT_TRAIL = DB): the options DBA scripts set write records
+    // for the statements they audit, with the statement's outcome, and the views read them.
+    void audit_trail_records_what_the_options_audit()
+    {
+        QCOMPARE(Rows(QStringLiteral("select value from v$parameter where name = 'audit_trail'")), QStringLiteral("DB"));
+        QCOMPARE(RunAll(*FSystem, {"create table aud_probe (n number)", "audit table", "audit insert on aud_probe by access",
+                                   "audit session"}),
+                 0);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_trail")), QStringLiteral("0"));
+        QCOMPARE(RunAll(*FSystem, {"insert into aud_probe values (1)", "commit", "select count(*) from aud_probe",
+                                   "create table aud_other (n number)"}),
+                 0);
+        QCOMPARE(RunAll(*FSystem, {"drop table no_such_table"}), 942);
+        // a statement no option audits leaves no record
+        QCOMPARE(RunAll(*FSystem, {"create sequence aud_seq"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select username || ':' || action || ':' || action_name || ':' || owner || '.' || obj_name "
+                                     "|| ':' || returncode || ':' || audit_option from dba_audit_trail order by entryid")),
+                 QStringLiteral("SYSTEM:2:INSERT:SYSTEM.AUD_PROBE:0:\n"
+                                "SYSTEM:1:CREATE TABLE:SYSTEM.AUD_OTHER:0:TABLE\n"
+                                "SYSTEM:12:DROP TABLE:SYSTEM.NO_SUCH_TABLE:942:TABLE"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_object where obj_name in ('AUD_PROBE', 'AUD_OTHER', "
+                                     "'NO_SUCH_TABLE')")),
+                 QStringLiteral("3"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_trail where sessionid = sys_context('userenv', "
+                                     "'sessionid') and timestamp >= sysdate - 1 and extended_timestamp is not null")),
+                 QStringLiteral("3"));
+
+        // a session of its own: its logon, then its logoff when it ends
+        {
+            auto demo = DemoSession(FDb);
+            const QString sid = QueryText(*demo, QStringLiteral("select sys_context('userenv', 'sessionid') from dual"));
+            const QString session = QStringLiteral("select action_name || ':' || nvl2(logoff_time, 'off', 'on') from "
+                                                   "dba_audit_session where sessionid = %1").arg(sid);
+            QCOMPARE(Rows(session), QStringLiteral("LOGON:on"));
+            // it ends with its transaction open: the rollback keeps its logoff record
+            demo->Execute(QStringLiteral("create table demo_open (n number)"));
+            demo->Execute(QStringLiteral("insert into demo_open values (1)"));
+            demo.reset();
+            QCOMPARE(Rows(session), QStringLiteral("LOGOFF:off"));
+        }
+        // NOAUDIT stops the records
+        QCOMPARE(RunAll(*FSystem, {"noaudit table", "create table aud_third (n number)"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from dba_audit_trail where obj_name = 'AUD_THIRD'")), QStringLiteral("0"));
+    }
+
+    // A failed audited statement is recorded only when WHENEVER NOT SUCCESSFUL asks for it, and a
+    // successful one only for WHENEVER SUCCESSFUL.
+    void audit_trail_honours_whenever()
+    {
+        QCOMPARE(RunAll(*FSystem, {"audit table whenever not successful", "create table aud_ok (n number)"}), 0);
+        QCOMPARE(RunAll(*FSystem, {"create table aud_ok (n number)"}), 955);
+        QCOMPARE(Rows(QStringLiteral("select action_name || ':' || returncode from dba_audit_trail")),
+                 QStringLiteral("CREATE TABLE:955"));
+    }
+
+    // DBMS_SQLDIAG.DUMP_TRACE writes the plan the engine chose for the cursor into the trace
+    // folder, named with the file id asked for, where V$DIAG_TRACE_FILE lists it.
+    void dump_trace_writes_the_plan_to_the_trace_folder()
+    {
+        QCOMPARE(RunAll(*FSystem, {"create table diag_probe (n number primary key, s varchar2(10))"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select /* diag probe */ count(*) from diag_probe where n = 1")), QStringLiteral("0"));
+        const QString sqlId = Rows(QStringLiteral("select sql_id from v$sql where sql_text like 'select /* diag probe */%'"));
+        QCOMPARE(sqlId.size(), 13);
+        QCOMPARE(RunAll(*FSystem, {QStringLiteral("begin dbms_sqldiag.dump_trace(p_sql_id => '%1', p_child_number => 0, "
+                                                  "p_component => 'Compiler', p_file_id => 'PLAN_PROBE'); end;").arg(sqlId)}),
+                 0);
+        const QString path = Rows(QStringLiteral("select adr_home || '/trace/' || trace_filename from v$diag_trace_file "
+                                                 "where trace_filename like '%\\_PLAN\\_PROBE.trc' escape '\\'"));
+        QVERIFY2(!path.isEmpty() && !path.contains(QLatin1Char('\n')), qPrintable(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("sqlid=") + sqlId) && text.contains(QLatin1String("Plan Table")) &&
+                     text.contains(QLatin1String("SELECT STATEMENT")),
+                 qPrintable(text));
+        file.close();
+        QFile::remove(path);
+    }
+};
+
+BRENVO_TEST(tst_DbaScripts)
+#include "tst_DbaScripts.moc"
