@@ -1,5 +1,7 @@
 #include "dac/OciApi.h"
 
+#include <cstdio>
+
 namespace oci {
 
 QString DecodeNumber(const ub1 *vnu)
@@ -54,6 +56,74 @@ QString DecodeNumber(const ub1 *vnu)
         text.prepend(u'-');
     }
     return text;
+}
+
+int DecodeNumberValue(const ub1 *vnu, qint64 &whole, double &real)
+{
+    const int length = vnu[0];
+    const ub1 *number = vnu + 1;
+    if (length == 0 || (length == 1 && number[0] == 0x80)) {
+        whole = 0;
+        return 1;
+    }
+    if (length < 2 || length > 21) {
+        return 0;  // negative infinity, or no NUMBER
+    }
+    const bool positive = (number[0] & 0x80) != 0;
+    if (positive && number[0] == 0xFF) {
+        return 0;  // positive infinity
+    }
+    const int exponent = positive ? (number[0] & 0x7F) - 65 : ((~number[0]) & 0x7F) - 65;
+    quint64 mantissa = 0;
+    int pairs = 0;
+    for (int i = 1; i < length; ++i) {
+        int d = number[i];
+        if (!positive && d == 102) {
+            break;
+        }
+        d = positive ? d - 1 : 101 - d;
+        if (d < 0 || d > 99 || pairs == 9) {
+            return 0;  // more than 18 digits: the text decides
+        }
+        mantissa = mantissa * 100 + quint64(d);
+        ++pairs;
+    }
+    // value = mantissa x 10^exp10, the mantissa without trailing zeros
+    int exp10 = 2 * (exponent + 1 - pairs);
+    if (mantissa == 0) {
+        whole = 0;
+        return 1;
+    }
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++exp10;
+    }
+    int digits = 0;
+    for (quint64 m = mantissa; m != 0; m /= 10) {
+        ++digits;
+    }
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exp10 >= 0) {
+        if (digits + exp10 > 18) {
+            return 0;
+        }
+        qint64 value = qint64(mantissa);
+        for (int i = 0; i < exp10; ++i) {
+            value *= 10;
+        }
+        whole = positive ? value : -value;
+        return 1;
+    }
+    if (digits > 15 || -exp10 > 22) {
+        return 0;
+    }
+    // Both operands are exact doubles, so the one division is correctly rounded, as the
+    // conversion of the decimal text is.
+    const double value = double(mantissa) / powers[-exp10];
+    real = positive ? value : -value;
+    return 2;
 }
 
 namespace {
@@ -162,16 +232,18 @@ QByteArray EncodeNumber(const QString &decimal)
     return vnu;
 }
 
-QString DecodeDate(const ub1 *dat)
+int FormatDate(const ub1 *dat, char *out)
 {
     const int year = (int(dat[0]) - 100) * 100 + (int(dat[1]) - 100);
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(year, 4, 10, QLatin1Char('0'))
-        .arg(int(dat[2]), 2, 10, QLatin1Char('0'))
-        .arg(int(dat[3]), 2, 10, QLatin1Char('0'))
-        .arg(int(dat[4]) - 1, 2, 10, QLatin1Char('0'))
-        .arg(int(dat[5]) - 1, 2, 10, QLatin1Char('0'))
-        .arg(int(dat[6]) - 1, 2, 10, QLatin1Char('0'));
+    return std::snprintf(out, 32, "%04d-%02d-%02d %02d:%02d:%02d", year, int(dat[2]), int(dat[3]),
+                         int(dat[4]) - 1, int(dat[5]) - 1, int(dat[6]) - 1);
+}
+
+QString DecodeDate(const ub1 *dat)
+{
+    char text[32];
+    const int length = FormatDate(dat, text);
+    return QString::fromLatin1(text, length);
 }
 
 void EncodeDate(int year, int month, int day, int hour, int minute, int second, ub1 *dat)

@@ -207,8 +207,15 @@ QString DecodeNumber(const ub1 *vnu);
 QByteArray EncodeNumber(const QString &decimal);
 // The significant digits of a decimal text, leading and trailing zeros not counted.
 int SignificantDigits(const QString &decimal);
-// SQLT_DAT's seven bytes as "YYYY-MM-DD HH24:MI:SS"; and the reverse.
+// A NUMBER's value as a fetched cell holds it, without its decimal text: 1 for an integer of up to
+// 18 digits (whole), 2 for a value of up to 15 significant digits that one multiplication or
+// division gives correctly rounded (real), 0 for any other (its text from DecodeNumber decides).
+// The answer is the one the text gives: whole as the text's integer, real as the text's double.
+int DecodeNumberValue(const ub1 *vnu, qint64 &whole, double &real);
+// SQLT_DAT's seven bytes as "YYYY-MM-DD HH24:MI:SS"; and the reverse. FormatDate writes the text
+// into out (32 bytes at least) and returns its length.
 QString DecodeDate(const ub1 *dat);
+int FormatDate(const ub1 *dat, char *out);
 void EncodeDate(int year, int month, int day, int hour, int minute, int second, ub1 *dat);
 
 } // namespace oci

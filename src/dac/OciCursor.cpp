@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace oci {
@@ -48,7 +49,9 @@ void OciCheckAlive(const TOciConnState &state)
 
 namespace {
 
-QString OciTimestampText(TOciConnState &state, OCIDateTime *value, bool withZone)
+// A timestamp as "YYYY-MM-DD HH24:MI:SS.FFFFFFFFF", with " +HH:MM" for a time zone, written into
+// out (64 bytes at least); returns its length.
+int OciTimestampText(TOciConnState &state, OCIDateTime *value, bool withZone, char *out)
 {
     const TOciApi &api = state.Api();
     sb2 year = 0;
@@ -57,25 +60,18 @@ QString OciTimestampText(TOciConnState &state, OCIDateTime *value, bool withZone
     OciCheck(state, api.OCIDateTimeGetDate(state.Ses, state.Err, value, &year, &month, &day));
     OciCheck(state, api.OCIDateTimeGetTime(state.Ses, state.Err, value, &hour, &minute, &second,
                                            &fraction));
-    QString text = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
-                       .arg(int(year), 4, 10, QLatin1Char('0'))
-                       .arg(int(month), 2, 10, QLatin1Char('0'))
-                       .arg(int(day), 2, 10, QLatin1Char('0'))
-                       .arg(int(hour), 2, 10, QLatin1Char('0'))
-                       .arg(int(minute), 2, 10, QLatin1Char('0'))
-                       .arg(int(second), 2, 10, QLatin1Char('0'))
-                       .arg(qulonglong(fraction), 9, 10, QLatin1Char('0'));
+    int length = std::snprintf(out, 64, "%04d-%02d-%02d %02d:%02d:%02d.%09llu", int(year), int(month),
+                               int(day), int(hour), int(minute), int(second),
+                               static_cast<unsigned long long>(fraction));
     if (withZone) {
         sb1 zoneHour = 0, zoneMinute = 0;
         OciCheck(state, api.OCIDateTimeGetTimeZoneOffset(state.Ses, state.Err, value, &zoneHour,
                                                          &zoneMinute));
         const bool negative = zoneHour < 0 || zoneMinute < 0;
-        text += QStringLiteral(" %1%2:%3")
-                    .arg(QChar(negative ? u'-' : u'+'))
-                    .arg(std::abs(int(zoneHour)), 2, 10, QLatin1Char('0'))
-                    .arg(std::abs(int(zoneMinute)), 2, 10, QLatin1Char('0'));
+        length += std::snprintf(out + length, size_t(64 - length), " %c%02d:%02d", negative ? '-' : '+',
+                                std::abs(int(zoneHour)), std::abs(int(zoneMinute)));
     }
-    return text;
+    return length;
 }
 
 QByteArray OciReadLob(TOciConnState &state, OCILobLocator *locator, bool character, ub1 form)
@@ -865,6 +861,19 @@ void TOciCursor::Store(TOraRowBuilder &row, TOciColumn &column, ub4 index)
                                              : column.Buffer.data() + size_t(column.ElemSize) * index;
     switch (column.DefineType) {
     case SQLT_VNU: {
+        // Most numbers are read from their bytes; the others through their text, as before.
+        qint64 wholeValue = 0;
+        double realValue = 0;
+        switch (DecodeNumberValue(reinterpret_cast<const ub1 *>(data), wholeValue, realValue)) {
+        case 1:
+            row.AddInt(wholeValue);
+            return;
+        case 2:
+            row.AddDouble(realValue);
+            return;
+        default:
+            break;
+        }
         const QString text = DecodeNumber(reinterpret_cast<const ub1 *>(data));
         bool ok = false;
         const qint64 whole = text.toLongLong(&ok);
@@ -895,18 +904,19 @@ void TOciCursor::Store(TOraRowBuilder &row, TOciColumn &column, ub4 index)
         row.AddInt(value);
         break;
     }
-    case SQLT_DAT:
-        row.AddText(DecodeDate(reinterpret_cast<const ub1 *>(data)));
+    case SQLT_DAT: {
+        char text[32];
+        row.AddUtf8(text, FormatDate(reinterpret_cast<const ub1 *>(data), text));
         break;
+    }
     case SQLT_TIMESTAMP:
     case SQLT_TIMESTAMP_LTZ:
-        row.AddText(OciTimestampText(
-            *FState, static_cast<OCIDateTime *>(column.Descriptors[index]), false));
+    case SQLT_TIMESTAMP_TZ: {
+        char text[64];
+        row.AddUtf8(text, OciTimestampText(*FState, static_cast<OCIDateTime *>(column.Descriptors[index]),
+                                           column.DefineType == SQLT_TIMESTAMP_TZ, text));
         break;
-    case SQLT_TIMESTAMP_TZ:
-        row.AddText(OciTimestampText(
-            *FState, static_cast<OCIDateTime *>(column.Descriptors[index]), true));
-        break;
+    }
     case SQLT_BIN:
         row.AddBytes(data, column.Len[index]);
         break;

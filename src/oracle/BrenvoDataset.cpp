@@ -57,6 +57,7 @@ void TBrenvoDataset::AddRows(TOraRowStore &Batch, bool AtEnd, qint64 RowsProcess
         emit RowsAboutToBeAdded(first, int(count));
     }
     AddFetchedRows(Batch, AtEnd, RowsProcessed);
+    FRowsJoined += count;
     if (count > 0) {
         emit RowsAdded();
     }
@@ -68,33 +69,49 @@ int TBrenvoDataset::FetchFromCursor(TOraCursor &Cursor, TOraRowStore &Rows, int 
     if (!session || session->InWorkerThread()) {
         return TOraQuery::FetchFromCursor(Cursor, Rows, Count);
     }
-    // The worker fills a store of its own; the rows join the dataset here, in this thread, after
-    // those of a FetchAsync that was queued before (its rows arrive while this call waits).
+    // A FetchAsync queued before comes first: its rows join the dataset before those of this
+    // call and count as fetched by it, so the caller steps on to them. None is started while this
+    // call runs, so no batch overtakes it.
+    const bool held = &Rows == &this->Rows();
+    const qint64 joinedBefore = FRowsJoined;
+    WaitForFetch();
+    const int joined = held ? int(FRowsJoined - joinedBefore) : 0;
+    if (joined > 0 && FetchedAll()) {
+        return joined;
+    }
+    // The worker fills a store of its own; the rows join the dataset here, in this thread.
     const int wanted = std::max(Count, BrenvoSyncFetchAhead);
     TOraRowStore batch(Rows.ColumnCount());
     int got = 0;
     TOraCursor *cursor = &Cursor;
-    session->Call([this, cursor, &batch, &got, wanted] {
-        got = TOraQuery::FetchFromCursor(*cursor, batch, wanted);
-    });
-    const bool held = &Rows == &this->Rows();
+    FSyncFetch = true;
+    try {
+        session->Call([this, cursor, &batch, &got, wanted] {
+            got = TOraQuery::FetchFromCursor(*cursor, batch, wanted);
+        });
+    } catch (...) {
+        FSyncFetch = false;
+        throw;
+    }
+    FSyncFetch = false;
     if (held && got > 0) {
         emit RowsAboutToBeAdded(Rows.RowCount(), got);
     }
     Rows.AdoptRows(batch);
     if (held && got > 0) {
+        FRowsJoined += got;
         emit RowsAdded();
     }
     // Fewer rows than the caller's count mark the end; when the read ahead ended the result with
     // more than that, the next call finds nothing and marks it.
-    return got;
+    return joined + got;
 }
 
 bool TBrenvoDataset::FetchAsync(int Count)
 {
     TBrenvoSession *session = BrenvoSession();
     std::shared_ptr<TOraCursor> cursor = PendingCursor();
-    if (!session || !cursor || FFetchPending || Count < 1) {
+    if (!session || !cursor || FFetchPending || FSyncFetch || Count < 1) {
         return false;
     }
     auto fetch = std::make_shared<TBrenvoAsyncFetch>();

@@ -27,8 +27,8 @@ public:
 
     // Fetches up to Count more rows on the session's worker and returns at once; the rows are
     // added in the GUI thread (RowsAboutToBeAdded, RowsAdded), then FetchFinished reports the
-    // outcome. False when nothing was started: closed, all fetched, a fetch already pending, or
-    // a dataset of no session.
+    // outcome. False when nothing was started: closed, all fetched, a fetch already pending or
+    // waited for, or a dataset of no session.
     bool FetchAsync(int Count);
     bool FetchPending() const { return FFetchPending; }
     // The text of the last failed FetchAsync, empty after a successful one.
@@ -71,6 +71,8 @@ private:
     void AddRows(TOraRowStore &Batch, bool AtEnd, qint64 RowsProcessed);
 
     bool FFetchPending = false;
+    bool FSyncFetch = false;  // a fetch the GUI thread waits for is on the worker
+    qint64 FRowsJoined = 0;   // rows fetched after the open that joined the dataset
     QString FFetchError;
     TConnID FConnID = NoConnection;
     QString FObjectName;

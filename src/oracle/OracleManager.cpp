@@ -7,6 +7,7 @@
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
 #include "dac/OraError.h"
+#include "dac/OciDriver.h"
 #include "dac/OraHomes.h"
 #include "dac/OraServices.h"
 #include "oracle/DDQueryObjectInfo.h"
@@ -269,9 +270,29 @@ void TOracleManager::ChooseHome(TBrenvoSession &Session)
     const QString instantFolder = config ? config->InstantClientFolder.trimmed() : QString();
     const TOraHome *home = nullptr;
     if (config && config->UseInstantClient && !instantFolder.isEmpty()) {
+        // The folder's client is loaded before the folder joins the home list: a folder without
+        // a usable client fails this login with a clear error and leaves the list and ORACLE_HOME
+        // as they were, so that it does not become the default home of the logins after it.
+        const bool hadOracleHome = qEnvironmentVariableIsSet("ORACLE_HOME");
+        const QByteArray oracleHome = qgetenv("ORACLE_HOME");
         qputenv("ORACLE_HOME", instantFolder.toLocal8Bit());
-        home = &homes.AddHome(QString::fromLatin1(TOraHomes::InstantClientHomeName), instantFolder,
-                              hkInstantClient);
+        TOraHome candidate;
+        candidate.Name = QString::fromLatin1(TOraHomes::InstantClientHomeName);
+        candidate.Path = instantFolder;
+        candidate.Kind = hkInstantClient;
+        try {
+            TOciDriver::ForHome(candidate);
+        } catch (const EOraError &e) {
+            if (hadOracleHome) {
+                qputenv("ORACLE_HOME", oracleHome);
+            } else {
+                qunsetenv("ORACLE_HOME");
+            }
+            throw EOraError(e.ErrorCode(), QStringLiteral("The Instant Client folder \"%1\" (setting \"Use "
+                                                          "instant client\") cannot be used: %2")
+                                               .arg(instantFolder, e.Message()));
+        }
+        home = &homes.AddHome(candidate.Name, candidate.Path, hkInstantClient);
     } else {
         const QString forced = config ? config->ForceOraHome.trimmed() : QString();
         home = forced.isEmpty() ? homes.DefaultHome() : homes.FindHome(forced);

@@ -60,6 +60,57 @@ private slots:
         QCOMPARE(oci::DecodeNumber(reinterpret_cast<const oci::ub1 *>(vnu.constData())), text);
     }
 
+    // A fetched NUMBER is read from its bytes into the cell its decimal text gives: the text's
+    // integer, or the text's double when it has at most 15 significant digits; the others (kind 0)
+    // still go through the text.
+    void numbers_read_from_their_bytes_give_what_their_text_gives_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("minus hundred") << "-100" << 1;
+        QTest::newRow("12 000 000") << "12000000" << 1;
+        QTest::newRow("18 digits") << "123456789012345678" << 1;
+        QTest::newRow("minus 18 digits") << "-999999999999999999" << 1;
+        QTest::newRow("19 digits") << "1234567890123456789" << 0;
+        QTest::newRow("beyond 64 bits") << "100000000000000000000" << 0;
+        QTest::newRow("0.1") << "0.1" << 2;
+        QTest::newRow("-0.1") << "-0.1" << 2;
+        QTest::newRow("123.45") << "123.45" << 2;
+        QTest::newRow("2.675") << "2.675" << 2;
+        QTest::newRow("0.000001") << "0.000001" << 2;
+        QTest::newRow("15 digits") << "3.14159265358979" << 2;
+        QTest::newRow("minus 15 digits") << "-99999999999999.9" << 2;
+        QTest::newRow("1e-22") << "1e-22" << 2;
+        QTest::newRow("16 digits") << "1.234567890123456" << 0;
+        QTest::newRow("1e-30") << "1e-30" << 0;
+        QTest::newRow("1.5e-30") << "-1.5e-30" << 0;
+    }
+    void numbers_read_from_their_bytes_give_what_their_text_gives()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        const QByteArray vnu = oci::EncodeNumber(text);
+        QVERIFY(!vnu.isEmpty());
+        const auto *bytes = reinterpret_cast<const oci::ub1 *>(vnu.constData());
+        const QString decimal = oci::DecodeNumber(bytes);
+        qint64 whole = -7;
+        double real = -7;
+        QCOMPARE(oci::DecodeNumberValue(bytes, whole, real), kind);
+        bool ok = false;
+        if (kind == 1) {
+            QCOMPARE(whole, decimal.toLongLong(&ok));
+            QVERIFY(ok);
+        } else if (kind == 2) {
+            decimal.toLongLong(&ok);
+            QVERIFY(!ok);
+            const double expected = decimal.toDouble(&ok);
+            QVERIFY(ok && oci::SignificantDigits(decimal) <= 15);
+            QCOMPARE(QByteArray::number(real, 'g', 17), QByteArray::number(expected, 'g', 17));
+        }
+    }
+
     // Decimal text into Oracle's NUMBER bytes without a double on the way.
     void decimal_text_encodes_exactly_data()
     {

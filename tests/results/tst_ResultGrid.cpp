@@ -39,6 +39,8 @@ private slots:
 
     void rows_come_in_batches_through_the_worker();
     void no_fetch_while_the_session_runs_something_else();
+    void a_step_during_a_pending_batch_goes_on_with_its_rows_data();
+    void a_step_during_a_pending_batch_goes_on_with_its_rows();
     void cells_show_null_lob_raw_and_timestamp_data();
     void cells_show_null_lob_raw_and_timestamp();
     void null_text_follows_the_setting();
@@ -165,6 +167,37 @@ void tst_ResultGrid::no_fetch_while_the_session_runs_something_else()
     QVERIFY(!model.canFetchMore(QModelIndex()));
     ds->BrenvoSession()->EndQueryRunning();
     QVERIFY(model.canFetchMore(QModelIndex()));
+}
+
+void tst_ResultGrid::a_step_during_a_pending_batch_goes_on_with_its_rows_data()
+{
+    QTest::addColumn<int>("batch");
+    QTest::newRow("the batch reaches the end") << 1000;
+    QTest::newRow("the batch takes a part") << 20;
+}
+
+// Stepping through a dataset while a batch the grid asked for is still on the session's worker:
+// the step goes on with the rows of that batch, in order, none lost or doubled, and the dataset
+// ends after the last.
+void tst_ResultGrid::a_step_during_a_pending_batch_goes_on_with_its_rows()
+{
+    QFETCH(int, batch);
+    F->Exec(QStringLiteral("create table many (n number(10))"));
+    F->Exec(QStringLiteral("insert into many select level from dual connect by level <= 50"));
+    F->Exec(QStringLiteral("commit"));
+    auto ds = F->Open(QStringLiteral("select n from many order by n"));
+    QCOMPARE(ds->Rows().RowCount(), 1);
+    QVERIFY(ds->FetchAsync(batch));
+    QStringList seen;
+    QStringList expected;
+    for (; !ds->Eof(); ds->Next()) {
+        seen.append(ds->Fields(0).AsString());
+        expected.append(QString::number(expected.size() + 1));
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(seen.size(), 50);
+    QVERIFY(!ds->FetchPending());
+    QCOMPARE(ds->RecordCount(), 50);
 }
 
 void tst_ResultGrid::cells_show_null_lob_raw_and_timestamp_data()
