@@ -1,0 +1,413 @@
+// How a call chooses among overloads: the class and shape of an argument's type, and how near an
+// argument's type is to a parameter's (its own object type before a supertype, a TIMESTAMP to a
+// TIMESTAMP parameter before a DATE one, the implicit conversions in Oracle's order).
+
+#include "engine/plsql/PlsqlRuntime.h"
+
+#include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlNodes.h"
+#include "engine/plsql/PlsqlTriggers.h"
+
+#include "engine/Engine.h"
+#include "engine/types/OraError.h"
+#include "engine/functions/FunctionLibrary.h"
+#include "engine/types/OraDateTime.h"
+#include "engine/types/OraNumber.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine {
+
+bool PlIsTriggerPredicate(const QString &name)
+{
+    return name == QLatin1String("INSERTING") || name == QLatin1String("UPDATING") || name == QLatin1String("DELETING");
+}
+
+int PlClassOfType(const TPlVarType &t)
+{
+    switch (t.Kind) {
+    case TPlTypeKind::tkInt:
+    case TPlTypeKind::tkNumber: return 1;
+    case TPlTypeKind::tkString: return 2;
+    case TPlTypeKind::tkBool: return 3;
+    case TPlTypeKind::tkDate: return 4;
+    case TPlTypeKind::tkAny:
+    case TPlTypeKind::tkComposite: break;
+    }
+    return 0;
+}
+
+bool PlIsCompositeType(const TPlVarType &t)
+{
+    return t.Kind == TPlTypeKind::tkComposite && t.Composite && t.Composite->Kind != TPlTypeInfo::ckRefCursor &&
+           t.Composite->Kind != TPlTypeInfo::ckCursor;
+}
+
+TPlTypeShape PlShapeOf(const TPlVarType &t)
+{
+    TPlTypeShape s;
+    if (t.Kind == TPlTypeKind::tkComposite) {
+        if (PlIsCompositeType(t)) {
+            s.Class = 5;
+            s.Info = t.Composite;
+        }
+        return s;
+    }
+    s.Class = PlClassOfType(t);
+    switch (t.Kind) {
+    case TPlTypeKind::tkInt: s.NumberRank = 0; break;
+    case TPlTypeKind::tkNumber:
+        s.NumberRank = t.Code == TOraTypeCode::otBinaryFloat ? 2 : t.Code == TOraTypeCode::otBinaryDouble ? 3 : 1;
+        break;
+    case TPlTypeKind::tkDate: s.Code = t.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otDate : t.Code; break;
+    case TPlTypeKind::tkString:
+        s.Code = t.Lob == 1 ? TOraTypeCode::otClob : t.Lob == 2 ? TOraTypeCode::otNClob
+                 : t.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otVarchar2 : t.Code;
+        break;
+    default:
+        if (t.Lob == 3) {
+            s.Code = TOraTypeCode::otBlob;
+        }
+        break;
+    }
+    return s;
+}
+
+TPlTypeShape PlShapeOf(const TPlExternalParam &p)
+{
+    TPlTypeShape s;
+    s.Class = p.Composite ? 5 : p.TypeClass;
+    s.Code = p.Code != TOraTypeCode::otUnknown ? p.Code : p.Lob ? TOraTypeCode::otClob : TOraTypeCode::otUnknown;
+    s.NumberRank = p.NumberRank;
+    s.TypeName = p.TypeName;
+    return s;
+}
+
+namespace {
+
+// OWNER.NAME of a schema type; empty for a type of a package or block.
+QString PlSchemaTypeName(const TPlTypeInfo &t)
+{
+    return t.Owner.isEmpty() ? QString() : t.Owner + QLatin1Char('.') + t.Name;
+}
+
+bool PlIsLobCode(TOraTypeCode c)
+{
+    return c == TOraTypeCode::otClob || c == TOraTypeCode::otNClob || c == TOraTypeCode::otBlob;
+}
+
+// The place of a datetime type in the order PL/SQL tries conversions from another one.
+int PlDatetimeDistance(TOraTypeCode from, TOraTypeCode to)
+{
+    static const TOraTypeCode order[] = {TOraTypeCode::otDate, TOraTypeCode::otTimestamp, TOraTypeCode::otTimestampTZ,
+                                         TOraTypeCode::otTimestampLTZ};
+    const auto place = [](TOraTypeCode c) {
+        for (int i = 0; i < 4; ++i) {
+            if (order[i] == c) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    if (from == to || from == TOraTypeCode::otUnknown || to == TOraTypeCode::otUnknown) {
+        return 0;
+    }
+    const int a = place(from);
+    const int b = place(to);
+    if (a < 0 || b < 0) {
+        return 8;  // an interval and a datetime, or the two kinds of interval
+    }
+    // further along the list first (more precision, then a time zone), then back towards DATE
+    return b > a ? b - a : 4 + (a - b);
+}
+
+} // namespace
+
+int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
+{
+    if (arg.Null || (arg.Class == 0 && arg.Code == TOraTypeCode::otUnknown)) {
+        return 0;
+    }
+    if (arg.Class == 5 || param.Class == 5) {
+        if (arg.Class == 5 && param.Class == 5) {
+            const QString want = param.Info ? PlSchemaTypeName(*param.Info) : param.TypeName;
+            if (!arg.Info || (want.isEmpty() && !param.Info)) {
+                return 0;
+            }
+            int d = 0;
+            for (const TPlTypeInfo *t = arg.Info.get(); t; t = t->Supertype.get(), ++d) {
+                if (t == param.Info.get() || (!want.isEmpty() && PlSchemaTypeName(*t) == want)) {
+                    return d;
+                }
+            }
+            // types of the schema (or of SYS) that are not the argument's nor one of its
+            // supertypes take nothing of it; a type of a package is not known here by name
+            return !PlSchemaTypeName(*arg.Info).isEmpty() && !want.isEmpty() ? -1 : 0;
+        }
+        // a record, collection or object and a scalar or LOB
+        const TPlTypeShape &other = arg.Class == 5 ? param : arg;
+        return other.Class != 0 || PlIsLobCode(other.Code) || other.Code == TOraTypeCode::otRaw ? -1 : 0;
+    }
+    if (arg.Class != param.Class || arg.Class == 0) {
+        return 0;  // an implicit conversion, ranked by the caller
+    }
+    switch (arg.Class) {
+    case 1: return param.NumberRank >= arg.NumberRank ? param.NumberRank - arg.NumberRank : 4 + arg.NumberRank - param.NumberRank;
+    case 2: {
+        const bool argLob = arg.Code == TOraTypeCode::otClob || arg.Code == TOraTypeCode::otNClob;
+        const bool paramLob = param.Code == TOraTypeCode::otClob || param.Code == TOraTypeCode::otNClob;
+        return param.Code == TOraTypeCode::otUnknown || argLob == paramLob ? 0 : 1;
+    }
+    case 4: return PlDatetimeDistance(arg.Code, param.Code);
+    default: return 0;
+    }
+}
+
+bool PlShapesDiffer(const TPlTypeShape &a, const TPlTypeShape &b)
+{
+    if (a.Class == 5 && b.Class == 5) {
+        const QString x = a.Info ? PlSchemaTypeName(*a.Info) : a.TypeName;
+        const QString y = b.Info ? PlSchemaTypeName(*b.Info) : b.TypeName;
+        return !x.isEmpty() && !y.isEmpty() && x != y;
+    }
+    return false;
+}
+
+// Whether an argument is a CLOB (a LOB variable, or text joined to one): such an argument prefers
+// a CLOB overload, any other character argument a VARCHAR2 one.
+bool TPlCompiler::IsLobArg(const TExprNode *e)
+{
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *s = Find(r->Parts[0].Name, &up);
+        return s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && s->Type.Lob != 0;
+    }
+    if (const auto *b = e->As<TBinaryExpr>(); b && b->Op == TBinaryOp::boConcat) {
+        return IsLobArg(b->Left.get()) || IsLobArg(b->Right.get());
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && f->Name.size() == 1) {
+        int up = 0;
+        const TPlSymbol *s = Find(f->Name[0].Name, &up);
+        if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            // an element of a collection of CLOBs
+            return PlIsCompositeType(s->Type) && s->Type.Composite->Kind != TPlTypeInfo::ckRecord &&
+                   s->Type.Composite->Element.Lob != 0;
+        }
+        if (s && s->Kind == TPlSymbol::sySubprogram) {
+            for (const TCSubprogram *sub : s->Overloads) {
+                if (sub->IsFunction && sub->ReturnType.Lob != 0) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        // STANDARD's character functions return a CLOB for a CLOB
+        static const QStringList clobInClobOut = {"SUBSTR", "REPLACE", "TRIM", "LTRIM", "RTRIM", "LOWER", "UPPER",
+                                                  "LPAD", "RPAD", "CONCAT", "NVL", "REGEXP_REPLACE", "REGEXP_SUBSTR"};
+        if (!s && !f->Args.empty() && clobInClobOut.contains(f->Name[0].Name)) {
+            return IsLobArg(f->Args[0].Value.get());
+        }
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && (f->Object || f->Name.size() != 1)) {
+        return false;  // a package's function, known by its class only
+    }
+    TOraType type;
+    return !e->As<TColumnRefExpr>() && StaticSqlType(e, type) &&
+           (type.Code == TOraTypeCode::otClob || type.Code == TOraTypeCode::otNClob);
+}
+
+// What an argument is, as far as the compiler can tell, to choose between overloads (5: a record,
+// collection or object).
+int TPlCompiler::ClassOf(const TExprNode *e)
+{
+    if (const auto *l = e->As<TLiteralExpr>()) {
+        switch (l->LitKind) {
+        case TLiteralKind::lkString:
+        case TLiteralKind::lkNString: return 2;
+        case TLiteralKind::lkNumber: return 1;
+        case TLiteralKind::lkDate:
+        case TLiteralKind::lkTimestamp: return 4;
+        default: return 0;
+        }
+    }
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
+        const QString &n = r->Parts[0].Name;
+        if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) {
+            return 3;
+        }
+        int up = 0;
+        const TPlSymbol *s = Find(n, &up);
+        if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            return PlIsCompositeType(s->Type) ? 5 : PlClassOfType(s->Type);
+        }
+        if (s && s->Kind == TPlSymbol::sySubprogram) {
+            // a function called without parentheses
+            int result = -1;
+            for (const TCSubprogram *sub : s->Overloads) {
+                if (sub->IsFunction) {
+                    const int c = PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType);
+                    result = result < 0 || result == c ? c : 0;
+                }
+            }
+            return result < 0 ? 0 : result;
+        }
+        return 0;
+    }
+    // a call of a function of this unit or of a package whose return type is known
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star) {
+        int result = -1;
+        const auto agree = [&result](int c) { result = result < 0 || result == c ? c : 0; };
+        int up = 0;
+        if (f->Name.size() == 1) {
+            const TPlSymbol *s = Find(f->Name[0].Name, &up);
+            // an element of a collection variable
+            if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+                if (f->Args.size() == 1 && PlIsCompositeType(s->Type) && s->Type.Composite->Kind != TPlTypeInfo::ckRecord) {
+                    const TPlVarType &el = s->Type.Composite->Element;
+                    return PlIsCompositeType(el) ? 5 : PlClassOfType(el);
+                }
+                return 0;
+            }
+            // a constructor of a record, collection or object type
+            if (s && s->Kind == TPlSymbol::syType) {
+                return s->TypeInfo && s->TypeInfo->Kind != TPlTypeInfo::ckRefCursor && s->TypeInfo->Kind != TPlTypeInfo::ckCursor ? 5 : 0;
+            }
+            if (s && s->Kind == TPlSymbol::sySubprogram) {
+                for (const TCSubprogram *sub : s->Overloads) {
+                    if (sub->IsFunction) {
+                        agree(PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType));
+                    }
+                }
+                return result < 0 ? 0 : result;
+            }
+        }
+        if (f->Name.size() >= 2 && f->Name.size() <= 3) {
+            QStringList parts;
+            for (const TIdent &i : f->Name) {
+                parts << i.Name;
+            }
+            if (TPlVarType t; Names().FindPackageType(parts, t) && PlIsCompositeType(t)) {
+                return 5;
+            }
+            if (const TPlSymbol *s = FindOwnMember(parts); s && s->Kind == TPlSymbol::sySubprogram) {
+                for (const TCSubprogram *sub : s->Overloads) {
+                    if (sub->IsFunction) {
+                        agree(PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType));
+                    }
+                }
+                return result < 0 ? 0 : result;
+            }
+            // overloads returning a type of no class (RAW beside VARCHAR2) tell nothing
+            for (const TPlExternalSubPtr &sub : Names().FindSubprograms(parts)) {
+                if (sub->IsFunction && !sub->Invalid && (sub->ReturnsComposite || (sub->ReturnClass >= 1 && sub->ReturnClass <= 4))) {
+                    agree(sub->ReturnsComposite ? 5 : sub->ReturnClass);
+                }
+            }
+            if (result >= 0) {
+                return result;
+            }
+        }
+    }
+    if (const auto *b = e->As<TBinaryExpr>()) {
+        switch (b->Op) {
+        case TBinaryOp::boConcat: return 2;
+        case TBinaryOp::boAdd:
+        case TBinaryOp::boSub: {
+            // date + n, date - n are dates; date - date is a number
+            const int l = ClassOf(b->Left.get());
+            const int r = ClassOf(b->Right.get());
+            if (l == 4 && r == 4) {
+                return b->Op == TBinaryOp::boSub ? 1 : 4;
+            }
+            return l == 4 || r == 4 ? 4 : 1;
+        }
+        case TBinaryOp::boMul:
+        case TBinaryOp::boDiv: return 1;
+        case TBinaryOp::boEq:
+        case TBinaryOp::boNe:
+        case TBinaryOp::boLt:
+        case TBinaryOp::boLe:
+        case TBinaryOp::boGt:
+        case TBinaryOp::boGe:
+        case TBinaryOp::boAnd:
+        case TBinaryOp::boOr: return 3;
+        default: return 0;
+        }
+    }
+    if (e->As<TIsNullExpr>() || e->As<TBetweenExpr>() || e->As<TInExpr>()) {
+        return 3;
+    }
+    // SQL built-ins and the other forms whose type the compiler knows
+    TOraType type;
+    if (StaticSqlType(e, type)) {
+        return type.IsNumeric() ? 1 : type.IsCharacter() ? 2 : type.Code == TOraTypeCode::otBoolean ? 3 : type.IsDatetime() ? 4 : 0;
+    }
+    return 0;
+}
+
+TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
+{
+    TPlTypeShape s;
+    if (const auto *l = e->As<TLiteralExpr>()) {
+        switch (l->LitKind) {
+        case TLiteralKind::lkNull: s.Null = true; return s;
+        case TLiteralKind::lkNumber:
+            s.Class = 1;
+            s.NumberRank = l->NumberSuffix == QLatin1Char('F') ? 2 : l->NumberSuffix == QLatin1Char('D') ? 3 : 1;
+            return s;
+        case TLiteralKind::lkDate: s.Class = 4; s.Code = TOraTypeCode::otDate; return s;
+        case TLiteralKind::lkTimestamp:
+            s.Class = 4;
+            s.Code = l->Value.contains(QRegularExpression(QStringLiteral("[+-]\\d{1,2}:\\d{2}\\s*$|[A-Za-z]{2,}")))
+                         ? TOraTypeCode::otTimestampTZ : TOraTypeCode::otTimestamp;
+            return s;
+        default: break;
+        }
+    }
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
+        if (sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst)) {
+            return PlShapeOf(sym->Type);
+        }
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {
+        int up = 0;
+        const TPlSymbol *sym = Find(f->Name[0].Name, &up);
+        // a constructor of an object or collection type
+        if (sym && sym->Kind == TPlSymbol::syType && sym->TypeInfo && !sym->TypeInfo->IsCursor()) {
+            s.Class = 5;
+            s.Info = sym->TypeInfo;
+            return s;
+        }
+        if (!sym) {
+            if (TPlTypeInfoPtr type = Names().FindType({f->Name[0].Name}); type && !type->IsCursor()) {
+                s.Class = 5;
+                s.Info = type;
+                return s;
+            }
+        }
+    }
+    s.Class = ClassOf(e);
+    if (s.Class == 2 && IsLobArg(e)) {
+        s.Code = TOraTypeCode::otClob;
+    }
+    if (s.Class == 4 || s.Class == 1) {
+        TOraType type;
+        if (StaticSqlType(e, type)) {
+            if (type.IsDatetime() || type.IsInterval()) {
+                s.Code = type.Code;
+            } else if (type.Code == TOraTypeCode::otBinaryFloat || type.Code == TOraTypeCode::otBinaryDouble) {
+                s.NumberRank = type.Code == TOraTypeCode::otBinaryFloat ? 2 : 3;
+            }
+        }
+    }
+    return s;
+}
+
+}  // namespace engine
