@@ -119,7 +119,7 @@ bool TBrenvoDataset::FetchAsync(int Count)
     fetch->Rows = std::make_unique<TOraRowStore>(Rows().ColumnCount());
     fetch->Wanted = Count;
     FFetchPending = true;
-    session->Post(
+    FFetchCall = session->Post(
         [fetch] {
             try {
                 fetch->Got = fetch->Cursor->Fetch(*fetch->Rows, fetch->Wanted);
@@ -130,6 +130,7 @@ bool TBrenvoDataset::FetchAsync(int Count)
         },
         [this, fetch] {
             FFetchPending = false;
+            FFetchCall.reset();
             if (fetch->Error) {
                 FFetchError = BrenvoErrorText(fetch->Error);
                 emit FetchFinished(-1);
@@ -153,6 +154,15 @@ void TBrenvoDataset::WaitForFetch()
     while (FFetchPending) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+void TBrenvoDataset::AbandonFetch()
+{
+    if (FFetchPending && FFetchCall) {
+        FFetchCall->Wait();
+    }
+    FFetchCall.reset();
+    FFetchPending = false;
 }
 
 void TBrenvoDataset::DataEvent(TDataEvent Event)

@@ -35,6 +35,11 @@ public:
     QString FetchError() const { return FFetchError; }
     // Waits (pumping events) until a pending FetchAsync has ended.
     void WaitForFetch();
+    // For a dataset on its way out: waits, without pumping events, until a pending FetchAsync's
+    // work has ended, and leaves its rows unread. A nested event loop there could run a deferred
+    // deletion in the middle of a widget's destruction; the rows' delivery, posted to this
+    // dataset, goes with it.
+    void AbandonFetch();
     TBrenvoSession *BrenvoSession() const;
 
     TConnID ConnID() const { return FConnID; }
@@ -71,6 +76,7 @@ private:
     void AddRows(TOraRowStore &Batch, bool AtEnd, qint64 RowsProcessed);
 
     bool FFetchPending = false;
+    std::shared_ptr<TSessionCall> FFetchCall;  // the pending FetchAsync's call on the worker
     bool FSyncFetch = false;  // a fetch the GUI thread waits for is on the worker
     qint64 FRowsJoined = 0;   // rows fetched after the open that joined the dataset
     QString FFetchError;

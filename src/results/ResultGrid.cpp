@@ -428,7 +428,8 @@ void TfreBrowserGrid::FreeDataset()
 {
     if (TBrenvoDataset *ds = Dataset()) {
         SetDataset(nullptr);
-        ds->WaitForFetch();
+        // Also called while the grid is destroyed: no event loop may run here.
+        ds->AbandonFetch();
         delete ds;
     }
 }
