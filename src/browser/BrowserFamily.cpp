@@ -36,6 +36,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 bool BrowserObjectSelected(const QString &SchemaName, const QString &ObjectName)
@@ -235,21 +236,6 @@ void BrowserDefineFilter(QWidget *Owner, TConnID ConnID, const QString &SchemaNa
     BrowserRunToolDialog(std::move(dialog));
 }
 
-std::unique_ptr<TBrenvoDataset> BrowserOpenQuery(QObject *Owner, TConnID ConnID,
-                                                 const QString &SchemaName,
-                                                 const QString &ObjectName,
-                                                 TOracleFactoryQueryClass QueryClass,
-                                                 const QStringList &CustomInfo)
-{
-    TOracleManager *manager = TOracleManager::Instance();
-    if (!manager) {
-        throw std::runtime_error("There is no Oracle manager.");
-    }
-    TSQLLines sql;
-    OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, QueryClass, sql, CustomInfo);
-    return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, Owner, sql, nullptr, true));
-}
-
 namespace
 {
 
@@ -276,6 +262,29 @@ private:
     TConnID FConnID;
 };
 
+// Builds the factory's query and opens it on the connection; with DbaViews the text reads the DBA
+// views whatever the connection's setting.
+std::unique_ptr<TBrenvoDataset> OpenFactoryQuery(QObject *Owner, TConnID ConnID, const QString &SchemaName,
+                                                 const QString &ObjectName, TOracleFactoryQueryClass QueryClass,
+                                                 const QStringList &CustomInfo, bool DbaViews)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        throw std::runtime_error("There is no Oracle manager.");
+    }
+    TSQLLines sql;
+    {
+        // Only while the text is built: the call below waits in an event loop where other
+        // windows build their own queries.
+        std::optional<TDbaViewsFor> dba;
+        if (DbaViews) {
+            dba.emplace(ConnID);
+        }
+        OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, QueryClass, sql, CustomInfo);
+    }
+    return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, Owner, sql, nullptr, true));
+}
+
 } // namespace
 
 TBrowserSchemaReach BrowserSchemaReach(TConnID ConnID, const QString &SchemaName)
@@ -291,25 +300,22 @@ TBrowserSchemaReach BrowserSchemaReach(TConnID ConnID, const QString &SchemaName
                : TBrowserSchemaReach::None;
 }
 
+std::unique_ptr<TBrenvoDataset> BrowserOpenQuery(QObject *Owner, TConnID ConnID,
+                                                 const QString &SchemaName,
+                                                 const QString &ObjectName,
+                                                 TOracleFactoryQueryClass QueryClass,
+                                                 const QStringList &CustomInfo)
+{
+    return OpenFactoryQuery(Owner, ConnID, SchemaName, ObjectName, QueryClass, CustomInfo, false);
+}
+
 std::unique_ptr<TBrenvoDataset> BrowserOpenDbaQuery(QObject *Owner, TConnID ConnID,
                                                     const QString &SchemaName,
                                                     const QString &ObjectName,
                                                     TOracleFactoryQueryClass QueryClass,
                                                     const QStringList &CustomInfo)
 {
-    TOracleManager *manager = TOracleManager::Instance();
-    if (!manager) {
-        throw std::runtime_error("There is no Oracle manager.");
-    }
-    TSQLLines sql;
-    {
-        // Only while the text is built: the call below waits in an event loop where other
-        // windows build their own queries.
-        const TDbaViewsFor dba(ConnID);
-        OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, QueryClass, sql,
-                                        CustomInfo);
-    }
-    return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, Owner, sql, nullptr, true));
+    return OpenFactoryQuery(Owner, ConnID, SchemaName, ObjectName, QueryClass, CustomInfo, true);
 }
 
 QString BrowserFieldText(TBrenvoDataset &Dataset, const QString &FieldName)
