@@ -7,9 +7,11 @@
 #include "engine/plsql/PlsqlHost.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 
 namespace enginetest {
 
@@ -76,6 +78,25 @@ inline QString FirstError(engine::TSession &session, const QStringList &statemen
 inline std::unique_ptr<engine::TSession> DemoSession(const std::shared_ptr<engine::TDatabase> &db)
 {
     return engine::TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+}
+
+inline std::unique_ptr<engine::TSession> SystemSession(const std::shared_ptr<engine::TDatabase> &db)
+{
+    return engine::TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+}
+
+// Polls a query of the watching session until it answers want (a wait for another thread, not a
+// measure of time: the deadline only keeps a broken engine from hanging the run).
+inline bool WaitFor(engine::TSession &watcher, const QString &sql, const QString &want)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (QueryText(watcher, sql) == want) {
+            return true;
+        }
+        QThread::msleep(5);
+    }
+    return false;
 }
 
 // The columns of a table of statement rows run by RunStatementRow.

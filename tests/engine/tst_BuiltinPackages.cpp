@@ -12,6 +12,7 @@ using enginetest::BlockOutput;
 using enginetest::FirstError;
 using enginetest::QueryText;
 using enginetest::ScriptStatements;
+using enginetest::SystemSession;
 
 namespace {
 
@@ -20,10 +21,6 @@ std::unique_ptr<TSession> SysSession(const std::shared_ptr<TDatabase> &db)
     return TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba);
 }
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 // The value of a function call from SQL ("ORA-nnnnn" when it fails); RAW results as hex digits.
 QString SqlValue(TSession &session, const QString &expr, bool raw)

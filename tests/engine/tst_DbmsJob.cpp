@@ -19,10 +19,6 @@ namespace
 
 const QDateTime kStart(QDate(2026, 3, 10), QTime(10, 0, 0));
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 TDbClock &Clock(const std::shared_ptr<TDatabase> &db)
 {

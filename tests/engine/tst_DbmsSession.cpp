@@ -10,10 +10,6 @@ using namespace enginetest;
 namespace
 {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 // A context set only through DEMO.CTX_PKG, and a package that tries without being named.
 void BuildContextFixture(const std::shared_ptr<TDatabase> &db, TSession &demo)

@@ -12,10 +12,6 @@ using namespace enginetest;
 
 namespace {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 // A DEMO schema holding one object of each kind the engine creates.
 void BuildFixture(TSession &demo)

@@ -22,10 +22,6 @@ using namespace std::chrono_literals;
 namespace
 {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 // Polls query on session until it returns expected (or the time is up); returns the last result.
 QString WaitForQuery(TSession &session, const QString &sql, const QString &expected,

@@ -17,10 +17,6 @@ QString OraCode(int code)
     return code ? QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0')) : QString();
 }
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 // The error of a login ("" when it succeeds; the warning it gave, if any, after a '+').
 QString LogonResult(const std::shared_ptr<TDatabase> &db, const QString &user, const QString &password)

@@ -11,10 +11,6 @@ using namespace enginetest;
 namespace
 {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 // Two schemas: MDSRC holds the objects, MDDST is where their DDL runs again.
 std::pair<std::unique_ptr<TSession>, std::unique_ptr<TSession>>

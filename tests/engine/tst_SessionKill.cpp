@@ -23,24 +23,7 @@ using namespace enginetest;
 namespace
 {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
-// Polls a query of the watching session until it answers want (a wait of another thread,
-// not a measure of time: the deadline only keeps a broken engine from hanging the run).
-bool WaitFor(TSession &watcher, const QString &sql, const QString &want)
-{
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        if (QueryText(watcher, sql) == want) {
-            return true;
-        }
-        QThread::msleep(10);
-    }
-    return false;
-}
 
 int ErrorOf(TSession &session, const QString &sql)
 {

@@ -13,10 +13,6 @@ using namespace enginetest;
 namespace
 {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
 } // namespace
 

@@ -18,24 +18,7 @@ using namespace enginetest;
 namespace
 {
 
-std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
-{
-    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-}
 
-// Polls a query of the watching session until it answers want (the deadline only keeps a broken
-// engine from hanging the run).
-bool WaitFor(TSession &watcher, const QString &sql, const QString &want)
-{
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        if (QueryText(watcher, sql) == want) {
-            return true;
-        }
-        QThread::msleep(5);
-    }
-    return false;
-}
 
 // A table of rows enough for a statement over them to run for a while, committed.
 void MakeBig(TSession &session, int rows)
