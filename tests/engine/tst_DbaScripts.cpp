@@ -167,6 +167,64 @@ private slots:
                  QStringLiteral("CREATE TABLE:955"));
     }
 
+    // The queries of the monitoring scripts in oraclebase/dba (monitoring/ and 10g/, the file
+    // named in each row), cut to a few lines, on a new database: each view they read answers,
+    // with the engine's own rows or with none where it has no such thing.
+    void monitoring_script_queries_run_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("library_cache.sql")
+            << "SELECT a.namespace, Round(a.gethitratio,2), Round(a.pinhitratio,2) FROM v$librarycache a ORDER BY 1"
+            << "SQL AREA|1|1";
+        QTest::newRow("recovery_status.sql")
+            << "SELECT Substr(a.name,1,60) \"Datafile\", b.status \"Status\" FROM v$datafile a, v$backup b "
+               "WHERE a.file# = b.file# AND a.name LIKE '%users01.dbf'"
+            << "%users01.dbf|NOT ACTIVE";
+        QTest::newRow("rbs_stats.sql")
+            << "SELECT b.name \"Segment Name\", Trunc(c.bytes/1024) \"Size (Kb)\", a.optsize \"Optimal\", a.wraps \"Wraps\" "
+               "FROM v$rollstat a, v$rollname b, dba_segments c WHERE a.usn = b.usn AND b.name = c.segment_name ORDER BY b.name"
+            << "";
+        QTest::newRow("10g/sga_dynamic_components.sql")
+            << "SELECT component, ROUND(current_size/1024/1024) AS current_size_mb, ROUND(min_size/1024/1024) AS min_size_mb "
+               "FROM v$sga_dynamic_components WHERE current_size != 0 AND component IN ('shared pool', 'java pool') "
+               "ORDER BY component"
+            << "java pool|16|16\nshared pool|352|352";
+        QTest::newRow("10g/sga_dynamic_free_memory.sql") << "SELECT * FROM v$sga_dynamic_free_memory" << "0|0";
+        QTest::newRow("10g/sga_resize_ops.sql")
+            << "SELECT start_time, end_time, component, oper_type, ROUND(final_size/1024/1024) AS final_size_mb, status "
+               "FROM v$sga_resize_ops ORDER BY start_time"
+            << "";
+        QTest::newRow("dispatchers.sql")
+            << "SELECT a.name \"Name\", a.status \"Status\", Round(a.busy/(a.busy + a.idle),2) \"Load\" FROM v$dispatcher a "
+               "ORDER BY 1"
+            << "";
+        QTest::newRow("db_links_open.sql")
+            << "SELECT db_link, owner_id, logged_on, heterogeneous, protocol, open_cursors, in_transaction, update_sent, "
+               "commit_point_strength FROM v$dblink ORDER BY db_link"
+            << "";
+        QTest::newRow("pipes.sql") << "SELECT ownerid, name, type, pipe_size FROM v$db_pipes ORDER BY 1,2" << "";
+        QTest::newRow("file_io.sql")
+            << "SELECT Substr(d.name,1,50) \"File Name\", f.phyblkrd + f.phyblkwrt \"Total I/O\" FROM v$filestat f, "
+               "v$datafile d WHERE d.file# = f.file# ORDER BY f.phyblkrd + f.phyblkwrt DESC"
+            << "";
+        QTest::newRow("role_privs.sql")
+            << "SELECT a.role, a.granted_role, a.admin_option FROM role_role_privs a "
+               "WHERE a.role = DECODE(UPPER('NO_SUCH_ROLE'), 'ALL', a.role, UPPER('NO_SUCH_ROLE')) ORDER BY a.role, a.granted_role"
+            << "";
+    }
+    void monitoring_script_queries_run()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        const QString got = Rows(sql);
+        if (rows.startsWith(QLatin1Char('%'))) {
+            QVERIFY2(got.endsWith(rows.mid(1)) && !got.contains(QLatin1Char('\n')), qPrintable(got));
+        } else {
+            QCOMPARE(got, rows);
+        }
+    }
+
     // DBMS_SQLDIAG.DUMP_TRACE writes the plan the engine chose for the cursor into the trace
     // folder, named with the file id asked for, where V$DIAG_TRACE_FILE lists it.
     void dump_trace_writes_the_plan_to_the_trace_folder()
