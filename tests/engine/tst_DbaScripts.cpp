@@ -225,6 +225,52 @@ private slots:
         }
     }
 
+    // The idioms DBA scripts turn V$SQL's identities with: the ADDRESS as SQL*Plus prints it back
+    // through HEXTORAW (either case), the SQL_ID to its HASH_VALUE with
+    // DBMS_UTILITY.SQLID_TO_SQLHASH or with the base-32 digits in SQL, the hash value as RAW and
+    // back; each finds the statement again. A text that is no SQL_ID is an error.
+    void hash_values_of_v_sql_convert_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("address as printed") << "select count(*) from v$sql where address = hextoraw('<ADDRESS>') "
+                                               "and sql_id = '<SQL_ID>'" << "1";
+        QTest::newRow("address in lower case") << "select count(*) from v$sql where address = hextoraw(lower('<ADDRESS>')) "
+                                                  "and sql_id = '<SQL_ID>'" << "1";
+        QTest::newRow("sqlid_to_sqlhash") << "select count(*) from v$sql where hash_value = "
+                                             "dbms_utility.sqlid_to_sqlhash('<SQL_ID>') and sql_id = '<SQL_ID>'" << "1";
+        QTest::newRow("sqlid_to_sqlhash in a block")
+            << "select count(*) from v$sql where sql_id = '<SQL_ID>' and hash_value = <HASH_VALUE>" << "1";
+        QTest::newRow("base-32 digits in SQL")
+            << "select mod(sum((instr('0123456789abcdfghjkmnpqrstuvwxyz', substr('<SQL_ID>', level, 1)) - 1) * "
+               "power(32, 13 - level)), power(2, 32)) - <HASH_VALUE> from dual connect by level <= 13" << "0";
+        QTest::newRow("hash value as raw")
+            << "select count(*) from v$sql where sql_id = '<SQL_ID>' and "
+               "to_number(rawtohex(hextoraw(to_char(hash_value, 'fmXXXXXXXX'))), 'XXXXXXXX') = hash_value and "
+               "to_number(rawtohex(hextoraw(lower(to_char(hash_value, 'fmxxxxxxxx')))), 'xxxxxxxx') = hash_value and "
+               "utl_raw.length(hextoraw(to_char(hash_value, 'fm0XXXXXXX'))) = 4" << "1";
+        QTest::newRow("not a sql_id") << "select dbms_utility.sqlid_to_sqlhash('<SQL_ID>!') from dual" << "ORA-06502";
+    }
+    void hash_values_of_v_sql_convert()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(QStringLiteral("select /* hash probe */ 1 from dual")), QStringLiteral("1"));
+        const QStringList identity =
+            Rows(QStringLiteral("select sql_id || ' ' || address from v$sql where sql_text like 'select /* hash probe */%'"))
+                .split(QLatin1Char(' '));
+        QCOMPARE(identity.size(), 2);
+        // the hash value as a PL/SQL block computes it
+        QCOMPARE(RunAll(*FSystem, {"create table hash_of (h number)",
+                                   QStringLiteral("begin insert into hash_of values (dbms_utility.sqlid_to_sqlhash('%1')); end;")
+                                       .arg(identity[0])}),
+                 0);
+        const QString hash = Rows(QStringLiteral("select h from hash_of"));
+        sql.replace(QLatin1String("<SQL_ID>"), identity[0]).replace(QLatin1String("<ADDRESS>"), identity[1]);
+        sql.replace(QLatin1String("<HASH_VALUE>"), hash);
+        QCOMPARE(Rows(sql), rows);
+    }
+
     // DBMS_SQLDIAG.DUMP_TRACE writes the plan the engine chose for the cursor into the trace
     // folder, named with the file id asked for, where V$DIAG_TRACE_FILE lists it.
     void dump_trace_writes_the_plan_to_the_trace_folder()
