@@ -1,8 +1,9 @@
 // More of the dynamic views the monitoring scripts of the trade read: the library cache, the
 // backup state of the data files, the undo segments, the SGA's components and resize operations,
 // and the views of what the engine never has (dispatchers, open database links, pipes, I/O figures
-// per data file, undo segment figures). Each has Oracle 19c's columns. A row comes from the
-// engine's own state; a view of something the engine does not do or does not measure has no rows.
+// per data file, undo segment figures, SQL patches). Each has Oracle 19c's columns. A row comes
+// from the engine's own state; a view of something the engine does not do or does not measure has
+// no rows.
 
 #include "engine/dyn/DynamicRows.h"
 
@@ -39,6 +40,11 @@ const char *const kDbLink =
     "DB_LINK V128, OWNER_ID N, LOGGED_ON V3, HETEROGENEOUS V3, PROTOCOL V6, OPEN_CURSORS N, "
     "IN_TRANSACTION V3, UPDATE_SENT V3, COMMIT_POINT_STRENGTH N, CON_ID N";
 const char *const kDbPipes = "OWNERID N, NAME V1000, TYPE V7, PIPE_SIZE N, CON_ID N";
+const char *const kRegistrySqlPatch =
+    "INSTALL_ID N, PATCH_ID N, PATCH_UID N, PATCH_TYPE V10, ACTION V15, STATUS V25, ACTION_TIME T6, "
+    "DESCRIPTION V100, LOGFILE V500, RU_LOGFILE V500, FLAGS V10, PATCH_DESCRIPTOR X, PATCH_DIRECTORY B, "
+    "SOURCE_VERSION V15, SOURCE_BUILD_DESCRIPTION V80, SOURCE_BUILD_TIMESTAMP T6, TARGET_VERSION V15, "
+    "TARGET_BUILD_DESCRIPTION V80, TARGET_BUILD_TIMESTAMP T6";
 const char *const kFileStat =
     "FILE# N, PHYRDS N, PHYWRTS N, PHYBLKRD N, OPTIMIZED_PHYBLKRD N, PHYBLKWRT N, SINGLEBLKRDS N, "
     "READTIM N, WRITETIM N, SINGLEBLKRDTIM N, AVGIOTIM N, LSTIOTIM N, MINIOTIM N, MAXIORTM N, "
@@ -137,6 +143,8 @@ std::vector<TDynViewDef> DynScriptViewDefs()
         {"DB_PIPES", kDbPipes, DynNoRows},
         // the data files are one SQLite file: reads and writes are not told apart by data file
         {"FILESTAT", kFileStat, DynNoRows},
+        // no SQL patch was ever applied to the engine's dictionary
+        {"DICT_REGISTRY_SQLPATCH", kRegistrySqlPatch, DynNoRows, false, "DBA_REGISTRY_SQLPATCH"},
     };
 }
 
