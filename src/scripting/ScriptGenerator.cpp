@@ -336,7 +336,8 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
         manager.ExecPreparedQuery(query.get());
         QString ddl = TrimControlChars(source.AsString());
         const QString objectType = MetadataObjectType(Generator, TypeName, foreignKey);
-        if (objectType == QLatin1String("TABLE") || objectType == QLatin1String("VIEW")) {
+        if (objectType == QLatin1String("TABLE") || objectType == QLatin1String("VIEW") ||
+            objectType == QLatin1String("MATERIALIZED_VIEW")) {
             // GET_DDL leaves the comments to GET_DEPENDENT_DDL: without them the script would
             // build the object without its comments. Each statement ends with its ";".
             std::unique_ptr<TBrenvoQuery> comments(manager.PrepareQuery(

@@ -33,6 +33,9 @@ struct TRtKind {
     const char *Type;
     G Generator;
     bool Unit; // PL/SQL: its script runs with a "/" after it
+    // The DBMS_METADATA path is offered for the kind (the jobs', queues' and scheduler's pages
+    // give no type word, so their own generators write them whatever the setting)
+    bool Metadata = true;
 };
 
 const TRtKind RtKinds[] = {
@@ -49,6 +52,17 @@ const TRtKind RtKinds[] = {
     {"SYNONYM", G::TScriptSynonymGenerator, false},
     {"CLUSTER", G::TScriptClusterGenerator, false},
     {"CONSTRAINT", G::TScriptConstraintGenerator, false},
+    {"MATERIALIZED VIEW", G::TScriptMViewGenerator, true},
+    {"MATERIALIZED VIEW LOG", G::TScriptMViewLogGenerator, true},
+    {"DIMENSION", G::TScriptDimensionGenerator, true},
+    {"LIBRARY", G::TScriptLibraryGenerator, true},
+    {"DATABASE LINK", G::TScriptDBLinkGenerator, false},
+    {"JOB", G::TScriptJobGenerator, true, false},
+    {"SCHEDULER JOB", G::TScriptSchedulerJobGenerator, true, false},
+    {"PROGRAM", G::TScriptSchedulerProgramGenerator, true, false},
+    {"SCHEDULE", G::TScriptSchedulerScheduleGenerator, true, false},
+    {"QUEUE TABLE", G::TScriptQueueTableGenerator, true, false},
+    {"QUEUE", G::TScriptQueueGenerator, true, false},
 };
 
 const TRtKind &RtKind(const QString &Type)
@@ -69,15 +83,28 @@ QString RtRename(QString Text, const QString &From, const QString &To)
     return Text;
 }
 
+// A DBMS_JOB job is named by its number, which the copy's submit gives anew: "*" stands for the
+// schema's one job.
+QString RtObjectName(TConnID Conn, const QString &Type, const QString &Name)
+{
+    if (Type != QLatin1String("JOB") || Name != QLatin1String("*")) {
+        return Name;
+    }
+    std::unique_ptr<TBrenvoDataset> ds(TOracleManager::Instance()->OpenQuery(
+        Conn, nullptr, QStringLiteral("select to_char(min(job)) from user_jobs")));
+    return ds->Eof() ? QString() : ds->Fields(0).AsString();
+}
+
 // The script of one object, ready to run: a PL/SQL unit gets its "/" unless it has one.
 QString RtScript(TOracleScriptGenerator &Gen, TConnID Conn, const QString &Schema,
                  const QString &Type, const QString &Name, bool Metadata)
 {
     const TRtKind &kind = RtKind(Type);
+    Metadata = Metadata && kind.Metadata;
     // The type word lets the generator take the server's DBMS_METADATA text where the setting
     // asks for it.
-    QString text = Gen.GenerateScript(Conn, kind.Generator, Metadata ? Type : QString(), Name,
-                                      Schema);
+    QString text = Gen.GenerateScript(Conn, kind.Generator, Metadata ? Type : QString(),
+                                      RtObjectName(Conn, Type, Name), Schema);
     if (kind.Unit) {
         QString trimmed = text.trimmed();
         if (!trimmed.endsWith(u'/')) {
@@ -155,6 +182,36 @@ const char *const RtDictionaryQueries[] = {
     "select cluster_name, hash_expression from user_cluster_hash_expressions order by 1",
     "select table_name, parent_table_name, parent_table_column, return_type from user_nested_tables "
     "order by 1",
+    "select mview_name, query, updatable, rewrite_enabled, refresh_mode, refresh_method, build_mode "
+    "from user_mviews order by 1",
+    "select master, rowids, primary_key, object_id, sequence, include_new_values from user_mview_logs "
+    "order by 1",
+    "select dimension_name, invalid from user_dimensions order by 1",
+    "select dimension_name, level_name, detailobj_name, skip_when_null from user_dim_levels "
+    "order by 1, 2",
+    "select dimension_name, level_name, column_name, key_position from user_dim_level_key "
+    "order by 1, 2, 4",
+    "select dimension_name, hierarchy_name, position, child_level_name, parent_level_name "
+    "from user_dim_child_of order by 1, 2, 3",
+    "select dimension_name, attribute_name, level_name, column_name from user_dim_attributes "
+    "order by 1, 2, 4",
+    "select library_name, file_spec, dynamic from user_libraries order by 1",
+    "select db_link, username, host from user_db_links order by 1",
+    "select what, interval, broken from user_jobs order by 1",
+    "select job_name, job_type, job_action, number_of_arguments, program_name, schedule_name, "
+    "to_char(start_date, 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval, "
+    "to_char(end_date, 'YYYY-MM-DD HH24:MI:SS TZR'), job_class, enabled, auto_drop, comments "
+    "from user_scheduler_jobs order by 1",
+    "select program_name, program_type, program_action, number_of_arguments, enabled, comments "
+    "from user_scheduler_programs order by 1",
+    "select program_name, argument_name, argument_position, argument_type, default_value "
+    "from user_scheduler_program_args order by 1, 3",
+    "select schedule_name, to_char(start_date, 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval, comments "
+    "from user_scheduler_schedules order by 1",
+    "select queue_table, type, object_type, sort_order, recipients, message_grouping, user_comment "
+    "from user_queue_tables order by 1",
+    "select name, queue_table, queue_type, max_retries, retry_delay, retention, "
+    "trim(enqueue_enabled), trim(dequeue_enabled), user_comment from user_queues order by 1",
 };
 
 QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Schema,
@@ -244,6 +301,9 @@ QList<TRtShape> RtShapes()
           "comment on table departments is 'Departments, it''s'",
           "comment on column departments.department_name is 'Name'"},
          {"TABLE:EMPLOYEES", "TABLE:DEPARTMENTS"}},
+        {"table: unnamed keys, whose indexes the server names",
+         {"create table t_unnamed (a number primary key, b number unique, c number)"},
+         {"TABLE:T_UNNAMED"}},
         {"table: temporary", {"create global temporary table t_gtt (a number) on commit preserve rows"},
          {"TABLE:T_GTT"}},
         {"index: descending, function-based, unique, bitmap",
@@ -377,6 +437,63 @@ QList<TRtShape> RtShapes()
           "create cluster c_hash (id number(6)) size 512 hashkeys 100",
           "create cluster c_hexp (id number(6)) size 256 single table hashkeys 50 hash is mod(id, 97)"},
          {"CLUSTER:C_IDX", "CLUSTER:C_HASH", "CLUSTER:C_HEXP"}},
+        {"materialized view: build, refresh and query rewrite, with a comment",
+         {"create table mv_dept (deptno number(2) constraint mv_dept_pk primary key, dname varchar2(14))",
+          "create materialized view mv_dept_mv cache nologging build immediate refresh complete on demand "
+          "enable query rewrite as select deptno, dname from mv_dept",
+          "create materialized view mv_dept_deferred build deferred refresh force on demand "
+          "as select deptno from mv_dept where dname is not null",
+          "comment on table mv_dept_mv is 'Departments, it''s a copy'"},
+         {"TABLE:MV_DEPT", "MATERIALIZED VIEW:MV_DEPT_MV", "MATERIALIZED VIEW:MV_DEPT_DEFERRED"}},
+        {"materialized view log: primary key, rowid, sequence, columns and new values",
+         {"create table mv_master (id number constraint mv_master_pk primary key, v varchar2(10))",
+          "create materialized view log on mv_master with primary key, rowid, sequence (v) "
+          "including new values"},
+         {"TABLE:MV_MASTER", "MATERIALIZED VIEW LOG:MV_MASTER"}},
+        {"dimension: levels, hierarchies and attributes",
+         {"create table dim_sales (city varchar2(20), region varchar2(20), country varchar2(20), "
+          "amount number)",
+          "create dimension dim_geo level city is (dim_sales.city) level region is (dim_sales.region) "
+          "level country is (dim_sales.country) hierarchy geo (city child of region child of country) "
+          "attribute city determines (dim_sales.amount)"},
+         {"TABLE:DIM_SALES", "DIMENSION:DIM_GEO"}},
+        {"library", {"create library lib_rt as '/usr/lib/librt_demo.so'"}, {"LIBRARY:LIB_RT"}},
+        {"database link: to a user and to the current user",
+         {"create database link rt_user_link connect to scott identified by tiger using 'far.example'",
+          "create database link rt_cur_link connect to current_user using 'cur.example'"},
+         {"DATABASE LINK:RT_USER_LINK", "DATABASE LINK:RT_CUR_LINK"}},
+        {"job: DBMS_JOB, repeating, with a quote and line breaks in its block",
+         {"begin dbms_job.isubmit(job => 4711, what => 'begin' || chr(10) || "
+          "'  dbms_output.put_line(''It''''s late'');' || chr(10) || 'end;', "
+          "next_date => trunc(sysdate) + 1 + 2/24, interval => 'trunc(sysdate) + 1 + 2/24'); end;",
+          "commit"},
+         {"JOB:*"}},
+        {"scheduler: a program with arguments, a schedule and jobs on them",
+         {"begin dbms_scheduler.create_program(program_name => 'SCH_PRG', program_type => 'STORED_PROCEDURE', "
+          "program_action => 'SCH_LOG', number_of_arguments => 2, enabled => false, comments => 'Bob''s program'); "
+          "dbms_scheduler.define_program_argument(program_name => 'SCH_PRG', argument_position => 1, "
+          "argument_name => 'MSG', argument_type => 'VARCHAR2', default_value => 'It''s'); "
+          "dbms_scheduler.define_program_argument(program_name => 'SCH_PRG', argument_position => 2, "
+          "argument_name => 'LVL', argument_type => 'NUMBER', default_value => '1'); "
+          "dbms_scheduler.enable('SCH_PRG'); "
+          "dbms_scheduler.create_schedule(schedule_name => 'SCH_NIGHTLY', "
+          "start_date => to_timestamp_tz('2030-01-01 02:00:00 +01:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+          "repeat_interval => 'FREQ=DAILY;BYHOUR=2', comments => 'Tom''s nightly run'); "
+          "dbms_scheduler.create_job(job_name => 'SCH_JOB_INLINE', job_type => 'PLSQL_BLOCK', "
+          "job_action => 'begin' || chr(10) || '  sch_log(''It''''s inline'', 3);' || chr(10) || 'end;', "
+          "start_date => to_timestamp_tz('2030-03-01 08:00:00 +02:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+          "repeat_interval => 'FREQ=HOURLY;INTERVAL=2', enabled => true, comments => 'Pat''s job'); "
+          "dbms_scheduler.create_job(job_name => 'SCH_JOB_PRG', program_name => 'SCH_PRG', "
+          "schedule_name => 'SCH_NIGHTLY', enabled => false, comments => 'Program on a schedule'); end;"},
+         {"PROGRAM:SCH_PRG", "SCHEDULE:SCH_NIGHTLY", "SCHEDULER JOB:SCH_JOB_INLINE",
+          "SCHEDULER JOB:SCH_JOB_PRG"}},
+        {"queue: a queue table and a started queue with its retention",
+         {"begin dbms_aqadm.create_queue_table(queue_table => 'RT_QT', queue_payload_type => 'RAW', "
+          "comment => 'It''s raw'); "
+          "dbms_aqadm.create_queue(queue_name => 'RT_Q', queue_table => 'RT_QT', max_retries => 5, "
+          "retry_delay => 10, retention_time => 3600, comment => 'Jim''s queue'); "
+          "dbms_aqadm.start_queue(queue_name => 'RT_Q'); end;"},
+         {"QUEUE TABLE:RT_QT", "QUEUE:RT_Q"}},
         {"table: composite range-hash with subpartition names",
          {"create table t_comp (id number, d date) partition by range (d) "
           "subpartition by hash (id) "
@@ -396,8 +513,12 @@ void tst_DdlRoundTrip::round_trip_data()
     QTest::addColumn<bool>("metadata");
     QTest::addColumn<bool>("exportMode");
     for (const TRtShape &shape : RtShapes()) {
+        const bool metadataOffered =
+            std::any_of(shape.Objects.cbegin(), shape.Objects.cend(), [](const QString &o) {
+                return RtKind(o.section(u':', 0, 0)).Metadata;
+            });
         for (const bool metadata : {false, true}) {
-            if (metadata && shape.Export) {
+            if (metadata && (shape.Export || !metadataOffered)) {
                 continue;
             }
             QTest::newRow(qPrintable(QString::fromLatin1(shape.Name) +
@@ -417,9 +538,14 @@ void tst_DdlRoundTrip::round_trip()
 
     TSchemaCompareFixture f;
     f.Db.Source().UseDbmsMetaData = metadata;
+    // a copy in another schema of the same database submits its jobs under new numbers
+    f.Db.Source().PreserveJobNos = false;
     {
         const TConnID sys = f.Db.Login(QStringLiteral("system"));
-        f.Run({QStringLiteral("grant create cluster to cmpa, cmpb")}, sys);
+        f.Run({QStringLiteral("grant create cluster, create dimension, create library, create database link, "
+                              "create job, query rewrite to cmpa, cmpb"),
+               QStringLiteral("grant execute on dbms_aqadm to cmpa, cmpb")},
+              sys);
         f.Db.Manager->EndConnection(sys);
     }
     for (const QString &step : setup) {
@@ -451,8 +577,13 @@ void tst_DdlRoundTrip::round_trip()
     }
 
     // (1) the scripts run into the empty schema without an error
+    // a database link's password is asked for as the script runs
+    const auto answer = [](const QString &, QString &Value, bool &Continue) {
+        Value = QStringLiteral("tiger");
+        Continue = true;
+    };
     QStringList errors;
-    QVERIFY2(f.Db.RunScript(all, f.Target, &errors),
+    QVERIFY2(f.Db.RunScript(all, f.Target, &errors, answer),
              qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
 
     // (2) the compare finds no difference
@@ -496,8 +627,11 @@ void tst_DdlRoundTrip::round_trip()
         file.write(QByteArrayLiteral("create user cmpb identified by cmpb;\n"
                                      "grant create session, create table, create view, create sequence, "
                                      "create trigger, create procedure, create synonym, create type, create cluster, "
-                                     "unlimited tablespace to cmpb;\n"
-                                     "connect cmpb/cmpb\n"));
+                                     "create materialized view, create dimension, create library, create database link, "
+                                     "create job, query rewrite, unlimited tablespace to cmpb;\n"
+                                     "grant execute on dbms_aqadm to cmpb;\n"
+                                     "connect cmpb/cmpb\n"
+                                     "define _LINK_PASSWORD_ = tiger\n"));
         file.write(all.toUtf8());
         file.write(QByteArrayLiteral("\nexit\n"));
     }
@@ -556,6 +690,8 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
     row("table: a user's CHECK (a IS NOT NULL) against none",
         {"create table t (a number constraint t_a_ck check (a is not null))"},
         {"create table t (a number)"}, "TABLE T has been altered");
+    row("table: an unnamed primary key's columns", {"create table t (a number primary key, b number)"},
+        {"create table t (a number, b number primary key)"}, "TABLE T has been altered");
     row("constraint state: DISABLE against ENABLE",
         {"create table t (a number constraint t_ck check (a > 0) disable)"},
         {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
