@@ -22,6 +22,8 @@ private slots:
     void round_trip();
     void one_difference_per_attribute_data();
     void one_difference_per_attribute();
+    void database_objects_round_trip_data();
+    void database_objects_round_trip();
 };
 
 namespace
@@ -63,6 +65,9 @@ const TRtKind RtKinds[] = {
     {"SCHEDULE", G::TScriptSchedulerScheduleGenerator, true, false},
     {"QUEUE TABLE", G::TScriptQueueTableGenerator, true, false},
     {"QUEUE", G::TScriptQueueGenerator, true, false},
+    {"ROLE", G::TScriptRoleGenerator, false},
+    {"PROFILE", G::TScriptProfileGenerator, false},
+    {"DIRECTORY", G::TScriptDirectoryGenerator, false},
 };
 
 const TRtKind &RtKind(const QString &Type)
@@ -725,6 +730,24 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
         "TABLE T has been altered");
     row("table: a grant against none", {table, "grant select on t to public"}, {table},
         "TABLE T has been altered");
+    // grants on sequences, views and stored code, as on tables
+    row("sequence: a grant against none", {"create sequence s", "grant select on s to public"},
+        {"create sequence s"}, "SEQUENCE S has been altered");
+    row("view: a grant's option", {table, "create view v as select a from t", "grant select on v to other with grant option"},
+        {table, "create view v as select a from t", "grant select on v to other"}, "VIEW V has been altered");
+    const QString function = QStringLiteral("create function f return number is begin return 1; end;");
+    row("function: EXECUTE granted against none", {function, "grant execute on f to public"}, {function},
+        "FUNCTION F has been altered");
+    const QString procedure = QStringLiteral("create procedure p is begin null; end;");
+    row("procedure: EXECUTE granted to another grantee", {procedure, "grant execute on p to public"},
+        {procedure, "grant execute on p to other"}, "PROCEDURE P has been altered");
+    const QStringList package{"create package k is procedure p; end;",
+                              "create package body k is procedure p is begin null; end; end;"};
+    row("package: EXECUTE granted against none", package + QStringList{"grant execute on k to public"}, package,
+        "PACKAGE K has been altered");
+    const QString type = QStringLiteral("create type ty as object (a number)");
+    row("type: EXECUTE granted against none", {type, "grant execute on ty to public"}, {type},
+        "TYPE TY has been altered");
     row("trigger: disabled against enabled",
         {table, "create trigger trg before insert on t for each row begin null; end;",
          "alter trigger trg disable"},
@@ -744,6 +767,159 @@ void tst_DdlRoundTrip::one_difference_per_attribute()
         return;
     }
     QCOMPARE(f.Compare(), expected);
+}
+
+namespace
+{
+
+// The rows that describe the database's own objects of the shapes below (named RT_..), read as
+// SYSTEM.
+const char *const RtDatabaseQueries[] = {
+    "select role, password_required, authentication_type from dba_roles "
+    "where upper(role) like 'RT!_%' escape '!' order by 1",
+    "select grantee, privilege, admin_option from dba_sys_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2",
+    "select grantee, granted_role, admin_option from dba_role_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2",
+    "select grantee, owner, table_name, privilege, grantable from dba_tab_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2, 3, 4",
+    "select grantee, owner, table_name, column_name, privilege, grantable from dba_col_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2, 3, 4, 5",
+    "select profile, resource_name, resource_type, limit from dba_profiles "
+    "where upper(profile) like 'RT!_%' escape '!' or profile = 'DEFAULT' order by 1, 2",
+    "select owner, directory_name, directory_path from dba_directories "
+    "where directory_name like 'RT!_%' escape '!' order by 2",
+    "select owner, db_link, username, host from dba_db_links where db_link like 'RT!_%' escape '!' "
+    "order by 1, 2",
+};
+
+QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
+{
+    QStringList rows;
+    for (const char *query : RtDatabaseQueries) {
+        std::unique_ptr<TBrenvoDataset> ds(Db.Manager->OpenQuery(Conn, nullptr, QString::fromLatin1(query)));
+        for (; !ds->Eof(); ds->Next()) {
+            QStringList values;
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
+            }
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+// The schema a database object's generator takes.
+QString RtDatabaseSchema(const QString &Type)
+{
+    return Type == QLatin1String("DIRECTORY")       ? QStringLiteral("SYS")
+           : Type == QLatin1String("DATABASE LINK") ? QStringLiteral("PUBLIC")
+                                                    : QString();
+}
+
+} // namespace
+
+void tst_DdlRoundTrip::database_objects_round_trip_data()
+{
+    QTest::addColumn<QStringList>("before"); // what the objects need, in any database
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("drop");
+    QTest::addColumn<QStringList>("objects");
+    QTest::addColumn<bool>("metadata");
+    const auto row = [](const char *Name, const QStringList &Before, const QStringList &Setup,
+                        const QStringList &Drop, const QStringList &Objects) {
+        for (const bool metadata : {false, true}) {
+            QTest::newRow(qPrintable(QString::fromLatin1(Name) + (metadata ? QStringLiteral(" [DBMS_METADATA]")
+                                                                           : QStringLiteral(" [own generators]"))))
+                << Before << Setup << Drop << Objects << metadata;
+        }
+    };
+    row("role: system privileges, a role, object and column grants, with their options",
+        {"create table system.rt_emp (empno number(4), sal number(7,2))"},
+        {"create role rt_base", "create role rt_role", "grant create session, create table to rt_role",
+         "grant create view to rt_role with admin option", "grant rt_base to rt_role with admin option",
+         "grant select on system.rt_emp to rt_role with grant option", "grant update (sal) on system.rt_emp to rt_role"},
+        {"drop role rt_role", "drop role rt_base"}, {"ROLE:RT_BASE", "ROLE:RT_ROLE"});
+    row("role: a mixed-case name", {}, {"create role \"rt_Mixed\"", "grant create session to \"rt_Mixed\""},
+        {"drop role \"rt_Mixed\""}, {"ROLE:rt_Mixed"});
+    row("profile: limits, a fraction of a day, UNLIMITED and a mixed-case name", {},
+        {"create profile rt_prof limit sessions_per_user 3 failed_login_attempts 5 password_lock_time 1/24 "
+         "password_life_time unlimited idle_time 30",
+         "create profile \"rt_Lower\" limit connect_time 60"},
+        {"drop profile rt_prof", "drop profile \"rt_Lower\""}, {"PROFILE:RT_PROF", "PROFILE:rt_Lower"});
+    row("profile: DEFAULT with a changed limit", {},
+        {"alter profile default limit failed_login_attempts 7 password_grace_time 3"},
+        {"alter profile default limit failed_login_attempts 10 password_grace_time 7"}, {"PROFILE:DEFAULT"});
+    row("directory", {}, {"create or replace directory rt_dir as '/tmp/rt_dir'"}, {"drop directory rt_dir"},
+        {"DIRECTORY:RT_DIR"});
+    row("database link: public", {}, {"create public database link rt_pub_link using 'far.example'"},
+        {"drop public database link rt_pub_link"}, {"DATABASE LINK:RT_PUB_LINK"});
+}
+
+// The objects of the database (roles, profiles, directories, public links), made as SYSTEM: their
+// scripts, run after the objects were dropped, make them again with the same dictionary rows and
+// the same scripts; run through brenvo-sql into a fresh database they give the same rows there.
+void tst_DdlRoundTrip::database_objects_round_trip()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, drop);
+    QFETCH(QStringList, objects);
+    QFETCH(bool, metadata);
+
+    TSchemaCompareFixture f;
+    f.Db.Source().UseDbmsMetaData = metadata;
+    const TConnID sys = f.Db.Login(QStringLiteral("system"));
+    const auto end = qScopeGuard([&] { f.Db.Manager->EndConnection(sys); });
+    f.Run(before + setup, sys);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const QStringList reference = RtDatabaseRows(f.Db, sys);
+    TOracleScriptGenerator gen;
+    QStringList originals;
+    for (const QString &object : objects) {
+        const QString type = object.section(u':', 0, 0);
+        originals << RtScript(gen, sys, RtDatabaseSchema(type), type, object.section(u':', 1), metadata);
+    }
+    const QString all = originals.join(QString());
+    f.Run(drop, sys);
+    QVERIFY(RtDatabaseRows(f.Db, sys) != reference);
+
+    QStringList errors;
+    QVERIFY2(f.Db.RunScript(all, sys, &errors), qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
+    const QStringList copy = RtDatabaseRows(f.Db, sys);
+    QVERIFY2(copy == reference, qPrintable(RtFirstDifference(reference, copy) + QStringLiteral("\n--- script:\n") + all));
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QString type = objects.at(i).section(u':', 0, 0);
+        QCOMPARE(RtScript(gen, sys, RtDatabaseSchema(type), type, objects.at(i).section(u':', 1), metadata),
+                 originals.at(i));
+    }
+
+    // through brenvo-sql into a fresh database that holds what the objects need
+    QTemporaryDir dir;
+    const QString scriptPath = dir.filePath(QStringLiteral("objects.sql"));
+    {
+        QFile file(scriptPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString &statement : before) {
+            file.write(statement.toUtf8() + ";\n");
+        }
+        file.write(all.toUtf8());
+        file.write(QByteArrayLiteral("\nexit\n"));
+    }
+    const QString dbPath = dir.filePath(QStringLiteral("objects.db"));
+    QProcess shell;
+    shell.start(TestPath("SQL_BINARY"), {QStringLiteral("--db"), dbPath, QStringLiteral("--login"),
+                                         QStringLiteral("system/manager"), QStringLiteral("--stop-on-error"), scriptPath});
+    QVERIFY(shell.waitForFinished(60000));
+    const QString output = QString::fromUtf8(shell.readAllStandardOutput());
+    QVERIFY2(shell.exitCode() == 0 && !output.contains(QLatin1String("ORA-")) && !output.contains(QLatin1String("SP2-")),
+             qPrintable(output + QStringLiteral("\n--- script:\n") + all));
+    const TConnID shellSys = f.Db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), dbPath);
+    const auto endShell = qScopeGuard([&] { f.Db.Manager->EndConnection(shellSys); });
+    const QStringList shellRows = RtDatabaseRows(f.Db, shellSys);
+    QVERIFY2(shellRows == reference, qPrintable(RtFirstDifference(reference, shellRows)));
 }
 
 BRENVO_TEST(tst_DdlRoundTrip)
