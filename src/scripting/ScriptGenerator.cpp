@@ -128,7 +128,7 @@ const TMetadataName MetadataNames[] = {
 };
 
 // The statements a DBMS_METADATA call gives for an object (none where it raises ORA-31608,
-// nothing of that kind), each ending with its ";". Call names :name and, where it takes one,
+// nothing of that kind), each ending with its ";" (a block with its "/"). Call names :name and, where it takes one,
 // :schema.
 QStringList SgMetadataStatements(TOracleManager &Manager, TConnID ConnID, const QString &Call,
                                  const QString &Item, const QString &Schema)
@@ -146,13 +146,14 @@ QStringList SgMetadataStatements(TOracleManager &Manager, TConnID ConnID, const 
     }
     TOraParam &text = p.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
     Manager.ExecPreparedQuery(query.get());
-    static const QRegularExpression statementStart(QStringLiteral("(?=^\\s*(COMMENT ON|GRANT) )"),
+    static const QRegularExpression statementStart(QStringLiteral("(?=^\\s*(COMMENT ON|GRANT|DECLARE) )"),
                                                    QRegularExpression::MultilineOption);
     QStringList statements;
     for (const QString &part : text.AsString().split(statementStart, Qt::SkipEmptyParts)) {
         const QString statement = TrimControlChars(part);
         if (!statement.isEmpty()) {
-            statements << (statement.endsWith(u';') ? statement : statement + u';');
+            // a block (a user's quota) ends with its own "/" line
+            statements << (statement.endsWith(u';') || statement.endsWith(u'/') ? statement : statement + u';');
         }
     }
     return statements;
@@ -375,13 +376,18 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
             statements << SgMetadataStatements(manager, ConnID,
                                                QStringLiteral("dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema)"),
                                                Item, Schema);
-        } else if (objectType == QLatin1String("ROLE")) {
-            // and a role's privileges to GET_GRANTED_DDL: without them the role made again
-            // grants nothing
-            for (const char *kind : {"SYSTEM_GRANT", "ROLE_GRANT", "OBJECT_GRANT"}) {
+        } else if (objectType == QLatin1String("ROLE") || objectType == QLatin1String("USER")) {
+            // and a role's or user's privileges (and a user's quotas) to GET_GRANTED_DDL:
+            // without them the role or user made again may do nothing
+            QStringList kinds{QStringLiteral("SYSTEM_GRANT"), QStringLiteral("ROLE_GRANT"),
+                              QStringLiteral("OBJECT_GRANT")};
+            if (objectType == QLatin1String("USER")) {
+                kinds << QStringLiteral("TABLESPACE_QUOTA");
+            }
+            for (const QString &kind : std::as_const(kinds)) {
                 statements << SgMetadataStatements(
                     manager, ConnID,
-                    QStringLiteral("dbms_metadata.get_granted_ddl('%1', :name)").arg(QLatin1String(kind)), Item,
+                    QStringLiteral("dbms_metadata.get_granted_ddl('%1', :name)").arg(kind), Item,
                     QString());
             }
         }

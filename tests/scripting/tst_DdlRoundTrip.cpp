@@ -65,7 +65,18 @@ const TRtKind RtKinds[] = {
     {"SCHEDULE", G::TScriptSchedulerScheduleGenerator, true, false},
     {"QUEUE TABLE", G::TScriptQueueTableGenerator, true, false},
     {"QUEUE", G::TScriptQueueGenerator, true, false},
+    {"TYPE BODY", G::TScriptTypeBodyGenerator, true},
+    {"OPERATOR", G::TScriptOperatorGenerator, false},
+    {"INDEX TYPE", G::TScriptIndexTypeGenerator, false},
+    {"OUTLINE", G::TScriptOutlineGenerator, false, false},
+    {"CHAIN", G::TScriptSchedulerChainGenerator, true, false},
     {"ROLE", G::TScriptRoleGenerator, false},
+    {"USER", G::TScriptUserGenerator, false},
+    {"TABLESPACE", G::TScriptTableSpaceGenerator, false},
+    {"JOB CLASS", G::TScriptSchedulerJobClassGenerator, true, false},
+    {"WINDOW", G::TScriptSchedulerWindowGenerator, true, false},
+    {"WINDOW GROUP", G::TScriptSchedulerWindowGroupGenerator, true, false},
+    {"GROUP", G::TScriptSchedulerGroupGenerator, true, false},
     {"PROFILE", G::TScriptProfileGenerator, false},
     {"DIRECTORY", G::TScriptDirectoryGenerator, false},
 };
@@ -116,10 +127,10 @@ QString RtScript(TOracleScriptGenerator &Gen, TConnID Conn, const QString &Schem
             text = trimmed + QStringLiteral("\r\n/\r\n");
         }
     } else if (Metadata) {
-        // the server's text ends where its last statement does: the next script starts on a line
-        // of its own
+        // the server's text ends where its last statement (or block) does: the next script
+        // starts on a line of its own
         text = text.trimmed();
-        text += text.endsWith(u';') ? QStringLiteral("\r\n") : QStringLiteral(";\r\n");
+        text += text.endsWith(u';') || text.endsWith(u'/') ? QStringLiteral("\r\n") : QStringLiteral(";\r\n");
     }
     return text;
 }
@@ -176,9 +187,17 @@ const char *const RtDictionaryQueries[] = {
     "from user_sequences where sequence_name not like 'ISEQ$$%' order by 1",
     "select view_name, text from user_views order by 1",
     // a trigger's and a collection type's text is written anew from their parts (described
-    // by the rows of their own views above and below), every other unit's as it is kept
+    // by the rows of their own views above and below), and an object type's first line ("TYPE
+    // name"; its attributes and methods below), every other unit's as it is kept
     "select name, type, line, text from user_source where type <> 'TRIGGER' and not (type = 'TYPE' "
-    "and name in (select type_name from user_coll_types)) order by 1, 2, 3",
+    "and name in (select type_name from user_coll_types)) and not (type in ('TYPE', 'TYPE BODY') "
+    "and line = 1) order by 1, 2, 3",
+    "select type_name, typecode, attributes, methods, final, instantiable, supertype_name from user_types "
+    "order by 1",
+    "select type_name, attr_name, attr_type_name, length, precision, scale, attr_no from user_type_attrs "
+    "order by 1, 7",
+    "select type_name, method_name, method_type, parameters, results, final, instantiable "
+    "from user_type_methods order by 1, 2",
     "select type_name, coll_type, upper_bound, elem_type_name, length, precision, scale "
     "from user_coll_types order by 1",
     "select synonym_name, table_name, db_link from user_synonyms order by 1",
@@ -217,6 +236,19 @@ const char *const RtDictionaryQueries[] = {
     "from user_queue_tables order by 1",
     "select name, queue_table, queue_type, max_retries, retry_delay, retention, "
     "trim(enqueue_enabled), trim(dequeue_enabled), user_comment from user_queues order by 1",
+    "select operator_name, number_of_binds from user_operators order by 1",
+    "select operator_name, binding#, function_name, return_type, implementation_type, property "
+    "from user_opbindings order by 1, 2",
+    "select operator_name, binding#, primop_name, primop_bind# from user_opancillary order by 1, 2",
+    "select operator_name, binding#, position, argument_type from user_oparguments order by 1, 2, 3",
+    "select indextype_name, implementation_name, number_of_operators from user_indextypes order by 1",
+    "select chain_name, number_of_rules, number_of_steps, evaluation_interval, enabled, comments "
+    "from user_scheduler_chains order by 1",
+    "select chain_name, step_name, program_name from user_scheduler_chain_steps order by 1, 2",
+    "select group_name, group_type, enabled, number_of_members, comments from user_scheduler_groups "
+    "order by 1",
+    "select group_name, member_name from user_scheduler_group_members order by 1, 2",
+    "select chain_name, rule_name, condition, action, comments from user_scheduler_chain_rules order by 1, 2",
 };
 
 QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Schema,
@@ -492,6 +524,41 @@ QList<TRtShape> RtShapes()
           "schedule_name => 'SCH_NIGHTLY', enabled => false, comments => 'Program on a schedule'); end;"},
          {"PROGRAM:SCH_PRG", "SCHEDULE:SCH_NIGHTLY", "SCHEDULER JOB:SCH_JOB_INLINE",
           "SCHEDULER JOB:SCH_JOB_PRG"}},
+        {"type: an object type with its body",
+         {"create type rt_shape as object (\n  id number,\n  label varchar2(20),\n"
+          "  member function area return number\n) not final",
+          "create type body rt_shape as\n  member function area return number is\n  begin\n"
+          "    return id * 2;\n  end;\nend;"},
+         {"TYPE:RT_SHAPE", "TYPE BODY:RT_SHAPE"}},
+        {"operator and index type: two bindings, an ancillary operator",
+         {"create function rt_contains_f (doc varchar2, key varchar2) return number is begin return instr(doc, key); end;",
+          "create function rt_score_f (label number) return number is begin return label * 10; end;",
+          "create type rt_index_methods as object (dummy number)",
+          "create operator rt_contains binding (varchar2, varchar2) return number "
+          "with index context, scan context rt_index_methods compute ancillary data using rt_contains_f",
+          "create operator rt_score binding (number) return number ancillary to rt_contains(varchar2, varchar2) "
+          "using rt_score_f",
+          "create indextype rt_text_it for rt_contains(varchar2, varchar2) using rt_index_methods"},
+         {"FUNCTION:RT_CONTAINS_F", "FUNCTION:RT_SCORE_F", "TYPE:RT_INDEX_METHODS", "OPERATOR:RT_CONTAINS",
+          "OPERATOR:RT_SCORE", "INDEX TYPE:RT_TEXT_IT"}},
+        {"scheduler: a chain with steps and rules",
+         {"begin dbms_scheduler.create_program(program_name => 'RT_PRG_BLOCK', program_type => 'PLSQL_BLOCK', "
+          "program_action => 'begin null; end;', enabled => true); "
+          "dbms_scheduler.create_chain(chain_name => 'RT_CHAIN', evaluation_interval => to_dsinterval('+000 00:10:00'), "
+          "comments => 'Ann''s chain'); "
+          "dbms_scheduler.define_chain_step('RT_CHAIN', 'STEP1', 'RT_PRG_BLOCK'); "
+          "dbms_scheduler.define_chain_step('RT_CHAIN', 'STEP2', 'RT_PRG_BLOCK'); "
+          "dbms_scheduler.define_chain_rule(chain_name => 'RT_CHAIN', condition => 'TRUE', action => 'START STEP1', "
+          "rule_name => 'R1', comments => 'It''s first'); "
+          "dbms_scheduler.define_chain_rule(chain_name => 'RT_CHAIN', condition => 'STEP1 SUCCEEDED', "
+          "action => 'START STEP2', rule_name => 'R2'); "
+          "dbms_scheduler.enable('RT_CHAIN'); end;"},
+         {"PROGRAM:RT_PRG_BLOCK", "CHAIN:RT_CHAIN"}},
+        {"scheduler: a destination group with a member",
+         {"begin dbms_scheduler.create_group(group_name => 'RT_DESTS', group_type => 'DB_DEST', "
+          "comments => 'Kim''s targets'); dbms_scheduler.add_group_member(group_name => 'RT_DESTS', "
+          "member => 'CMPA.ORCL'); end;"},
+         {"GROUP:RT_DESTS"}},
         {"queue: a queue table and a started queue with its retention",
          {"begin dbms_aqadm.create_queue_table(queue_table => 'RT_QT', queue_payload_type => 'RAW', "
           "comment => 'It''s raw'); "
@@ -548,7 +615,8 @@ void tst_DdlRoundTrip::round_trip()
     {
         const TConnID sys = f.Db.Login(QStringLiteral("system"));
         f.Run({QStringLiteral("grant create cluster, create dimension, create library, create database link, "
-                              "create job, query rewrite to cmpa, cmpb"),
+                              "create job, query rewrite, create operator, create indextype, create any outline "
+                              "to cmpa, cmpb"),
                QStringLiteral("grant execute on dbms_aqadm to cmpa, cmpb")},
               sys);
         f.Db.Manager->EndConnection(sys);
@@ -633,7 +701,8 @@ void tst_DdlRoundTrip::round_trip()
                                      "grant create session, create table, create view, create sequence, "
                                      "create trigger, create procedure, create synonym, create type, create cluster, "
                                      "create materialized view, create dimension, create library, create database link, "
-                                     "create job, query rewrite, unlimited tablespace to cmpb;\n"
+                                     "create job, query rewrite, create operator, create indextype, "
+                                     "create any outline, unlimited tablespace to cmpb;\n"
                                      "grant execute on dbms_aqadm to cmpb;\n"
                                      "connect cmpb/cmpb\n"
                                      "define _LINK_PASSWORD_ = tiger\n"));
@@ -791,6 +860,24 @@ const char *const RtDatabaseQueries[] = {
     "where directory_name like 'RT!_%' escape '!' order by 2",
     "select owner, db_link, username, host from dba_db_links where db_link like 'RT!_%' escape '!' "
     "order by 1, 2",
+    "select username, default_tablespace, temporary_tablespace, profile, account_status, "
+    "authentication_type from dba_users where username like 'RT!_%' escape '!' order by 1",
+    "select username, tablespace_name, max_bytes from dba_ts_quotas where username like 'RT!_%' escape '!' "
+    "order by 1, 2",
+    "select tablespace_name, contents, logging, status, extent_management, min_extlen from dba_tablespaces "
+    "where tablespace_name like 'RT!_%' escape '!' order by 1",
+    "select tablespace_name, bytes, autoextensible, maxbytes, increment_by from dba_data_files "
+    "where tablespace_name like 'RT!_%' escape '!' order by 1, 2",
+    "select job_class_name, resource_consumer_group, service, logging_level, log_history, comments "
+    "from dba_scheduler_job_classes where job_class_name like 'RT!_%' escape '!' order by 1",
+    "select window_name, schedule_name, to_char(start_date, 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval, "
+    "duration, window_priority, enabled, comments from dba_scheduler_windows "
+    "where window_name like 'RT!_%' escape '!' order by 1",
+    "select window_group_name, enabled, number_of_windows, comments from dba_scheduler_window_groups "
+    "where window_group_name like 'RT!_%' escape '!' order by 1",
+    "select window_group_name, window_name from dba_scheduler_wingroup_members "
+    "where window_group_name like 'RT!_%' escape '!' order by 1, 2",
+    "select name, owner, category, sql_text from dba_outlines where name like 'RT!_%' escape '!' order by 1",
 };
 
 QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
@@ -812,9 +899,15 @@ QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
 // The schema a database object's generator takes.
 QString RtDatabaseSchema(const QString &Type)
 {
-    return Type == QLatin1String("DIRECTORY")       ? QStringLiteral("SYS")
-           : Type == QLatin1String("DATABASE LINK") ? QStringLiteral("PUBLIC")
-                                                    : QString();
+    if (Type == QLatin1String("DATABASE LINK")) {
+        return QStringLiteral("PUBLIC");
+    }
+    for (const char *kind : {"DIRECTORY", "JOB CLASS", "WINDOW", "WINDOW GROUP"}) {
+        if (Type == QLatin1String(kind)) {
+            return QStringLiteral("SYS");
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -828,7 +921,13 @@ void tst_DdlRoundTrip::database_objects_round_trip_data()
     QTest::addColumn<bool>("metadata");
     const auto row = [](const char *Name, const QStringList &Before, const QStringList &Setup,
                         const QStringList &Drop, const QStringList &Objects) {
+        const bool metadataOffered = std::any_of(Objects.cbegin(), Objects.cend(), [](const QString &o) {
+            return RtKind(o.section(u':', 0, 0)).Metadata;
+        });
         for (const bool metadata : {false, true}) {
+            if (metadata && !metadataOffered) {
+                continue;
+            }
             QTest::newRow(qPrintable(QString::fromLatin1(Name) + (metadata ? QStringLiteral(" [DBMS_METADATA]")
                                                                            : QStringLiteral(" [own generators]"))))
                 << Before << Setup << Drop << Objects << metadata;
@@ -854,6 +953,35 @@ void tst_DdlRoundTrip::database_objects_round_trip_data()
         {"DIRECTORY:RT_DIR"});
     row("database link: public", {}, {"create public database link rt_pub_link using 'far.example'"},
         {"drop public database link rt_pub_link"}, {"DATABASE LINK:RT_PUB_LINK"});
+    // an outline's name is the database's, whoever made it: it is made again where it was
+    row("outline: in a category", {"create table system.rt_ol_t (city varchar2(30))"},
+        {"create outline rt_ol for category app on select * from rt_ol_t where city = 'X'"},
+        {"drop outline rt_ol"}, {"OUTLINE:RT_OL"});
+    row("tablespace: a data file growing to a limit", {},
+        {"create tablespace rt_ts datafile 'rt_ts01.dbf' size 2m autoextend on next 512k maxsize 100m nologging"},
+        {"drop tablespace rt_ts including contents and datafiles"}, {"TABLESPACE:RT_TS"});
+    row("user: tablespaces, a quota, a profile, privileges and a role",
+        {"create profile rt_user_prof limit sessions_per_user 2", "create role rt_user_role"},
+        {"create user rt_user identified by Secret1 default tablespace users temporary tablespace temp "
+         "profile rt_user_prof quota 10m on users",
+         "grant create session to rt_user", "grant create table to rt_user with admin option",
+         "grant rt_user_role to rt_user"},
+        {"drop user rt_user cascade"}, {"USER:RT_USER"});
+    row("scheduler: a job class, two windows and a window group", {},
+        {"begin dbms_scheduler.create_job_class(job_class_name => 'RT_JC', "
+         "logging_level => dbms_scheduler.logging_failed_runs, log_history => 30, comments => 'Sue''s class'); "
+         "dbms_scheduler.create_window(window_name => 'RT_WIN', resource_plan => null, "
+         "start_date => to_timestamp_tz('2030-01-01 22:00:00 +01:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+         "repeat_interval => 'FREQ=DAILY;BYHOUR=22', end_date => null, duration => to_dsinterval('+000 08:00:00'), "
+         "window_priority => 'LOW', comments => 'Night''s window'); "
+         "dbms_scheduler.create_window(window_name => 'RT_WIN2', resource_plan => null, "
+         "repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT', duration => to_dsinterval('+000 01:00:00'), "
+         "window_priority => 'HIGH'); "
+         "dbms_scheduler.create_window_group(group_name => 'RT_WG', window_list => 'RT_WIN, RT_WIN2', "
+         "comments => 'Both windows'); end;"},
+        {"begin dbms_scheduler.drop_window_group('RT_WG'); dbms_scheduler.drop_window('RT_WIN'); "
+         "dbms_scheduler.drop_window('RT_WIN2'); dbms_scheduler.drop_job_class('RT_JC'); end;"},
+        {"JOB CLASS:RT_JC", "WINDOW:RT_WIN", "WINDOW:RT_WIN2", "WINDOW GROUP:RT_WG"});
 }
 
 // The objects of the database (roles, profiles, directories, public links), made as SYSTEM: their
@@ -886,8 +1014,14 @@ void tst_DdlRoundTrip::database_objects_round_trip()
     f.Run(drop, sys);
     QVERIFY(RtDatabaseRows(f.Db, sys) != reference);
 
+    // a user's password is asked for as the script runs
+    const auto answer = [](const QString &, QString &Value, bool &Continue) {
+        Value = QStringLiteral("Typed1");
+        Continue = true;
+    };
     QStringList errors;
-    QVERIFY2(f.Db.RunScript(all, sys, &errors), qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
+    QVERIFY2(f.Db.RunScript(all, sys, &errors, answer),
+             qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
     const QStringList copy = RtDatabaseRows(f.Db, sys);
     QVERIFY2(copy == reference, qPrintable(RtFirstDifference(reference, copy) + QStringLiteral("\n--- script:\n") + all));
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -905,6 +1039,7 @@ void tst_DdlRoundTrip::database_objects_round_trip()
         for (const QString &statement : before) {
             file.write(statement.toUtf8() + ";\n");
         }
+        file.write(QByteArrayLiteral("define _PASSWORD_ = Typed1\n"));
         file.write(all.toUtf8());
         file.write(QByteArrayLiteral("\nexit\n"));
     }
