@@ -119,10 +119,12 @@ void TScriptDefinitionLoader::LoadGrants()
     sql.Add(QStringLiteral(" and table_name = "));
     sql.AddBind(QStringLiteral(":p_name"), FObjectName);
     FGrants.clear();
-    const std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(FConnID, nullptr, sql, nullptr, true));
+    const std::unique_ptr<TBrenvoDataset> ds(
+        manager.OpenQuery(FConnID, nullptr, sql, nullptr, true));
     for (; !ds->Eof(); ds->Next()) {
-        FGrants << LoaderField(*ds, QStringLiteral("GRANTEE")) + u' ' + LoaderField(*ds, QStringLiteral("PRIVILEGE")) +
-                       u' ' + LoaderField(*ds, QStringLiteral("GRANTABLE"));
+        FGrants << LoaderField(*ds, QStringLiteral("GRANTEE")) + u' ' +
+                       LoaderField(*ds, QStringLiteral("PRIVILEGE")) + u' ' +
+                       LoaderField(*ds, QStringLiteral("GRANTABLE"));
     }
     FGrants.sort();
 }

@@ -40,7 +40,8 @@ QStringList TdtmDictionaryLoader::QueueTableViews(TOracleManager &Manager) const
     sql.Add(QStringLiteral("select 'AQ$' || queue_table from all_queue_tables where owner = "));
     sql.AddBind(QStringLiteral(":p_owner"), FSchemaName);
     try {
-        const std::unique_ptr<TBrenvoDataset> ds(Manager.OpenQuery(FConnID, nullptr, sql, nullptr, true));
+        const std::unique_ptr<TBrenvoDataset> ds(
+            Manager.OpenQuery(FConnID, nullptr, sql, nullptr, true));
         for (; !ds->Eof(); ds->Next()) {
             views.append(ds->Fields(0).AsString());
         }

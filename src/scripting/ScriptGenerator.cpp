@@ -128,17 +128,18 @@ const TMetadataName MetadataNames[] = {
 };
 
 // The statements a DBMS_METADATA call gives for an object (none where it raises ORA-31608,
-// nothing of that kind), each ending with its ";" (a block with its "/"). Call names :name and, where it takes one,
-// :schema.
+// nothing of that kind), each ending with its ";" (a block with its "/"). Call names :name and,
+// where it takes one, :schema.
 QStringList SgMetadataStatements(TOracleManager &Manager, TConnID ConnID, const QString &Call,
                                  const QString &Item, const QString &Schema)
 {
     std::unique_ptr<TBrenvoQuery> query(Manager.PrepareQuery(
         ConnID, nullptr,
-        QStringList{QStringLiteral("begin"), QStringLiteral("  :source := ") + Call + u';',
-                    QStringLiteral("exception"), QStringLiteral("  when others then"),
-                    QStringLiteral("    if sqlcode = -31608 then :source := null; else raise; end if;"),
-                    QStringLiteral("end;")}));
+        QStringList{
+            QStringLiteral("begin"), QStringLiteral("  :source := ") + Call + u';',
+            QStringLiteral("exception"), QStringLiteral("  when others then"),
+            QStringLiteral("    if sqlcode = -31608 then :source := null; else raise; end if;"),
+            QStringLiteral("end;")}));
     TOraParams &p = query->Params();
     p.CreateParam(ftString, QStringLiteral("name")).SetAsString(Item);
     if (Call.contains(QLatin1String(":schema"))) {
@@ -146,14 +147,16 @@ QStringList SgMetadataStatements(TOracleManager &Manager, TConnID ConnID, const 
     }
     TOraParam &text = p.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
     Manager.ExecPreparedQuery(query.get());
-    static const QRegularExpression statementStart(QStringLiteral("(?=^\\s*(COMMENT ON|GRANT|DECLARE) )"),
-                                                   QRegularExpression::MultilineOption);
+    static const QRegularExpression statementStart(
+        QStringLiteral("(?=^\\s*(COMMENT ON|GRANT|DECLARE) )"),
+        QRegularExpression::MultilineOption);
     QStringList statements;
     for (const QString &part : text.AsString().split(statementStart, Qt::SkipEmptyParts)) {
         const QString statement = TrimControlChars(part);
         if (!statement.isEmpty()) {
             // a block (a user's quota) ends with its own "/" line
-            statements << (statement.endsWith(u';') || statement.endsWith(u'/') ? statement : statement + u';');
+            statements << (statement.endsWith(u';') || statement.endsWith(u'/') ? statement
+                                                                                : statement + u';');
         }
     }
     return statements;
@@ -373,9 +376,10 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
             objectType == QLatin1String("MATERIALIZED_VIEW")) {
             // GET_DDL leaves the comments to GET_DEPENDENT_DDL: without them the script would
             // build the object without its comments.
-            statements << SgMetadataStatements(manager, ConnID,
-                                               QStringLiteral("dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema)"),
-                                               Item, Schema);
+            statements << SgMetadataStatements(
+                manager, ConnID,
+                QStringLiteral("dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema)"), Item,
+                Schema);
         } else if (objectType == QLatin1String("ROLE") || objectType == QLatin1String("USER")) {
             // and a role's or user's privileges (and a user's quotas) to GET_GRANTED_DDL:
             // without them the role or user made again may do nothing

@@ -884,11 +884,13 @@ QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
 {
     QStringList rows;
     for (const char *query : RtDatabaseQueries) {
-        std::unique_ptr<TBrenvoDataset> ds(Db.Manager->OpenQuery(Conn, nullptr, QString::fromLatin1(query)));
+        std::unique_ptr<TBrenvoDataset> ds(
+            Db.Manager->OpenQuery(Conn, nullptr, QString::fromLatin1(query)));
         for (; !ds->Eof(); ds->Next()) {
             QStringList values;
             for (int i = 0; i < ds->FieldCount(); ++i) {
-                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
+                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
+                                                  : ds->Fields(i).AsString());
             }
             rows << values.join(u'|');
         }
@@ -921,63 +923,78 @@ void tst_DdlRoundTrip::database_objects_round_trip_data()
     QTest::addColumn<bool>("metadata");
     const auto row = [](const char *Name, const QStringList &Before, const QStringList &Setup,
                         const QStringList &Drop, const QStringList &Objects) {
-        const bool metadataOffered = std::any_of(Objects.cbegin(), Objects.cend(), [](const QString &o) {
-            return RtKind(o.section(u':', 0, 0)).Metadata;
-        });
+        const bool metadataOffered =
+            std::any_of(Objects.cbegin(), Objects.cend(),
+                        [](const QString &o) { return RtKind(o.section(u':', 0, 0)).Metadata; });
         for (const bool metadata : {false, true}) {
             if (metadata && !metadataOffered) {
                 continue;
             }
-            QTest::newRow(qPrintable(QString::fromLatin1(Name) + (metadata ? QStringLiteral(" [DBMS_METADATA]")
-                                                                           : QStringLiteral(" [own generators]"))))
+            QTest::newRow(qPrintable(QString::fromLatin1(Name) +
+                                     (metadata ? QStringLiteral(" [DBMS_METADATA]")
+                                               : QStringLiteral(" [own generators]"))))
                 << Before << Setup << Drop << Objects << metadata;
         }
     };
     row("role: system privileges, a role, object and column grants, with their options",
         {"create table system.rt_emp (empno number(4), sal number(7,2))"},
-        {"create role rt_base", "create role rt_role", "grant create session, create table to rt_role",
-         "grant create view to rt_role with admin option", "grant rt_base to rt_role with admin option",
-         "grant select on system.rt_emp to rt_role with grant option", "grant update (sal) on system.rt_emp to rt_role"},
+        {"create role rt_base", "create role rt_role",
+         "grant create session, create table to rt_role",
+         "grant create view to rt_role with admin option",
+         "grant rt_base to rt_role with admin option",
+         "grant select on system.rt_emp to rt_role with grant option",
+         "grant update (sal) on system.rt_emp to rt_role"},
         {"drop role rt_role", "drop role rt_base"}, {"ROLE:RT_BASE", "ROLE:RT_ROLE"});
-    row("role: a mixed-case name", {}, {"create role \"rt_Mixed\"", "grant create session to \"rt_Mixed\""},
+    row("role: a mixed-case name", {},
+        {"create role \"rt_Mixed\"", "grant create session to \"rt_Mixed\""},
         {"drop role \"rt_Mixed\""}, {"ROLE:rt_Mixed"});
     row("profile: limits, a fraction of a day, UNLIMITED and a mixed-case name", {},
-        {"create profile rt_prof limit sessions_per_user 3 failed_login_attempts 5 password_lock_time 1/24 "
+        {"create profile rt_prof limit sessions_per_user 3 failed_login_attempts 5 "
+         "password_lock_time 1/24 "
          "password_life_time unlimited idle_time 30",
          "create profile \"rt_Lower\" limit connect_time 60"},
-        {"drop profile rt_prof", "drop profile \"rt_Lower\""}, {"PROFILE:RT_PROF", "PROFILE:rt_Lower"});
+        {"drop profile rt_prof", "drop profile \"rt_Lower\""},
+        {"PROFILE:RT_PROF", "PROFILE:rt_Lower"});
     row("profile: DEFAULT with a changed limit", {},
         {"alter profile default limit failed_login_attempts 7 password_grace_time 3"},
-        {"alter profile default limit failed_login_attempts 10 password_grace_time 7"}, {"PROFILE:DEFAULT"});
-    row("directory", {}, {"create or replace directory rt_dir as '/tmp/rt_dir'"}, {"drop directory rt_dir"},
-        {"DIRECTORY:RT_DIR"});
-    row("database link: public", {}, {"create public database link rt_pub_link using 'far.example'"},
+        {"alter profile default limit failed_login_attempts 10 password_grace_time 7"},
+        {"PROFILE:DEFAULT"});
+    row("directory", {}, {"create or replace directory rt_dir as '/tmp/rt_dir'"},
+        {"drop directory rt_dir"}, {"DIRECTORY:RT_DIR"});
+    row("database link: public", {},
+        {"create public database link rt_pub_link using 'far.example'"},
         {"drop public database link rt_pub_link"}, {"DATABASE LINK:RT_PUB_LINK"});
     // an outline's name is the database's, whoever made it: it is made again where it was
     row("outline: in a category", {"create table system.rt_ol_t (city varchar2(30))"},
         {"create outline rt_ol for category app on select * from rt_ol_t where city = 'X'"},
         {"drop outline rt_ol"}, {"OUTLINE:RT_OL"});
     row("tablespace: a data file growing to a limit", {},
-        {"create tablespace rt_ts datafile 'rt_ts01.dbf' size 2m autoextend on next 512k maxsize 100m nologging"},
+        {"create tablespace rt_ts datafile 'rt_ts01.dbf' size 2m autoextend on next 512k maxsize "
+         "100m nologging"},
         {"drop tablespace rt_ts including contents and datafiles"}, {"TABLESPACE:RT_TS"});
     row("user: tablespaces, a quota, a profile, privileges and a role",
         {"create profile rt_user_prof limit sessions_per_user 2", "create role rt_user_role"},
-        {"create user rt_user identified by Secret1 default tablespace users temporary tablespace temp "
+        {"create user rt_user identified by Secret1 default tablespace users temporary tablespace "
+         "temp "
          "profile rt_user_prof quota 10m on users",
          "grant create session to rt_user", "grant create table to rt_user with admin option",
          "grant rt_user_role to rt_user"},
         {"drop user rt_user cascade"}, {"USER:RT_USER"});
     row("scheduler: a job class, two windows and a window group", {},
         {"begin dbms_scheduler.create_job_class(job_class_name => 'RT_JC', "
-         "logging_level => dbms_scheduler.logging_failed_runs, log_history => 30, comments => 'Sue''s class'); "
+         "logging_level => dbms_scheduler.logging_failed_runs, log_history => 30, comments => "
+         "'Sue''s class'); "
          "dbms_scheduler.create_window(window_name => 'RT_WIN', resource_plan => null, "
-         "start_date => to_timestamp_tz('2030-01-01 22:00:00 +01:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
-         "repeat_interval => 'FREQ=DAILY;BYHOUR=22', end_date => null, duration => to_dsinterval('+000 08:00:00'), "
+         "start_date => to_timestamp_tz('2030-01-01 22:00:00 +01:00', 'YYYY-MM-DD HH24:MI:SS "
+         "TZR'), "
+         "repeat_interval => 'FREQ=DAILY;BYHOUR=22', end_date => null, duration => "
+         "to_dsinterval('+000 08:00:00'), "
          "window_priority => 'LOW', comments => 'Night''s window'); "
          "dbms_scheduler.create_window(window_name => 'RT_WIN2', resource_plan => null, "
          "repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT', duration => to_dsinterval('+000 01:00:00'), "
          "window_priority => 'HIGH'); "
-         "dbms_scheduler.create_window_group(group_name => 'RT_WG', window_list => 'RT_WIN, RT_WIN2', "
+         "dbms_scheduler.create_window_group(group_name => 'RT_WG', window_list => 'RT_WIN, "
+         "RT_WIN2', "
          "comments => 'Both windows'); end;"},
         {"begin dbms_scheduler.drop_window_group('RT_WG'); dbms_scheduler.drop_window('RT_WIN'); "
          "dbms_scheduler.drop_window('RT_WIN2'); dbms_scheduler.drop_job_class('RT_JC'); end;"},
@@ -1008,7 +1025,8 @@ void tst_DdlRoundTrip::database_objects_round_trip()
     QStringList originals;
     for (const QString &object : objects) {
         const QString type = object.section(u':', 0, 0);
-        originals << RtScript(gen, sys, RtDatabaseSchema(type), type, object.section(u':', 1), metadata);
+        originals << RtScript(gen, sys, RtDatabaseSchema(type), type, object.section(u':', 1),
+                              metadata);
     }
     const QString all = originals.join(QString());
     f.Run(drop, sys);
@@ -1023,10 +1041,12 @@ void tst_DdlRoundTrip::database_objects_round_trip()
     QVERIFY2(f.Db.RunScript(all, sys, &errors, answer),
              qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
     const QStringList copy = RtDatabaseRows(f.Db, sys);
-    QVERIFY2(copy == reference, qPrintable(RtFirstDifference(reference, copy) + QStringLiteral("\n--- script:\n") + all));
+    QVERIFY2(copy == reference, qPrintable(RtFirstDifference(reference, copy) +
+                                           QStringLiteral("\n--- script:\n") + all));
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const QString type = objects.at(i).section(u':', 0, 0);
-        QCOMPARE(RtScript(gen, sys, RtDatabaseSchema(type), type, objects.at(i).section(u':', 1), metadata),
+        QCOMPARE(RtScript(gen, sys, RtDatabaseSchema(type), type, objects.at(i).section(u':', 1),
+                          metadata),
                  originals.at(i));
     }
 
@@ -1045,13 +1065,16 @@ void tst_DdlRoundTrip::database_objects_round_trip()
     }
     const QString dbPath = dir.filePath(QStringLiteral("objects.db"));
     QProcess shell;
-    shell.start(TestPath("SQL_BINARY"), {QStringLiteral("--db"), dbPath, QStringLiteral("--login"),
-                                         QStringLiteral("system/manager"), QStringLiteral("--stop-on-error"), scriptPath});
+    shell.start(TestPath("SQL_BINARY"),
+                {QStringLiteral("--db"), dbPath, QStringLiteral("--login"),
+                 QStringLiteral("system/manager"), QStringLiteral("--stop-on-error"), scriptPath});
     QVERIFY(shell.waitForFinished(60000));
     const QString output = QString::fromUtf8(shell.readAllStandardOutput());
-    QVERIFY2(shell.exitCode() == 0 && !output.contains(QLatin1String("ORA-")) && !output.contains(QLatin1String("SP2-")),
+    QVERIFY2(shell.exitCode() == 0 && !output.contains(QLatin1String("ORA-")) &&
+                 !output.contains(QLatin1String("SP2-")),
              qPrintable(output + QStringLiteral("\n--- script:\n") + all));
-    const TConnID shellSys = f.Db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), dbPath);
+    const TConnID shellSys =
+        f.Db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), dbPath);
     const auto endShell = qScopeGuard([&] { f.Db.Manager->EndConnection(shellSys); });
     const QStringList shellRows = RtDatabaseRows(f.Db, shellSys);
     QVERIFY2(shellRows == reference, qPrintable(RtFirstDifference(reference, shellRows)));

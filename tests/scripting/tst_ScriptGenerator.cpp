@@ -214,20 +214,23 @@ void tst_ScriptGenerator::tablespace_names_are_written_as_sql_takes_them()
                 .arg(written));
     db.Exec(QStringLiteral("create table sg_tc (a number, b number) partition by range (a) "
                            "subpartition by hash (b) "
-                           "(partition p1 values less than (10) tablespace %1 (subpartition p1_a, subpartition p1_b), "
+                           "(partition p1 values less than (10) tablespace %1 (subpartition p1_a, "
+                           "subpartition p1_b), "
                            "partition p2 values less than (maxvalue) "
                            "(subpartition p2_a tablespace %1, subpartition p2_b))")
                 .arg(written));
     const auto placed = [&db] {
-        return db.Value(QStringLiteral(
-                   "select listagg(partition_name || '=' || tablespace_name, ',') within group (order by partition_position) "
-                   "from user_tab_partitions where table_name = 'SG_TP'")) +
+        return db.Value(QStringLiteral("select listagg(partition_name || '=' || tablespace_name, "
+                                       "',') within group (order by partition_position) "
+                                       "from user_tab_partitions where table_name = 'SG_TP'")) +
                u';' +
-               db.Value(QStringLiteral(
-                   "select listagg(subpartition_name || '=' || tablespace_name, ',') within group (order by subpartition_name) "
-                   "from user_tab_subpartitions where table_name = 'SG_TC'"));
+               db.Value(
+                   QStringLiteral("select listagg(subpartition_name || '=' || tablespace_name, "
+                                  "',') within group (order by subpartition_name) "
+                                  "from user_tab_subpartitions where table_name = 'SG_TC'"));
     };
-    const QString expectedPlaces = QStringLiteral("P1=%1,P2=USERS;P1_A=%1,P1_B=%1,P2_A=%1,P2_B=USERS").arg(tablespace);
+    const QString expectedPlaces =
+        QStringLiteral("P1=%1,P2=USERS;P1_A=%1,P1_B=%1,P2_A=%1,P2_B=USERS").arg(tablespace);
     QCOMPARE(placed(), expectedPlaces);
     TOracleScriptGenerator gen;
     QString script;

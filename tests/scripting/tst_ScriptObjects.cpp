@@ -377,19 +377,23 @@ void tst_ScriptObjects::log_filter_columns_are_read_or_the_script_refused()
     FFixture->Manager->EndConnection(sys);
     const TConnID plain = FFixture->Login(QStringLiteral("plain_log"));
     const auto end = qScopeGuard([&] { FFixture->Manager->EndConnection(plain); });
-    FFixture->Exec(QStringLiteral("create table pl_master (id number primary key, v varchar2(10))"), plain);
-    FFixture->Exec(QStringLiteral("create materialized view log on pl_master with primary key (v)"), plain);
+    FFixture->Exec(QStringLiteral("create table pl_master (id number primary key, v varchar2(10))"),
+                   plain);
+    FFixture->Exec(QStringLiteral("create materialized view log on pl_master with primary key (v)"),
+                   plain);
     TOracleScriptGenerator gen;
     // read by a user with the dictionary privileges
     QVERIFY(gen.GenerateScript(FFixture->ConnID, G::TScriptMViewLogGenerator, QString(),
                                QStringLiteral("PL_MASTER"), QStringLiteral("PLAIN_LOG"))
                 .contains(QLatin1String("WITH PRIMARY KEY (V)")));
     try {
-        const QString script = gen.GenerateScript(plain, G::TScriptMViewLogGenerator, QString(),
-                                                  QStringLiteral("PL_MASTER"), QStringLiteral("PLAIN_LOG"));
+        const QString script =
+            gen.GenerateScript(plain, G::TScriptMViewLogGenerator, QString(),
+                               QStringLiteral("PL_MASTER"), QStringLiteral("PLAIN_LOG"));
         QFAIL(qPrintable(QStringLiteral("a script without the filter columns:\n") + script));
     } catch (const std::runtime_error &e) {
-        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("DBA_MVIEW_LOG_FILTER_COLS")), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("DBA_MVIEW_LOG_FILTER_COLS")),
+                 e.what());
     }
 }
 
