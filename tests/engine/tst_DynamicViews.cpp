@@ -1538,6 +1538,14 @@ private slots:
                                                    "'java pool', 'Java Pool Size') where i.bytes = c.current_size and "
                                                    "c.min_size = c.max_size and c.oper_count = 0 and c.last_oper_type = 'STATIC'")),
                  QStringLiteral("4"));
+        // the size asked for is the parameter's, none where it is not set
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sga_dynamic_components c, v$parameter p "
+                                                   "where c.component = 'DEFAULT buffer cache' and p.name = 'db_cache_size' "
+                                                   "and c.user_specified_size = to_number(p.value)")),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select user_specified_size from v$sga_dynamic_components "
+                                                   "where component = 'Shared IO Pool'")),
+                 QStringLiteral("0"));
         QCOMPARE(QueryText(*system, QStringLiteral("select f.current_size - i.bytes from v$sga_dynamic_free_memory f, v$sgainfo i "
                                                    "where i.name = 'Free SGA Memory Available'")),
                  QStringLiteral("0"));

@@ -101,21 +101,33 @@ void RollNameRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
-// The SGA's components with the sizes V$SGAINFO shows; the engine never resizes one, so each has
-// kept its size since the database opened (Oracle's STATIC).
+// The SGA's components with the sizes V$SGAINFO shows and the parameter that sizes each (0 where
+// the engine has no such parameter); the engine never resizes one, so each has kept its size
+// since the database opened (Oracle's STATIC).
 void SgaDynamicComponentRows(const TDynContext &c, TDynRows &rows)
 {
-    const long long granule = 16 * 1024 * 1024;
-    const std::pair<const char *, const char *> components[] = {
-        {"shared pool", "Shared Pool Size"},        {"large pool", "Large Pool Size"},
-        {"java pool", "Java Pool Size"},            {"streams pool", "Streams Pool Size"},
-        {"DEFAULT buffer cache", "Buffer Cache Size"}, {"Shared IO Pool", "Shared IO Pool Size"},
-        {"Data Transfer Cache", "Data Transfer Cache Size"}, {"In-Memory Area", "In-Memory Area Size"}};
-    for (const auto &component : components) {
-        const long long bytes = DynSgaPartBytes(c, component.second);
-        rows.Add()("COMPONENT", QString::fromLatin1(component.first))("CURRENT_SIZE", bytes)("MIN_SIZE", bytes)(
-            "MAX_SIZE", bytes)("USER_SPECIFIED_SIZE", 0)("OPER_COUNT", 0)("LAST_OPER_TYPE", QStringLiteral("STATIC"))(
-            "GRANULE_SIZE", granule)("CON_ID", 0);
+    const long long granule = DynSgaPartBytes(c, "Granule Size");
+    struct TComponent {
+        const char *Name;
+        const char *Part;
+        const char *Parameter;
+    };
+    const TComponent components[] = {
+        {"shared pool", "Shared Pool Size", "shared_pool_size"},
+        {"large pool", "Large Pool Size", "large_pool_size"},
+        {"java pool", "Java Pool Size", "java_pool_size"},
+        {"streams pool", "Streams Pool Size", "streams_pool_size"},
+        {"DEFAULT buffer cache", "Buffer Cache Size", "db_cache_size"},
+        {"Shared IO Pool", "Shared IO Pool Size", nullptr},
+        {"Data Transfer Cache", "Data Transfer Cache Size", nullptr},
+        {"In-Memory Area", "In-Memory Area Size", "inmemory_size"}};
+    for (const TComponent &component : components) {
+        const long long bytes = DynSgaPartBytes(c, component.Part);
+        const long long specified =
+            component.Parameter ? DynParameterValue(c, QString::fromLatin1(component.Parameter)).toLongLong() : 0;
+        rows.Add()("COMPONENT", QString::fromLatin1(component.Name))("CURRENT_SIZE", bytes)("MIN_SIZE", bytes)(
+            "MAX_SIZE", bytes)("USER_SPECIFIED_SIZE", specified)("OPER_COUNT", 0)(
+            "LAST_OPER_TYPE", QStringLiteral("STATIC"))("GRANULE_SIZE", granule)("CON_ID", 0);
     }
 }
 

@@ -294,6 +294,8 @@ void DynResourceLimitRows(const TDynContext &c, TDynRows &rows);
 void DynSgaInfoRows(const TDynContext &c, TDynRows &rows);
 // The bytes of one part of the SGA as V$SGAINFO names it ("Shared Pool Size").
 long long DynSgaPartBytes(const TDynContext &c, const char *name);
+// The value V$PARAMETER shows for a parameter; empty for one the engine does not have.
+QString DynParameterValue(const TDynContext &c, const QString &name);
 void DynSgaRows(const TDynContext &c, TDynRows &rows);
 void DynSgaStatRows(const TDynContext &c, TDynRows &rows);
 void DynPgaStatRows(const TDynContext &c, TDynRows &rows);
