@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QTextStream>
@@ -43,7 +45,10 @@ const char *const kUsage =
     "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
     "(PRINT shows it, EXECUTE runs a call); DEFINE name = value sets a substitution variable (&name,\n"
-    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n";
+    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n"
+    "@@file runs a file beside the script that names it. SET SERVEROUTPUT ON|OFF turns the server\n"
+    "output on and off; SQL*Plus's other SET options (TERMOUT, LINESIZE, ..) are taken and change\n"
+    "nothing. SHOW ERRORS lists the compile errors of the unit the last CREATE made.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -505,6 +510,8 @@ private:
     void ReportError(const QString &message);
     // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
     void EnableServerOutput();
+    // SHOW ERRORS: the compile errors of the unit the last CREATE made, as SQL*Plus lists them.
+    void ShowErrors();
     void PrintServerOutput();
 
     // SQL*Plus's variables: DEFINE's substitution variables (&name, &&name; &1.. the arguments
@@ -522,6 +529,8 @@ private:
     void TakeVariables(TStatement &stmt);
     QMap<QString, QString> FDefines;
     bool FDefineOn = true; // SET DEFINE ON | OFF
+    QStringList FScriptDirs; // folders of the scripts running now, innermost last
+    QString FLastUnitType, FLastUnitName; // the stored unit the last CREATE made, for SHOW ERRORS
     QMap<QString, TBindVar> FVariables;
 
     TShellOptions FOptions;
@@ -632,6 +641,34 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
     }
 }
 
+void TShell::ShowErrors()
+{
+    if (!FSession || FLastUnitName.isEmpty()) {
+        WriteOut(QStringLiteral("No errors."));
+        return;
+    }
+    try {
+        auto stmt = FSession->Prepare(QStringLiteral("select line || '/' || position, text from user_errors "
+                                                     "where name = :1 and type = :2 order by sequence"));
+        stmt->Bind(1, QVariant(FLastUnitName));
+        stmt->Bind(2, QVariant(FLastUnitType));
+        stmt->Execute();
+        bool any = false;
+        while (stmt->Next()) {
+            if (!any) {
+                WriteOut(QStringLiteral("Errors for %1 %2:\n\nLINE/COL\tERROR").arg(FLastUnitType, FLastUnitName));
+                any = true;
+            }
+            WriteOut(stmt->Value(0).toString() + QLatin1Char('\t') + stmt->Value(1).toString());
+        }
+        if (!any) {
+            WriteOut(QStringLiteral("No errors."));
+        }
+    } catch (const EEngineError &e) {
+        ReportError(e.Message());
+    }
+}
+
 void TShell::EnableServerOutput()
 {
     if (FOptions.ServerOutput && FSession) {
@@ -734,9 +771,27 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression setDefineRe(QStringLiteral("^SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)\\s*;?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression showErrorsRe(QStringLiteral("^SHO(W)?\\s+ERR(O(R(S)?)?)?\\s*;?$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    // SQL*Plus's display settings (SET TERMOUT, LINESIZE, FEEDBACK, ..) change nothing here; SET
+    // SERVEROUTPUT turns the server output on and off. SET TRANSACTION, ROLE and CONSTRAINTS are SQL.
+    static const QRegularExpression setOptionRe(
+        QStringLiteral("^SET\\s+(?!TRANSACTION\\b|ROLE\\b|CONSTRAINTS?\\b)(\\w+)(\\s+(\\w+))?.*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     *proceed = true;
     if (const QRegularExpressionMatch m = setDefineRe.match(text); m.hasMatch()) {
         FDefineOn = m.captured(4).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        return true;
+    }
+    if (showErrorsRe.match(text).hasMatch()) {
+        ShowErrors();
+        return true;
+    }
+    if (const QRegularExpressionMatch m = setOptionRe.match(text); m.hasMatch()) {
+        if (QStringLiteral("SERVEROUTPUT").startsWith(m.captured(1).toUpper()) && m.captured(1).size() >= 4) {
+            FOptions.ServerOutput = m.captured(3).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+            EnableServerOutput();
+        }
         return true;
     }
     if (const QRegularExpressionMatch m = variableRe.match(text); m.hasMatch()) {
@@ -825,10 +880,22 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
         }
         return true;
     }
-    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch() && !text.startsWith(QLatin1String("@@"))) {
+    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch()) {
+        QString path = m.captured(4);
         QString args = m.captured(5).trimmed();
+        if (text.startsWith(QLatin1String("@@"))) {
+            // SQL*Plus's @@: the path is relative to the folder of the script that runs it
+            path = path.mid(1);
+            if (path.isEmpty() && !args.isEmpty()) {
+                path = args.section(QLatin1Char(' '), 0, 0);
+                args = args.section(QLatin1Char(' '), 1).trimmed();
+            }
+            if (!FScriptDirs.isEmpty() && QFileInfo(path).isRelative()) {
+                path = QDir(FScriptDirs.last()).filePath(path);
+            }
+        }
         Substitute(args);
-        *proceed = RunScript(m.captured(4), args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        *proceed = RunScript(path, args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         return true;
     }
     return false;
@@ -939,6 +1006,18 @@ bool TShell::RunStatement(const QString &textIn)
     }
     if (!IsPlsqlStart(text) && text.endsWith(QLatin1Char(';'))) {
         text.chop(1);
+    }
+    static const QRegularExpression unitRe(
+        QStringLiteral("^" SHELL_GAP "*CREATE" SHELL_GAP "+(?:OR" SHELL_GAP "+REPLACE" SHELL_GAP "+)?(?:(?:NON)?EDITIONABLE"
+                       SHELL_GAP "+)?(?:FORCE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|PACKAGE|TRIGGER|TYPE\\s+BODY|TYPE)"
+                       SHELL_GAP "+(?:\"?(\\w+)\"?\\.)?\"?([\\w$#]+)\"?"),
+        kShellWordOptions);
+    if (const QRegularExpressionMatch u = unitRe.match(text); u.hasMatch()) {
+        FLastUnitType = u.captured(1).toUpper().simplified();
+        FLastUnitName = u.captured(3);
+        if (!text.contains(QLatin1Char('"') + FLastUnitName + QLatin1Char('"'))) {
+            FLastUnitName = FLastUnitName.toUpper();
+        }
     }
     try {
         auto stmt = FSession->Prepare(text);
@@ -1069,6 +1148,9 @@ private:
 
 bool TShell::RunFile(QFile &file)
 {
+    // @@ names a file beside the script running it
+    FScriptDirs.append(QFileInfo(file.fileName()).absolutePath());
+    const auto popDir = qScopeGuard([this] { FScriptDirs.removeLast(); });
     if (!TFileLines::IsUtf8(file)) {
         QTextStream in(&file);
         return RunStream(in, false);
@@ -1122,6 +1204,13 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
                 continue;
             }
         }
+        // comments alone before a line (a file's heading) do not make it a statement's second line
+        static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+        if (lineNo > 0 && buffer.size() < 4096 && onlyComments.match(buffer).hasMatch()) {
+            buffer.clear();
+            lineNo = 0;
+        }
         buffer += line;
         buffer += QLatin1Char('\n');
         ++lineNo;
@@ -1133,7 +1222,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, @ and START
         static const QRegularExpression variableLine(
             QStringLiteral("^\\s*(VAR(I(A(B(L(E)?)?)?)?)?|PRI(N(T)?)?|EXEC(U(T(E)?)?)?|DEF(I(N(E)?)?)?|UNDEF(I(N(E)?)?)?|STA(R(T)?)?|"
-                           "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF))(\\s|;|$)|^\\s*@"),
+                           "SHO(W)?\\s+ERR(O(R(S)?)?)?|SET\\s+(?!TRANSACTION\\b|ROLE\\b|CONSTRAINTS?\\b)\\w+)(\\s|;|$)|^\\s*@"),
             QRegularExpression::CaseInsensitiveOption);
         const bool single = lineNo == 1 &&
                             ((trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive) && connectLine.match(buffer).hasMatch()) ||
