@@ -316,6 +316,17 @@ private slots:
                "  if dbms_sql.fetch_rows(c) > 0 then dbms_sql.column_value(c, 1, p); dbms_sql.column_value(c, 2, n); end if;\n"
                "  dbms_sql.close_cursor(c); dbms_output.put_line(p.x || ' ' || p.y || ' ' || n.count || ' ' || n(3)); end;"
             << "3 4 3 7";
+        QTest::newRow("DBMS_SQL DEFINE_ARRAY of a nested table of objects, two rows a fetch")
+            << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_pts as table of ds_pt",
+                           "create table ds_points (id number, p ds_pt)",
+                           "insert into ds_points select level, ds_pt(level, level * 10) from dual connect by level <= 3"}
+            << "declare c integer := dbms_sql.open_cursor; t ds_pts := ds_pts(); r integer;\n"
+               "begin dbms_sql.parse(c, 'select p from ds_points order by id', dbms_sql.native);\n"
+               "  dbms_sql.define_array(c, 1, t, 2, 1); r := dbms_sql.execute(c);\n"
+               "  loop r := dbms_sql.fetch_rows(c); dbms_sql.column_value(c, 1, t); exit when r < 2; end loop;\n"
+               "  dbms_sql.close_cursor(c);\n"
+               "  dbms_output.put_line(t.count || ' ' || t(1).x || ' ' || t(2).y || ' ' || t(3).x || ' ' || t(3).y); end;"
+            << "3 1 20 3 30";
         QTest::newRow("DBMS_SESSION.CLEAR_CONTEXT by its CLIENT_ID parameter")
             << QStringList{"create package app_ctx_pkg as procedure set_it; procedure clear_it; end;",
                            "create package body app_ctx_pkg as\n"
