@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QTextStream>
@@ -43,7 +45,9 @@ const char *const kUsage =
     "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
     "(PRINT shows it, EXECUTE runs a call); DEFINE name = value sets a substitution variable (&name,\n"
-    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n";
+    "&&name) and @file / START file args runs a file with &1, &2, .. set (@@file: the file beside the\n"
+    "calling script); SET DEFINE OFF (or SET SCAN OFF) stops them. SPOOL file copies the output to the\n"
+    "file (.lst when it has no extension) until SPOOL OFF.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -55,6 +59,9 @@ struct TShellOptions {
     QStringList Files;
 };
 
+// SPOOL's file: what the run writes goes there as well, until SPOOL OFF.
+std::FILE *spoolFile = nullptr;
+
 void WriteOut(const QString &text)
 {
     // One buffer for every line: a query writes one line per row.
@@ -64,6 +71,9 @@ void WriteOut(const QString &text)
     char *end = encoder.appendToBuffer(utf8.data(), text);
     *end++ = '\n';
     std::fwrite(utf8.constData(), 1, size_t(end - utf8.constData()), stdout);
+    if (spoolFile != nullptr) {
+        std::fwrite(utf8.constData(), 1, size_t(end - utf8.constData()), spoolFile);
+    }
 }
 
 QString ReadPasswordNoEcho(const QString &prompt)
@@ -521,7 +531,9 @@ private:
     void BindVariables(TStatement &stmt, bool block);
     void TakeVariables(TStatement &stmt);
     QMap<QString, QString> FDefines;
-    bool FDefineOn = true; // SET DEFINE ON | OFF
+    bool FDefineOn = true; // SET DEFINE (or SCAN) ON | OFF
+    // The folders of the script files running, innermost last: "@@file" is found beside its caller.
+    QStringList FScriptDirs;
     QMap<QString, TBindVar> FVariables;
 
     TShellOptions FOptions;
@@ -732,11 +744,34 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression startRe(QStringLiteral("^(@|STA(R(T)?)?\\s+)\\s*(\\S+)(.*?)\\s*;?$"),
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression setDefineRe(QStringLiteral("^SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)\\s*;?$"),
+    static const QRegularExpression setDefineRe(QStringLiteral("^SET\\s+(DEF(I(N(E)?)?)?|SCAN)\\s+(ON|OFF)\\s*;?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression spoolRe(QStringLiteral("^SPO(O(L)?)?\\s+(\\S+)(\\s+(CRE(ATE)?|REP(LACE)?|APP(END)?))?\\s*;?$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     *proceed = true;
     if (const QRegularExpressionMatch m = setDefineRe.match(text); m.hasMatch()) {
-        FDefineOn = m.captured(4).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        FDefineOn = m.captured(5).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        return true;
+    }
+    if (const QRegularExpressionMatch m = spoolRe.match(text); m.hasMatch()) {
+        if (spoolFile != nullptr) {
+            std::fclose(spoolFile);
+            spoolFile = nullptr;
+        }
+        QString path = m.captured(3);
+        if (path.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0 ||
+            path.compare(QLatin1String("OUT"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        Substitute(path);
+        if (QFileInfo(path).suffix().isEmpty()) {
+            path += QStringLiteral(".lst");
+        }
+        spoolFile = std::fopen(QFile::encodeName(path).constData(), m.captured(5).startsWith(QLatin1String("APP"), Qt::CaseInsensitive) ? "a" : "w");
+        if (spoolFile == nullptr) {
+            ReportError(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(path));
+            *proceed = !FOptions.StopOnError;
+        }
         return true;
     }
     if (const QRegularExpressionMatch m = variableRe.match(text); m.hasMatch()) {
@@ -825,10 +860,18 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
         }
         return true;
     }
-    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch() && !text.startsWith(QLatin1String("@@"))) {
+    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch()) {
+        QString path = m.captured(4);
+        if (text.startsWith(QLatin1String("@@"))) {
+            // "@@file": beside the script that calls it
+            path = path.mid(1);
+            if (!FScriptDirs.isEmpty() && QFileInfo(path).isRelative()) {
+                path = QDir(FScriptDirs.constLast()).filePath(path);
+            }
+        }
         QString args = m.captured(5).trimmed();
         Substitute(args);
-        *proceed = RunScript(m.captured(4), args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        *proceed = RunScript(path, args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         return true;
     }
     return false;
@@ -1069,6 +1112,8 @@ private:
 
 bool TShell::RunFile(QFile &file)
 {
+    FScriptDirs.append(QFileInfo(file.fileName()).absolutePath());
+    const auto leave = qScopeGuard([this] { FScriptDirs.removeLast(); });
     if (!TFileLines::IsUtf8(file)) {
         QTextStream in(&file);
         return RunStream(in, false);
@@ -1130,10 +1175,10 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         // SQL*Plus commands take one line and need no terminator.
         static const QRegularExpression commandLine(QStringLiteral("^\\s*(WHENEVER\\s+SQLERROR|EXIT|QUIT)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
-        // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, @ and START
+        // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, SET DEFINE | SCAN, SPOOL, @ and START
         static const QRegularExpression variableLine(
             QStringLiteral("^\\s*(VAR(I(A(B(L(E)?)?)?)?)?|PRI(N(T)?)?|EXEC(U(T(E)?)?)?|DEF(I(N(E)?)?)?|UNDEF(I(N(E)?)?)?|STA(R(T)?)?|"
-                           "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF))(\\s|;|$)|^\\s*@"),
+                           "SET\\s+(DEF(I(N(E)?)?)?|SCAN)\\s+(ON|OFF)|SPO(O(L)?)?)(\\s|;|$)|^\\s*@"),
             QRegularExpression::CaseInsensitiveOption);
         const bool single = lineNo == 1 &&
                             ((trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive) && connectLine.match(buffer).hasMatch()) ||
