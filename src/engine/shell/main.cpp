@@ -56,6 +56,8 @@ struct TShellOptions {
     bool ServerOutput = false;
     bool StopOnError = false;
     bool ExitRollback = false;
+    // false: SPOOL writes no file and says so (a run whose input no one wrote: the fuzz target)
+    bool Spool = true;
     QStringList Files;
 };
 
@@ -761,6 +763,11 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
         QString path = m.captured(3);
         if (path.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0 ||
             path.compare(QLatin1String("OUT"), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+        if (!FOptions.Spool) {
+            ReportError(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(path));
+            *proceed = !FOptions.StopOnError;
             return true;
         }
         Substitute(path);
