@@ -11,6 +11,7 @@
 #include "editors/SqlEditorWindow.h"
 #include "language/TextPositions.h"
 #include "oracle/OracleManager.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -189,7 +190,7 @@ void TfreSourceViewer::Describe()
 
 void TfreSourceViewer::CopyToClipboard()
 {
-    const QString text = HasSelection() ? mmoEditor->selectedText() : mmoEditor->text();
+    const QString text = HasSelection() ? EditorSelectedText(mmoEditor) : mmoEditor->text();
     QApplication::clipboard()->setText(text);
 }
 

@@ -3,6 +3,7 @@
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/SearchManager.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -82,7 +83,7 @@ QString SearchTextAtCursor(QsciScintilla *Editor, bool &Unchanged)
         return {};
     }
     if (Editor->hasSelectedText()) {
-        const QString selected = Editor->selectedText();
+        const QString selected = EditorSelectedText(Editor);
         if (selected.contains(u'\n') || selected.contains(u'\r')) {
             Unchanged = true;
             return {};

@@ -3,6 +3,7 @@
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/SearchDialogs.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -203,7 +204,7 @@ int TSearchManager::Replace(QsciScintilla *AEditor)
                                             static_cast<unsigned long>(replacement.size()),
                                             replacement.constData()));
     } else {
-        if (AEditor->selectedText() != FFindText) {
+        if (EditorSelectedText(AEditor) != FFindText) {
             return 0;
         }
         SearchSci(AEditor, TSci::SCI_SETTARGETRANGE, selStart, selEnd);

@@ -653,3 +653,20 @@ void SetSessionEndQuery(std::function<bool()> CanEndSession)
         SystemUtilsHookSession();
     }
 }
+
+QString EditorSelectedText(const QsciScintilla *Editor)
+{
+    if (Editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0) {
+        return QString();
+    }
+    // Asked without a buffer, Scintilla gives the room the text needs; the buffer is one longer
+    // and zeroed, so its end is found within it whichever way the count is taken.
+    const long size = Editor->SendScintilla(QsciScintillaBase::SCI_GETSELTEXT, 0UL, static_cast<void *>(nullptr));
+    if (size <= 0) {
+        return QString();
+    }
+    QByteArray bytes(qsizetype(size) + 1, '\0');
+    Editor->SendScintilla(QsciScintillaBase::SCI_GETSELTEXT, 0UL, static_cast<void *>(bytes.data()));
+    bytes.truncate(qsizetype(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    return Editor->isUtf8() ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+}

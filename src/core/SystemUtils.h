@@ -80,6 +80,10 @@ void ClearControls(QWidget *Frame);
 // A print job for a code editor, owned by the caller: title and page numbers in a boxed,
 // shaded header, the print date below, the user's name and page numbers in the footer.
 std::unique_ptr<QsciPrinter> CreateEditorPrint(QsciScintilla *Editor, const QString &Title);
+// The editor's selected text, every selection of it (a rectangular one line by line). Use it instead
+// of QsciScintilla::selectedText, which sizes its buffer by the main selection alone and reads past
+// it when a rectangular or multiple selection holds more.
+QString EditorSelectedText(const QsciScintilla *Editor);
 
 // Documentation links.
 QString ResolveHelpLink(const QString &CurrentURL, const QString &Link); // may throw EConvertError

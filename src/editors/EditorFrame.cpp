@@ -9,6 +9,7 @@
 #include "language/FormatSQLMgr.h"
 #include "language/TextPositions.h"
 #include "oracle/OracleManager.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
@@ -269,13 +270,13 @@ QStringList TfreStandardEdit::GetExecuteText(int &iStart, bool bStripSemicolon)
     int first = 0;
     int last = 0;
     bool fromSelection = false;
-    if (HasSelection() && seEditor->selectedText().size() > 8) {
+    if (HasSelection() && EditorSelectedText(seEditor).size() > 8) {
         int lineFrom = 0;
         int indexFrom = 0;
         int lineTo = 0;
         int indexTo = 0;
         seEditor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-        list = TextLines(seEditor->selectedText());
+        list = TextLines(EditorSelectedText(seEditor));
         FExecuteStart =
             EditorToTwoCharBreakPos(seEditor, seEditor->positionFromLineIndex(lineFrom, indexFrom));
         FExecuteEnd =
@@ -386,7 +387,7 @@ void TfreStandardEdit::FormatText(TFormatMode Mode)
     while (!result.isEmpty() && (result.back().unicode() <= 32)) {
         result.chop(1);
     }
-    if (selection && seEditor->selectedText().size() > 8) {
+    if (selection && EditorSelectedText(seEditor).size() > 8) {
         seEditor->replaceSelectedText(result);
         return;
     }
@@ -625,7 +626,7 @@ void TfreStandardEdit::CommentSelectedText()
 {
     const QString eol = LineBreak();
     if (HasSelection()) {
-        const QStringList lines = TextLines(seEditor->selectedText());
+        const QStringList lines = TextLines(EditorSelectedText(seEditor));
         seEditor->replaceSelectedText(QStringLiteral("/*") + eol + lines.join(eol) + eol +
                                       QStringLiteral("*/") + eol);
         return;
@@ -652,7 +653,7 @@ void TfreStandardEdit::AddPrePostfixToSelectedText(const QString &Prefix, const 
     const int firstVisible = seEditor->firstVisibleLine();
     const QString eol = LineBreak();
     QString result;
-    for (const QString &line : TextLines(seEditor->selectedText())) {
+    for (const QString &line : TextLines(EditorSelectedText(seEditor))) {
         if (bPreserveIndentation && !EditFrameIsBlank(line)) {
             int blanks = 0;
             while (blanks < line.size() && line.at(blanks) == QLatin1Char(' ')) {

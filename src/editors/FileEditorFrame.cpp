@@ -10,6 +10,7 @@
 #include "editors/TableAliases.h"
 #include "language/CompletionProposal.h"
 #include "language/TextPositions.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -282,7 +283,7 @@ void TfreStandardFileEdit::FillBlockWith(const QString &Fill)
     if (Fill.isEmpty() || !HasSelection()) {
         return;
     }
-    QString text = seEditor->selectedText();
+    QString text = EditorSelectedText(seEditor);
     int k = 0;
     for (QChar &c : text) {
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
@@ -336,21 +337,21 @@ QString TfreStandardFileEdit::InitCapsText(const QString &Text)
 void TfreStandardFileEdit::MakeInitCaps()
 {
     if (HasSelection()) {
-        ReplaceSelection(InitCapsText(seEditor->selectedText()));
+        ReplaceSelection(InitCapsText(EditorSelectedText(seEditor)));
     }
 }
 
 void TfreStandardFileEdit::MakeLowerCase()
 {
     if (HasSelection()) {
-        ReplaceSelection(seEditor->selectedText().toLower());
+        ReplaceSelection(EditorSelectedText(seEditor).toLower());
     }
 }
 
 void TfreStandardFileEdit::MakeUpperCase()
 {
     if (HasSelection()) {
-        ReplaceSelection(seEditor->selectedText().toUpper());
+        ReplaceSelection(EditorSelectedText(seEditor).toUpper());
     }
 }
 
@@ -360,7 +361,7 @@ void TfreStandardFileEdit::MergeSQL()
         return;
     }
     TFormatSQLManager *formatter = FormatSQLManager();
-    formatter->SetSQL(seEditor->selectedText());
+    formatter->SetSQL(EditorSelectedText(seEditor));
     ReplaceSelection(formatter->MergeSQL());
 }
 
@@ -409,7 +410,7 @@ void TfreStandardFileEdit::SplitSQL()
         return;
     }
     const QString eol = LineBreak();
-    ReplaceSelection(SplitSQLLines(TextLines(seEditor->selectedText())).join(eol));
+    ReplaceSelection(SplitSQLLines(TextLines(EditorSelectedText(seEditor))).join(eol));
 }
 
 void TfreStandardFileEdit::ToggleColumnBlock()
@@ -449,7 +450,7 @@ QString TfreStandardFileEdit::WordAtCursor() const
 
 void TfreStandardFileEdit::ShowOracleHelp()
 {
-    const QString selected = seEditor->selectedText().trimmed();
+    const QString selected = EditorSelectedText(seEditor).trimmed();
     const QString word =
         (!selected.isEmpty() && selected.size() < 50) ? selected : WordAtCursor();
     KeywordHelp()->ShowKeywordHelp(this, word);

@@ -16,6 +16,7 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 #include "oracle/SQLCommandPackageCalls.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -647,7 +648,7 @@ QString TfrePLSQLEdit::RunningCallMessage() const
 QStringList TfrePLSQLEdit::GetExecuteText(int &iStart, bool bStripSemicolon)
 {
     QStringList result;
-    if (HasSelection() && seEditor->selectedText().size() > 3) {
+    if (HasSelection() && EditorSelectedText(seEditor).size() > 3) {
         result = TfreStandardFileEdit::GetExecuteText(iStart, bStripSemicolon);
     } else {
         iStart = 1;
@@ -672,7 +673,7 @@ void TfrePLSQLEdit::UpdateSelectionPanel()
     seEditor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
     const int lines = lineTo - lineFrom + (indexTo != indexFrom ? 1 : 0);
     FStatusPanels[4]->setText(tr("Selected: %1 (%2 lines)")
-                                  .arg(QLocale().toString(qlonglong(seEditor->selectedText().size())))
+                                  .arg(QLocale().toString(qlonglong(EditorSelectedText(seEditor).size())))
                                   .arg(lines));
 }
 

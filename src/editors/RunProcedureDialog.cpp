@@ -6,6 +6,7 @@
 #include "oracle/OraUtils.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
+#include "core/SystemUtils.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -284,6 +285,6 @@ void TfrmRunProcedure::BuildCode()
 void TfrmRunProcedure::btnCopyToClipboardClick()
 {
     QsciScintilla *editor = bsrSource->CodeEditor();
-    QApplication::clipboard()->setText(editor->hasSelectedText() ? editor->selectedText()
+    QApplication::clipboard()->setText(editor->hasSelectedText() ? EditorSelectedText(editor)
                                                                  : FCode.join(QLatin1Char('\n')));
 }

@@ -772,7 +772,7 @@ void TfreSQLEdit::UpdateStatusPanels()
         int lineTo = 0;
         int indexTo = 0;
         seEditor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-        const int length = int(seEditor->selectedText().size());
+        const int length = int(EditorSelectedText(seEditor).size());
         const int lines = lineTo - lineFrom + (indexTo != indexFrom ? 1 : 0);
         FStatusPanels[5]->setText(QStringLiteral("Selected: %1 (%2 lines)")
                                       .arg(FormatThousands(length, false))
@@ -1488,7 +1488,7 @@ void TfreSQLEdit::StripCodeStatement()
     seEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(from), long(to));
     // The executed range of a block runs to the start of the next line: its break stays.
     QString replacement = sql.join(LineBreak());
-    const QString replaced = seEditor->selectedText();
+    const QString replaced = EditorSelectedText(seEditor);
     if (replaced.endsWith(QLatin1Char('\n')) || replaced.endsWith(QLatin1Char('\r'))) {
         replacement += LineBreak();
     }

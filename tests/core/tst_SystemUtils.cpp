@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,8 @@ private slots:
     void popup_items_are_appended_with_their_actions();
     void clear_controls_empties_the_frame();
     void editor_print_counts_its_pages();
+    void editor_selected_text_data();
+    void editor_selected_text();
     void daylight_saving_period_of_a_zone_with_summer_time();
     void restart_registration_is_a_no_op_without_a_session();
 };
@@ -173,6 +176,45 @@ void tst_SystemUtils::colours()
     QCOMPARE(ColorLuminance(colour), luminance);
     QCOMPARE(LightenColor(colour, 50), lighter);
     QCOMPARE(DarkenColor(colour, 50), darker);
+}
+
+void tst_SystemUtils::editor_selected_text_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("expected");
+    // a plain stream selection, line break and non-ASCII text included
+    QTest::newRow("stream") << 0 << QStringLiteral("ñé 12\nböü");
+    // a rectangle: one piece a line, each followed by its line break
+    QTest::newRow("rectangle") << 1 << QStringLiteral("é 1\nü 3\n567\n");
+    // two selections: their texts one after the other
+    QTest::newRow("multiple") << 2 << QStringLiteral("ñéöü");
+}
+
+// A rectangular or multiple selection holds more text than the main selection's range, which is
+// all QsciScintilla::selectedText makes room for (a sanitizer sees it read past its buffer).
+void tst_SystemUtils::editor_selected_text()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, expected);
+    QsciScintilla editor;
+    editor.setUtf8(true);
+    // one width for every character, so that a rectangle takes the same columns of each line
+    editor.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    editor.setText(QStringLiteral("añé 12\nböü 34\nc 56789\n"));
+    const auto pos = [&editor](int line, int index) { return long(editor.positionFromLineIndex(line, index)); };
+    if (mode == 0) {
+        editor.setSelection(0, 1, 1, 3);
+    } else if (mode == 1) {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, pos(0, 2));
+        editor.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET, pos(2, 5));
+    } else {
+        editor.SendScintilla(QsciScintillaBase::SCI_SETMULTIPLESELECTION, 1UL);
+        editor.SendScintilla(QsciScintillaBase::SCI_SETSELECTION, pos(0, 3), pos(0, 1));
+        editor.SendScintilla(QsciScintillaBase::SCI_ADDSELECTION, pos(1, 3), pos(1, 1));
+    }
+    QCOMPARE(EditorSelectedText(&editor), expected);
+    editor.SendScintilla(QsciScintillaBase::SCI_CLEARSELECTIONS);
+    QCOMPARE(EditorSelectedText(&editor), QString());
 }
 
 void tst_SystemUtils::help_links_data()
