@@ -93,6 +93,13 @@ private slots:
                                 << "select count(*) from big where v <> 0";
         QTest::newRow("delete") << QStringList() << "delete from big where v = 0"
                                 << "select 500000 - count(*) from big";
+        QTest::newRow("delete of every row") << QStringList() << "delete from big" << "select 500000 - count(*) from big";
+        // a single-row insert whose row trigger runs long: the cancel lands in its PL/SQL
+        QTest::newRow("insert values with a slow trigger")
+            << QStringList{QStringLiteral("create table slow_t (n number)"),
+                           QStringLiteral("create trigger slow_bi before insert on slow_t for each row declare c number := 0; "
+                                          "begin for i in 1 .. 50000000 loop c := c + 1; end loop; end;")}
+            << "insert into slow_t values (1)" << "select count(*) from slow_t";
         QTest::newRow("insert select") << QStringList{QStringLiteral("create table copy as select * from big where 1 = 0")}
                                        << "insert into copy select id, v from big"
                                        << "select count(*) from copy";

@@ -273,8 +273,8 @@ bool AtParse(const std::string &changes, size_t from, std::vector<TAtRecord> &ou
 // Writes a row change on db: op 1 inserts values at row id, 2 updates row id `where` to values
 // at row id, 3 deletes row id `where`. A change that no longer fits (its table gone) is passed
 // over.
-void AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op, const QByteArray &table, qint64 where,
-             qint64 rowid, const std::vector<TAtValue> &values)
+qint64 AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op, const QByteArray &table, qint64 where,
+               qint64 rowid, const std::vector<TAtValue> &values, bool anyRowid = false)
 {
     auto found = layouts.find(table);
     if (found == layouts.end()) {
@@ -282,7 +282,7 @@ void AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op, c
     }
     const TAtLayout &layout = found->second;
     if (!layout.Known) {
-        return;
+        return rowid;
     }
     QByteArray sql;
     std::vector<int> bound; // value index per parameter; -1 the row id, -2 the row id written over
@@ -297,7 +297,7 @@ void AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op, c
                 bound.push_back(int(i));
             }
         }
-        if (!layout.RowidColumn) {
+        if (!layout.RowidColumn && !anyRowid) {
             names << "rowid";
             bound.push_back(-1);
         }
@@ -315,7 +315,7 @@ void AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op, c
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
         sqlite3_finalize(st);
-        return;
+        return rowid;
     }
     for (size_t i = 0; i < bound.size(); ++i) {
         const int p = int(i) + 1;
@@ -332,8 +332,14 @@ void AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op, c
         default: sqlite3_bind_null(st, p); break;
         }
     }
-    sqlite3_step(st);
+    const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
+    if (op == 1 && rc != SQLITE_DONE && !layout.RowidColumn && !anyRowid) {
+        // its row id was taken meanwhile (written again after the file was reopened): the row
+        // goes in under a new one, which the entry's later changes of it follow
+        return AtWrite(db, layouts, op, table, where, rowid, values, true);
+    }
+    return op == 1 && rc == SQLITE_DONE ? qint64(sqlite3_last_insert_rowid(db)) : rowid;
 }
 
 // While one lives, no trigger of db fires: the rows are written as they were changed (what
@@ -355,8 +361,17 @@ bool AtApply(sqlite3 *db, const std::string &changes, std::map<QByteArray, TAtLa
 {
     std::vector<TAtRecord> records;
     const bool whole = AtParse(changes, 0, records);
+    std::map<std::pair<QByteArray, qint64>, qint64> moved; // row ids an insert could not keep
+    const auto now = [&](const QByteArray &table, qint64 rowid) {
+        const auto it = moved.find({table, rowid});
+        return it == moved.end() ? rowid : it->second;
+    };
     for (const TAtRecord &r : records) {
-        AtWrite(db, layouts, r.Op, r.Table, r.Before, r.After, r.New);
+        const qint64 where = now(r.Table, r.Before);
+        const qint64 written = AtWrite(db, layouts, r.Op, r.Table, where, r.Op == 2 && r.After == r.Before ? where : r.After, r.New);
+        if (r.Op == 1 && written != r.After) {
+            moved[{r.Table, r.After}] = written;
+        }
     }
     return whole;
 }
@@ -433,9 +448,19 @@ bool AtReplayInside(sqlite3 *db, const std::vector<std::pair<qint64, std::string
 
 // The same in a transaction of its own, which waits for the write lock (the connection's busy
 // handler) and commits.
-bool AtReplay(sqlite3 *db, const std::vector<std::pair<qint64, std::string>> &entries)
+bool AtReplay(sqlite3 *db, const std::vector<std::pair<qint64, std::string>> &entries, TSessionImpl *session = nullptr)
 {
-    if (!AtExec(db, "BEGIN IMMEDIATE")) {
+    // A Break while it waits for the write lock does not stop it (the busy handler gives up when
+    // the session's cancel flag is set): the rows are committed ones.
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int attempt = 0; rc != SQLITE_OK && (rc & 0xff) == SQLITE_BUSY && session && attempt < 60000; ++attempt) {
+        if (session->Cancel.exchange(false)) {
+            session->Autonomous->CancelPending = true;
+        }
+        QThread::usleep(1000);
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
         return false;
     }
     if (!AtReplayInside(db, entries) || !AtExec(db, "COMMIT")) {
@@ -855,6 +880,9 @@ void AutonomousTransactionEnded(TSessionImpl &s, bool committed)
         a->LastName = nullptr;
     }
     if (a->Replaying > 0 || a->Committed.empty()) {
+        if (a->Replaying == 0 && s.Db->AutoGate.load() == &s) {
+            s.Db->AutoGate = nullptr;
+        }
         return;
     }
     const auto pending = std::move(a->Committed);
@@ -862,6 +890,9 @@ void AutonomousTransactionEnded(TSessionImpl &s, bool committed)
     const std::vector<qint64> ids = AtIds(pending);
     TAutonomousJournal &journal = AtJournal(*s.Db);
     if (committed) {
+        if (s.Db->AutoGate.load() == &s) {
+            s.Db->AutoGate = nullptr;
+        }
         try {
             journal.Remove(ids);
         } catch (const EEngineError &) {
@@ -872,16 +903,17 @@ void AutonomousTransactionEnded(TSessionImpl &s, bool committed)
     // Rolled back: the units' commits are written again. Other sessions wait (AutoGate) so that
     // nothing comes between the rollback and this.
     s.Db->AutoGate = &s;
-    const bool cancelled = s.Cancel.exchange(false);
+    a->CancelPending = s.Cancel.exchange(false);
     ++a->Replaying;
     bool ok = false;
     {
         const TRedoSuppress quiet(s);
-        ok = AtReplay(s.Conn, pending);
+        ok = AtReplay(s.Conn, pending, &s);
     }
     --a->Replaying;
     s.Db->AutoGate = nullptr;
-    if (cancelled) {
+    if (a->CancelPending) {
+        a->CancelPending = false;
         s.Cancel = true;
     }
     if (ok) {

@@ -72,6 +72,7 @@ struct TAutonomousState {
     bool Conflict = false;
     QByteArray ConflictTable;
     int Replaying = 0; // the session writes journalled changes again: nothing to note
+    bool CancelPending = false; // a Break that came while it did, for the session's next look
 };
 
 // The journal of committed autonomous changes beside a database file (thread-safe).

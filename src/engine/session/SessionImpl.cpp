@@ -216,6 +216,12 @@ void TSessionImpl::Rollback()
         return;
     }
     AutonomousBeforeRollback(*this);
+    // the gate opens whatever happens below
+    const std::unique_ptr<TSessionImpl, void (*)(TSessionImpl *)> gate(this, [](TSessionImpl *s) {
+        if (s->Db->AutoGate.load() == s) {
+            s->Db->AutoGate = nullptr;
+        }
+    });
     int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && sqlite3_get_autocommit(Conn) == 0) {
         // A statement of the session still running, or an interrupt pending on the connection
@@ -225,9 +231,6 @@ void TSessionImpl::Rollback()
     }
     if (sqlite3_get_autocommit(Conn) == 0) {
         // still open: the session keeps its transaction and says so
-        if (Db->AutoGate.load() == this) {
-            Db->AutoGate = nullptr;
-        }
         ThrowError(rc, QStringLiteral("ROLLBACK"));
     }
     TransactionEnded(false);
@@ -236,6 +239,9 @@ void TSessionImpl::Rollback()
 void TSessionImpl::TransactionEnded(bool committed)
 {
     InTransaction = false;
+    // First, so that nothing that fails below skips it: autonomous units' commits are let go of
+    // (committed) or written again, while other sessions' writes wait for that
+    AutonomousTransactionEnded(*this, committed);
     if (committed) {
         FSystemViewsInTransaction = false;
     } else {
@@ -267,8 +273,6 @@ void TSessionImpl::TransactionEnded(bool committed)
     if (committed) {
         EndAlerts(true);
     }
-    // autonomous units' commits: let go of (committed) or written again
-    AutonomousTransactionEnded(*this, committed);
 }
 
 void TSessionImpl::EndAlerts(bool committed)

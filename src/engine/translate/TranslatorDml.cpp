@@ -1230,11 +1230,11 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (!rownumLimit.isEmpty()) {
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
     }
-    if (!conditions.isEmpty()) {
-        // the statement's own cancel point; a DELETE of every row keeps SQLite's quick clearing
-        conditions << QStringLiteral("brv_go()");
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
+    // The statement's own cancel point, also for a DELETE of every row: SQLite's quick clearing
+    // of a table is not used on the engine's connections anyway (their pre-update hook, which
+    // sees every row, turns it off), so the rows go one by one and the check costs little.
+    conditions << QStringLiteral("brv_go()");
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (del.Returning) {
         Returning(*del.Returning, scope.Items.front(), sql, out);
     }
