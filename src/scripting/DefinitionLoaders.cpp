@@ -105,9 +105,39 @@ const QStringList &TDefinitionLoader::Script()
     return FScript;
 }
 
+void TScriptDefinitionLoader::LoadGrants()
+{
+    // Read as the table generator reads a table's (grants by other schemas' names; a grant to
+    // the schema itself is not possible).
+    TOracleManager &manager = LoaderManager();
+    const bool dba = manager.UseDBAViews(FConnID);
+    TSQLLines sql;
+    sql.Add(QStringLiteral("select grantee, privilege, grantable from %1_tab_privs where %2 = ")
+                .arg(dba ? QStringLiteral("dba") : QStringLiteral("all"),
+                     dba ? QStringLiteral("owner") : QStringLiteral("table_schema")));
+    sql.AddBind(QStringLiteral(":p_owner"), FSchemaName);
+    sql.Add(QStringLiteral(" and table_name = "));
+    sql.AddBind(QStringLiteral(":p_name"), FObjectName);
+    FGrants.clear();
+    const std::unique_ptr<TBrenvoDataset> ds(
+        manager.OpenQuery(FConnID, nullptr, sql, nullptr, true));
+    for (; !ds->Eof(); ds->Next()) {
+        FGrants << LoaderField(*ds, QStringLiteral("GRANTEE")) + u' ' +
+                       LoaderField(*ds, QStringLiteral("PRIVILEGE")) + u' ' +
+                       LoaderField(*ds, QStringLiteral("GRANTABLE"));
+    }
+    FGrants.sort();
+}
+
+bool TScriptDefinitionLoader::SameGrants(const TDefinitionLoader *Other) const
+{
+    const auto *other = dynamic_cast<const TScriptDefinitionLoader *>(Other);
+    return other && FGrants == other->FGrants;
+}
+
 bool TScriptDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
 {
-    if (!Other || Other->LoadedScript().size() != FScript.size()) {
+    if (!Other || Other->LoadedScript().size() != FScript.size() || !SameGrants(Other)) {
         return false;
     }
     const QStringList &other = Other->LoadedScript();
@@ -122,6 +152,9 @@ bool TScriptDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
 void TScriptDefinitionLoader::LoadDefinitions()
 {
     Script();
+    if (HasGrants()) {
+        LoadGrants();
+    }
 }
 
 #define SCRIPT_LOADER_IMPL(Name, Generator)                                                        \
@@ -252,6 +285,7 @@ bool TIndexDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
 
 void TSequenceDefinitionLoader::LoadDefinitions()
 {
+    LoadGrants();
     auto ds = LoaderQuery(FConnID, TDDQuerySequenceInfo::Class(), FSchemaName, FObjectName);
     if (ds->Eof()) {
         FMinValue = FMaxValue = FIncrementBy = FCycleFlag = FOrderFlag = FCacheSize = QString();
@@ -271,7 +305,7 @@ bool TSequenceDefinitionLoader::IsEqual(const TDefinitionLoader *Other) const
     return other && FObjectName == other->FObjectName && FMinValue == other->FMinValue &&
            FMaxValue == other->FMaxValue && FIncrementBy == other->FIncrementBy &&
            FCycleFlag == other->FCycleFlag && FOrderFlag == other->FOrderFlag &&
-           FCacheSize == other->FCacheSize;
+           FCacheSize == other->FCacheSize && FGrants == other->FGrants;
 }
 
 void TTableDefinitionLoader::LoadDefinitions()

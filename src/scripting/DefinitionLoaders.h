@@ -69,29 +69,42 @@ protected:
 
 // Loaders that compare the script: equal when both have as many lines and the lines are equal
 // once trailing blanks and control characters are cut.
+// Objects other schemas are granted rights on (views, sequences, stored code) are equal only
+// with the same grants.
 class TScriptDefinitionLoader : public TDefinitionLoader
 {
 public:
     using TDefinitionLoader::TDefinitionLoader;
     bool IsEqual(const TDefinitionLoader *Other) const override;
     void LoadDefinitions() override;
+
+    QStringList FGrants; // "GRANTEE PRIVILEGE GRANTABLE", sorted
+
+protected:
+    virtual bool HasGrants() const { return false; }
+    // The grants on this loader's object, read into FGrants.
+    void LoadGrants();
+    bool SameGrants(const TDefinitionLoader *Other) const;
 };
 
-#define SCRIPT_DEFINITION_LOADER(Name)                                                             \
+#define SCRIPT_DEFINITION_LOADER(Name, Grants)                                                     \
     class Name : public TScriptDefinitionLoader                                                    \
     {                                                                                              \
     public:                                                                                        \
         using TScriptDefinitionLoader::TScriptDefinitionLoader;                                    \
         static TDefinitionLoaderClass Class();                                                     \
         TScriptGeneratorClass GetGeneratorClass() const override;                                  \
+                                                                                                   \
+    protected:                                                                                     \
+        bool HasGrants() const override { return Grants; }                                         \
     };
 
-SCRIPT_DEFINITION_LOADER(TFunctionDefinitionLoader)
-SCRIPT_DEFINITION_LOADER(TMViewDefinitionLoader)
-SCRIPT_DEFINITION_LOADER(TProcedureDefinitionLoader)
-SCRIPT_DEFINITION_LOADER(TSynonymDefinitionLoader)
-SCRIPT_DEFINITION_LOADER(TTypeDefinitionLoader)
-SCRIPT_DEFINITION_LOADER(TViewDefinitionLoader)
+SCRIPT_DEFINITION_LOADER(TFunctionDefinitionLoader, true)
+SCRIPT_DEFINITION_LOADER(TMViewDefinitionLoader, false)
+SCRIPT_DEFINITION_LOADER(TProcedureDefinitionLoader, true)
+SCRIPT_DEFINITION_LOADER(TSynonymDefinitionLoader, false)
+SCRIPT_DEFINITION_LOADER(TTypeDefinitionLoader, true)
+SCRIPT_DEFINITION_LOADER(TViewDefinitionLoader, true)
 
 #undef SCRIPT_DEFINITION_LOADER
 
@@ -103,6 +116,9 @@ public:
     static TDefinitionLoaderClass Class();
     TScriptGeneratorClass GetGeneratorClass() const override;
     void LoadScript() override;
+
+protected:
+    bool HasGrants() const override { return true; }
 };
 
 // Triggers whose scripts differ only in the first line (the owner-qualified name) are equal.
@@ -165,6 +181,9 @@ public:
     QString FCycleFlag;
     QString FOrderFlag;
     QString FCacheSize;
+
+protected:
+    bool HasGrants() const override { return true; }
 };
 
 // Column lines, constraint clause lines and the table comment, as the settings shape them.
@@ -181,5 +200,4 @@ public:
     QString FComment;
     QStringList FConstraints;
     QStringList FPartitioning; // the partitioning clause as the generator writes it
-    QStringList FGrants;       // "GRANTEE PRIVILEGE GRANTABLE", sorted
 };

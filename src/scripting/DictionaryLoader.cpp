@@ -2,6 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/DDQueryLists.h"
 #include "oracle/OracleManager.h"
 #include "scripting/Differences.h"
@@ -32,6 +33,24 @@ QString TdtmDictionaryLoader::GetDescription() const
            (manager ? manager->GetConnDescriptor(FConnID) : QString());
 }
 
+QStringList TdtmDictionaryLoader::QueueTableViews(TOracleManager &Manager) const
+{
+    QStringList views;
+    TSQLLines sql;
+    sql.Add(QStringLiteral("select 'AQ$' || queue_table from all_queue_tables where owner = "));
+    sql.AddBind(QStringLiteral(":p_owner"), FSchemaName);
+    try {
+        const std::unique_ptr<TBrenvoDataset> ds(
+            Manager.OpenQuery(FConnID, nullptr, sql, nullptr, true));
+        for (; !ds->Eof(); ds->Next()) {
+            views.append(ds->Fields(0).AsString());
+        }
+    } catch (const EBrenvoOracleError &) {
+        // a server without queues: no such views
+    }
+    return views;
+}
+
 void TdtmDictionaryLoader::LoadObjects(const TLoadKind &Kind, const TAddObjectEvent &Progress,
                                        bool &GoOn)
 {
@@ -45,16 +64,33 @@ void TdtmDictionaryLoader::LoadObjects(const TLoadKind &Kind, const TAddObjectEv
     // The names are read first and the list closed before any definition is read: the
     // definitions' own queries run on the same session.
     QStringList names;
+    // A queue table's view (AQ$ and the table's name) is made by DBMS_AQADM with the table and
+    // names its owner in its query: the queue table is compared, its view is part of it.
+    QStringList queueViews;
+    if (qstrcmp(Kind.ObjectType, "VIEW") == 0) {
+        queueViews = QueueTableViews(*manager);
+    }
     {
         // Not parented: freed here on every way out.
         const std::unique_ptr<TBrenvoDataset> ds(
             manager->OpenQuery(FConnID, nullptr, sql, nullptr, true));
         TOraField &name = ds->FieldByName(QString::fromLatin1(Kind.NameColumn));
         const bool sequences = qstrcmp(Kind.ObjectType, "SEQUENCE") == 0;
+        // An index the server named for a key: the key is compared with its table, and its
+        // name differs from schema to schema.
+        TOraField *generated = qstrcmp(Kind.ObjectType, "INDEX") == 0
+                                   ? ds->FindField(QStringLiteral("GENERATED"))
+                                   : nullptr;
         for (; !ds->Eof(); ds->Next()) {
             // An identity column's sequence is made with its table, under a name the server
             // chooses: it is part of the table, not an object of its own to compare.
             if (sequences && name.AsString().startsWith(QLatin1String("ISEQ$$_"))) {
+                continue;
+            }
+            if (generated != nullptr && generated->AsString() == QLatin1String("Y")) {
+                continue;
+            }
+            if (queueViews.contains(name.AsString())) {
                 continue;
             }
             names.append(name.AsString());

@@ -14,6 +14,7 @@
 #include <functional>
 
 class TDiffList;
+class TOracleManager;
 
 // Progress of a load: Count objects done of TotalCount, AName the one now loading; GoOn false
 // asks the load to stop after this object.
@@ -52,6 +53,8 @@ public:
 
 private:
     struct TLoadKind;
+    // The names of the views DBMS_AQADM made for the schema's queue tables.
+    QStringList QueueTableViews(TOracleManager &Manager) const;
     void LoadObjects(const TLoadKind &Kind, const TAddObjectEvent &Progress, bool &GoOn);
 
     QObject *FOwner;

@@ -127,6 +127,41 @@ const TMetadataName MetadataNames[] = {
     {AnyClass, "ROLLBACK SEGMENT", "ROLLBACK_SEGMENT"},
 };
 
+// The statements a DBMS_METADATA call gives for an object (none where it raises ORA-31608,
+// nothing of that kind), each ending with its ";" (a block with its "/"). Call names :name and,
+// where it takes one, :schema.
+QStringList SgMetadataStatements(TOracleManager &Manager, TConnID ConnID, const QString &Call,
+                                 const QString &Item, const QString &Schema)
+{
+    std::unique_ptr<TBrenvoQuery> query(Manager.PrepareQuery(
+        ConnID, nullptr,
+        QStringList{
+            QStringLiteral("begin"), QStringLiteral("  :source := ") + Call + u';',
+            QStringLiteral("exception"), QStringLiteral("  when others then"),
+            QStringLiteral("    if sqlcode = -31608 then :source := null; else raise; end if;"),
+            QStringLiteral("end;")}));
+    TOraParams &p = query->Params();
+    p.CreateParam(ftString, QStringLiteral("name")).SetAsString(Item);
+    if (Call.contains(QLatin1String(":schema"))) {
+        p.CreateParam(ftString, QStringLiteral("schema")).SetAsString(Schema);
+    }
+    TOraParam &text = p.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
+    Manager.ExecPreparedQuery(query.get());
+    static const QRegularExpression statementStart(
+        QStringLiteral("(?=^\\s*(COMMENT ON|GRANT|DECLARE) )"),
+        QRegularExpression::MultilineOption);
+    QStringList statements;
+    for (const QString &part : text.AsString().split(statementStart, Qt::SkipEmptyParts)) {
+        const QString statement = TrimControlChars(part);
+        if (!statement.isEmpty()) {
+            // a block (a user's quota) ends with its own "/" line
+            statements << (statement.endsWith(u';') || statement.endsWith(u'/') ? statement
+                                                                                : statement + u';');
+        }
+    }
+    return statements;
+}
+
 bool UseDbmsMetaDataSetting()
 {
     return ConfigManager != nullptr && ConfigManager->SchemaBrowser() != nullptr &&
@@ -336,35 +371,33 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
         manager.ExecPreparedQuery(query.get());
         QString ddl = TrimControlChars(source.AsString());
         const QString objectType = MetadataObjectType(Generator, TypeName, foreignKey);
-        if (objectType == QLatin1String("TABLE") || objectType == QLatin1String("VIEW")) {
+        QStringList statements;
+        if (objectType == QLatin1String("TABLE") || objectType == QLatin1String("VIEW") ||
+            objectType == QLatin1String("MATERIALIZED_VIEW")) {
             // GET_DDL leaves the comments to GET_DEPENDENT_DDL: without them the script would
-            // build the object without its comments. Each statement ends with its ";".
-            std::unique_ptr<TBrenvoQuery> comments(manager.PrepareQuery(
-                ConnID, nullptr,
-                QStringList{QStringLiteral("begin"),
-                            QStringLiteral("  :source := dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema);"),
-                            QStringLiteral("exception"),
-                            QStringLiteral("  when others then"),
-                            QStringLiteral("    if sqlcode = -31608 then :source := null; else raise; end if;"),
-                            QStringLiteral("end;")}));
-            TOraParams &p = comments->Params();
-            p.CreateParam(ftString, QStringLiteral("name")).SetAsString(Item);
-            p.CreateParam(ftString, QStringLiteral("schema")).SetAsString(Schema);
-            TOraParam &text = p.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
-            manager.ExecPreparedQuery(comments.get());
-            static const QRegularExpression commentStart(QStringLiteral("(?=^\\s*COMMENT ON )"),
-                                                         QRegularExpression::MultilineOption);
-            QStringList statements;
-            for (const QString &part : text.AsString().split(commentStart, Qt::SkipEmptyParts)) {
-                const QString statement = TrimControlChars(part);
-                if (!statement.isEmpty()) {
-                    statements << (statement.endsWith(u';') ? statement : statement + u';');
-                }
+            // build the object without its comments.
+            statements << SgMetadataStatements(
+                manager, ConnID,
+                QStringLiteral("dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema)"), Item,
+                Schema);
+        } else if (objectType == QLatin1String("ROLE") || objectType == QLatin1String("USER")) {
+            // and a role's or user's privileges (and a user's quotas) to GET_GRANTED_DDL:
+            // without them the role or user made again may do nothing
+            QStringList kinds{QStringLiteral("SYSTEM_GRANT"), QStringLiteral("ROLE_GRANT"),
+                              QStringLiteral("OBJECT_GRANT")};
+            if (objectType == QLatin1String("USER")) {
+                kinds << QStringLiteral("TABLESPACE_QUOTA");
             }
-            if (!statements.isEmpty()) {
-                ddl = (ddl.endsWith(u';') ? ddl : ddl + u';') + QStringLiteral("\r\n\r\n") +
-                      statements.join(QStringLiteral("\r\n"));
+            for (const QString &kind : std::as_const(kinds)) {
+                statements << SgMetadataStatements(
+                    manager, ConnID,
+                    QStringLiteral("dbms_metadata.get_granted_ddl('%1', :name)").arg(kind), Item,
+                    QString());
             }
+        }
+        if (!statements.isEmpty()) {
+            ddl = (ddl.endsWith(u';') ? ddl : ddl + u';') + QStringLiteral("\r\n\r\n") +
+                  statements.join(QStringLiteral("\r\n"));
         }
         return ddl;
     } catch (const EBrenvoOracleError &e) {

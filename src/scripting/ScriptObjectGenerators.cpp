@@ -7,6 +7,8 @@
 #include "oracle/OraUtils.h"
 #include "oracle/QueryFactory.h"
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -147,6 +149,31 @@ void TScriptMViewLogGenerator::Generate(const QString &ObjectName, const QString
     for (const auto &option : options) {
         if (value(option.Column) == QLatin1String("YES")) {
             AddWithOption(with, QLatin1String(option.Option));
+        }
+    }
+    // The columns the log records beside the key: a log made again without them no longer
+    // serves the fast refresh of a view that filters on them. Only the DBA view lists them.
+    if (value("FILTER_COLUMNS") == QLatin1String("YES")) {
+        QStringList columns;
+        try {
+            auto cols = OpenOwnQuery(
+                QStringLiteral("select column_name from dba_mview_log_filter_cols "
+                               "where owner = :p_owner and name = :p_name order by column_name"),
+                SchemaName, ObjectName);
+            for (; !cols->Eof(); cols->Next()) {
+                columns.append(QuoteName(OgField(*cols, QStringLiteral("COLUMN_NAME"))));
+            }
+        } catch (const std::exception &e) {
+            throw std::runtime_error(
+                QStringLiteral(
+                    "The columns the materialized view log on %1 records can only be read from "
+                    "DBA_MVIEW_LOG_FILTER_COLS:\n%2")
+                    .arg(VisibleOracleName(ObjectName), QString::fromUtf8(e.what()))
+                    .toStdString());
+        }
+        if (!columns.isEmpty()) {
+            with += (with.isEmpty() ? OgKw(QStringLiteral("  WITH ")) : QStringLiteral(" ")) +
+                    u'(' + columns.join(QStringLiteral(", ")) + u')';
         }
     }
     if (!with.isEmpty()) {

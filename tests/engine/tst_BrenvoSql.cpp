@@ -612,6 +612,102 @@ private slots:
                                          "PL/SQL procedure successfully completed."}));
     }
 
+    // SQL*Plus's report commands as monitoring scripts hold them (the fixtures follow the forms
+    // of oraclebase/dba, monitoring/min_datafile_size.sql, profiles.sql, search_source.sql,
+    // segment_stats.sql and high_water_mark.sql): the layout commands are taken and change
+    // nothing, COLUMN .. NEW_VALUE feeds a later statement, HEADING, PAGESIZE 0, FEEDBACK and
+    // SERVEROUTPUT act, ACCEPT reads standard input, a hyphen continues a command's line, an
+    // unknown SET option is an error that ends nothing, and SQL's own SET statements stay SQL.
+    // The script runs from a file; standard input holds ACCEPT's answers.
+    void report_commands_of_monitoring_scripts_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QByteArray>("answers");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("layout commands change nothing")
+            << QByteArray("SET LINESIZE 500\nSET PAGESIZE 1000 VERIFY OFF\nCOLUMN owner FORMAT A20\n"
+                          "COL sql_text FORMAT A120 HEADING 'SQL QUERY'\nBREAK ON owner SKIP 1\nTTITLE 'Owners'\n"
+                          "SELECT 'SYS' owner FROM dual;\nCLEAR BREAKS\nSET LINESIZE 80 PAGESIZE 14 VERIFY ON\n")
+            << QByteArray() << QStringList{"OWNER", "SYS"};
+        QTest::newRow("new_value feeds a later statement")
+            << QByteArray("COLUMN block_size NEW_VALUE v_block_size\n\nSELECT TO_NUMBER(value) AS block_size\nFROM   v$parameter\n"
+                          "WHERE  name = 'db_block_size';\n\nSELECT 10 * &v_block_size AS resize_to FROM dual;\n")
+            << QByteArray() << QStringList{"BLOCK_SIZE", "4096", "RESIZE_TO", "40960"};
+        QTest::newRow("new_value keeps the last row's value")
+            << QByteArray("column n new_value last_n\nselect level n from dual connect by level <= 3;\nselect '&last_n' v from dual;\n")
+            << QByteArray() << QStringList{"N", "1", "2", "3", "V", "3"};
+        QTest::newRow("heading and feedback off")
+            << QByteArray("SET FEEDBACK OFF\ncreate table fb (n number);\ninsert into fb values (7);\n"
+                          "SET HEADING OFF\nselect n from fb;\nSET PAGESIZE 14\nselect n + 1 from fb;\n"
+                          "SET HEADING ON FEEDBACK ON\ndrop table fb purge;\n")
+            << QByteArray() << QStringList{"7", "8", "Table dropped."};
+        QTest::newRow("page size 0 writes no heading")
+            << QByteArray("SET PAGESIZE 0\nSELECT 'x' AS t FROM dual;\nSET PAGESIZE 20\nSELECT 'y' AS t FROM dual;\n")
+            << QByteArray() << QStringList{"x", "T", "y"};
+        QTest::newRow("serveroutput on and off")
+            << QByteArray("SET SERVEROUTPUT ON SIZE UNLIMITED\nBEGIN\n  Dbms_Output.Put_Line('TABLE  HIGH WATER MARK');\nEND;\n/\n"
+                          "SET SERVEROUTPUT OFF\nbegin dbms_output.put_line('quiet'); end;\n/\n")
+            << QByteArray()
+            << QStringList{"PL/SQL procedure successfully completed.", "TABLE  HIGH WATER MARK",
+                           "PL/SQL procedure successfully completed."};
+        QTest::newRow("accept reads standard input")
+            << QByteArray("ACCEPT l_schema char PROMPT 'Enter Schema: '\nACCEPT l_stat  NUMBER PROMPT 'Enter Statistic#: '\n"
+                          "SELECT UPPER('&l_schema') AS owner, &l_stat + 1 AS next FROM dual;\n")
+            << QByteArray("system\n41\n") << QStringList{"Enter Schema: ", "Enter Statistic#: ", "OWNER\tNEXT", "SYSTEM\t42"};
+        QTest::newRow("accept number refuses a word")
+            << QByteArray("ACCEPT l_stat NUMBER PROMPT 'Enter Statistic#: '\nselect 1 one from dual;\n")
+            << QByteArray("many\n") << QStringList{"Enter Statistic#: ", "SP2-0425: \"many\" is not a valid NUMBER", "ONE", "1"};
+        QTest::newRow("accept takes its default at the end of input")
+            << QByteArray("ACCEPT days NUMBER DEFAULT 7 PROMPT 'Days: '\nselect &days d from dual;\n")
+            << QByteArray() << QStringList{"Days: ", "D", "7"};
+        QTest::newRow("a hyphen continues a command")
+            << QByteArray("COLUMN a -\n  FORMAT A10 -\n  NEW_VALUE av\nselect 'q' a from dual;\nselect '&av' b from dual;\n")
+            << QByteArray() << QStringList{"A", "q", "B", "q"};
+        QTest::newRow("column alone before a query")
+            << QByteArray("column \nselect * \nfrom   dual;\n") << QByteArray() << QStringList{"DUMMY", "X"};
+        QTest::newRow("an unknown set option is an error")
+            << QByteArray("SET LINESIZE 100 NOSUCHOPTION ON\nselect 1 one from dual;\n")
+            << QByteArray() << QStringList{"SP2-0158: unknown SET option \"NOSUCHOPTION\"", "ONE", "1"};
+        QTest::newRow("set transaction stays SQL")
+            << QByteArray("set transaction read only;\nselect 1 one from dual;\nrollback;\n")
+            << QByteArray() << QStringList{"Transaction set.", "ONE", "1", "Rollback complete."};
+    }
+    void report_commands_of_monitoring_scripts()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, answers);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("report.sql"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        const TShellRun run = RunShell({QStringLiteral("--memory"), path}, answers);
+        QCOMPARE(run.Lines, lines);
+    }
+
+    // SPOOL copies what the script writes into the file (.lst added to a name without an
+    // extension) until SPOOL OFF; APPEND adds to it, CREATE refuses a file that exists.
+    void spool_copies_the_output_to_a_file()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString base = dir.filePath(QStringLiteral("Search_Source"));
+        const QByteArray script = "SPOOL " + base.toUtf8() + "\nSELECT 'first' AS line FROM dual;\nSPOOL OFF\n"
+                                  "SELECT 'not spooled' AS line FROM dual;\n"
+                                  "SPOOL " + base.toUtf8() + ".lst APPEND\nPROMPT appended\nSPOOL OFF\n"
+                                  "SPOOL " + base.toUtf8() + ".lst CREATE\nSPOOL OFF\n";
+        const TShellRun run = RunShell({QStringLiteral("--memory")}, script);
+        QCOMPARE(run.Lines, (QStringList{"LINE", "first", "LINE", "not spooled", "appended",
+                                         "SP2-0771: File \"" + base + ".lst\" already exists.",
+                                         "SP2-0332: not spooling currently"}));
+        QFile spooled(base + QStringLiteral(".lst"));
+        QVERIFY(spooled.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(spooled.readAll()), QStringLiteral("LINE\nfirst\nappended\n"));
+    }
+
     void wrong_password_reports_logon_error()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo"),

@@ -167,6 +167,110 @@ private slots:
                  QStringLiteral("CREATE TABLE:955"));
     }
 
+    // The queries of the monitoring scripts in oraclebase/dba (monitoring/ and 10g/, the file
+    // named in each row), cut to a few lines, on a new database: each view they read answers,
+    // with the engine's own rows or with none where it has no such thing.
+    void monitoring_script_queries_run_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("library_cache.sql")
+            << "SELECT a.namespace, Round(a.gethitratio,2), Round(a.pinhitratio,2) FROM v$librarycache a ORDER BY 1"
+            << "SQL AREA|1|1";
+        QTest::newRow("recovery_status.sql")
+            << "SELECT Substr(a.name,1,60) \"Datafile\", b.status \"Status\" FROM v$datafile a, v$backup b "
+               "WHERE a.file# = b.file# AND a.name LIKE '%users01.dbf'"
+            << "%users01.dbf|NOT ACTIVE";
+        QTest::newRow("rbs_stats.sql")
+            << "SELECT b.name \"Segment Name\", Trunc(c.bytes/1024) \"Size (Kb)\", a.optsize \"Optimal\", a.wraps \"Wraps\" "
+               "FROM v$rollstat a, v$rollname b, dba_segments c WHERE a.usn = b.usn AND b.name = c.segment_name ORDER BY b.name"
+            << "";
+        QTest::newRow("10g/sga_dynamic_components.sql")
+            << "SELECT component, ROUND(current_size/1024/1024) AS current_size_mb, ROUND(min_size/1024/1024) AS min_size_mb "
+               "FROM v$sga_dynamic_components WHERE current_size != 0 AND component IN ('shared pool', 'java pool') "
+               "ORDER BY component"
+            << "java pool|16|16\nshared pool|352|352";
+        QTest::newRow("10g/sga_dynamic_free_memory.sql") << "SELECT * FROM v$sga_dynamic_free_memory" << "0|0";
+        QTest::newRow("10g/sga_resize_ops.sql")
+            << "SELECT start_time, end_time, component, oper_type, ROUND(final_size/1024/1024) AS final_size_mb, status "
+               "FROM v$sga_resize_ops ORDER BY start_time"
+            << "";
+        QTest::newRow("dispatchers.sql")
+            << "SELECT a.name \"Name\", a.status \"Status\", Round(a.busy/(a.busy + a.idle),2) \"Load\" FROM v$dispatcher a "
+               "ORDER BY 1"
+            << "";
+        QTest::newRow("db_links_open.sql")
+            << "SELECT db_link, owner_id, logged_on, heterogeneous, protocol, open_cursors, in_transaction, update_sent, "
+               "commit_point_strength FROM v$dblink ORDER BY db_link"
+            << "";
+        QTest::newRow("pipes.sql") << "SELECT ownerid, name, type, pipe_size FROM v$db_pipes ORDER BY 1,2" << "";
+        QTest::newRow("file_io.sql")
+            << "SELECT Substr(d.name,1,50) \"File Name\", f.phyblkrd + f.phyblkwrt \"Total I/O\" FROM v$filestat f, "
+               "v$datafile d WHERE d.file# = f.file# ORDER BY f.phyblkrd + f.phyblkwrt DESC"
+            << "";
+        QTest::newRow("role_privs.sql")
+            << "SELECT a.role, a.granted_role, a.admin_option FROM role_role_privs a "
+               "WHERE a.role = DECODE(UPPER('NO_SUCH_ROLE'), 'ALL', a.role, UPPER('NO_SUCH_ROLE')) ORDER BY a.role, a.granted_role"
+            << "";
+    }
+    void monitoring_script_queries_run()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        const QString got = Rows(sql);
+        if (rows.startsWith(QLatin1Char('%'))) {
+            QVERIFY2(got.endsWith(rows.mid(1)) && !got.contains(QLatin1Char('\n')), qPrintable(got));
+        } else {
+            QCOMPARE(got, rows);
+        }
+    }
+
+    // The idioms DBA scripts turn V$SQL's identities with: the ADDRESS as SQL*Plus prints it back
+    // through HEXTORAW (either case), the SQL_ID to its HASH_VALUE with
+    // DBMS_UTILITY.SQLID_TO_SQLHASH or with the base-32 digits in SQL, the hash value as RAW and
+    // back; each finds the statement again. A text that is no SQL_ID is an error.
+    void hash_values_of_v_sql_convert_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("address as printed") << "select count(*) from v$sql where address = hextoraw('<ADDRESS>') "
+                                               "and sql_id = '<SQL_ID>'" << "1";
+        QTest::newRow("address in lower case") << "select count(*) from v$sql where address = hextoraw(lower('<ADDRESS>')) "
+                                                  "and sql_id = '<SQL_ID>'" << "1";
+        QTest::newRow("sqlid_to_sqlhash") << "select count(*) from v$sql where hash_value = "
+                                             "dbms_utility.sqlid_to_sqlhash('<SQL_ID>') and sql_id = '<SQL_ID>'" << "1";
+        QTest::newRow("sqlid_to_sqlhash in a block")
+            << "select count(*) from v$sql where sql_id = '<SQL_ID>' and hash_value = <HASH_VALUE>" << "1";
+        QTest::newRow("base-32 digits in SQL")
+            << "select mod(sum((instr('0123456789abcdfghjkmnpqrstuvwxyz', substr('<SQL_ID>', level, 1)) - 1) * "
+               "power(32, 13 - level)), power(2, 32)) - <HASH_VALUE> from dual connect by level <= 13" << "0";
+        QTest::newRow("hash value as raw")
+            << "select count(*) from v$sql where sql_id = '<SQL_ID>' and "
+               "to_number(rawtohex(hextoraw(to_char(hash_value, 'fmXXXXXXXX'))), 'XXXXXXXX') = hash_value and "
+               "to_number(rawtohex(hextoraw(lower(to_char(hash_value, 'fmxxxxxxxx')))), 'xxxxxxxx') = hash_value and "
+               "utl_raw.length(hextoraw(to_char(hash_value, 'fm0XXXXXXX'))) = 4" << "1";
+        QTest::newRow("not a sql_id") << "select dbms_utility.sqlid_to_sqlhash('<SQL_ID>!') from dual" << "ORA-06502";
+    }
+    void hash_values_of_v_sql_convert()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(QStringLiteral("select /* hash probe */ 1 from dual")), QStringLiteral("1"));
+        const QStringList identity =
+            Rows(QStringLiteral("select sql_id || ' ' || address from v$sql where sql_text like 'select /* hash probe */%'"))
+                .split(QLatin1Char(' '));
+        QCOMPARE(identity.size(), 2);
+        // the hash value as a PL/SQL block computes it
+        QCOMPARE(RunAll(*FSystem, {"create table hash_of (h number)",
+                                   QStringLiteral("begin insert into hash_of values (dbms_utility.sqlid_to_sqlhash('%1')); end;")
+                                       .arg(identity[0])}),
+                 0);
+        const QString hash = Rows(QStringLiteral("select h from hash_of"));
+        sql.replace(QLatin1String("<SQL_ID>"), identity[0]).replace(QLatin1String("<ADDRESS>"), identity[1]);
+        sql.replace(QLatin1String("<HASH_VALUE>"), hash);
+        QCOMPARE(Rows(sql), rows);
+    }
+
     // DBMS_SQLDIAG.DUMP_TRACE writes the plan the engine chose for the cursor into the trace
     // folder, named with the file id asked for, where V$DIAG_TRACE_FILE lists it.
     void dump_trace_writes_the_plan_to_the_trace_folder()

@@ -1280,6 +1280,44 @@ private slots:
                "LOGOFF_LWRITE NUMBER, LOGOFF_DLOCK VARCHAR2(40), SESSIONID NUMBER, RETURNCODE NUMBER, "
                "CLIENT_ID VARCHAR2(128), SESSION_CPU NUMBER, EXTENDED_TIMESTAMP TIMESTAMP(6) WITH TIME ZONE, "
                "PROXY_SESSIONID NUMBER, GLOBAL_UID VARCHAR2(32), INSTANCE_NUMBER NUMBER, OS_PROCESS VARCHAR2(16)";
+        QTest::newRow("v$librarycache") << "V$LIBRARYCACHE"
+            << "NAMESPACE VARCHAR2(64), GETS NUMBER, GETHITS NUMBER, GETHITRATIO NUMBER, PINS NUMBER, PINHITS NUMBER, "
+               "PINHITRATIO NUMBER, RELOADS NUMBER, INVALIDATIONS NUMBER, DLM_LOCK_REQUESTS NUMBER, "
+               "DLM_PIN_REQUESTS NUMBER, DLM_PIN_RELEASES NUMBER, DLM_INVALIDATION_REQUESTS NUMBER, "
+               "DLM_INVALIDATIONS NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$backup") << "V$BACKUP"
+            << "FILE# NUMBER, STATUS VARCHAR2(18), CHANGE# NUMBER, TIME DATE, CON_ID NUMBER";
+        QTest::newRow("v$rollname") << "V$ROLLNAME" << "USN NUMBER, NAME VARCHAR2(30), CON_ID NUMBER";
+        QTest::newRow("v$rollstat") << "V$ROLLSTAT"
+            << "USN NUMBER, LATCH NUMBER, EXTENTS NUMBER, RSSIZE NUMBER, WRITES NUMBER, XACTS NUMBER, GETS NUMBER, "
+               "WAITS NUMBER, OPTSIZE NUMBER, HWMSIZE NUMBER, SHRINKS NUMBER, WRAPS NUMBER, EXTENDS NUMBER, "
+               "AVESHRINK NUMBER, AVEACTIVE NUMBER, STATUS VARCHAR2(15), CUREXT NUMBER, CURBLK NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$sga_dynamic_components") << "V$SGA_DYNAMIC_COMPONENTS"
+            << "COMPONENT VARCHAR2(64), CURRENT_SIZE NUMBER, MIN_SIZE NUMBER, MAX_SIZE NUMBER, "
+               "USER_SPECIFIED_SIZE NUMBER, OPER_COUNT NUMBER, LAST_OPER_TYPE VARCHAR2(13), LAST_OPER_MODE VARCHAR2(9), "
+               "LAST_OPER_TIME DATE, GRANULE_SIZE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$sga_dynamic_free_memory") << "V$SGA_DYNAMIC_FREE_MEMORY" << "CURRENT_SIZE NUMBER, CON_ID NUMBER";
+        QTest::newRow("gv$sga_resize_ops") << "GV$SGA_RESIZE_OPS"
+            << "INST_ID NUMBER, COMPONENT VARCHAR2(64), OPER_TYPE VARCHAR2(13), OPER_MODE VARCHAR2(9), "
+               "PARAMETER VARCHAR2(80), INITIAL_SIZE NUMBER, TARGET_SIZE NUMBER, FINAL_SIZE NUMBER, STATUS VARCHAR2(9), "
+               "START_TIME DATE, END_TIME DATE, CON_ID NUMBER";
+        QTest::newRow("v$dispatcher") << "V$DISPATCHER"
+            << "NAME VARCHAR2(4), NETWORK VARCHAR2(1024), PADDR RAW(8), STATUS VARCHAR2(16), ACCEPT VARCHAR2(3), "
+               "MESSAGES NUMBER, BYTES NUMBER, BREAKS NUMBER, OWNED NUMBER, CREATED NUMBER, IDLE NUMBER, BUSY NUMBER, "
+               "CPU NUMBER, LISTENER NUMBER, CONF_INDX NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$dblink") << "V$DBLINK"
+            << "DB_LINK VARCHAR2(128), OWNER_ID NUMBER, LOGGED_ON VARCHAR2(3), HETEROGENEOUS VARCHAR2(3), "
+               "PROTOCOL VARCHAR2(6), OPEN_CURSORS NUMBER, IN_TRANSACTION VARCHAR2(3), UPDATE_SENT VARCHAR2(3), "
+               "COMMIT_POINT_STRENGTH NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$db_pipes") << "V$DB_PIPES"
+            << "OWNERID NUMBER, NAME VARCHAR2(1000), TYPE VARCHAR2(7), PIPE_SIZE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$filestat") << "V$FILESTAT"
+            << "FILE# NUMBER, PHYRDS NUMBER, PHYWRTS NUMBER, PHYBLKRD NUMBER, OPTIMIZED_PHYBLKRD NUMBER, "
+               "PHYBLKWRT NUMBER, SINGLEBLKRDS NUMBER, READTIM NUMBER, WRITETIM NUMBER, SINGLEBLKRDTIM NUMBER, "
+               "AVGIOTIM NUMBER, LSTIOTIM NUMBER, MINIOTIM NUMBER, MAXIORTM NUMBER, MAXIOWTM NUMBER, CON_ID NUMBER";
+        QTest::newRow("role_role_privs") << "ROLE_ROLE_PRIVS"
+            << "ROLE VARCHAR2(128), GRANTED_ROLE VARCHAR2(128), ADMIN_OPTION VARCHAR2(3), COMMON VARCHAR2(3), "
+               "INHERITED VARCHAR2(3)";
         QTest::newRow("dba_repobject") << "DBA_REPOBJECT"
             << "SNAME VARCHAR2(128), ONAME VARCHAR2(128), TYPE VARCHAR2(16), STATUS VARCHAR2(10), "
                "GENERATION_STATUS VARCHAR2(9), ID NUMBER, OBJECT_COMMENT VARCHAR2(80), GNAME VARCHAR2(128), "
@@ -1469,7 +1507,8 @@ private slots:
                                  "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$METRICNAME", "V$SYSMETRIC",
                                  "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
-                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS"}) {
+                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
+                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS"}) {
             QTest::newRow(view) << QString::fromLatin1(view);
         }
     }
@@ -1477,6 +1516,62 @@ private slots:
     {
         QFETCH(QString, view);
         QCOMPARE(DictionaryQueryRows(QStringLiteral("select * from %1").arg(view)), 0);
+    }
+
+    // The library cache's SQL AREA counts the parses and executions V$SYSSTAT counts, and grows
+    // with them; V$BACKUP follows ALTER TABLESPACE .. BEGIN | END BACKUP; V$ROLLNAME names the
+    // online segments DBA_ROLLBACK_SEGS lists; the SGA's components have V$SGAINFO's sizes;
+    // ROLE_ROLE_PRIVS shows a role granted to one of the user's roles.
+    void script_views_follow_the_engine()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(QueryText(*system, QStringLiteral("select l.gets - p.value || ':' || (l.gets - l.gethits - h.value) || ':' || "
+                                                   "(l.pins - e.value) from v$librarycache l, v$sysstat p, v$sysstat h, "
+                                                   "v$sysstat e where l.namespace = 'SQL AREA' and p.name = 'parse count (total)' "
+                                                   "and h.name = 'parse count (hard)' and e.name = 'execute count'")),
+                 QStringLiteral("0:0:0"));
+        const QString pins = QStringLiteral("select pins from v$librarycache where namespace = 'SQL AREA'");
+        const long long before = Number(*system, pins);
+        for (int i = 0; i < 5; ++i) {
+            QueryText(*system, QStringLiteral("select %1 from dual").arg(i));
+        }
+        QVERIFY(Number(*system, pins) >= before + 5);
+
+        const QString backup = QStringLiteral("select f.tablespace_name || ':' || b.status || ':' || nvl(to_char(b.change#), '-') "
+                                              "from v$backup b join dba_data_files f on f.file_id = b.file# "
+                                              "where f.tablespace_name in ('USERS', 'SYSTEM') order by 1");
+        QCOMPARE(QueryText(*system, backup), QStringLiteral("SYSTEM:NOT ACTIVE:0\nUSERS:NOT ACTIVE:0"));
+        system->Execute(QStringLiteral("alter tablespace users begin backup"));
+        QCOMPARE(QueryText(*system, backup), QStringLiteral("SYSTEM:NOT ACTIVE:0\nUSERS:ACTIVE:-"));
+        system->Execute(QStringLiteral("alter tablespace users end backup"));
+        QCOMPARE(QueryText(*system, backup), QStringLiteral("SYSTEM:NOT ACTIVE:0\nUSERS:NOT ACTIVE:0"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$backup")),
+                 QueryText(*system, QStringLiteral("select count(*) from dba_data_files")));
+
+        const QString rollName = QStringLiteral("select usn || ':' || name from v$rollname order by usn");
+        QCOMPARE(QueryText(*system, rollName),
+                 QueryText(*system, QStringLiteral("select segment_id || ':' || segment_name from dba_rollback_segs "
+                                                   "where status = 'ONLINE' order by segment_id")));
+        QVERIFY(QueryText(*system, rollName).startsWith(QStringLiteral("0:SYSTEM")));
+
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sga_dynamic_components c join v$sgainfo i on "
+                                                   "i.name = decode(c.component, 'shared pool', 'Shared Pool Size', "
+                                                   "'DEFAULT buffer cache', 'Buffer Cache Size', 'large pool', 'Large Pool Size', "
+                                                   "'java pool', 'Java Pool Size') where i.bytes = c.current_size and "
+                                                   "c.min_size = c.max_size and c.oper_count = 0 and c.last_oper_type = 'STATIC'")),
+                 QStringLiteral("4"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select f.current_size - i.bytes from v$sga_dynamic_free_memory f, v$sgainfo i "
+                                                   "where i.name = 'Free SGA Memory Available'")),
+                 QStringLiteral("0"));
+
+        QCOMPARE(RunAll(*system, {"create role inner_r", "create role outer_r", "grant inner_r to outer_r with admin option"}), 0);
+        QCOMPARE(QueryText(*system, QStringLiteral("select role || ':' || granted_role || ':' || admin_option from role_role_privs "
+                                                   "where role = 'OUTER_R'")),
+                 QStringLiteral("OUTER_R:INNER_R:YES"));
+        auto demo = DemoSession(db);
+        QCOMPARE(QueryText(*demo, QStringLiteral("select count(*) from role_role_privs where role = 'OUTER_R'")),
+                 QStringLiteral("0"));
     }
 
     void dictionary_privilege_is_needed()

@@ -505,6 +505,19 @@ private slots:
         QCOMPARE(QueryText(*s, "select count(*) from r"), QStringLiteral("10"));
     }
 
+    // A partition's TABLESPACE is kept, at CREATE and at ADD PARTITION, a quoted name as written.
+    void partition_tablespaces()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table t (a number) partition by range (a) "
+                             "(partition p1 values less than (10) tablespace system, partition p2 values less than (20))",
+                             "alter table t add partition p3 values less than (30) tablespace \"SYSTEM\""}),
+                 0);
+        QCOMPARE(QueryText(*s, "select partition_name, tablespace_name from user_tab_partitions where table_name = 'T' "
+                               "order by partition_position"),
+                 QStringLiteral("P1|SYSTEM\nP2|USERS\nP3|SYSTEM"));
+    }
+
     // Partition clauses on a table that has no partitions, and wrong partition DDL.
     void errors_data()
     {
@@ -528,6 +541,13 @@ private slots:
         QTest::newRow("duplicate list value")
             << "create table x (a varchar2(2)) partition by list (a) (partition p1 values ('A'), partition p2 values ('A'))" << 14312;
         QTest::newRow("local index on plain table") << "create index emp_l on emp (ename) local" << 14016;
+        QTest::newRow("partition in an unknown tablespace")
+            << "create table x (a number) partition by range (a) (partition p1 values less than (10) tablespace no_such_ts)"
+            << 959;
+        QTest::newRow("subpartition in a temporary tablespace")
+            << "create table x (a number, b number) partition by range (a) subpartition by hash (b) "
+               "(partition p1 values less than (10) (subpartition s1 tablespace temp))"
+            << 2195;
         QTest::newRow("LIST on two columns")
             << "create table x (id number, region varchar2(10), kind varchar2(5)) partition by list (region, kind) "
                "(partition p1 values (('EAST', 'A')), partition p2 values (('WEST', 'B')))"

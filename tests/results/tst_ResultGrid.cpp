@@ -10,12 +10,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QWheelEvent>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -41,6 +43,7 @@ private slots:
     void no_fetch_while_the_session_runs_something_else();
     void a_step_during_a_pending_batch_goes_on_with_its_rows_data();
     void a_step_during_a_pending_batch_goes_on_with_its_rows();
+    void freeing_a_dataset_during_a_batch_runs_no_event_loop();
     void cells_show_null_lob_raw_and_timestamp_data();
     void cells_show_null_lob_raw_and_timestamp();
     void null_text_follows_the_setting();
@@ -198,6 +201,59 @@ void tst_ResultGrid::a_step_during_a_pending_batch_goes_on_with_its_rows()
     QCOMPARE(seen.size(), 50);
     QVERIFY(!ds->FetchPending());
     QCOMPARE(ds->RecordCount(), 50);
+}
+
+// A grid frees its dataset while a batch is still on the session's worker, as it does when its
+// window closes. The free waits for the worker's call without running the event loop: an event
+// loop there would run deferred deletions and queued calls in the middle of a widget's
+// destruction. The batch's rows are left unread and nothing reaches the freed dataset afterwards.
+void tst_ResultGrid::freeing_a_dataset_during_a_batch_runs_no_event_loop()
+{
+    F->Exec(QStringLiteral("create table many (n number(10))"));
+    F->Exec(QStringLiteral("insert into many select level from dual connect by level <= 50"));
+    F->Exec(QStringLiteral("commit"));
+    TfreBrowserGrid grid;
+    grid.SetDataset(F->Open(QStringLiteral("select n from many order by n")).release());
+    TBrenvoDataset *ds = grid.Dataset();
+    QVERIFY(ds);
+    QTRY_VERIFY(!ds->FetchPending());
+
+    // The worker is held by another call, so the batch stays pending until the gate opens.
+    std::atomic<bool> gate{false};
+    QObject receiver;
+    auto held = ds->BrenvoSession()->Post(
+        [&gate] {
+            while (!gate.load()) {
+                QThread::msleep(5);
+            }
+        },
+        {}, &receiver);
+    QVERIFY(ds->FetchAsync(20));
+    QVERIFY(ds->FetchPending());
+    std::thread opener([&gate] {
+        QThread::msleep(200);
+        gate = true;
+    });
+
+    bool queuedRan = false;
+    QObject probe;
+    QMetaObject::invokeMethod(&probe, [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    QPointer<QObject> doomed = new QObject;
+    doomed->deleteLater();
+    QSignalSpy finished(ds, &TBrenvoDataset::FetchFinished);
+
+    grid.FreeDataset();
+    opener.join();
+    QVERIFY(!grid.Dataset());
+    QVERIFY2(!queuedRan, "freeing the dataset ran a queued call");
+    QVERIFY2(doomed, "freeing the dataset ran a deferred deletion");
+    QVERIFY(held->Done.load());
+
+    // Afterwards the event loop runs as usual, and the batch's delivery went with the dataset.
+    QTRY_VERIFY(queuedRan);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!doomed);
+    QCOMPARE(finished.count(), 0);
 }
 
 void tst_ResultGrid::cells_show_null_lob_raw_and_timestamp_data()

@@ -22,6 +22,8 @@ private slots:
     void round_trip();
     void one_difference_per_attribute_data();
     void one_difference_per_attribute();
+    void database_objects_round_trip_data();
+    void database_objects_round_trip();
 };
 
 namespace
@@ -33,6 +35,9 @@ struct TRtKind {
     const char *Type;
     G Generator;
     bool Unit; // PL/SQL: its script runs with a "/" after it
+    // The DBMS_METADATA path is offered for the kind (the jobs', queues' and scheduler's pages
+    // give no type word, so their own generators write them whatever the setting)
+    bool Metadata = true;
 };
 
 const TRtKind RtKinds[] = {
@@ -49,6 +54,31 @@ const TRtKind RtKinds[] = {
     {"SYNONYM", G::TScriptSynonymGenerator, false},
     {"CLUSTER", G::TScriptClusterGenerator, false},
     {"CONSTRAINT", G::TScriptConstraintGenerator, false},
+    {"MATERIALIZED VIEW", G::TScriptMViewGenerator, true},
+    {"MATERIALIZED VIEW LOG", G::TScriptMViewLogGenerator, true},
+    {"DIMENSION", G::TScriptDimensionGenerator, true},
+    {"LIBRARY", G::TScriptLibraryGenerator, true},
+    {"DATABASE LINK", G::TScriptDBLinkGenerator, false},
+    {"JOB", G::TScriptJobGenerator, true, false},
+    {"SCHEDULER JOB", G::TScriptSchedulerJobGenerator, true, false},
+    {"PROGRAM", G::TScriptSchedulerProgramGenerator, true, false},
+    {"SCHEDULE", G::TScriptSchedulerScheduleGenerator, true, false},
+    {"QUEUE TABLE", G::TScriptQueueTableGenerator, true, false},
+    {"QUEUE", G::TScriptQueueGenerator, true, false},
+    {"TYPE BODY", G::TScriptTypeBodyGenerator, true},
+    {"OPERATOR", G::TScriptOperatorGenerator, false},
+    {"INDEX TYPE", G::TScriptIndexTypeGenerator, false},
+    {"OUTLINE", G::TScriptOutlineGenerator, false, false},
+    {"CHAIN", G::TScriptSchedulerChainGenerator, true, false},
+    {"ROLE", G::TScriptRoleGenerator, false},
+    {"USER", G::TScriptUserGenerator, false},
+    {"TABLESPACE", G::TScriptTableSpaceGenerator, false},
+    {"JOB CLASS", G::TScriptSchedulerJobClassGenerator, true, false},
+    {"WINDOW", G::TScriptSchedulerWindowGenerator, true, false},
+    {"WINDOW GROUP", G::TScriptSchedulerWindowGroupGenerator, true, false},
+    {"GROUP", G::TScriptSchedulerGroupGenerator, true, false},
+    {"PROFILE", G::TScriptProfileGenerator, false},
+    {"DIRECTORY", G::TScriptDirectoryGenerator, false},
 };
 
 const TRtKind &RtKind(const QString &Type)
@@ -69,25 +99,38 @@ QString RtRename(QString Text, const QString &From, const QString &To)
     return Text;
 }
 
+// A DBMS_JOB job is named by its number, which the copy's submit gives anew: "*" stands for the
+// schema's one job.
+QString RtObjectName(TConnID Conn, const QString &Type, const QString &Name)
+{
+    if (Type != QLatin1String("JOB") || Name != QLatin1String("*")) {
+        return Name;
+    }
+    std::unique_ptr<TBrenvoDataset> ds(TOracleManager::Instance()->OpenQuery(
+        Conn, nullptr, QStringLiteral("select to_char(min(job)) from user_jobs")));
+    return ds->Eof() ? QString() : ds->Fields(0).AsString();
+}
+
 // The script of one object, ready to run: a PL/SQL unit gets its "/" unless it has one.
 QString RtScript(TOracleScriptGenerator &Gen, TConnID Conn, const QString &Schema,
                  const QString &Type, const QString &Name, bool Metadata)
 {
     const TRtKind &kind = RtKind(Type);
+    Metadata = Metadata && kind.Metadata;
     // The type word lets the generator take the server's DBMS_METADATA text where the setting
     // asks for it.
-    QString text = Gen.GenerateScript(Conn, kind.Generator, Metadata ? Type : QString(), Name,
-                                      Schema);
+    QString text = Gen.GenerateScript(Conn, kind.Generator, Metadata ? Type : QString(),
+                                      RtObjectName(Conn, Type, Name), Schema);
     if (kind.Unit) {
         QString trimmed = text.trimmed();
         if (!trimmed.endsWith(u'/')) {
             text = trimmed + QStringLiteral("\r\n/\r\n");
         }
     } else if (Metadata) {
-        // the server's text ends where its last statement does: the next script starts on a line
-        // of its own
+        // the server's text ends where its last statement (or block) does: the next script
+        // starts on a line of its own
         text = text.trimmed();
-        text += text.endsWith(u';') ? QStringLiteral("\r\n") : QStringLiteral(";\r\n");
+        text += text.endsWith(u';') || text.endsWith(u'/') ? QStringLiteral("\r\n") : QStringLiteral(";\r\n");
     }
     return text;
 }
@@ -144,9 +187,17 @@ const char *const RtDictionaryQueries[] = {
     "from user_sequences where sequence_name not like 'ISEQ$$%' order by 1",
     "select view_name, text from user_views order by 1",
     // a trigger's and a collection type's text is written anew from their parts (described
-    // by the rows of their own views above and below), every other unit's as it is kept
+    // by the rows of their own views above and below), and an object type's first line ("TYPE
+    // name"; its attributes and methods below), every other unit's as it is kept
     "select name, type, line, text from user_source where type <> 'TRIGGER' and not (type = 'TYPE' "
-    "and name in (select type_name from user_coll_types)) order by 1, 2, 3",
+    "and name in (select type_name from user_coll_types)) and not (type in ('TYPE', 'TYPE BODY') "
+    "and line = 1) order by 1, 2, 3",
+    "select type_name, typecode, attributes, methods, final, instantiable, supertype_name from user_types "
+    "order by 1",
+    "select type_name, attr_name, attr_type_name, length, precision, scale, attr_no from user_type_attrs "
+    "order by 1, 7",
+    "select type_name, method_name, method_type, parameters, results, final, instantiable "
+    "from user_type_methods order by 1, 2",
     "select type_name, coll_type, upper_bound, elem_type_name, length, precision, scale "
     "from user_coll_types order by 1",
     "select synonym_name, table_name, db_link from user_synonyms order by 1",
@@ -155,6 +206,49 @@ const char *const RtDictionaryQueries[] = {
     "select cluster_name, hash_expression from user_cluster_hash_expressions order by 1",
     "select table_name, parent_table_name, parent_table_column, return_type from user_nested_tables "
     "order by 1",
+    "select mview_name, query, updatable, rewrite_enabled, refresh_mode, refresh_method, build_mode "
+    "from user_mviews order by 1",
+    "select master, rowids, primary_key, object_id, sequence, include_new_values from user_mview_logs "
+    "order by 1",
+    "select dimension_name, invalid from user_dimensions order by 1",
+    "select dimension_name, level_name, detailobj_name, skip_when_null from user_dim_levels "
+    "order by 1, 2",
+    "select dimension_name, level_name, column_name, key_position from user_dim_level_key "
+    "order by 1, 2, 4",
+    "select dimension_name, hierarchy_name, position, child_level_name, parent_level_name "
+    "from user_dim_child_of order by 1, 2, 3",
+    "select dimension_name, attribute_name, level_name, column_name from user_dim_attributes "
+    "order by 1, 2, 4",
+    "select library_name, file_spec, dynamic from user_libraries order by 1",
+    "select db_link, username, host from user_db_links order by 1",
+    "select what, interval, broken from user_jobs order by 1",
+    "select job_name, job_type, job_action, number_of_arguments, program_name, schedule_name, "
+    "to_char(start_date, 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval, "
+    "to_char(end_date, 'YYYY-MM-DD HH24:MI:SS TZR'), job_class, enabled, auto_drop, comments "
+    "from user_scheduler_jobs order by 1",
+    "select program_name, program_type, program_action, number_of_arguments, enabled, comments "
+    "from user_scheduler_programs order by 1",
+    "select program_name, argument_name, argument_position, argument_type, default_value "
+    "from user_scheduler_program_args order by 1, 3",
+    "select schedule_name, to_char(start_date, 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval, comments "
+    "from user_scheduler_schedules order by 1",
+    "select queue_table, type, object_type, sort_order, recipients, message_grouping, user_comment "
+    "from user_queue_tables order by 1",
+    "select name, queue_table, queue_type, max_retries, retry_delay, retention, "
+    "trim(enqueue_enabled), trim(dequeue_enabled), user_comment from user_queues order by 1",
+    "select operator_name, number_of_binds from user_operators order by 1",
+    "select operator_name, binding#, function_name, return_type, implementation_type, property "
+    "from user_opbindings order by 1, 2",
+    "select operator_name, binding#, primop_name, primop_bind# from user_opancillary order by 1, 2",
+    "select operator_name, binding#, position, argument_type from user_oparguments order by 1, 2, 3",
+    "select indextype_name, implementation_name, number_of_operators from user_indextypes order by 1",
+    "select chain_name, number_of_rules, number_of_steps, evaluation_interval, enabled, comments "
+    "from user_scheduler_chains order by 1",
+    "select chain_name, step_name, program_name from user_scheduler_chain_steps order by 1, 2",
+    "select group_name, group_type, enabled, number_of_members, comments from user_scheduler_groups "
+    "order by 1",
+    "select group_name, member_name from user_scheduler_group_members order by 1, 2",
+    "select chain_name, rule_name, condition, action, comments from user_scheduler_chain_rules order by 1, 2",
 };
 
 QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Schema,
@@ -244,6 +338,9 @@ QList<TRtShape> RtShapes()
           "comment on table departments is 'Departments, it''s'",
           "comment on column departments.department_name is 'Name'"},
          {"TABLE:EMPLOYEES", "TABLE:DEPARTMENTS"}},
+        {"table: unnamed keys, whose indexes the server names",
+         {"create table t_unnamed (a number primary key, b number unique, c number)"},
+         {"TABLE:T_UNNAMED"}},
         {"table: temporary", {"create global temporary table t_gtt (a number) on commit preserve rows"},
          {"TABLE:T_GTT"}},
         {"index: descending, function-based, unique, bitmap",
@@ -377,6 +474,98 @@ QList<TRtShape> RtShapes()
           "create cluster c_hash (id number(6)) size 512 hashkeys 100",
           "create cluster c_hexp (id number(6)) size 256 single table hashkeys 50 hash is mod(id, 97)"},
          {"CLUSTER:C_IDX", "CLUSTER:C_HASH", "CLUSTER:C_HEXP"}},
+        {"materialized view: build, refresh and query rewrite, with a comment",
+         {"create table mv_dept (deptno number(2) constraint mv_dept_pk primary key, dname varchar2(14))",
+          "create materialized view mv_dept_mv cache nologging build immediate refresh complete on demand "
+          "enable query rewrite as select deptno, dname from mv_dept",
+          "create materialized view mv_dept_deferred build deferred refresh force on demand "
+          "as select deptno from mv_dept where dname is not null",
+          "comment on table mv_dept_mv is 'Departments, it''s a copy'"},
+         {"TABLE:MV_DEPT", "MATERIALIZED VIEW:MV_DEPT_MV", "MATERIALIZED VIEW:MV_DEPT_DEFERRED"}},
+        {"materialized view log: primary key, rowid, sequence, columns and new values",
+         {"create table mv_master (id number constraint mv_master_pk primary key, v varchar2(10))",
+          "create materialized view log on mv_master with primary key, rowid, sequence (v) "
+          "including new values"},
+         {"TABLE:MV_MASTER", "MATERIALIZED VIEW LOG:MV_MASTER"}},
+        {"dimension: levels, hierarchies and attributes",
+         {"create table dim_sales (city varchar2(20), region varchar2(20), country varchar2(20), "
+          "amount number)",
+          "create dimension dim_geo level city is (dim_sales.city) level region is (dim_sales.region) "
+          "level country is (dim_sales.country) hierarchy geo (city child of region child of country) "
+          "attribute city determines (dim_sales.amount)"},
+         {"TABLE:DIM_SALES", "DIMENSION:DIM_GEO"}},
+        {"library", {"create library lib_rt as '/usr/lib/librt_demo.so'"}, {"LIBRARY:LIB_RT"}},
+        {"database link: to a user and to the current user",
+         {"create database link rt_user_link connect to scott identified by tiger using 'far.example'",
+          "create database link rt_cur_link connect to current_user using 'cur.example'"},
+         {"DATABASE LINK:RT_USER_LINK", "DATABASE LINK:RT_CUR_LINK"}},
+        {"job: DBMS_JOB, repeating, with a quote and line breaks in its block",
+         {"begin dbms_job.isubmit(job => 4711, what => 'begin' || chr(10) || "
+          "'  dbms_output.put_line(''It''''s late'');' || chr(10) || 'end;', "
+          "next_date => trunc(sysdate) + 1 + 2/24, interval => 'trunc(sysdate) + 1 + 2/24'); end;",
+          "commit"},
+         {"JOB:*"}},
+        {"scheduler: a program with arguments, a schedule and jobs on them",
+         {"begin dbms_scheduler.create_program(program_name => 'SCH_PRG', program_type => 'STORED_PROCEDURE', "
+          "program_action => 'SCH_LOG', number_of_arguments => 2, enabled => false, comments => 'Bob''s program'); "
+          "dbms_scheduler.define_program_argument(program_name => 'SCH_PRG', argument_position => 1, "
+          "argument_name => 'MSG', argument_type => 'VARCHAR2', default_value => 'It''s'); "
+          "dbms_scheduler.define_program_argument(program_name => 'SCH_PRG', argument_position => 2, "
+          "argument_name => 'LVL', argument_type => 'NUMBER', default_value => '1'); "
+          "dbms_scheduler.enable('SCH_PRG'); "
+          "dbms_scheduler.create_schedule(schedule_name => 'SCH_NIGHTLY', "
+          "start_date => to_timestamp_tz('2030-01-01 02:00:00 +01:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+          "repeat_interval => 'FREQ=DAILY;BYHOUR=2', comments => 'Tom''s nightly run'); "
+          "dbms_scheduler.create_job(job_name => 'SCH_JOB_INLINE', job_type => 'PLSQL_BLOCK', "
+          "job_action => 'begin' || chr(10) || '  sch_log(''It''''s inline'', 3);' || chr(10) || 'end;', "
+          "start_date => to_timestamp_tz('2030-03-01 08:00:00 +02:00', 'YYYY-MM-DD HH24:MI:SS TZR'), "
+          "repeat_interval => 'FREQ=HOURLY;INTERVAL=2', enabled => true, comments => 'Pat''s job'); "
+          "dbms_scheduler.create_job(job_name => 'SCH_JOB_PRG', program_name => 'SCH_PRG', "
+          "schedule_name => 'SCH_NIGHTLY', enabled => false, comments => 'Program on a schedule'); end;"},
+         {"PROGRAM:SCH_PRG", "SCHEDULE:SCH_NIGHTLY", "SCHEDULER JOB:SCH_JOB_INLINE",
+          "SCHEDULER JOB:SCH_JOB_PRG"}},
+        {"type: an object type with its body",
+         {"create type rt_shape as object (\n  id number,\n  label varchar2(20),\n"
+          "  member function area return number\n) not final",
+          "create type body rt_shape as\n  member function area return number is\n  begin\n"
+          "    return id * 2;\n  end;\nend;"},
+         {"TYPE:RT_SHAPE", "TYPE BODY:RT_SHAPE"}},
+        {"operator and index type: two bindings, an ancillary operator",
+         {"create function rt_contains_f (doc varchar2, key varchar2) return number is begin return instr(doc, key); end;",
+          "create function rt_score_f (label number) return number is begin return label * 10; end;",
+          "create type rt_index_methods as object (dummy number)",
+          "create operator rt_contains binding (varchar2, varchar2) return number "
+          "with index context, scan context rt_index_methods compute ancillary data using rt_contains_f",
+          "create operator rt_score binding (number) return number ancillary to rt_contains(varchar2, varchar2) "
+          "using rt_score_f",
+          "create indextype rt_text_it for rt_contains(varchar2, varchar2) using rt_index_methods"},
+         {"FUNCTION:RT_CONTAINS_F", "FUNCTION:RT_SCORE_F", "TYPE:RT_INDEX_METHODS", "OPERATOR:RT_CONTAINS",
+          "OPERATOR:RT_SCORE", "INDEX TYPE:RT_TEXT_IT"}},
+        {"scheduler: a chain with steps and rules",
+         {"begin dbms_scheduler.create_program(program_name => 'RT_PRG_BLOCK', program_type => 'PLSQL_BLOCK', "
+          "program_action => 'begin null; end;', enabled => true); "
+          "dbms_scheduler.create_chain(chain_name => 'RT_CHAIN', evaluation_interval => to_dsinterval('+000 00:10:00'), "
+          "comments => 'Ann''s chain'); "
+          "dbms_scheduler.define_chain_step('RT_CHAIN', 'STEP1', 'RT_PRG_BLOCK'); "
+          "dbms_scheduler.define_chain_step('RT_CHAIN', 'STEP2', 'RT_PRG_BLOCK'); "
+          "dbms_scheduler.define_chain_rule(chain_name => 'RT_CHAIN', condition => 'TRUE', action => 'START STEP1', "
+          "rule_name => 'R1', comments => 'It''s first'); "
+          "dbms_scheduler.define_chain_rule(chain_name => 'RT_CHAIN', condition => 'STEP1 SUCCEEDED', "
+          "action => 'START STEP2', rule_name => 'R2'); "
+          "dbms_scheduler.enable('RT_CHAIN'); end;"},
+         {"PROGRAM:RT_PRG_BLOCK", "CHAIN:RT_CHAIN"}},
+        {"scheduler: a destination group with a member",
+         {"begin dbms_scheduler.create_group(group_name => 'RT_DESTS', group_type => 'DB_DEST', "
+          "comments => 'Kim''s targets'); dbms_scheduler.add_group_member(group_name => 'RT_DESTS', "
+          "member => 'CMPA.ORCL'); end;"},
+         {"GROUP:RT_DESTS"}},
+        {"queue: a queue table and a started queue with its retention",
+         {"begin dbms_aqadm.create_queue_table(queue_table => 'RT_QT', queue_payload_type => 'RAW', "
+          "comment => 'It''s raw'); "
+          "dbms_aqadm.create_queue(queue_name => 'RT_Q', queue_table => 'RT_QT', max_retries => 5, "
+          "retry_delay => 10, retention_time => 3600, comment => 'Jim''s queue'); "
+          "dbms_aqadm.start_queue(queue_name => 'RT_Q'); end;"},
+         {"QUEUE TABLE:RT_QT", "QUEUE:RT_Q"}},
         {"table: composite range-hash with subpartition names",
          {"create table t_comp (id number, d date) partition by range (d) "
           "subpartition by hash (id) "
@@ -396,8 +585,12 @@ void tst_DdlRoundTrip::round_trip_data()
     QTest::addColumn<bool>("metadata");
     QTest::addColumn<bool>("exportMode");
     for (const TRtShape &shape : RtShapes()) {
+        const bool metadataOffered =
+            std::any_of(shape.Objects.cbegin(), shape.Objects.cend(), [](const QString &o) {
+                return RtKind(o.section(u':', 0, 0)).Metadata;
+            });
         for (const bool metadata : {false, true}) {
-            if (metadata && shape.Export) {
+            if (metadata && (shape.Export || !metadataOffered)) {
                 continue;
             }
             QTest::newRow(qPrintable(QString::fromLatin1(shape.Name) +
@@ -417,9 +610,15 @@ void tst_DdlRoundTrip::round_trip()
 
     TSchemaCompareFixture f;
     f.Db.Source().UseDbmsMetaData = metadata;
+    // a copy in another schema of the same database submits its jobs under new numbers
+    f.Db.Source().PreserveJobNos = false;
     {
         const TConnID sys = f.Db.Login(QStringLiteral("system"));
-        f.Run({QStringLiteral("grant create cluster to cmpa, cmpb")}, sys);
+        f.Run({QStringLiteral("grant create cluster, create dimension, create library, create database link, "
+                              "create job, query rewrite, create operator, create indextype, create any outline "
+                              "to cmpa, cmpb"),
+               QStringLiteral("grant execute on dbms_aqadm to cmpa, cmpb")},
+              sys);
         f.Db.Manager->EndConnection(sys);
     }
     for (const QString &step : setup) {
@@ -451,8 +650,13 @@ void tst_DdlRoundTrip::round_trip()
     }
 
     // (1) the scripts run into the empty schema without an error
+    // a database link's password is asked for as the script runs
+    const auto answer = [](const QString &, QString &Value, bool &Continue) {
+        Value = QStringLiteral("tiger");
+        Continue = true;
+    };
     QStringList errors;
-    QVERIFY2(f.Db.RunScript(all, f.Target, &errors),
+    QVERIFY2(f.Db.RunScript(all, f.Target, &errors, answer),
              qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
 
     // (2) the compare finds no difference
@@ -496,8 +700,12 @@ void tst_DdlRoundTrip::round_trip()
         file.write(QByteArrayLiteral("create user cmpb identified by cmpb;\n"
                                      "grant create session, create table, create view, create sequence, "
                                      "create trigger, create procedure, create synonym, create type, create cluster, "
-                                     "unlimited tablespace to cmpb;\n"
-                                     "connect cmpb/cmpb\n"));
+                                     "create materialized view, create dimension, create library, create database link, "
+                                     "create job, query rewrite, create operator, create indextype, "
+                                     "create any outline, unlimited tablespace to cmpb;\n"
+                                     "grant execute on dbms_aqadm to cmpb;\n"
+                                     "connect cmpb/cmpb\n"
+                                     "define _LINK_PASSWORD_ = tiger\n"));
         file.write(all.toUtf8());
         file.write(QByteArrayLiteral("\nexit\n"));
     }
@@ -556,6 +764,8 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
     row("table: a user's CHECK (a IS NOT NULL) against none",
         {"create table t (a number constraint t_a_ck check (a is not null))"},
         {"create table t (a number)"}, "TABLE T has been altered");
+    row("table: an unnamed primary key's columns", {"create table t (a number primary key, b number)"},
+        {"create table t (a number, b number primary key)"}, "TABLE T has been altered");
     row("constraint state: DISABLE against ENABLE",
         {"create table t (a number constraint t_ck check (a > 0) disable)"},
         {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
@@ -589,6 +799,24 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
         "TABLE T has been altered");
     row("table: a grant against none", {table, "grant select on t to public"}, {table},
         "TABLE T has been altered");
+    // grants on sequences, views and stored code, as on tables
+    row("sequence: a grant against none", {"create sequence s", "grant select on s to public"},
+        {"create sequence s"}, "SEQUENCE S has been altered");
+    row("view: a grant's option", {table, "create view v as select a from t", "grant select on v to other with grant option"},
+        {table, "create view v as select a from t", "grant select on v to other"}, "VIEW V has been altered");
+    const QString function = QStringLiteral("create function f return number is begin return 1; end;");
+    row("function: EXECUTE granted against none", {function, "grant execute on f to public"}, {function},
+        "FUNCTION F has been altered");
+    const QString procedure = QStringLiteral("create procedure p is begin null; end;");
+    row("procedure: EXECUTE granted to another grantee", {procedure, "grant execute on p to public"},
+        {procedure, "grant execute on p to other"}, "PROCEDURE P has been altered");
+    const QStringList package{"create package k is procedure p; end;",
+                              "create package body k is procedure p is begin null; end; end;"};
+    row("package: EXECUTE granted against none", package + QStringList{"grant execute on k to public"}, package,
+        "PACKAGE K has been altered");
+    const QString type = QStringLiteral("create type ty as object (a number)");
+    row("type: EXECUTE granted against none", {type, "grant execute on ty to public"}, {type},
+        "TYPE TY has been altered");
     row("trigger: disabled against enabled",
         {table, "create trigger trg before insert on t for each row begin null; end;",
          "alter trigger trg disable"},
@@ -608,6 +836,248 @@ void tst_DdlRoundTrip::one_difference_per_attribute()
         return;
     }
     QCOMPARE(f.Compare(), expected);
+}
+
+namespace
+{
+
+// The rows that describe the database's own objects of the shapes below (named RT_..), read as
+// SYSTEM.
+const char *const RtDatabaseQueries[] = {
+    "select role, password_required, authentication_type from dba_roles "
+    "where upper(role) like 'RT!_%' escape '!' order by 1",
+    "select grantee, privilege, admin_option from dba_sys_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2",
+    "select grantee, granted_role, admin_option from dba_role_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2",
+    "select grantee, owner, table_name, privilege, grantable from dba_tab_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2, 3, 4",
+    "select grantee, owner, table_name, column_name, privilege, grantable from dba_col_privs "
+    "where upper(grantee) like 'RT!_%' escape '!' order by 1, 2, 3, 4, 5",
+    "select profile, resource_name, resource_type, limit from dba_profiles "
+    "where upper(profile) like 'RT!_%' escape '!' or profile = 'DEFAULT' order by 1, 2",
+    "select owner, directory_name, directory_path from dba_directories "
+    "where directory_name like 'RT!_%' escape '!' order by 2",
+    "select owner, db_link, username, host from dba_db_links where db_link like 'RT!_%' escape '!' "
+    "order by 1, 2",
+    "select username, default_tablespace, temporary_tablespace, profile, account_status, "
+    "authentication_type from dba_users where username like 'RT!_%' escape '!' order by 1",
+    "select username, tablespace_name, max_bytes from dba_ts_quotas where username like 'RT!_%' escape '!' "
+    "order by 1, 2",
+    "select tablespace_name, contents, logging, status, extent_management, min_extlen from dba_tablespaces "
+    "where tablespace_name like 'RT!_%' escape '!' order by 1",
+    "select tablespace_name, bytes, autoextensible, maxbytes, increment_by from dba_data_files "
+    "where tablespace_name like 'RT!_%' escape '!' order by 1, 2",
+    "select job_class_name, resource_consumer_group, service, logging_level, log_history, comments "
+    "from dba_scheduler_job_classes where job_class_name like 'RT!_%' escape '!' order by 1",
+    "select window_name, schedule_name, to_char(start_date, 'YYYY-MM-DD HH24:MI:SS TZR'), repeat_interval, "
+    "duration, window_priority, enabled, comments from dba_scheduler_windows "
+    "where window_name like 'RT!_%' escape '!' order by 1",
+    "select window_group_name, enabled, number_of_windows, comments from dba_scheduler_window_groups "
+    "where window_group_name like 'RT!_%' escape '!' order by 1",
+    "select window_group_name, window_name from dba_scheduler_wingroup_members "
+    "where window_group_name like 'RT!_%' escape '!' order by 1, 2",
+    "select name, owner, category, sql_text from dba_outlines where name like 'RT!_%' escape '!' order by 1",
+};
+
+QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
+{
+    QStringList rows;
+    for (const char *query : RtDatabaseQueries) {
+        std::unique_ptr<TBrenvoDataset> ds(
+            Db.Manager->OpenQuery(Conn, nullptr, QString::fromLatin1(query)));
+        for (; !ds->Eof(); ds->Next()) {
+            QStringList values;
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
+                                                  : ds->Fields(i).AsString());
+            }
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+// The schema a database object's generator takes.
+QString RtDatabaseSchema(const QString &Type)
+{
+    if (Type == QLatin1String("DATABASE LINK")) {
+        return QStringLiteral("PUBLIC");
+    }
+    for (const char *kind : {"DIRECTORY", "JOB CLASS", "WINDOW", "WINDOW GROUP"}) {
+        if (Type == QLatin1String(kind)) {
+            return QStringLiteral("SYS");
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+void tst_DdlRoundTrip::database_objects_round_trip_data()
+{
+    QTest::addColumn<QStringList>("before"); // what the objects need, in any database
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("drop");
+    QTest::addColumn<QStringList>("objects");
+    QTest::addColumn<bool>("metadata");
+    const auto row = [](const char *Name, const QStringList &Before, const QStringList &Setup,
+                        const QStringList &Drop, const QStringList &Objects) {
+        const bool metadataOffered =
+            std::any_of(Objects.cbegin(), Objects.cend(),
+                        [](const QString &o) { return RtKind(o.section(u':', 0, 0)).Metadata; });
+        for (const bool metadata : {false, true}) {
+            if (metadata && !metadataOffered) {
+                continue;
+            }
+            QTest::newRow(qPrintable(QString::fromLatin1(Name) +
+                                     (metadata ? QStringLiteral(" [DBMS_METADATA]")
+                                               : QStringLiteral(" [own generators]"))))
+                << Before << Setup << Drop << Objects << metadata;
+        }
+    };
+    row("role: system privileges, a role, object and column grants, with their options",
+        {"create table system.rt_emp (empno number(4), sal number(7,2))"},
+        {"create role rt_base", "create role rt_role",
+         "grant create session, create table to rt_role",
+         "grant create view to rt_role with admin option",
+         "grant rt_base to rt_role with admin option",
+         "grant select on system.rt_emp to rt_role with grant option",
+         "grant update (sal) on system.rt_emp to rt_role"},
+        {"drop role rt_role", "drop role rt_base"}, {"ROLE:RT_BASE", "ROLE:RT_ROLE"});
+    row("role: a mixed-case name", {},
+        {"create role \"rt_Mixed\"", "grant create session to \"rt_Mixed\""},
+        {"drop role \"rt_Mixed\""}, {"ROLE:rt_Mixed"});
+    row("profile: limits, a fraction of a day, UNLIMITED and a mixed-case name", {},
+        {"create profile rt_prof limit sessions_per_user 3 failed_login_attempts 5 "
+         "password_lock_time 1/24 "
+         "password_life_time unlimited idle_time 30",
+         "create profile \"rt_Lower\" limit connect_time 60"},
+        {"drop profile rt_prof", "drop profile \"rt_Lower\""},
+        {"PROFILE:RT_PROF", "PROFILE:rt_Lower"});
+    row("profile: DEFAULT with a changed limit", {},
+        {"alter profile default limit failed_login_attempts 7 password_grace_time 3"},
+        {"alter profile default limit failed_login_attempts 10 password_grace_time 7"},
+        {"PROFILE:DEFAULT"});
+    row("directory", {}, {"create or replace directory rt_dir as '/tmp/rt_dir'"},
+        {"drop directory rt_dir"}, {"DIRECTORY:RT_DIR"});
+    row("database link: public", {},
+        {"create public database link rt_pub_link using 'far.example'"},
+        {"drop public database link rt_pub_link"}, {"DATABASE LINK:RT_PUB_LINK"});
+    // an outline's name is the database's, whoever made it: it is made again where it was
+    row("outline: in a category", {"create table system.rt_ol_t (city varchar2(30))"},
+        {"create outline rt_ol for category app on select * from rt_ol_t where city = 'X'"},
+        {"drop outline rt_ol"}, {"OUTLINE:RT_OL"});
+    row("tablespace: a data file growing to a limit", {},
+        {"create tablespace rt_ts datafile 'rt_ts01.dbf' size 2m autoextend on next 512k maxsize "
+         "100m nologging"},
+        {"drop tablespace rt_ts including contents and datafiles"}, {"TABLESPACE:RT_TS"});
+    row("user: tablespaces, a quota, a profile, privileges and a role",
+        {"create profile rt_user_prof limit sessions_per_user 2", "create role rt_user_role"},
+        {"create user rt_user identified by Secret1 default tablespace users temporary tablespace "
+         "temp "
+         "profile rt_user_prof quota 10m on users",
+         "grant create session to rt_user", "grant create table to rt_user with admin option",
+         "grant rt_user_role to rt_user"},
+        {"drop user rt_user cascade"}, {"USER:RT_USER"});
+    row("scheduler: a job class, two windows and a window group", {},
+        {"begin dbms_scheduler.create_job_class(job_class_name => 'RT_JC', "
+         "logging_level => dbms_scheduler.logging_failed_runs, log_history => 30, comments => "
+         "'Sue''s class'); "
+         "dbms_scheduler.create_window(window_name => 'RT_WIN', resource_plan => null, "
+         "start_date => to_timestamp_tz('2030-01-01 22:00:00 +01:00', 'YYYY-MM-DD HH24:MI:SS "
+         "TZR'), "
+         "repeat_interval => 'FREQ=DAILY;BYHOUR=22', end_date => null, duration => "
+         "to_dsinterval('+000 08:00:00'), "
+         "window_priority => 'LOW', comments => 'Night''s window'); "
+         "dbms_scheduler.create_window(window_name => 'RT_WIN2', resource_plan => null, "
+         "repeat_interval => 'FREQ=WEEKLY;BYDAY=SAT', duration => to_dsinterval('+000 01:00:00'), "
+         "window_priority => 'HIGH'); "
+         "dbms_scheduler.create_window_group(group_name => 'RT_WG', window_list => 'RT_WIN, "
+         "RT_WIN2', "
+         "comments => 'Both windows'); end;"},
+        {"begin dbms_scheduler.drop_window_group('RT_WG'); dbms_scheduler.drop_window('RT_WIN'); "
+         "dbms_scheduler.drop_window('RT_WIN2'); dbms_scheduler.drop_job_class('RT_JC'); end;"},
+        {"JOB CLASS:RT_JC", "WINDOW:RT_WIN", "WINDOW:RT_WIN2", "WINDOW GROUP:RT_WG"});
+}
+
+// The objects of the database (roles, profiles, directories, public links), made as SYSTEM: their
+// scripts, run after the objects were dropped, make them again with the same dictionary rows and
+// the same scripts; run through brenvo-sql into a fresh database they give the same rows there.
+void tst_DdlRoundTrip::database_objects_round_trip()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, drop);
+    QFETCH(QStringList, objects);
+    QFETCH(bool, metadata);
+
+    TSchemaCompareFixture f;
+    f.Db.Source().UseDbmsMetaData = metadata;
+    const TConnID sys = f.Db.Login(QStringLiteral("system"));
+    const auto end = qScopeGuard([&] { f.Db.Manager->EndConnection(sys); });
+    f.Run(before + setup, sys);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const QStringList reference = RtDatabaseRows(f.Db, sys);
+    TOracleScriptGenerator gen;
+    QStringList originals;
+    for (const QString &object : objects) {
+        const QString type = object.section(u':', 0, 0);
+        originals << RtScript(gen, sys, RtDatabaseSchema(type), type, object.section(u':', 1),
+                              metadata);
+    }
+    const QString all = originals.join(QString());
+    f.Run(drop, sys);
+    QVERIFY(RtDatabaseRows(f.Db, sys) != reference);
+
+    // a user's password is asked for as the script runs
+    const auto answer = [](const QString &, QString &Value, bool &Continue) {
+        Value = QStringLiteral("Typed1");
+        Continue = true;
+    };
+    QStringList errors;
+    QVERIFY2(f.Db.RunScript(all, sys, &errors, answer),
+             qPrintable(errors.join(u'\n') + QStringLiteral("\n--- script:\n") + all));
+    const QStringList copy = RtDatabaseRows(f.Db, sys);
+    QVERIFY2(copy == reference, qPrintable(RtFirstDifference(reference, copy) +
+                                           QStringLiteral("\n--- script:\n") + all));
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const QString type = objects.at(i).section(u':', 0, 0);
+        QCOMPARE(RtScript(gen, sys, RtDatabaseSchema(type), type, objects.at(i).section(u':', 1),
+                          metadata),
+                 originals.at(i));
+    }
+
+    // through brenvo-sql into a fresh database that holds what the objects need
+    QTemporaryDir dir;
+    const QString scriptPath = dir.filePath(QStringLiteral("objects.sql"));
+    {
+        QFile file(scriptPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (const QString &statement : before) {
+            file.write(statement.toUtf8() + ";\n");
+        }
+        file.write(QByteArrayLiteral("define _PASSWORD_ = Typed1\n"));
+        file.write(all.toUtf8());
+        file.write(QByteArrayLiteral("\nexit\n"));
+    }
+    const QString dbPath = dir.filePath(QStringLiteral("objects.db"));
+    QProcess shell;
+    shell.start(TestPath("SQL_BINARY"),
+                {QStringLiteral("--db"), dbPath, QStringLiteral("--login"),
+                 QStringLiteral("system/manager"), QStringLiteral("--stop-on-error"), scriptPath});
+    QVERIFY(shell.waitForFinished(60000));
+    const QString output = QString::fromUtf8(shell.readAllStandardOutput());
+    QVERIFY2(shell.exitCode() == 0 && !output.contains(QLatin1String("ORA-")) &&
+                 !output.contains(QLatin1String("SP2-")),
+             qPrintable(output + QStringLiteral("\n--- script:\n") + all));
+    const TConnID shellSys =
+        f.Db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), dbPath);
+    const auto endShell = qScopeGuard([&] { f.Db.Manager->EndConnection(shellSys); });
+    const QStringList shellRows = RtDatabaseRows(f.Db, shellSys);
+    QVERIFY2(shellRows == reference, qPrintable(RtFirstDifference(reference, shellRows)));
 }
 
 BRENVO_TEST(tst_DdlRoundTrip)

@@ -196,7 +196,7 @@ void tst_ScriptGenerator::tablespace_names_are_written_as_sql_takes_them_data()
 }
 
 // The table and index generators name the tablespace so that the script puts the objects back
-// where they were.
+// where they were; the engine keeps a partition's and a subpartition's tablespace as written.
 void tst_ScriptGenerator::tablespace_names_are_written_as_sql_takes_them()
 {
     QFETCH(QString, tablespace);
@@ -207,23 +207,53 @@ void tst_ScriptGenerator::tablespace_names_are_written_as_sql_takes_them()
     db.Exec(QStringLiteral("alter user demo quota unlimited on %1").arg(written), sys);
     db.Exec(QStringLiteral("create table sg_ts (a number) tablespace %1").arg(written));
     db.Exec(QStringLiteral("create index sg_ts_a on sg_ts (a) tablespace %1").arg(written));
+    // partitions and subpartitions in it: named, inherited from their partition, or not
+    db.Exec(QStringLiteral("create table sg_tp (a number) partition by range (a) "
+                           "(partition p1 values less than (10) tablespace %1, "
+                           "partition p2 values less than (maxvalue))")
+                .arg(written));
+    db.Exec(QStringLiteral("create table sg_tc (a number, b number) partition by range (a) "
+                           "subpartition by hash (b) "
+                           "(partition p1 values less than (10) tablespace %1 (subpartition p1_a, "
+                           "subpartition p1_b), "
+                           "partition p2 values less than (maxvalue) "
+                           "(subpartition p2_a tablespace %1, subpartition p2_b))")
+                .arg(written));
+    const auto placed = [&db] {
+        return db.Value(QStringLiteral("select listagg(partition_name || '=' || tablespace_name, "
+                                       "',') within group (order by partition_position) "
+                                       "from user_tab_partitions where table_name = 'SG_TP'")) +
+               u';' +
+               db.Value(
+                   QStringLiteral("select listagg(subpartition_name || '=' || tablespace_name, "
+                                  "',') within group (order by subpartition_name) "
+                                  "from user_tab_subpartitions where table_name = 'SG_TC'"));
+    };
+    const QString expectedPlaces =
+        QStringLiteral("P1=%1,P2=USERS;P1_A=%1,P1_B=%1,P2_A=%1,P2_B=USERS").arg(tablespace);
+    QCOMPARE(placed(), expectedPlaces);
     TOracleScriptGenerator gen;
     QString script;
     for (const auto &[generator, type, name] :
          {std::tuple{G::TScriptTableGenerator, "TABLE", "SG_TS"},
-          std::tuple{G::TScriptIndexGenerator, "INDEX", "SG_TS_A"}}) {
+          std::tuple{G::TScriptIndexGenerator, "INDEX", "SG_TS_A"},
+          std::tuple{G::TScriptTableGenerator, "TABLE", "SG_TP"},
+          std::tuple{G::TScriptTableGenerator, "TABLE", "SG_TC"}}) {
         const QString text = gen.GenerateScript(db.ConnID, generator, QLatin1String(type),
                                                 QLatin1String(name), QStringLiteral("DEMO"));
         QVERIFY2(text.contains(QStringLiteral("TABLESPACE ") + written), qPrintable(text));
         script += text + QStringLiteral("\r\n");
     }
     db.Exec(QStringLiteral("drop table sg_ts"));
+    db.Exec(QStringLiteral("drop table sg_tp"));
+    db.Exec(QStringLiteral("drop table sg_tc"));
     QStringList errors;
     QVERIFY2(db.RunScript(script, db.ConnID, &errors), qPrintable(errors.join(u'\n')));
     QCOMPARE(db.Value(QStringLiteral("select tablespace_name from user_tables where table_name = 'SG_TS'")),
              tablespace);
     QCOMPARE(db.Value(QStringLiteral("select tablespace_name from user_indexes where index_name = 'SG_TS_A'")),
              tablespace);
+    QCOMPARE(placed(), expectedPlaces);
 }
 
 void tst_ScriptGenerator::empty_item_reads_nothing()

@@ -28,6 +28,7 @@ private slots:
     void with_line_of_a_log();
     void round_trip_data();
     void round_trip();
+    void log_filter_columns_are_read_or_the_script_refused();
 
 private:
     std::unique_ptr<TScriptFixture> FFixture;
@@ -362,6 +363,38 @@ void tst_ScriptObjects::round_trip()
     QVERIFY2(FFixture->RunScript(original, FFixture->ConnID, &errors),
              qPrintable(errors.join(u'\n') + u'\n' + original));
     QCOMPARE(gen.GenerateScript(FFixture->ConnID, G(generator), type, object, schema), original);
+}
+
+// A log's filter columns are listed by DBA_MVIEW_LOG_FILTER_COLS alone: a user who may not read
+// it gets an error that says so, not a script whose log records less.
+void tst_ScriptObjects::log_filter_columns_are_read_or_the_script_refused()
+{
+    const TConnID sys = FFixture->Login(QStringLiteral("system"));
+    FFixture->Exec(QStringLiteral("create user plain_log identified by plain_log"), sys);
+    FFixture->Exec(QStringLiteral("grant create session, create table, create materialized view, "
+                                  "unlimited tablespace to plain_log"),
+                   sys);
+    FFixture->Manager->EndConnection(sys);
+    const TConnID plain = FFixture->Login(QStringLiteral("plain_log"));
+    const auto end = qScopeGuard([&] { FFixture->Manager->EndConnection(plain); });
+    FFixture->Exec(QStringLiteral("create table pl_master (id number primary key, v varchar2(10))"),
+                   plain);
+    FFixture->Exec(QStringLiteral("create materialized view log on pl_master with primary key (v)"),
+                   plain);
+    TOracleScriptGenerator gen;
+    // read by a user with the dictionary privileges
+    QVERIFY(gen.GenerateScript(FFixture->ConnID, G::TScriptMViewLogGenerator, QString(),
+                               QStringLiteral("PL_MASTER"), QStringLiteral("PLAIN_LOG"))
+                .contains(QLatin1String("WITH PRIMARY KEY (V)")));
+    try {
+        const QString script =
+            gen.GenerateScript(plain, G::TScriptMViewLogGenerator, QString(),
+                               QStringLiteral("PL_MASTER"), QStringLiteral("PLAIN_LOG"));
+        QFAIL(qPrintable(QStringLiteral("a script without the filter columns:\n") + script));
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("DBA_MVIEW_LOG_FILTER_COLS")),
+                 e.what());
+    }
 }
 
 BRENVO_TEST(tst_ScriptObjects)

@@ -814,14 +814,7 @@ void TDdlRunner::AlterTableClauses(const TObjectRef &table, const TAlterTableAct
         }
         if ((word(0) == QLatin1String("ENABLE") || word(0) == QLatin1String("DISABLE")) && word(1) == QLatin1String("ALL")
             && word(2) == QLatin1String("TRIGGERS")) {
-            std::vector<long long> triggers;
-            TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ?"));
-            find.Bind(1, table.ObjectId);
-            while (find.Step()) {
-                triggers.push_back(find.Int(0));
-            }
-            find.Reset();
-            for (long long id : triggers) {
+            for (long long id : TableTriggerIds(table.ObjectId)) {
                 PlsqlEnableTrigger(S, id, word(0) == QLatin1String("ENABLE"));
             }
             continue;

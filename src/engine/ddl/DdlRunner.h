@@ -60,6 +60,10 @@ private:
     TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
                                 const QString &table, const std::vector<TCatColumn> &tableColumns);
     void DropTableObjects(const TObjectRef &table, bool purge);
+    // The ids of a table's triggers or indexes, read in full before the caller changes the
+    // catalogue under them.
+    std::vector<long long> TableTriggerIds(long long tableId) const;
+    std::vector<long long> TableIndexIds(long long tableId) const;
     void RecycleTriggers(const TObjectRef &table, const QString &tableBinName, const QString &dropTime);
     // Fills in a virtual column (type, expression as SQLite computes it) from its expression,
     // which may name the table's other, stored columns only.

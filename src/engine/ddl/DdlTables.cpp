@@ -763,20 +763,37 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     RecordTableKind(id, stmt);
 }
 
+namespace {
+
+std::vector<long long> TableDependentIds(sqlite3 *db, const char *catalogue, long long tableId)
+{
+    std::vector<long long> ids;
+    TSqlStmt find(db, QStringLiteral("SELECT obj_id FROM %1 WHERE table_obj_id = ? ORDER BY obj_id").arg(QLatin1String(catalogue)));
+    find.Bind(1, tableId);
+    while (find.Step()) {
+        ids.push_back(find.Int(0));
+    }
+    return ids;
+}
+
+} // namespace
+
+std::vector<long long> TDdlRunner::TableTriggerIds(long long tableId) const
+{
+    return TableDependentIds(S.Conn, "brv_triggers", tableId);
+}
+
+std::vector<long long> TDdlRunner::TableIndexIds(long long tableId) const
+{
+    return TableDependentIds(S.Conn, "brv_indexes", tableId);
+}
+
 // A table dropped into the recycle bin keeps its triggers there, as Oracle does: each under a
 // BIN$ name of its own, bound to the table's recycle bin name (so that a new table of the old
 // name does not take them), back with the table at FLASHBACK TABLE .. TO BEFORE DROP.
 void TDdlRunner::RecycleTriggers(const TObjectRef &table, const QString &tableBinName, const QString &dropTime)
 {
-    std::vector<long long> triggers;
-    {
-        TSqlStmt trg(S.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ? ORDER BY obj_id"));
-        trg.Bind(1, table.ObjectId);
-        while (trg.Step()) {
-            triggers.push_back(trg.Int(0));
-        }
-    }
-    for (long long id : triggers) {
+    for (long long id : TableTriggerIds(table.ObjectId)) {
         const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36).toUpper();
         const QString binName = QStringLiteral("BIN$%1==$0").arg(QString::fromLatin1(random.leftJustified(22, 'A').left(22)));
         TSqlStmt(S.Conn, QStringLiteral("INSERT INTO brv_recyclebin(obj_id, owner, object_name, original_name, operation, type, "
@@ -826,36 +843,18 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
     }
     // Purged: the SQLite table and every catalogue row go, its triggers (kept in the recycle bin
     // with it, or not yet gone) too.
-    {
-        std::vector<long long> triggers;
-        TSqlStmt trg(S.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ?"));
-        trg.Bind(1, table.ObjectId);
-        while (trg.Step()) {
-            triggers.push_back(trg.Int(0));
-        }
-        trg.Reset();
-        for (long long id : triggers) {
-            PlsqlDropTrigger(S, id);
-            SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
-                                           "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
-                                           "DELETE FROM brv_trigger_cols WHERE obj_id = %1; DELETE FROM brv_triggers WHERE obj_id = %1; "
-                                           "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1")
-                                .arg(id));
-        }
+    for (long long id : TableTriggerIds(table.ObjectId)) {
+        PlsqlDropTrigger(S, id);
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
+                                       "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
+                                       "DELETE FROM brv_trigger_cols WHERE obj_id = %1; DELETE FROM brv_triggers WHERE obj_id = %1; "
+                                       "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1")
+                            .arg(id));
     }
-    {
-        std::vector<long long> indexes;
-        TSqlStmt idx(S.Conn, QStringLiteral("SELECT obj_id FROM brv_indexes WHERE table_obj_id = ?"));
-        idx.Bind(1, table.ObjectId);
-        while (idx.Step()) {
-            indexes.push_back(idx.Int(0));
-        }
-        idx.Reset();
-        for (long long index : indexes) {
-            DropPartitionsOf(S.Conn, index);
-        }
-        DropPartitionsOf(S.Conn, table.ObjectId);
+    for (long long index : TableIndexIds(table.ObjectId)) {
+        DropPartitionsOf(S.Conn, index);
     }
+    DropPartitionsOf(S.Conn, table.ObjectId);
     LobStoreDropTable(S.Conn, table.SqliteName);  // the pieces of its LOBs stored out of the row
     SqlExec(S.Conn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlIdent(table.SqliteName)));
     const QString id = QString::number(table.ObjectId);

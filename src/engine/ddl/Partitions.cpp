@@ -1,5 +1,7 @@
 #include "engine/ddl/Partitions.h"
 
+#include "engine/ddl/AdminStatements.h"
+
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/LobStore.h"
@@ -34,6 +36,8 @@ struct TDef {
     std::vector<TDef> Subs;
     int SubCount = 0;
     int Offset = -1;
+    QString Tablespace;  // TABLESPACE ts of the (sub)partition, as the catalogue names it
+    int TablespaceOffset = -1;
 };
 
 struct TClause {
@@ -172,11 +176,17 @@ public:
         Next();
         return n;
     }
-    // Storage and placement words of a partition: no meaning here.
-    void SkipAttributes()
+    // Storage and placement words of a partition: no meaning here but its tablespace, which goes
+    // to d (a quoted name keeps its case).
+    void SkipAttributes(TDef &d)
     {
         while (!AtEnd() && !IsOp(",") && !IsOp(")")) {
-            if (IsOp("(")) {
+            if (Is("TABLESPACE") && Peek(1).IsIdent()) {
+                Next();
+                d.TablespaceOffset = Offset();
+                d.Tablespace = Cur().Text;
+                Next();
+            } else if (IsOp("(")) {
                 if (Peek(1).IsWord("SUBPARTITION")) {
                     return;
                 }
@@ -207,10 +217,10 @@ public:
             }
             d.Items = Items();
         }
-        SkipAttributes();
+        SkipAttributes(d);
         if (Accept("SUBPARTITIONS")) {
             d.SubCount = Number();
-            SkipAttributes();
+            SkipAttributes(d);
         }
         if (!sub && IsOp("(") && Peek(1).IsWord("SUBPARTITION")) {
             Next();
@@ -219,7 +229,7 @@ public:
             } while (AcceptOp(","));
             ExpectOp(")");
         }
-        SkipAttributes();
+        SkipAttributes(d);
         return d;
     }
     TClause PartitionBy()
@@ -401,7 +411,24 @@ void RequireUniqueName(sqlite3 *db, long long objId, const QString &name, int of
     }
 }
 
-// Subpartitions of one partition: explicit ones, the template's, or n hash subpartitions.
+// The tablespace a (sub)partition names: it must exist and take a table's segments.
+void RequirePartTablespace(sqlite3 *db, const QString &tablespace, int offset)
+{
+    if (!tablespace.isEmpty()) {
+        RequireTablespace(db, tablespace, offset);
+    }
+}
+
+void RecordPartTablespace(sqlite3 *db, long long partId, const QString &tablespace)
+{
+    if (!tablespace.isEmpty()) {
+        TSqlStmt upd(db, QStringLiteral("UPDATE brv_partitions SET tablespace_name = ? WHERE part_id = ?"));
+        upd.Bind(1, tablespace).Bind(2, partId).Run();
+    }
+}
+
+// Subpartitions of one partition: explicit ones, the template's, or n hash subpartitions. One
+// without a tablespace of its own lies in its partition's.
 void RecordSubpartitions(TSessionImpl &s, long long tableId, long long partId, const QString &partName,
                          const TClause &c, const TDef &d, const std::vector<TKeyColumn> &subKeys)
 {
@@ -424,12 +451,14 @@ void RecordSubpartitions(TSessionImpl &s, long long tableId, long long partId, c
     int position = 0;
     if (subs.empty()) {
         for (int i = 0; i < count; ++i) {
-            InsertPart(s.Conn, tableId, partId, NewSystemName(s.Conn, true), ++position, {}, {});
+            RecordPartTablespace(s.Conn, InsertPart(s.Conn, tableId, partId, NewSystemName(s.Conn, true), ++position, {}, {}),
+                                 d.Tablespace);
         }
         return;
     }
     QStringList previous;
     for (const TDef &sd : subs) {
+        RequirePartTablespace(s.Conn, sd.Tablespace, sd.TablespaceOffset);
         QString name = sd.Name.isEmpty() ? NewSystemName(s.Conn, true) : sd.Name;
         if (templated) {
             name = partName + QLatin1Char('_') + sd.Name;
@@ -447,7 +476,8 @@ void RecordSubpartitions(TSessionImpl &s, long long tableId, long long partId, c
             }
             previous = b.Literals;
         }
-        InsertPart(s.Conn, tableId, partId, name, ++position, b.HighValue, b.Literals);
+        RecordPartTablespace(s.Conn, InsertPart(s.Conn, tableId, partId, name, ++position, b.HighValue, b.Literals),
+                             sd.Tablespace.isEmpty() ? d.Tablespace : sd.Tablespace);
     }
 }
 
@@ -479,7 +509,9 @@ long long RecordPartition(TSessionImpl &s, long long tableId, const TClause &c, 
             PartFail(14037, QStringLiteral("partition bound of partition \"%1\" is too high").arg(name), d.Offset);
         }
     }
+    RequirePartTablespace(s.Conn, d.Tablespace, d.TablespaceOffset);
     const long long id = InsertPart(s.Conn, tableId, 0, name, position, b.HighValue, b.Literals);
+    RecordPartTablespace(s.Conn, id, d.Tablespace);
     RecordSubpartitions(s, tableId, id, name, c, d, subKeys);
     if (bound != nullptr) {
         *bound = b;

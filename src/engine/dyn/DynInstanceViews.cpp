@@ -504,6 +504,16 @@ std::vector<TDynSgaPart> DynSgaParts(const TDynContext &c)
 
 } // namespace
 
+long long DynSgaPartBytes(const TDynContext &c, const char *name)
+{
+    for (const TDynSgaPart &part : DynSgaParts(c)) {
+        if (qstrcmp(part.Name, name) == 0) {
+            return part.Bytes;
+        }
+    }
+    throw std::logic_error(std::string("no SGA part ") + name);
+}
+
 void DynSgaInfoRows(const TDynContext &c, TDynRows &rows)
 {
     for (const TDynSgaPart &part : DynSgaParts(c)) {

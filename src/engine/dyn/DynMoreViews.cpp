@@ -718,8 +718,23 @@ void PublicView(TCatalog &cat, const QString &name, const QString &select, const
 
 } // namespace
 
+void BuildRoleRolePrivsView(TCatalog &cat)
+{
+    // The roles granted to the roles the session user has, directly or through other roles.
+    PublicView(cat, QStringLiteral("ROLE_ROLE_PRIVS"),
+               QStringLiteral("WITH RECURSIVE brv_r(role) AS (SELECT granted_role FROM brv_role_privs WHERE grantee = brv_user() "
+                              "UNION SELECT p.granted_role FROM brv_role_privs p JOIN brv_r ON p.grantee = brv_r.role) "
+                              "SELECT p.grantee AS \"ROLE\", p.granted_role AS \"GRANTED_ROLE\", p.admin_option AS "
+                              "\"ADMIN_OPTION\", 'NO' AS \"COMMON\", 'NO' AS \"INHERITED\" FROM brv_role_privs p "
+                              "WHERE p.grantee IN (SELECT role FROM brv_r)"),
+               {Column("ROLE", 128), Column("GRANTED_ROLE", 128), Column("ADMIN_OPTION", 3), Column("COMMON", 3),
+                Column("INHERITED", 3)},
+               QStringLiteral("Roles which are granted to roles"));
+}
+
 void BuildMoreDictionaryViews(TCatalog &cat)
 {
+    BuildRoleRolePrivsView(cat);
     // The roles of the session user, directly or through other roles.
     const QString roles = QStringLiteral(
         "WITH RECURSIVE brv_r(role) AS (SELECT granted_role FROM brv_role_privs WHERE grantee = brv_user() "

@@ -375,6 +375,9 @@ const std::vector<TDynViewDef> &DynViewDefs()
     for (TDynViewDef &def : DynDbaViewDefs()) {
         list.push_back(std::move(def));
     }
+    for (TDynViewDef &def : DynScriptViewDefs()) {
+        list.push_back(std::move(def));
+    }
     return list;
     }();
     return defs;

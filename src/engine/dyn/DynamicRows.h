@@ -180,12 +180,17 @@ std::vector<TDynViewDef> DynMoreViewDefs();
 std::vector<TDynViewDef> DynTuningViewDefs();
 // The views of DynDbaViews.cpp (V$FIXED_TABLE, the time model, ...), appended to DynViewDefs().
 std::vector<TDynViewDef> DynDbaViewDefs();
+// The views of DynScriptViews.cpp (the library cache, backups, undo segments, SGA components),
+// appended to DynViewDefs().
+std::vector<TDynViewDef> DynScriptViewDefs();
 // The Advanced Queuing views of DynQueueViews.cpp, appended to DynViewDefs().
 std::vector<TDynViewDef> DynQueueViewDefs();
 // The rows of V$SQL_PLAN (DynMoreViews.cpp).
 void DynSqlPlanRows(const TDynContext &c, TDynRows &rows);
 // The plain SQL dictionary views of DynMoreViews.cpp (ROLE_SYS_PRIVS, DICTIONARY, ...).
 void BuildMoreDictionaryViews(TCatalog &cat);
+// ROLE_ROLE_PRIVS, one of them, which a file made before it lacks.
+void BuildRoleRolePrivsView(TCatalog &cat);
 
 // Rows being produced: columns are set by name, the others stay NULL.
 class TDynRows
@@ -287,6 +292,8 @@ void DynSpParameterRows(const TDynContext &c, TDynRows &rows);
 void DynNlsParameterRows(const TDynContext &c, TDynRows &rows);
 void DynResourceLimitRows(const TDynContext &c, TDynRows &rows);
 void DynSgaInfoRows(const TDynContext &c, TDynRows &rows);
+// The bytes of one part of the SGA as V$SGAINFO names it ("Shared Pool Size").
+long long DynSgaPartBytes(const TDynContext &c, const char *name);
 void DynSgaRows(const TDynContext &c, TDynRows &rows);
 void DynSgaStatRows(const TDynContext &c, TDynRows &rows);
 void DynPgaStatRows(const TDynContext &c, TDynRows &rows);

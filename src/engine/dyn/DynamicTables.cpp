@@ -352,7 +352,8 @@ void AddMissingDynamicViews(sqlite3 *db)
         }
     }
     const bool moreMissing = !present.contains(QStringLiteral("ROLE_SYS_PRIVS"));
-    if (missing.empty() && !moreMissing) {
+    const bool roleRoleMissing = !moreMissing && !present.contains(QStringLiteral("ROLE_ROLE_PRIVS"));
+    if (missing.empty() && !moreMissing && !roleRoleMissing) {
         return;
     }
     // Files made before a view existed get it as a new file has it.
@@ -365,6 +366,8 @@ void AddMissingDynamicViews(sqlite3 *db)
         }
         if (moreMissing) {
             BuildMoreDictionaryViews(cat);
+        } else if (roleRoleMissing) {
+            BuildRoleRolePrivsView(cat);
         }
         SqlExec(db, QStringLiteral("COMMIT"));
     } catch (...) {

@@ -1,6 +1,7 @@
 // DBMS_UTILITY's name handling, lists, hashes, versions and invalidation (the error stacks,
 // GET_TIME and COMPILE_SCHEMA are in PlsqlBuiltins.cpp), and DBMS_DESCRIBE.DESCRIBE_PROCEDURE.
 
+#include "engine/sql/SqlText.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -345,6 +346,20 @@ void UtlRegisterMisc()
                 h *= 1099511628211ULL;
             }
             return TPlValue::Int(qint64(*base) + qint64(h % quint64(*size)));
+        },
+        pcNumber);
+    // the hash value of V$SQL's HASH_VALUE column from the statement's SQL_ID
+    PkgAdd(
+        kUtility, "SQLID_TO_SQLHASH", true, {PkgIn("SQL_ID", pcString)},
+        [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+            if (a[0].IsNull()) {
+                return TPlValue();
+            }
+            const std::optional<quint32> hash = SqlHashOfSqlId(PkgText(a[0]));
+            if (!hash) {
+                PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error"));
+            }
+            return TPlValue::Int(qint64(*hash));
         },
         pcNumber);
     PkgAdd(

@@ -43,7 +43,12 @@ const char *const kUsage =
     "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
     "(PRINT shows it, EXECUTE runs a call); DEFINE name = value sets a substitution variable (&name,\n"
-    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n";
+    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n"
+    "SQL*Plus's commands of report scripts are taken: SET SERVEROUTPUT, HEADING, FEEDBACK, PAGESIZE 0\n"
+    "(no heading) and DEFINE act; COLUMN .. NEW_VALUE sets a substitution variable from a query's last\n"
+    "row; ACCEPT and PAUSE read a line of standard input; SPOOL file copies the output to the file.\n"
+    "The layout commands (SET LINESIZE and the like, COLUMN FORMAT, BREAK, COMPUTE, TTITLE, BTITLE,\n"
+    "CLEAR) are accepted and change nothing: rows are written as tab-separated values.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -55,6 +60,9 @@ struct TShellOptions {
     QStringList Files;
 };
 
+// SPOOL's file: what is written out goes there as well while it is open.
+QFile *gSpool = nullptr;
+
 void WriteOut(const QString &text)
 {
     // One buffer for every line: a query writes one line per row.
@@ -64,6 +72,9 @@ void WriteOut(const QString &text)
     char *end = encoder.appendToBuffer(utf8.data(), text);
     *end++ = '\n';
     std::fwrite(utf8.constData(), 1, size_t(end - utf8.constData()), stdout);
+    if (gSpool) {
+        gSpool->write(utf8.constData(), end - utf8.constData());
+    }
 }
 
 QString ReadPasswordNoEcho(const QString &prompt)
@@ -476,7 +487,11 @@ bool IsPlsqlStart(const QString &text)
 
 class TShell {
 public:
-    TShell(TShellOptions options, std::shared_ptr<TDatabase> db) : FOptions(std::move(options)), FDb(std::move(db)) {}
+    TShell(TShellOptions options, std::shared_ptr<TDatabase> db)
+        : FServerOutput(options.ServerOutput), FOptions(std::move(options)), FDb(std::move(db))
+    {
+    }
+    ~TShell() { gSpool = nullptr; }
 
     bool Connect(const QString &login, TConnectMode mode = TConnectMode::cmNormal);
     // Returns false when the run must stop.
@@ -516,6 +531,13 @@ private:
         QVariant Value;
     };
     bool RunVariableCommand(const QString &text, bool *proceed);
+    // SQL*Plus's report commands (SET, COLUMN, SPOOL, ACCEPT, PAUSE and the layout ones); true
+    // when text was one of them (the result in *proceed).
+    bool RunReportCommand(const QString &text, bool *proceed);
+    bool RunSetCommand(const QString &options, bool *proceed);
+    bool RunSpoolCommand(const QString &argument, bool *proceed);
+    // A line of standard input for ACCEPT and PAUSE; false at its end.
+    bool ReadConsoleLine(QString *line);
     // text with its substitution variables replaced; false (error reported) for one not defined.
     bool Substitute(QString &text);
     void BindVariables(TStatement &stmt, bool block);
@@ -523,6 +545,20 @@ private:
     QMap<QString, QString> FDefines;
     bool FDefineOn = true; // SET DEFINE ON | OFF
     QMap<QString, TBindVar> FVariables;
+    // COLUMN name NEW_VALUE variable: the column's name (as a query names it) to the variable.
+    QMap<QString, QString> FNewValues;
+    bool FServerOutput = false; // SET SERVEROUTPUT, or --serveroutput
+    bool FHeading = true;       // SET HEADING
+    bool FPageSizeZero = false; // SET PAGESIZE 0: no heading either
+    bool FFeedback = true;      // SET FEEDBACK
+    std::unique_ptr<QFile> FSpool;
+
+public:
+    // Where ACCEPT and PAUSE read: standard input, shared with the run when it reads from there.
+    void SetConsole(QTextStream *console) { FConsole = console; }
+
+private:
+    QTextStream *FConsole = nullptr;
 
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
@@ -559,7 +595,7 @@ bool TShell::RunShellCommand(const QString &text, bool *proceed)
     static const QRegularExpression exitRe(QStringLiteral("^(EXIT|QUIT)(\\s+(SUCCESS|FAILURE|WARNING|\\d+))?(\\s+(COMMIT|ROLLBACK))?\\s*;?$"),
                                            QRegularExpression::CaseInsensitiveOption);
     const QString command = text.trimmed();
-    if (RunVariableCommand(command, proceed)) {
+    if (RunVariableCommand(command, proceed) || RunReportCommand(command, proceed)) {
         return true;
     }
     if (const QRegularExpressionMatch m = whenever.match(command); m.hasMatch()) {
@@ -634,7 +670,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
 
 void TShell::EnableServerOutput()
 {
-    if (FOptions.ServerOutput && FSession) {
+    if (FServerOutput && FSession) {
         FSession->Execute(QStringLiteral("begin dbms_output.enable(null); end;"));
     }
 }
@@ -642,7 +678,7 @@ void TShell::EnableServerOutput()
 // Reads the lines 50 at a time, as a client does.
 void TShell::PrintServerOutput()
 {
-    if (!FOptions.ServerOutput || !FSession) {
+    if (!FServerOutput || !FSession) {
         return;
     }
     try {
@@ -834,6 +870,398 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
     return false;
 }
 
+// Whether word abbreviates the SQL*Plus keyword full to at least its first least characters.
+bool Abbreviates(const QString &word, QLatin1StringView full, int least)
+{
+    return word.size() >= least && word.size() <= full.size() &&
+           full.left(word.size()).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// SQL*Plus's SET options, each with the shortest abbreviation it takes.
+struct TSetOption {
+    QLatin1StringView Name;
+    int Least;
+};
+constexpr TSetOption kSetOptions[] = {
+    {QLatin1StringView("APPINFO"), 4},        {QLatin1StringView("ARRAYSIZE"), 5},     {QLatin1StringView("AUTOCOMMIT"), 4},
+    {QLatin1StringView("AUTOPRINT"), 5},      {QLatin1StringView("AUTORECOVERY"), 12}, {QLatin1StringView("AUTOTRACE"), 5},
+    {QLatin1StringView("BLOCKTERMINATOR"), 3}, {QLatin1StringView("BUFFER"), 3},       {QLatin1StringView("CLOSECURSOR"), 5},
+    {QLatin1StringView("CMDSEP"), 4},         {QLatin1StringView("COLINVISIBLE"), 7},  {QLatin1StringView("COLSEP"), 6},
+    {QLatin1StringView("COMPATIBILITY"), 3},  {QLatin1StringView("CONCAT"), 3},        {QLatin1StringView("COPYCOMMIT"), 5},
+    {QLatin1StringView("COPYTYPECHECK"), 13}, {QLatin1StringView("DEFINE"), 3},        {QLatin1StringView("DESCRIBE"), 8},
+    {QLatin1StringView("DOCUMENT"), 3},       {QLatin1StringView("ECHO"), 4},          {QLatin1StringView("EDITFILE"), 5},
+    {QLatin1StringView("EMBEDDED"), 3},       {QLatin1StringView("ERRORLOGGING"), 6},  {QLatin1StringView("ESCAPE"), 3},
+    {QLatin1StringView("ESCCHAR"), 7},        {QLatin1StringView("EXITCOMMIT"), 5},    {QLatin1StringView("FEEDBACK"), 4},
+    {QLatin1StringView("FLAGGER"), 7},        {QLatin1StringView("FLUSH"), 3},         {QLatin1StringView("HEADING"), 3},
+    {QLatin1StringView("HEADSEP"), 5},        {QLatin1StringView("INSTANCE"), 8},      {QLatin1StringView("LINESIZE"), 3},
+    {QLatin1StringView("LOBOFFSET"), 5},      {QLatin1StringView("LOBPREFETCH"), 11},  {QLatin1StringView("LOGSOURCE"), 9},
+    {QLatin1StringView("LONG"), 4},           {QLatin1StringView("LONGCHUNKSIZE"), 5}, {QLatin1StringView("MARKUP"), 4},
+    {QLatin1StringView("MAXDATA"), 4},        {QLatin1StringView("NEWPAGE"), 4},       {QLatin1StringView("NULL"), 4},
+    {QLatin1StringView("NUMFORMAT"), 4},      {QLatin1StringView("NUMWIDTH"), 3},      {QLatin1StringView("PAGESIZE"), 5},
+    {QLatin1StringView("PAUSE"), 3},          {QLatin1StringView("RECSEP"), 6},        {QLatin1StringView("RECSEPCHAR"), 10},
+    {QLatin1StringView("ROWLIMIT"), 8},       {QLatin1StringView("ROWPREFETCH"), 11},  {QLatin1StringView("SCAN"), 4},
+    {QLatin1StringView("SECUREDCOL"), 10},    {QLatin1StringView("SERVEROUTPUT"), 9},  {QLatin1StringView("SHIFTINOUT"), 5},
+    {QLatin1StringView("SHOWMODE"), 4},       {QLatin1StringView("SPACE"), 3},         {QLatin1StringView("SQLBLANKLINES"), 5},
+    {QLatin1StringView("SQLCASE"), 4},        {QLatin1StringView("SQLCONTINUE"), 5},   {QLatin1StringView("SQLNUMBER"), 4},
+    {QLatin1StringView("SQLPLUSCOMPATIBILITY"), 8}, {QLatin1StringView("SQLPREFIX"), 6}, {QLatin1StringView("SQLPROMPT"), 4},
+    {QLatin1StringView("SQLTERMINATOR"), 4},  {QLatin1StringView("STATEMENTCACHE"), 5}, {QLatin1StringView("SUFFIX"), 3},
+    {QLatin1StringView("TAB"), 3},            {QLatin1StringView("TERMOUT"), 4},       {QLatin1StringView("TIME"), 2},
+    {QLatin1StringView("TIMING"), 4},         {QLatin1StringView("TRIMOUT"), 4},       {QLatin1StringView("TRIMSPOOL"), 5},
+    {QLatin1StringView("TRUNCATE"), 3},       {QLatin1StringView("UNDERLINE"), 3},     {QLatin1StringView("VERIFY"), 3},
+    {QLatin1StringView("WRAP"), 3},           {QLatin1StringView("XMLOPTIMIZATIONCHECK"), 4},
+};
+
+// The SET option word names, as its full name; empty when it names none.
+QLatin1StringView SetOptionName(const QString &word)
+{
+    for (const TSetOption &o : kSetOptions) {
+        if (Abbreviates(word, o.Name, o.Least)) {
+            return o.Name;
+        }
+    }
+    return {};
+}
+
+// The words of a SQL*Plus command line; a quoted text is one word, its quotes removed.
+QStringList CommandWords(const QString &text)
+{
+    QStringList words;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i].isSpace()) {
+            ++i;
+        }
+        if (i >= text.size()) {
+            break;
+        }
+        if (text[i] == QLatin1Char('\'') || text[i] == QLatin1Char('"')) {
+            const QChar quote = text[i];
+            QString word;
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == quote) {
+                    if (i + 1 < text.size() && text[i + 1] == quote) {
+                        word += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                word += text[i++];
+            }
+            words << word;
+            continue;
+        }
+        const qsizetype from = i;
+        while (i < text.size() && !text[i].isSpace()) {
+            ++i;
+        }
+        words << text.mid(from, i - from);
+    }
+    return words;
+}
+
+bool IsOnOff(const QString &word, bool *on)
+{
+    if (word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+        *on = true;
+        return true;
+    }
+    if (word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0) {
+        *on = false;
+        return true;
+    }
+    return false;
+}
+
+bool TShell::ReadConsoleLine(QString *line)
+{
+    line->clear();
+    return FConsole && FConsole->readLineInto(line);
+}
+
+bool TShell::RunSetCommand(const QString &options, bool *proceed)
+{
+    QStringList words = CommandWords(options);
+    if (!words.isEmpty() && words.last().endsWith(QLatin1Char(';'))) {
+        words.last().chop(1);
+        if (words.last().isEmpty()) {
+            words.removeLast();
+        }
+    }
+    if (words.isEmpty()) {
+        ReportError(QStringLiteral("SP2-0265: SET requires an option"));
+        *proceed = !FOptions.StopOnError;
+        return true;
+    }
+    qsizetype i = 0;
+    while (i < words.size()) {
+        const QString word = words[i];
+        const QLatin1StringView option = SetOptionName(word);
+        if (option.isEmpty()) {
+            ReportError(QStringLiteral("SP2-0158: unknown SET option \"%1\"").arg(word));
+            *proceed = !FOptions.StopOnError;
+            return true;
+        }
+        // the option's value; the few options that take several run to the next option's name
+        static const QLatin1StringView several[] = {QLatin1StringView("SERVEROUTPUT"), QLatin1StringView("MARKUP"),
+                                                    QLatin1StringView("AUTOTRACE"), QLatin1StringView("ERRORLOGGING"),
+                                                    QLatin1StringView("FEEDBACK"), QLatin1StringView("DESCRIBE"),
+                                                    QLatin1StringView("AUTOCOMMIT")};
+        const bool many = std::find(std::begin(several), std::end(several), option) != std::end(several);
+        QStringList values;
+        for (++i; i < words.size() && (values.isEmpty() || (many && SetOptionName(words[i]).isEmpty())); ++i) {
+            values << words[i];
+        }
+        const QString value = values.value(0);
+        bool on = false;
+        const auto badValue = [&]() {
+            ReportError(QStringLiteral("SP2-0268: %1 option not a valid value: \"%2\"").arg(QString(option).toLower(), values.join(QLatin1Char(' '))));
+            *proceed = !FOptions.StopOnError;
+        };
+        if (option == QLatin1String("SERVEROUTPUT")) {
+            if (!IsOnOff(value, &on)) {
+                badValue();
+                return true;
+            }
+            // SIZE n or UNLIMITED, and a FORMAT, may follow ON
+            QString size;
+            for (qsizetype v = 1; v + 1 < values.size(); ++v) {
+                if (Abbreviates(values[v], QLatin1StringView("SIZE"), 1)) {
+                    size = values[v + 1];
+                }
+            }
+            FServerOutput = on;
+            if (FSession) {
+                try {
+                    bool numeric = false;
+                    const qlonglong bytes = size.toLongLong(&numeric);
+                    FSession->Execute(!on ? QStringLiteral("begin dbms_output.disable; end;")
+                                          : numeric ? QStringLiteral("begin dbms_output.enable(%1); end;").arg(bytes)
+                                                    : QStringLiteral("begin dbms_output.enable(null); end;"));
+                } catch (const EEngineError &e) {
+                    ReportError(e.Message());
+                    *proceed = !FOptions.StopOnError;
+                    return true;
+                }
+            }
+        } else if (option == QLatin1String("HEADING")) {
+            if (!IsOnOff(value, &on)) {
+                badValue();
+                return true;
+            }
+            FHeading = on;
+        } else if (option == QLatin1String("FEEDBACK")) {
+            bool number = false;
+            const int rows = value.toInt(&number);
+            if (!IsOnOff(value, &on) && !number) {
+                badValue();
+                return true;
+            }
+            // a number asks for the feedback of queries of at least that many rows, which this
+            // shell does not write; the other statements keep theirs
+            FFeedback = number ? rows > 0 : on;
+        } else if (option == QLatin1String("PAGESIZE")) {
+            bool number = false;
+            const int lines = value.toInt(&number);
+            if (!number || lines < 0) {
+                badValue();
+                return true;
+            }
+            // a page size of 0 writes no heading, as SQL*Plus does
+            FPageSizeZero = lines == 0;
+        } else if (option == QLatin1String("DEFINE") || option == QLatin1String("SCAN")) {
+            if (IsOnOff(value, &on)) {
+                FDefineOn = on;
+            } else if (option == QLatin1String("SCAN") || value != QLatin1String("&")) {
+                ReportError(QStringLiteral("SP2-0268: %1 option not a valid value: \"%2\" (only & is taken as the "
+                                           "substitution character)").arg(QString(option).toLower(), value));
+                *proceed = !FOptions.StopOnError;
+                return true;
+            } else {
+                FDefineOn = true;
+            }
+        }
+        // every other option shapes the layout of the report, which rows written as
+        // tab-separated values do not have
+    }
+    return true;
+}
+
+bool TShell::RunSpoolCommand(const QString &argument, bool *proceed)
+{
+    QStringList words = CommandWords(argument);
+    if (!words.isEmpty() && words.last().endsWith(QLatin1Char(';'))) {
+        words.last().chop(1);
+        if (words.last().isEmpty()) {
+            words.removeLast();
+        }
+    }
+    if (words.isEmpty()) {
+        WriteOut(FSpool ? QStringLiteral("currently spooling to %1").arg(FSpool->fileName()) : QStringLiteral("not spooling currently"));
+        return true;
+    }
+    const auto close = [this]() {
+        gSpool = nullptr;
+        FSpool.reset();
+    };
+    if (words.size() == 1 && (words[0].compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0 ||
+                              words[0].compare(QLatin1String("OUT"), Qt::CaseInsensitive) == 0)) {
+        if (!FSpool) {
+            ReportError(QStringLiteral("SP2-0332: not spooling currently"));
+            *proceed = !FOptions.StopOnError;
+            return true;
+        }
+        close();
+        return true;
+    }
+    QString path = words[0];
+    const QString mode = words.value(1).toUpper();
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".lst");
+    }
+    const bool append = Abbreviates(mode, QLatin1StringView("APPEND"), 3);
+    const bool create = Abbreviates(mode, QLatin1StringView("CREATE"), 3);
+    if (!mode.isEmpty() && !append && !create && !Abbreviates(mode, QLatin1StringView("REPLACE"), 3)) {
+        ReportError(QStringLiteral("SP2-0768: Illegal SPOOL command"));
+        *proceed = !FOptions.StopOnError;
+        return true;
+    }
+    if (create && QFileInfo::exists(path)) {
+        ReportError(QStringLiteral("SP2-0771: File \"%1\" already exists.").arg(path));
+        *proceed = !FOptions.StopOnError;
+        return true;
+    }
+    close();
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate))) {
+        ReportError(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\": %2").arg(path, file->errorString()));
+        *proceed = !FOptions.StopOnError;
+        return true;
+    }
+    FSpool = std::move(file);
+    gSpool = FSpool.get();
+    return true;
+}
+
+bool TShell::RunReportCommand(const QString &text, bool *proceed)
+{
+    QString command = text.trimmed();
+    const qsizetype gap = command.indexOf(QRegularExpression(QStringLiteral("\\s")));
+    const QString first = gap < 0 ? command : command.left(gap);
+    QString rest = gap < 0 ? QString() : command.mid(gap).trimmed();
+    QString word = first;
+    if (word.endsWith(QLatin1Char(';'))) {
+        word.chop(1);
+    }
+    *proceed = true;
+    if (Abbreviates(word, QLatin1StringView("SET"), 3)) {
+        static const QRegularExpression sqlSet(QStringLiteral("^(TRANSACTION|ROLE|CONSTRAINTS?)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (sqlSet.match(rest).hasMatch()) {
+            return false; // SQL's own SET statements
+        }
+        return RunSetCommand(rest, proceed);
+    }
+    if (Abbreviates(word, QLatin1StringView("COLUMN"), 3)) {
+        // COLUMN name [options]: NEW_VALUE and OLD_VALUE name the variable the query's value goes
+        // to; CLEAR forgets the column's settings. The other options shape the layout.
+        const QStringList words = CommandWords(rest.endsWith(QLatin1Char(';')) ? rest.chopped(1) : rest);
+        if (words.isEmpty()) {
+            return true;
+        }
+        const QString column = rest.startsWith(QLatin1Char('"')) ? words[0] : words[0].toUpper();
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            if (Abbreviates(words[i], QLatin1StringView("NEW_VALUE"), 5) || Abbreviates(words[i], QLatin1StringView("OLD_VALUE"), 5)) {
+                if (i + 1 >= words.size()) {
+                    ReportError(QStringLiteral("SP2-0082: no COLUMN variable name specified"));
+                    *proceed = !FOptions.StopOnError;
+                    return true;
+                }
+                FNewValues.insert(column, words[++i].toUpper());
+            } else if (Abbreviates(words[i], QLatin1StringView("CLEAR"), 3)) {
+                FNewValues.remove(column);
+            }
+        }
+        return true;
+    }
+    if (Abbreviates(word, QLatin1StringView("CLEAR"), 2)) {
+        if (rest.startsWith(QLatin1String("COL"), Qt::CaseInsensitive)) {
+            FNewValues.clear();
+        }
+        return true;
+    }
+    if (Abbreviates(word, QLatin1StringView("SPOOL"), 3)) {
+        return RunSpoolCommand(rest, proceed);
+    }
+    if (Abbreviates(word, QLatin1StringView("ACCEPT"), 3)) {
+        // ACCEPT variable [NUM[BER] | CHAR | DATE | BINARY_FLOAT | BINARY_DOUBLE] [FOR[MAT] f]
+        // [DEF[AULT] value] [PROMPT text | NOPR[OMPT]] [HIDE]
+        const QStringList words = CommandWords(rest.endsWith(QLatin1Char(';')) ? rest.chopped(1) : rest);
+        if (words.isEmpty()) {
+            ReportError(QStringLiteral("SP2-0003: Ill-formed ACCEPT command starting as %1").arg(command));
+            *proceed = !FOptions.StopOnError;
+            return true;
+        }
+        const QString name = words[0].toUpper();
+        bool number = false;
+        QString fallback;
+        bool hasDefault = false;
+        QString prompt;
+        for (qsizetype i = 1; i < words.size(); ++i) {
+            if (Abbreviates(words[i], QLatin1StringView("NUMBER"), 3)) {
+                number = true;
+            } else if (Abbreviates(words[i], QLatin1StringView("DEFAULT"), 3) && i + 1 < words.size()) {
+                fallback = words[++i];
+                hasDefault = true;
+            } else if (Abbreviates(words[i], QLatin1StringView("FORMAT"), 3) && i + 1 < words.size()) {
+                ++i;
+            } else if (Abbreviates(words[i], QLatin1StringView("PROMPT"), 3) && i + 1 < words.size()) {
+                prompt = words[++i];
+            }
+        }
+        if (!prompt.isEmpty()) {
+            WriteOut(prompt);
+        }
+        QString value;
+        if (!ReadConsoleLine(&value) || value.isEmpty()) {
+            value = hasDefault ? fallback : value;
+        }
+        if (number) {
+            bool ok = false;
+            value.trimmed().toDouble(&ok);
+            if (!ok) {
+                ReportError(QStringLiteral("SP2-0425: \"%1\" is not a valid NUMBER").arg(value));
+                *proceed = !FOptions.StopOnError;
+                return true;
+            }
+            value = value.trimmed();
+        }
+        FDefines.insert(name, value);
+        return true;
+    }
+    if (Abbreviates(word, QLatin1StringView("PAUSE"), 3)) {
+        if (!rest.isEmpty()) {
+            WriteOut(rest);
+        }
+        QString line;
+        ReadConsoleLine(&line);
+        return true;
+    }
+    // the layout of a report: page titles, breaks, sums, timing
+    static const QLatin1StringView layout[] = {QLatin1StringView("BREAK"), QLatin1StringView("COMPUTE"), QLatin1StringView("TTITLE"),
+                                               QLatin1StringView("BTITLE"), QLatin1StringView("REPHEADER"), QLatin1StringView("REPFOOTER"),
+                                               QLatin1StringView("TIMING")};
+    static const int least[] = {3, 4, 3, 3, 4, 4, 4};
+    for (size_t i = 0; i < std::size(layout); ++i) {
+        if (Abbreviates(word, layout[i], least[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TShell::Substitute(QString &text)
 {
     if (!FDefineOn || !text.contains(QLatin1Char('&'))) {
@@ -949,13 +1377,27 @@ bool TShell::RunStatement(const QString &textIn)
             TakeVariables(*stmt);
         }
         if (stmt->IsQuery()) {
-            QStringList header;
-            for (const TColumnInfo &c : stmt->Columns()) {
-                header << c.Name;
-            }
-            WriteOut(header.join(QLatin1Char('\t')));
             const std::vector<TColumnInfo> columns = stmt->Columns();
             const int columnCount = int(columns.size());
+            if (FHeading && !FPageSizeZero) {
+                QStringList header;
+                for (const TColumnInfo &c : columns) {
+                    header << c.Name;
+                }
+                WriteOut(header.join(QLatin1Char('\t')));
+            }
+            // COLUMN .. NEW_VALUE: the columns whose value of the last row goes to a variable
+            std::vector<std::pair<int, QString>> newValues;
+            for (int i = 0; i < columnCount && !FNewValues.isEmpty(); ++i) {
+                const QString &name = columns[size_t(i)].Name;
+                auto it = FNewValues.constFind(name);
+                if (it == FNewValues.cend()) {
+                    it = FNewValues.constFind(name.toUpper());
+                }
+                if (it != FNewValues.cend()) {
+                    newValues.emplace_back(i, it.value());
+                }
+            }
             // One line buffer for every row: values are appended to it and it is written whole.
             QString line;
             while (stmt->Next()) {
@@ -972,6 +1414,9 @@ bool TShell::RunStatement(const QString &textIn)
                                      : FormatValue(v);
                 }
                 WriteOut(line);
+                for (const auto &[column, variable] : newValues) {
+                    FDefines.insert(variable, FormatValue(stmt->Value(column)));
+                }
             }
         } else {
             // cursors the block returned (DBMS_SQL.RETURN_RESULT) come before its feedback
@@ -995,7 +1440,9 @@ bool TShell::RunStatement(const QString &textIn)
                 WriteOut(QString());
             }
             const QString unit = UnitFeedback(text, false);
-            WriteOut(unit.isEmpty() ? Feedback(stmt->CommandCode(), stmt->RowsProcessed()) : unit);
+            if (FFeedback) {
+                WriteOut(unit.isEmpty() ? Feedback(stmt->CommandCode(), stmt->RowsProcessed()) : unit);
+            }
         }
     } catch (const EEngineError &e) {
         if (e.Code() == 24344 && !UnitFeedback(text, true).isEmpty()) {
@@ -1135,13 +1582,36 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             QStringLiteral("^\\s*(VAR(I(A(B(L(E)?)?)?)?)?|PRI(N(T)?)?|EXEC(U(T(E)?)?)?|DEF(I(N(E)?)?)?|UNDEF(I(N(E)?)?)?|STA(R(T)?)?|"
                            "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF))(\\s|;|$)|^\\s*@"),
             QRegularExpression::CaseInsensitiveOption);
-        const bool single = lineNo == 1 &&
+        // SQL*Plus's report commands (SET but SQL's SET TRANSACTION, ROLE and CONSTRAINTS)
+        static const QRegularExpression reportLine(
+            QStringLiteral("^\\s*(SET\\s+(?!(TRANSACTION|ROLE|CONSTRAINTS?)\\b)\\w|(COL(U(M(N)?)?)?|CL(E(A(R)?)?)?|SPO(O(L)?)?|"
+                           "ACC(E(P(T)?)?)?|PAU(S(E)?)?|BRE(A(K)?)?|COMP(U(T(E)?)?)?|TTI(T(L(E)?)?)?|BTI(T(L(E)?)?)?|"
+                           "REPH(E(A(D(E(R)?)?)?)?)?|REPF(O(O(T(E(R)?)?)?)?)?|TIMI(N(G)?)?)(\\s|;|$))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool report = lineNo == 1 && !plsql && reportLine.match(buffer).hasMatch();
+        if (report && trimmed.endsWith(QLatin1Char('-'))) {
+            // a hyphen at the end of a command's line continues it on the next
+            buffer.chop(1);
+            while (buffer.endsWith(QLatin1Char('-')) || buffer.endsWith(QLatin1Char('\n'))) {
+                buffer.chop(1);
+            }
+            buffer += QLatin1Char(' ');
+            QString next;
+            while (readLine(&next)) {
+                const QString t = next.trimmed();
+                buffer += t.endsWith(QLatin1Char('-')) ? t.chopped(1) + QLatin1Char(' ') : t;
+                if (!t.endsWith(QLatin1Char('-'))) {
+                    break;
+                }
+            }
+        }
+        const bool single = report || (lineNo == 1 &&
                             ((trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive) && connectLine.match(buffer).hasMatch()) ||
                              ((trimmed.startsWith(QLatin1String("whenever"), Qt::CaseInsensitive) ||
                                trimmed.startsWith(QLatin1String("exit"), Qt::CaseInsensitive) ||
                                trimmed.startsWith(QLatin1String("quit"), Qt::CaseInsensitive)) &&
                               commandLine.match(buffer).hasMatch()) ||
-                             (!plsql && variableLine.match(buffer).hasMatch()));
+                             (!plsql && variableLine.match(buffer).hasMatch())));
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();
@@ -1207,8 +1677,10 @@ int main(int argc, char **argv)
         return 1;
     }
     bool ok = true;
+    // standard input: the statements when no file is named, and ACCEPT's answers
+    QTextStream in(stdin);
+    shell.SetConsole(&in);
     if (options.Files.isEmpty()) {
-        QTextStream in(stdin);
         ok = shell.RunStream(in, isatty(STDIN_FILENO) != 0);
     } else {
         for (const QString &path : options.Files) {

@@ -537,6 +537,23 @@ TSqlIdentity SqlIdentityOfUtf8(const QByteArray &utf8)
     return {QString::fromLatin1(id, 13), low};
 }
 
+std::optional<quint32> SqlHashOfSqlId(const QString &sqlId)
+{
+    static const QLatin1StringView digits("0123456789abcdfghjkmnpqrstuvwxyz");
+    if (sqlId.isEmpty() || sqlId.size() > 13) {
+        return std::nullopt;
+    }
+    quint64 value = 0;
+    for (const QChar c : sqlId) {
+        const qsizetype digit = digits.indexOf(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        value = value << 5 | quint64(digit);
+    }
+    return quint32(value & 0xFFFFFFFFu);
+}
+
 QStringList SqlTextPieces(const QString &sql, bool newlines)
 {
     QString text = sql;

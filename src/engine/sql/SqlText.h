@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace engine
 {
 
@@ -29,6 +31,9 @@ struct TSqlIdentity {
 TSqlIdentity SqlIdentityOf(const QString &sql);
 // The same of the text in UTF-8.
 TSqlIdentity SqlIdentityOfUtf8(const QByteArray &utf8);
+// The hash value a SQL_ID stands for (its low 32 bits, as DBMS_UTILITY.SQLID_TO_SQLHASH gives
+// it); nothing for a text that is not a SQL_ID's base-32 digits (at most 13, lower case).
+std::optional<quint32> SqlHashOfSqlId(const QString &sqlId);
 
 // The text in pieces of at most 64 characters (V$SQLTEXT); with newlines false, line breaks and
 // tabs become blanks.

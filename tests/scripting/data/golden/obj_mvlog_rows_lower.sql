@@ -3,6 +3,6 @@ create materialized view log on DEMO.O_ROWS
   tablespace USERS
   nologging
   parallel 2
-  with rowid, sequence
+  with rowid, sequence (v)
   excluding new values
 /
