@@ -1230,9 +1230,8 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (!rownumLimit.isEmpty()) {
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
     }
-    // The statement's own cancel point, also for a DELETE of every row: SQLite's quick clearing
-    // of a table is not used on the engine's connections anyway (their pre-update hook, which
-    // sees every row, turns it off), so the rows go one by one and the check costs little.
+    // The statement's own cancel point, also for a DELETE of every row, which then goes row by
+    // row instead of SQLite's quick clearing of the table: a Break must be able to stop it.
     conditions << QStringLiteral("brv_go()");
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (del.Returning) {
