@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -351,6 +352,37 @@ private slots:
                                          "PL/SQL procedure successfully completed.", "user SYSTEM", "COUNT(*)", "1",
                                          "PL/SQL procedure successfully completed.", "first=alpha second=beta", "ARG", "alpha",
                                          "T", "a&who", "SP2-0552: Bind variable \"NOSUCH\" not declared."}));
+    }
+
+    // A library's install script as SQL*Plus runs it: @@ names a file beside the script that runs
+    // it (from another folder too), SQL*Plus's display settings change nothing, SET SERVEROUTPUT
+    // turns the output on, SHOW ERRORS lists the last unit's errors, and a file's heading comment
+    // does not swallow the command after it. SET TRANSACTION stays SQL.
+    void install_scripts_in_sqlplus_form()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("lib/src")));
+        const auto write = [&dir](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        QVERIFY(write(QStringLiteral("lib/src/good.sql"),
+                      "/**\n * a unit that compiles\n **/\nset termout off\n"
+                      "create or replace procedure good is begin dbms_output.put_line('good ran'); end;\n/\nshow err\n"));
+        QVERIFY(write(QStringLiteral("lib/src/bad.sql"),
+                      "create or replace function bad return number is begin return nosuch; end;\n/\nsho errors\n"));
+        QVERIFY(write(QStringLiteral("lib/install.sql"),
+                      "-- install the library\n@@src/good.sql\n@@src/bad.sql\nset linesize 200\nset pagesize 50000\n"
+                      "set serveroutput on format wrapped\nexec good\nset serveroutput off\nexec good\n"
+                      "set transaction read only;\nselect 'done' x from dual;\n"));
+        const TShellRun run = RunShell({QStringLiteral("--memory"), dir.filePath(QStringLiteral("lib/install.sql"))}, {});
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(run.Lines, (QStringList{"Procedure created.", "No errors.", "Warning: Function created with compilation errors.",
+                                         "Errors for FUNCTION BAD:", "LINE/COL\tERROR",
+                                         "1/44\tPLS-00201: identifier 'NOSUCH' must be declared", "1/37\tPL/SQL: Statement ignored",
+                                         "PL/SQL procedure successfully completed.", "good ran",
+                                         "PL/SQL procedure successfully completed.", "Transaction set.", "X", "done"}));
     }
 
     void stop_on_error_and_slash_terminator()

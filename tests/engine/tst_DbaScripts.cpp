@@ -208,6 +208,10 @@ private slots:
             << "SELECT Substr(d.name,1,50) \"File Name\", f.phyblkrd + f.phyblkwrt \"Total I/O\" FROM v$filestat f, "
                "v$datafile d WHERE d.file# = f.file# ORDER BY f.phyblkrd + f.phyblkwrt DESC"
             << "";
+        QTest::newRow("patch_registry.sql")
+            << "select install_id, patch_id, patch_uid, patch_type, action, status, target_version, action_time "
+               "from dba_registry_sqlpatch order by 1"
+            << "";
         QTest::newRow("role_privs.sql")
             << "SELECT a.role, a.granted_role, a.admin_option FROM role_role_privs a "
                "WHERE a.role = DECODE(UPPER('NO_SUCH_ROLE'), 'ALL', a.role, UPPER('NO_SUCH_ROLE')) ORDER BY a.role, a.granted_role"

@@ -1318,6 +1318,12 @@ private slots:
         QTest::newRow("role_role_privs") << "ROLE_ROLE_PRIVS"
             << "ROLE VARCHAR2(128), GRANTED_ROLE VARCHAR2(128), ADMIN_OPTION VARCHAR2(3), COMMON VARCHAR2(3), "
                "INHERITED VARCHAR2(3)";
+        QTest::newRow("dba_registry_sqlpatch") << "DBA_REGISTRY_SQLPATCH"
+            << "INSTALL_ID NUMBER, PATCH_ID NUMBER, PATCH_UID NUMBER, PATCH_TYPE VARCHAR2(10), ACTION VARCHAR2(15), "
+               "STATUS VARCHAR2(25), ACTION_TIME TIMESTAMP(6), DESCRIPTION VARCHAR2(100), LOGFILE VARCHAR2(500), "
+               "RU_LOGFILE VARCHAR2(500), FLAGS VARCHAR2(10), PATCH_DESCRIPTOR XMLTYPE, PATCH_DIRECTORY BLOB, "
+               "SOURCE_VERSION VARCHAR2(15), SOURCE_BUILD_DESCRIPTION VARCHAR2(80), SOURCE_BUILD_TIMESTAMP TIMESTAMP(6), "
+               "TARGET_VERSION VARCHAR2(15), TARGET_BUILD_DESCRIPTION VARCHAR2(80), TARGET_BUILD_TIMESTAMP TIMESTAMP(6)";
         QTest::newRow("dba_repobject") << "DBA_REPOBJECT"
             << "SNAME VARCHAR2(128), ONAME VARCHAR2(128), TYPE VARCHAR2(16), STATUS VARCHAR2(10), "
                "GENERATION_STATUS VARCHAR2(9), ID NUMBER, OBJECT_COMMENT VARCHAR2(80), GNAME VARCHAR2(128), "
@@ -1508,7 +1514,7 @@ private slots:
                                  "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
                                  "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
-                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS"}) {
+                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH"}) {
             QTest::newRow(view) << QString::fromLatin1(view);
         }
     }
@@ -1561,6 +1567,14 @@ private slots:
                                                    "'java pool', 'Java Pool Size') where i.bytes = c.current_size and "
                                                    "c.min_size = c.max_size and c.oper_count = 0 and c.last_oper_type = 'STATIC'")),
                  QStringLiteral("4"));
+        // the size asked for is the parameter's, none where it is not set
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sga_dynamic_components c, v$parameter p "
+                                                   "where c.component = 'DEFAULT buffer cache' and p.name = 'db_cache_size' "
+                                                   "and c.user_specified_size = to_number(p.value)")),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select user_specified_size from v$sga_dynamic_components "
+                                                   "where component = 'Shared IO Pool'")),
+                 QStringLiteral("0"));
         QCOMPARE(QueryText(*system, QStringLiteral("select f.current_size - i.bytes from v$sga_dynamic_free_memory f, v$sgainfo i "
                                                    "where i.name = 'Free SGA Memory Available'")),
                  QStringLiteral("0"));

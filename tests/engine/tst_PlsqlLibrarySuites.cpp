@@ -316,6 +316,17 @@ private slots:
                "  if dbms_sql.fetch_rows(c) > 0 then dbms_sql.column_value(c, 1, p); dbms_sql.column_value(c, 2, n); end if;\n"
                "  dbms_sql.close_cursor(c); dbms_output.put_line(p.x || ' ' || p.y || ' ' || n.count || ' ' || n(3)); end;"
             << "3 4 3 7";
+        QTest::newRow("DBMS_SQL DEFINE_ARRAY of a nested table of objects, two rows a fetch")
+            << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_pts as table of ds_pt",
+                           "create table ds_points (id number, p ds_pt)",
+                           "insert into ds_points select level, ds_pt(level, level * 10) from dual connect by level <= 3"}
+            << "declare c integer := dbms_sql.open_cursor; t ds_pts := ds_pts(); r integer;\n"
+               "begin dbms_sql.parse(c, 'select p from ds_points order by id', dbms_sql.native);\n"
+               "  dbms_sql.define_array(c, 1, t, 2, 1); r := dbms_sql.execute(c);\n"
+               "  loop r := dbms_sql.fetch_rows(c); dbms_sql.column_value(c, 1, t); exit when r < 2; end loop;\n"
+               "  dbms_sql.close_cursor(c);\n"
+               "  dbms_output.put_line(t.count || ' ' || t(1).x || ' ' || t(2).y || ' ' || t(3).x || ' ' || t(3).y); end;"
+            << "3 1 20 3 30";
         QTest::newRow("DBMS_SESSION.CLEAR_CONTEXT by its CLIENT_ID parameter")
             << QStringList{"create package app_ctx_pkg as procedure set_it; procedure clear_it; end;",
                            "create package body app_ctx_pkg as\n"
@@ -330,6 +341,14 @@ private slots:
     void syntax_data()
     {
         AddColumns();
+        // a JSON library's reader finds its buffer's offset so (pljson/pljson, src/pljson_parser.impl.sql)
+        QTest::newRow("MOD as an operator")
+            << QStringList{"create function page_start(i number) return number is\n"
+                           "begin return i - (i mod 4000); end;"}
+            << "declare mod number := 3;\n"
+               "begin dbms_output.put_line(page_start(4005) || ' ' || (7 mod 3 + 1) || ' ' || (2 * 9 mod 4) || ' ' ||\n"
+               "  mod(10, 4) || ' ' || (-7 mod mod) || ' ' || mod); end;"
+            << "4000 2 2 2 -1 3";
         QTest::newRow("RESULT_CACHE RELIES_ON")
             << QStringList{"create table rates (code varchar2(3), rate number)", "insert into rates values ('EUR', 1.1)",
                            "create function rate_of(p varchar2) return number result_cache relies_on (rates) is\n"
@@ -495,6 +514,54 @@ private slots:
             << "declare c clob := 'abc'; s varchar2(10) := 'x';\n"
                "begin dbms_output.put_line(doc_t(c).kind || ' ' || doc_t(s).kind || ' ' || doc_t('lit').kind); end;"
             << "clob varchar2 varchar2";
+        // a JSON library's parser builds values from its token records' fields, and reads
+        // values through its objects' methods (pljson/pljson, src/pljson_parser.impl.sql,
+        // src/pljson.type.impl.sql)
+        QTest::newRow("a record field's declared type chooses the overload")
+            << QStringList{"create type node_t as object (kind varchar2(10), text varchar2(100),\n"
+                           "  constructor function node_t(n node_t) return self as result,\n"
+                           "  constructor function node_t(s varchar2) return self as result,\n"
+                           "  constructor function node_t(c clob) return self as result)",
+                           "create type body node_t as\n"
+                           "  constructor function node_t(n node_t) return self as result is begin kind := 'node'; return; end;\n"
+                           "  constructor function node_t(s varchar2) return self as result is begin kind := 'string'; text := s; return; end;\n"
+                           "  constructor function node_t(c clob) return self as result is begin kind := 'clob'; return; end;\n"
+                           "end;"}
+            << "declare\n  type token_t is record (data varchar2(100), overflow clob, inner node_t);\n"
+               "  tok token_t;\n"
+               "begin\n  tok.data := 'abc'; tok.overflow := 'big'; tok.inner := node_t('i');\n"
+               "  dbms_output.put_line(node_t(tok.data).kind || ' ' || node_t(tok.overflow).kind || ' ' ||\n"
+               "    node_t(tok.inner).kind || ' ' || node_t(tok.data).text);\nend;"
+            << "string clob node abc";
+        QTest::newRow("what a method returns chooses the overload")
+            << QStringList{"create type item_t as object (v varchar2(10),\n"
+                           "  member function get return item_t, member function label return varchar2,\n"
+                           "  member function size_of return number)",
+                           "create type body item_t as\n"
+                           "  member function get return item_t is begin return self; end;\n"
+                           "  member function label return varchar2 is begin return v; end;\n"
+                           "  member function size_of return number is begin return length(v); end;\nend;",
+                           "create package show as\n  function f(i item_t) return varchar2;\n"
+                           "  function f(s varchar2) return varchar2;\n  function f(n number) return varchar2;\nend;",
+                           "create package body show as\n"
+                           "  function f(i item_t) return varchar2 is begin return 'item'; end;\n"
+                           "  function f(s varchar2) return varchar2 is begin return 'text ' || s; end;\n"
+                           "  function f(n number) return varchar2 is begin return 'number ' || n; end;\nend;"}
+            << "declare x item_t := item_t('abc');\n"
+               "begin dbms_output.put_line(show.f(x.get()) || ', ' || show.f(x.label) || ', ' || show.f(x.size_of()) ||\n"
+               "  ', ' || show.f(x.get().get().label)); end;"
+            << "item, text abc, number 3, text abc";
+        QTest::newRow("a method's parameter of its own type beside one of a sibling type")
+            << QStringList{"create type elem_t as object (tag varchar2(10)) not final not instantiable",
+                           "create type list_t under elem_t (n number)",
+                           "create type obj_t under elem_t (k varchar2(10),\n"
+                           "  member function put(v obj_t) return varchar2, member function put(v list_t) return varchar2)",
+                           "create type body obj_t as\n"
+                           "  member function put(v obj_t) return varchar2 is begin return 'object'; end;\n"
+                           "  member function put(v list_t) return varchar2 is begin return 'list ' || v.n; end;\nend;"}
+            << "declare o obj_t := obj_t('o', 'k'); l list_t := list_t('l', 7);\n"
+               "begin dbms_output.put_line(o.put(l) || ', ' || o.put(list_t('m', 8)) || ', ' || o.put(o)); end;"
+            << "list 7, list 8, object";
     }
     void overloadResolution() { Run(); }
 
@@ -581,6 +648,50 @@ private slots:
     void objectMethods_data()
     {
         AddColumns();
+        // A table function whose rows an implementation type makes: Start with the function's
+        // arguments, Fetch until it hands back no collection, Close; 2 rows a fetch here.
+        QTest::newRow("PIPELINED USING an implementation type")
+            << QStringList{"create type row_t as object (n number, label varchar2(10))",
+                           "create type rows_t as table of row_t",
+                           "create type counter_impl as object (cur number, stop number,\n"
+                           "  static function ODCITableStart(sctx out counter_impl, p_from number, p_to number) return number,\n"
+                           "  member function ODCITableFetch(self in out counter_impl, nrows number, rws out rows_t) return number,\n"
+                           "  member function ODCITableClose(self in counter_impl) return number)",
+                           "create type body counter_impl as\n"
+                           "  static function ODCITableStart(sctx out counter_impl, p_from number, p_to number) return number is\n"
+                           "  begin sctx := counter_impl(p_from, p_to); return odciconst.success; end;\n"
+                           "  member function ODCITableFetch(self in out counter_impl, nrows number, rws out rows_t) return number is\n"
+                           "  begin\n"
+                           "    if cur > stop then rws := null; return odciconst.success; end if;\n"
+                           "    rws := rows_t();\n"
+                           "    while cur <= stop and rws.count < 2 loop\n"
+                           "      rws.extend; rws(rws.count) := row_t(cur, 'row ' || cur); cur := cur + 1;\n"
+                           "    end loop;\n"
+                           "    return odciconst.success;\n"
+                           "  end;\n"
+                           "  member function ODCITableClose(self in counter_impl) return number is\n"
+                           "  begin dbms_output.put_line('closed at ' || cur); return odciconst.success; end;\nend;",
+                           "create function counter(p_from number, p_to number) return rows_t\n"
+                           "  pipelined using counter_impl;"}
+            << "declare s varchar2(200); c number;\n"
+               "begin\n"
+               "  select listagg(n || ':' || label, ',') within group (order by n) into s from table(counter(3, 7));\n"
+               "  select count(*) into c from table(counter(5, 4));\n"
+               "  dbms_output.put_line(s || ' ' || c);\nend;"
+            << "closed at 8|closed at 5|3:row 3,4:row 4,5:row 5,6:row 6,7:row 7 0";
+        // a JSON library's value type makes its null value so (pljson/pljson, src/pljson_value.type.impl.sql)
+        QTest::newRow("a type's name alone calls its constructor without parameters")
+            << QStringList{"create type jvalue_t as object (typeval number,\n"
+                           "  constructor function jvalue_t return self as result,\n"
+                           "  constructor function jvalue_t(n number) return self as result,\n"
+                           "  static function makenull return jvalue_t)",
+                           "create type body jvalue_t as\n"
+                           "  constructor function jvalue_t return self as result is begin typeval := 6; return; end;\n"
+                           "  constructor function jvalue_t(n number) return self as result is begin typeval := 4; return; end;\n"
+                           "  static function makenull return jvalue_t is begin return jvalue_t; end;\nend;"}
+            << "declare v jvalue_t := jvalue_t; begin\n"
+               "  dbms_output.put_line(jvalue_t.makenull().typeval || ' ' || v.typeval || ' ' || jvalue_t(1).typeval); end;"
+            << "6 6 4";
         QTest::newRow("SELF IN OUT NOCOPY changes the caller's object")
             << QStringList{"create type names_t as table of varchar2(20)",
                            "create type bag_t as object (items names_t,\n"

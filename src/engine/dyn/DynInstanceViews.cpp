@@ -504,6 +504,16 @@ std::vector<TDynSgaPart> DynSgaParts(const TDynContext &c)
 
 } // namespace
 
+QString DynParameterValue(const TDynContext &c, const QString &name)
+{
+    for (const TDynParameter &p : DynParameters(c)) {
+        if (p.Name == name) {
+            return p.Value;
+        }
+    }
+    return {};
+}
+
 long long DynSgaPartBytes(const TDynContext &c, const char *name)
 {
     for (const TDynSgaPart &part : DynSgaParts(c)) {

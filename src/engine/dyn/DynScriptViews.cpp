@@ -1,8 +1,9 @@
 // More of the dynamic views the monitoring scripts of the trade read: the library cache, the
 // backup state of the data files, the undo segments, the SGA's components and resize operations,
 // and the views of what the engine never has (dispatchers, open database links, pipes, I/O figures
-// per data file, undo segment figures). Each has Oracle 19c's columns. A row comes from the
-// engine's own state; a view of something the engine does not do or does not measure has no rows.
+// per data file, undo segment figures, SQL patches). Each has Oracle 19c's columns. A row comes
+// from the engine's own state; a view of something the engine does not do or does not measure has
+// no rows.
 
 #include "engine/dyn/DynamicRows.h"
 
@@ -39,6 +40,11 @@ const char *const kDbLink =
     "DB_LINK V128, OWNER_ID N, LOGGED_ON V3, HETEROGENEOUS V3, PROTOCOL V6, OPEN_CURSORS N, "
     "IN_TRANSACTION V3, UPDATE_SENT V3, COMMIT_POINT_STRENGTH N, CON_ID N";
 const char *const kDbPipes = "OWNERID N, NAME V1000, TYPE V7, PIPE_SIZE N, CON_ID N";
+const char *const kRegistrySqlPatch =
+    "INSTALL_ID N, PATCH_ID N, PATCH_UID N, PATCH_TYPE V10, ACTION V15, STATUS V25, ACTION_TIME T6, "
+    "DESCRIPTION V100, LOGFILE V500, RU_LOGFILE V500, FLAGS V10, PATCH_DESCRIPTOR X, PATCH_DIRECTORY B, "
+    "SOURCE_VERSION V15, SOURCE_BUILD_DESCRIPTION V80, SOURCE_BUILD_TIMESTAMP T6, TARGET_VERSION V15, "
+    "TARGET_BUILD_DESCRIPTION V80, TARGET_BUILD_TIMESTAMP T6";
 const char *const kFileStat =
     "FILE# N, PHYRDS N, PHYWRTS N, PHYBLKRD N, OPTIMIZED_PHYBLKRD N, PHYBLKWRT N, SINGLEBLKRDS N, "
     "READTIM N, WRITETIM N, SINGLEBLKRDTIM N, AVGIOTIM N, LSTIOTIM N, MINIOTIM N, MAXIORTM N, "
@@ -95,21 +101,33 @@ void RollNameRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
-// The SGA's components with the sizes V$SGAINFO shows; the engine never resizes one, so each has
-// kept its size since the database opened (Oracle's STATIC).
+// The SGA's components with the sizes V$SGAINFO shows and the parameter that sizes each (0 where
+// the engine has no such parameter); the engine never resizes one, so each has kept its size
+// since the database opened (Oracle's STATIC).
 void SgaDynamicComponentRows(const TDynContext &c, TDynRows &rows)
 {
-    const long long granule = 16 * 1024 * 1024;
-    const std::pair<const char *, const char *> components[] = {
-        {"shared pool", "Shared Pool Size"},        {"large pool", "Large Pool Size"},
-        {"java pool", "Java Pool Size"},            {"streams pool", "Streams Pool Size"},
-        {"DEFAULT buffer cache", "Buffer Cache Size"}, {"Shared IO Pool", "Shared IO Pool Size"},
-        {"Data Transfer Cache", "Data Transfer Cache Size"}, {"In-Memory Area", "In-Memory Area Size"}};
-    for (const auto &component : components) {
-        const long long bytes = DynSgaPartBytes(c, component.second);
-        rows.Add()("COMPONENT", QString::fromLatin1(component.first))("CURRENT_SIZE", bytes)("MIN_SIZE", bytes)(
-            "MAX_SIZE", bytes)("USER_SPECIFIED_SIZE", 0)("OPER_COUNT", 0)("LAST_OPER_TYPE", QStringLiteral("STATIC"))(
-            "GRANULE_SIZE", granule)("CON_ID", 0);
+    const long long granule = DynSgaPartBytes(c, "Granule Size");
+    struct TComponent {
+        const char *Name;
+        const char *Part;
+        const char *Parameter;
+    };
+    const TComponent components[] = {
+        {"shared pool", "Shared Pool Size", "shared_pool_size"},
+        {"large pool", "Large Pool Size", "large_pool_size"},
+        {"java pool", "Java Pool Size", "java_pool_size"},
+        {"streams pool", "Streams Pool Size", "streams_pool_size"},
+        {"DEFAULT buffer cache", "Buffer Cache Size", "db_cache_size"},
+        {"Shared IO Pool", "Shared IO Pool Size", nullptr},
+        {"Data Transfer Cache", "Data Transfer Cache Size", nullptr},
+        {"In-Memory Area", "In-Memory Area Size", "inmemory_size"}};
+    for (const TComponent &component : components) {
+        const long long bytes = DynSgaPartBytes(c, component.Part);
+        const long long specified =
+            component.Parameter ? DynParameterValue(c, QString::fromLatin1(component.Parameter)).toLongLong() : 0;
+        rows.Add()("COMPONENT", QString::fromLatin1(component.Name))("CURRENT_SIZE", bytes)("MIN_SIZE", bytes)(
+            "MAX_SIZE", bytes)("USER_SPECIFIED_SIZE", specified)("OPER_COUNT", 0)(
+            "LAST_OPER_TYPE", QStringLiteral("STATIC"))("GRANULE_SIZE", granule)("CON_ID", 0);
     }
 }
 
@@ -137,6 +155,8 @@ std::vector<TDynViewDef> DynScriptViewDefs()
         {"DB_PIPES", kDbPipes, DynNoRows},
         // the data files are one SQLite file: reads and writes are not told apart by data file
         {"FILESTAT", kFileStat, DynNoRows},
+        // no SQL patch was ever applied to the engine's dictionary
+        {"DICT_REGISTRY_SQLPATCH", kRegistrySqlPatch, DynNoRows, false, "DBA_REGISTRY_SQLPATCH"},
     };
 }
 

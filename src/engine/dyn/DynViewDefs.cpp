@@ -34,6 +34,10 @@ TOraType DynSpecType(const QString &code)
         return TOraType::NVarchar2(size);
     case 'T':
         return TOraType::Timestamp(size > 0 ? size : 9);
+    case 'B':
+        return TOraType::Simple(TOraTypeCode::otBlob);
+    case 'X':
+        return TOraType::Simple(TOraTypeCode::otXmlType);
     default:
         return TOraType::Number();
     }

@@ -151,7 +151,8 @@ using TDynStreamMaker = std::unique_ptr<TDynStream> (*)(const TDynContext &conte
 
 // One view: Name is the part after V$ ("SESSION"); Spec lists "NAME TYPE" pairs separated by
 // commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), Wn (NVARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB),
-// Zn (TIMESTAMP(n) WITH TIME ZONE, 3 without n) or Tn (TIMESTAMP(n), 9 without n; its value the stored text form).
+// Zn (TIMESTAMP(n) WITH TIME ZONE, 3 without n), Tn (TIMESTAMP(n), 9 without n; its value the stored text form),
+// B (BLOB) or X (XMLTYPE), the last two for views without rows.
 // A view whose first column is INST_ID (V$ENQUEUE_STAT) has the same columns in its GV$ form.
 class TDynViewDef
 {
@@ -294,6 +295,8 @@ void DynResourceLimitRows(const TDynContext &c, TDynRows &rows);
 void DynSgaInfoRows(const TDynContext &c, TDynRows &rows);
 // The bytes of one part of the SGA as V$SGAINFO names it ("Shared Pool Size").
 long long DynSgaPartBytes(const TDynContext &c, const char *name);
+// The value V$PARAMETER shows for a parameter; empty for one the engine does not have.
+QString DynParameterValue(const TDynContext &c, const QString &name);
 void DynSgaRows(const TDynContext &c, TDynRows &rows);
 void DynSgaStatRows(const TDynContext &c, TDynRows &rows);
 void DynPgaStatRows(const TDynContext &c, TDynRows &rows);

@@ -136,6 +136,8 @@ struct TPlSubprogram {
     std::optional<TTypeSpec> ReturnType;
     bool Deterministic = false;
     bool Pipelined = false;
+    // PIPELINED USING [schema.]type: the rows come from the type's ODCITable methods (as written)
+    QString PipelinedUsing;
     bool ReturnSelfAsResult = false;
     TPlMethodKind Method = TPlMethodKind::mkNone;
     // Methods: [NOT] OVERRIDING, [NOT] FINAL, [NOT] INSTANTIABLE, and an explicit SELF parameter

@@ -427,6 +427,10 @@ struct TPlTypeInfo {
         QString Signature;        // parameter types: tells overloads apart and finds overrides
         std::vector<TPlVarType> ParamTypes;  // declared types of the parameters after SELF
         QString DeclaredIn;       // OWNER.TYPE that declares (or overrides) the method
+        // a function's declared return type; the type itself is not held here (it would hold
+        // itself): ReturnsOwnType says so
+        TPlVarType ReturnType;
+        bool ReturnsOwnType = false;
     };
     std::map<QString, std::vector<TMethod>> Methods;
     // type hierarchies: the supertype (null for a root type), [NOT] FINAL, [NOT] INSTANTIABLE
@@ -697,6 +701,10 @@ public:
     bool IsLobArg(const TExprNode *e);
     // What the compiler knows of an argument's type, to rank overloads (PlOverloadDistance).
     TPlTypeShape ShapeOf(const TExprNode *e);
+    // The declared type of a field or element reached through a variable (r.f, v(i).f, an
+    // attribute of SELF) or of what a method of an object returns (o.m(..), o.f.m, o.m(..).n);
+    // false when it is none of them or the type is not known.
+    bool PathType(const TExprNode *e, TPlVarType *type, int depth = 0);
     TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
                               int offset, bool asStatement);
     bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);

@@ -357,6 +357,11 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                         }
                         m.Inherited = true;
                         m.Overriding = false;
+                        if (m.ReturnsOwnType) {
+                            m.ReturnType.Kind = TPlTypeKind::tkComposite;
+                            m.ReturnType.Composite = super;
+                            m.ReturnsOwnType = false;
+                        }
                         info->Methods[member].push_back(std::move(m));
                     }
                 }
@@ -423,6 +428,18 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 }
                 if (m->IsFunction && !constructor) {
                     method.Signature += QLatin1Char(':');
+                    if (m->ReturnType) {
+                        const TTypeSpec &r = *m->ReturnType;
+                        if (r.UserDefined && r.Name == name && (r.Schema.IsEmpty() || r.Schema.Name == owner) && r.Attribute.isEmpty()) {
+                            method.ReturnsOwnType = true;
+                        } else {
+                            try {
+                                method.ReturnType = c.TypeOf(r);
+                            } catch (const ECompile &) {
+                                // the type body reports it; overload choice goes without it
+                            }
+                        }
+                    }
                 }
                 if (m->Method == TPlMethodKind::mkStatic) {
                     method.Signature.prepend(QLatin1Char('S'));
@@ -620,9 +637,23 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
         }
         // then the nearest types (a CLOB to a CLOB parameter, an object to its own type)
         int distance = 0;
+        const QStringList signature = argShapes.empty() ? QStringList() : m.Signature.split(QLatin1Char(','));
         for (size_t p = first; p < m.Sub->Params.size() && !argShapes.empty() && ok; ++p) {
             if (map[p] >= 0 && p - first < m.ParamTypes.size()) {
-                const int d = PlOverloadDistance(argShapes[size_t(map[p])], PlShapeOf(m.ParamTypes[p - first]));
+                TPlTypeShape want = PlShapeOf(m.ParamTypes[p - first]);
+                // a parameter of the method's own type (not built when the parameter was read)
+                // is known by the name its signature holds
+                if (const qsizetype at = qsizetype(p - first); want.Class == 0 && at < signature.size()) {
+                    QString sig = signature[at];
+                    if (at == 0 && sig.startsWith(QLatin1Char('S'))) {
+                        sig = sig.mid(1);
+                    }
+                    if (sig.startsWith(QLatin1String("C:"))) {
+                        want.Class = 5;
+                        want.TypeName = sig.mid(2);
+                    }
+                }
+                const int d = PlOverloadDistance(argShapes[size_t(map[p])], want);
                 ok = d >= 0;
                 distance += std::max(d, 0);
             }
@@ -768,6 +799,17 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
                 args.push_back(CompileExpr(a.Value.get()));
             }
             return PlMakeConstructor(declared.Composite, std::move(args));
+        }
+    }
+    // an object type named alone calls its user-defined constructor without parameters
+    // (RETURN T; in a static function of T)
+    if (!call && name.size() == 1 && !WantProcedure) {
+        if (TPlTypeInfoPtr type = SchemaType(parts, e->Offset);
+            type && type->IsObject && type->Instantiable && type->Methods.count(type->Name)) {
+            if (TCExprPtr user = CompileMethodCall(nullptr, *type, type->Name, nullptr, e->Offset)) {
+                static_cast<TCMethodCall *>(user.get())->Type = type;
+                return user;
+            }
         }
     }
     // a constructor: TYPE(..), SCHEMA.TYPE(..)

@@ -347,7 +347,97 @@ int TPlCompiler::ClassOf(const TExprNode *e)
     if (StaticSqlType(e, type)) {
         return type.IsNumeric() ? 1 : type.IsCharacter() ? 2 : type.Code == TOraTypeCode::otBoolean ? 3 : type.IsDatetime() ? 4 : 0;
     }
+    // a field reached through a variable, what an object's method returns
+    if (TPlVarType t; PathType(e, &t)) {
+        return PlIsCompositeType(t) ? 5 : PlClassOfType(t);
+    }
     return 0;
+}
+
+bool TPlCompiler::PathType(const TExprNode *e, TPlVarType *type, int depth)
+{
+    const auto *r = e->As<TColumnRefExpr>();
+    const auto *f = e->As<TFunctionCallExpr>();
+    if (depth > 8 || (r && (r->Parts.size() < 2 || r->Star || r->Pseudo != TPseudoColumn::pcNone)) ||
+        (f && (f->Name.empty() || (!f->Object && f->Name.size() < 2) || f->Over || f->Star)) || (!r && !f)) {
+        return false;
+    }
+    // a path that is no field (a collection's COUNT) is not an error here: the argument's own
+    // compilation reports what is wrong with it
+    const auto path = [this](const TExprNode *x, TPlVarType *t) {
+        TCLValue lv;
+        try {
+            return BuildPath(x, lv, t);
+        } catch (const ECompile &) {
+            return false;
+        }
+    };
+    {
+        TPlVarType t;
+        if (path(e, &t)) {
+            if (t.Kind == TPlTypeKind::tkAny && t.Lob == 0) {
+                return false;
+            }
+            *type = t;
+            return true;
+        }
+    }
+    // a method: the type of what precedes its name, then the method's declared return type
+    QString method;
+    TPlVarType owner;
+    bool known = false;
+    if (f && f->Object && f->Name.size() == 1) {
+        method = f->Name[0].Name;
+        known = path(f->Object.get(), &owner) || PathType(f->Object.get(), &owner, depth + 1);
+    } else {
+        const std::vector<TIdent> &parts = r ? r->Parts : f->Name;
+        method = parts.back().Name;
+        TColumnRefExpr prefix;
+        prefix.Offset = e->Offset;
+        prefix.Parts.assign(parts.begin(), parts.end() - 1);
+        if (f && f->Object) {
+            return false;
+        }
+        if (prefix.Parts.size() == 1) {
+            int up = 0;
+            const TPlSymbol *s = Find(prefix.Parts[0].Name, &up);
+            if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+                owner = s->Type;
+                known = true;
+            }
+        } else {
+            known = path(&prefix, &owner) || PathType(&prefix, &owner, depth + 1);
+        }
+    }
+    const TPlTypeInfo *info = known ? PlCompositeInfo(owner) : nullptr;
+    if (!info || !info->IsObject) {
+        return false;
+    }
+    const auto it = info->Methods.find(method);
+    if (it == info->Methods.end()) {
+        return false;
+    }
+    // the overloads of a member function must agree on what they return
+    bool any = false;
+    for (const TPlTypeInfo::TMethod &m : it->second) {
+        if (m.Kind == TPlMethodKind::mkStatic || m.Kind == TPlMethodKind::mkConstructor || !m.Sub || !m.Sub->IsFunction) {
+            continue;
+        }
+        TPlVarType returned = m.ReturnType;
+        if (m.ReturnsOwnType) {
+            returned.Kind = TPlTypeKind::tkComposite;
+            returned.Composite = owner.Composite;
+        }
+        if (returned.Kind == TPlTypeKind::tkAny && returned.Lob == 0) {
+            return false;
+        }
+        if (any && PlShapesDiffer(PlShapeOf(*type), PlShapeOf(returned))) {
+            return false;
+        }
+        *type = returned;
+        any = true;
+    }
+    return any;
 }
 
 TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
@@ -392,6 +482,9 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
                 return s;
             }
         }
+    }
+    if (TPlVarType t; PathType(e, &t)) {
+        return PlShapeOf(t);
     }
     s.Class = ClassOf(e);
     if (s.Class == 2 && IsLobArg(e)) {

@@ -388,6 +388,15 @@ void TPlsqlParserImpl::ParseSubprogramAttributes(TPlSubprogram &sub)
             sub.Deterministic = true;
         } else if (Accept("PIPELINED")) {
             sub.Pipelined = true;
+            if (Accept("USING")) {
+                const int from = Cur().Offset;
+                Ident();
+                if (AcceptOp(".")) {
+                    Ident();
+                }
+                const TToken &last = P.Peek(-1);
+                sub.PipelinedUsing = FText.mid(from, last.Offset + last.Length - from).simplified();
+            }
         } else if (Accept("PARALLEL_ENABLE") || Accept("RESULT_CACHE") || Accept("RELIES_ON")) {
             // RELIES_ON (tables) of a result cache: deprecated, taken and ignored as in 19c
             if (IsOp("(")) {
@@ -445,6 +454,7 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseSubprogram(bool specOnly, 
     if (IsOp("(")) {
         sub->Params = ParseParams();
     }
+    QString returnTypeText;
     if (sub->IsFunction) {
         Expect("RETURN", "return");
         if (Is("SELF") && Is("AS", 1) && Is("RESULT", 2)) {
@@ -453,10 +463,42 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseSubprogram(bool specOnly, 
             P.Advance();
             sub->ReturnSelfAsResult = true;
         } else {
+            const int from = Cur().Offset;
             sub->ReturnType = Type();
+            returnTypeText = FText.mid(from, Cur().Offset - from).trimmed();
         }
     }
     ParseSubprogramAttributes(*sub);
+    if (!sub->PipelinedUsing.isEmpty() && !specOnly && method == TPlMethodKind::mkNone && IsOp(";")) {
+        // a table function whose rows an implementation type makes: its body is the ODCITable
+        // protocol, Start with the function's arguments, Fetch until no rows come, Close
+        P.Advance();
+        QStringList args(QStringLiteral("ctx$"));
+        for (const TPlParam &p : sub->Params) {
+            args << p.Name.Name;
+        }
+        const QString impl = sub->PipelinedUsing;
+        TPlsqlParseResult body = ParsePlsql(
+            QStringLiteral("DECLARE ctx$ %1; rows$ %2; st$ NUMBER;\n"
+                           "BEGIN\n"
+                           "  st$ := %1.ODCITableStart(%3);\n"
+                           "  LOOP\n"
+                           "    st$ := ctx$.ODCITableFetch(100, rows$);\n"
+                           "    EXIT WHEN rows$ IS NULL;\n"
+                           "    EXIT WHEN rows$.COUNT = 0;\n"
+                           "    FOR i$ IN rows$.FIRST .. rows$.LAST LOOP\n"
+                           "      IF rows$.EXISTS(i$) THEN PIPE ROW (rows$(i$)); END IF;\n"
+                           "    END LOOP;\n"
+                           "  END LOOP;\n"
+                           "  st$ := ctx$.ODCITableClose();\n"
+                           "  RETURN;\n"
+                           "END;")
+                .arg(impl, returnTypeText, args.join(QStringLiteral(", "))));
+        if (body.Ok() && body.Unit->Block) {
+            sub->Block = std::move(body.Unit->Block);
+        }
+        return sub;
+    }
     if (IsOp(";") || (method != TPlMethodKind::mkNone && (IsOp(",") || IsOp(")")))) {
         if (IsOp(";")) {
             P.Advance();

@@ -395,10 +395,16 @@ TPlValue DsColumnValue(TPlsqlRunContext &ctx, TDsCursor &c, qint64 position)
     }
     TDsDefine &d = it->second;
     if (d.IsArray) {
-        // the batch is appended after what earlier calls wrote into the table DEFINE_ARRAY named
+        // the batch is appended after what earlier calls wrote into the table DEFINE_ARRAY named;
+        // an object or collection crosses as the text SQL holds it in, read into the element type
+        const TPlVarType *element = d.Table->Type ? &d.Table->Type->Element : nullptr;
+        const bool composite = element && element->Kind == TPlTypeKind::tkComposite && element->Composite;
         for (const TPlValue &v : d.Batch) {
-            d.Table->Items[d.NextIndex++] = DsAs(v, d.Class);
+            d.Table->Items[d.NextIndex++] =
+                composite && v.Kind == TPlValue::vkString ? PlCompositeFromSql(v.S, *element) : DsAs(v, d.Class);
         }
+        // a nested table or varray counts the elements it holds up to its last
+        d.Table->Size = std::max(d.Table->Size, d.NextIndex - 1);
         d.Batch.clear();
         return TPlValue::Composite(d.Table->Clone());
     }

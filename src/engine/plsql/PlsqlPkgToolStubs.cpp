@@ -296,6 +296,11 @@ TPlTypeInfoPtr PlsqlDataPumpType(const QString &name)
 
 void PlsqlRegisterToolPackages()
 {
+    // ODCICONST: the status values an implementation type's ODCITable methods return
+    for (const auto &[name, value] : {std::pair{"SUCCESS", 0}, std::pair{"ERROR", 1}, std::pair{"WARNING", 2},
+                                      std::pair{"ERRCONTINUE", 3}, std::pair{"FATAL", 4}}) {
+        PlsqlDefineBuiltinConstant("ODCICONST", name, TPlValue::Int(value));
+    }
     const char *mon = "DBMS_MONITOR";
     PlsqlDefineBuiltinConstant(mon, "ALL_MODULES", TPlValue::Str(QStringLiteral("###ALL_MODULES")));
     PlsqlDefineBuiltinConstant(mon, "ALL_ACTIONS", TPlValue::Str(QStringLiteral("###ALL_ACTIONS")));

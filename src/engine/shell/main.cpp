@@ -6,10 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QTextStream>
@@ -48,7 +50,9 @@ const char *const kUsage =
     "(no heading) and DEFINE act; COLUMN .. NEW_VALUE sets a substitution variable from a query's last\n"
     "row; ACCEPT and PAUSE read a line of standard input; SPOOL file copies the output to the file.\n"
     "The layout commands (SET LINESIZE and the like, COLUMN FORMAT, BREAK, COMPUTE, TTITLE, BTITLE,\n"
-    "CLEAR) are accepted and change nothing: rows are written as tab-separated values.\n";
+    "CLEAR) are accepted and change nothing: rows are written as tab-separated values.\n"
+    "@@file runs a file beside the script that names it; SHOW ERRORS lists the compile errors of the\n"
+    "unit the last CREATE made.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -520,6 +524,8 @@ private:
     void ReportError(const QString &message);
     // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
     void EnableServerOutput();
+    // SHOW ERRORS: the compile errors of the unit the last CREATE made, as SQL*Plus lists them.
+    void ShowErrors();
     void PrintServerOutput();
 
     // SQL*Plus's variables: DEFINE's substitution variables (&name, &&name; &1.. the arguments
@@ -544,6 +550,8 @@ private:
     void TakeVariables(TStatement &stmt);
     QMap<QString, QString> FDefines;
     bool FDefineOn = true; // SET DEFINE ON | OFF
+    QStringList FScriptDirs; // folders of the scripts running now, innermost last
+    QString FLastUnitType, FLastUnitName; // the stored unit the last CREATE made, for SHOW ERRORS
     QMap<QString, TBindVar> FVariables;
     // COLUMN name NEW_VALUE variable: the column's name (as a query names it) to the variable.
     QMap<QString, QString> FNewValues;
@@ -668,6 +676,34 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
     }
 }
 
+void TShell::ShowErrors()
+{
+    if (!FSession || FLastUnitName.isEmpty()) {
+        WriteOut(QStringLiteral("No errors."));
+        return;
+    }
+    try {
+        auto stmt = FSession->Prepare(QStringLiteral("select line || '/' || position, text from user_errors "
+                                                     "where name = :1 and type = :2 order by sequence"));
+        stmt->Bind(1, QVariant(FLastUnitName));
+        stmt->Bind(2, QVariant(FLastUnitType));
+        stmt->Execute();
+        bool any = false;
+        while (stmt->Next()) {
+            if (!any) {
+                WriteOut(QStringLiteral("Errors for %1 %2:\n\nLINE/COL\tERROR").arg(FLastUnitType, FLastUnitName));
+                any = true;
+            }
+            WriteOut(stmt->Value(0).toString() + QLatin1Char('\t') + stmt->Value(1).toString());
+        }
+        if (!any) {
+            WriteOut(QStringLiteral("No errors."));
+        }
+    } catch (const EEngineError &e) {
+        ReportError(e.Message());
+    }
+}
+
 void TShell::EnableServerOutput()
 {
     if (FServerOutput && FSession) {
@@ -770,9 +806,15 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression setDefineRe(QStringLiteral("^SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)\\s*;?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression showErrorsRe(QStringLiteral("^SHO(W)?\\s+ERR(O(R(S)?)?)?\\s*;?$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     *proceed = true;
     if (const QRegularExpressionMatch m = setDefineRe.match(text); m.hasMatch()) {
         FDefineOn = m.captured(4).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+        return true;
+    }
+    if (showErrorsRe.match(text).hasMatch()) {
+        ShowErrors();
         return true;
     }
     if (const QRegularExpressionMatch m = variableRe.match(text); m.hasMatch()) {
@@ -861,10 +903,22 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
         }
         return true;
     }
-    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch() && !text.startsWith(QLatin1String("@@"))) {
+    if (const QRegularExpressionMatch m = startRe.match(text); m.hasMatch()) {
+        QString path = m.captured(4);
         QString args = m.captured(5).trimmed();
+        if (text.startsWith(QLatin1String("@@"))) {
+            // SQL*Plus's @@: the path is relative to the folder of the script that runs it
+            path = path.mid(1);
+            if (path.isEmpty() && !args.isEmpty()) {
+                path = args.section(QLatin1Char(' '), 0, 0);
+                args = args.section(QLatin1Char(' '), 1).trimmed();
+            }
+            if (!FScriptDirs.isEmpty() && QFileInfo(path).isRelative()) {
+                path = QDir(FScriptDirs.last()).filePath(path);
+            }
+        }
         Substitute(args);
-        *proceed = RunScript(m.captured(4), args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        *proceed = RunScript(path, args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         return true;
     }
     return false;
@@ -1368,6 +1422,18 @@ bool TShell::RunStatement(const QString &textIn)
     if (!IsPlsqlStart(text) && text.endsWith(QLatin1Char(';'))) {
         text.chop(1);
     }
+    static const QRegularExpression unitRe(
+        QStringLiteral("^" SHELL_GAP "*CREATE" SHELL_GAP "+(?:OR" SHELL_GAP "+REPLACE" SHELL_GAP "+)?(?:(?:NON)?EDITIONABLE"
+                       SHELL_GAP "+)?(?:FORCE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|PACKAGE|TRIGGER|TYPE\\s+BODY|TYPE)"
+                       SHELL_GAP "+(?:\"?(\\w+)\"?\\.)?\"?([\\w$#]+)\"?"),
+        kShellWordOptions);
+    if (const QRegularExpressionMatch u = unitRe.match(text); u.hasMatch()) {
+        FLastUnitType = u.captured(1).toUpper().simplified();
+        FLastUnitName = u.captured(3);
+        if (!text.contains(QLatin1Char('"') + FLastUnitName + QLatin1Char('"'))) {
+            FLastUnitName = FLastUnitName.toUpper();
+        }
+    }
     try {
         auto stmt = FSession->Prepare(text);
         const bool block = IsPlsqlStart(text);
@@ -1516,6 +1582,9 @@ private:
 
 bool TShell::RunFile(QFile &file)
 {
+    // @@ names a file beside the script running it
+    FScriptDirs.append(QFileInfo(file.fileName()).absolutePath());
+    const auto popDir = qScopeGuard([this] { FScriptDirs.removeLast(); });
     if (!TFileLines::IsUtf8(file)) {
         QTextStream in(&file);
         return RunStream(in, false);
@@ -1569,6 +1638,13 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
                 continue;
             }
         }
+        // comments alone before a line (a file's heading) do not make it a statement's second line
+        static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+        if (lineNo > 0 && buffer.size() < 4096 && onlyComments.match(buffer).hasMatch()) {
+            buffer.clear();
+            lineNo = 0;
+        }
         buffer += line;
         buffer += QLatin1Char('\n');
         ++lineNo;
@@ -1580,7 +1656,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, @ and START
         static const QRegularExpression variableLine(
             QStringLiteral("^\\s*(VAR(I(A(B(L(E)?)?)?)?)?|PRI(N(T)?)?|EXEC(U(T(E)?)?)?|DEF(I(N(E)?)?)?|UNDEF(I(N(E)?)?)?|STA(R(T)?)?|"
-                           "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF))(\\s|;|$)|^\\s*@"),
+                           "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)|SHO(W)?\\s+ERR(O(R(S)?)?)?)(\\s|;|$)|^\\s*@"),
             QRegularExpression::CaseInsensitiveOption);
         // SQL*Plus's report commands (SET but SQL's SET TRANSACTION, ROLE and CONSTRAINTS)
         static const QRegularExpression reportLine(

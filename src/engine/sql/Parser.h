@@ -102,6 +102,7 @@ private:
     TExprPtr ParseConcat();
     TExprPtr ParseAdditive();
     TExprPtr ParseMultiplicative();
+    bool AtPlsqlMod() const;
     TExprPtr ParseUnary();
     TExprPtr ParsePrimary();
     // expr AT TIME ZONE tz | AT LOCAL, expr COLLATE name, (a - b) DAY TO SECOND | YEAR TO MONTH

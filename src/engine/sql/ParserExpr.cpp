@@ -409,12 +409,42 @@ TExprPtr TSqlParser::ParseAdditive()
     return left;
 }
 
+// PL/SQL's infix MOD (x MOD y, as MOD(x, y)): a word MOD followed by what starts an operand.
+bool TSqlParser::AtPlsqlMod() const
+{
+    if (!FAllowSelectInto || !IsWord("MOD")) {
+        return false;
+    }
+    const TToken &n = Peek(1);
+    switch (n.Kind) {
+    case TTokenKind::tkEnd: return false;
+    case TTokenKind::tkOperator: return n.IsOp("(") || n.IsOp("-") || n.IsOp("+");
+    case TTokenKind::tkIdentifier:
+        return !(n.IsWord("FROM") || n.IsWord("INTO") || n.IsWord("BULK") || n.IsWord("WHERE") || n.IsWord("AS") ||
+                 n.IsWord("THEN") || n.IsWord("LOOP") || n.IsWord("AND") || n.IsWord("OR") || n.IsWord("IS"));
+    default: return true;
+    }
+}
+
 TExprPtr TSqlParser::ParseMultiplicative()
 {
     const int start = Current().Offset;
     TExprPtr left = ParseUnary();
     int chain = 0;
-    while (IsOp("*") || IsOp("/")) {
+    while (IsOp("*") || IsOp("/") || AtPlsqlMod()) {
+        if (AtPlsqlMod()) {
+            if (FDepth + ++chain > MaxDepth) {
+                FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
+            }
+            auto call = std::make_unique<TFunctionCallExpr>();
+            call->Name.push_back(SqlIdentFromToken(Current()));
+            call->HasParens = true;
+            Advance();
+            call->Args.push_back({TIdent(), std::move(left)});
+            call->Args.push_back({TIdent(), ParseUnary()});
+            left = Finish(std::move(call), start);
+            continue;
+        }
         const TBinaryOp op = IsOp("*") ? TBinaryOp::boMul : TBinaryOp::boDiv;
         if (FDepth + ++chain > MaxDepth) {
             FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
