@@ -98,12 +98,13 @@ ${_paths}    {nullptr, nullptr}};
     target_precompile_headers(${_exe} REUSE_FROM brenvo_test_pch_core)
   endif()
   set_source_files_properties(${_pathsrc} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  math(EXPR _timeout "600 * ${BRENVO_TEST_TIMEOUT_SCALE}")
   foreach(_t IN LISTS _tests)
     get_filename_component(_cls ${_t} NAME_WE)
     add_test(NAME ${name}/${_cls} COMMAND ${_exe} ${_cls})
     set_tests_properties(${name}/${_cls} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-      TIMEOUT 600)
+      TIMEOUT ${_timeout})
   endforeach()
 endfunction()
 

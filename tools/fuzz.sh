@@ -35,7 +35,8 @@ fi
 . tools/sanitizer_env.sh
 
 # CPU seconds used so far by a process and its descendants, the finished ones included (the
-# kernel adds a reaped child's time to its parent's).
+# kernel adds a reaped child's time to its parent's: the leak checker's tracer, which the fuzzer
+# clones for its leak checks, counts through the fuzzer's own figure).
 cpu_seconds() {
   local root=$1 total pid ticks queue
   total=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$root/stat" 2>/dev/null || echo 0)
@@ -47,7 +48,7 @@ cpu_seconds() {
     queue="$* $(pgrep -P "$pid" 2>/dev/null || true)"
     queue=${queue## }
     queue=${queue%% }
-    ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    ticks=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$pid/stat" 2>/dev/null || echo 0)
     total=$((total + ticks))
   done
   echo $((total / $(getconf CLK_TCK)))

@@ -9,3 +9,7 @@ export ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_odr_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$_root/tools/lsan.supp:print_suppressions=0"
 export QTWEBENGINE_DISABLE_SANDBOX=1
+# The sanitized code runs several times slower: QtTest's limit for one test function (300 s by
+# default) is raised, so that a long data row of a slow machine is not taken for a hang. ctest's
+# own time-outs stay as they are.
+export QTEST_FUNCTION_TIMEOUT=1200000

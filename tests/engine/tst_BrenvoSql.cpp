@@ -385,6 +385,36 @@ private slots:
                                          "PL/SQL procedure successfully completed.", "Transaction set.", "X", "done"}));
     }
 
+    // The lines an exported schema script holds around its statements: "@@file" runs the file
+    // beside the calling script (not beside the current folder), SET SCAN OFF leaves an ampersand
+    // as written, and SPOOL copies the output to its file (".lst" added) until SPOOL OFF. Each is
+    // one line: none of them may take the next statement in.
+    void nested_calls_scan_and_spool()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("export")));
+        const auto write = [&dir](const QString &name, const QByteArray &text) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        };
+        write(QStringLiteral("export/setup.sql"), "DEFINE _TS_ = 'USERS'\nselect 'setup' s from dual;\n");
+        write(QStringLiteral("export/main.sql"),
+              "@@setup.sql\nSPOOL " + dir.filePath(QStringLiteral("export/run")).toUtf8() +
+                  "\nselect '&_TS_' ts from dual;\nSET SCAN OFF\nselect 'R&_TS_' t from dual;\nSET SCAN ON\n"
+                  "SPOOL OFF\nselect 'after' x from dual;\n");
+        const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error"),
+                                        dir.filePath(QStringLiteral("export/main.sql"))},
+                                       QByteArray());
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(run.Lines, (QStringList{"S", "setup", "TS", "USERS", "T", "R&_TS_", "X", "after"}));
+        QFile spooled(dir.filePath(QStringLiteral("export/run.lst")));
+        QVERIFY(spooled.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(spooled.readAll()).split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{"TS", "USERS", "T", "R&_TS_"}));
+    }
+
     void stop_on_error_and_slash_terminator()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--stop-on-error")},

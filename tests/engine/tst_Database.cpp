@@ -125,6 +125,38 @@ private slots:
         }
     }
 
+    // A database file deleted while SQLite's companions stayed (its process killed, then the file
+    // removed by hand): a new database made at that path must not take the old write-ahead log
+    // as its own, which would bring back the old pages into the new file.
+    void new_file_ignores_a_stale_write_ahead_log()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("old.db"));
+        const QString path = dir.filePath(QStringLiteral("new.db"));
+        {
+            auto session = TSession::Logon(TDatabase::OpenFile(oldPath), QStringLiteral("demo"), QStringLiteral("demo"));
+            session->Execute(QStringLiteral("create table stale_rows (n number)"));
+            session->Execute(QStringLiteral("insert into stale_rows select level from dual connect by level <= 500"));
+            session->Execute(QStringLiteral("commit"));
+            // What a killed process leaves: the log and its index beside a file that is gone.
+            QVERIFY(QFile::exists(oldPath + QStringLiteral("-wal")));
+            QVERIFY(QFile::copy(oldPath + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+            QVERIFY(QFile::copy(oldPath + QStringLiteral("-shm"), path + QStringLiteral("-shm")));
+        }
+        auto session = TSession::Logon(TDatabase::OpenFile(path), QStringLiteral("demo"), QStringLiteral("demo"));
+        session->Execute(QStringLiteral("create table fresh_rows (n number)"));
+        session->Execute(QStringLiteral("insert into fresh_rows values (1)"));
+        session->Execute(QStringLiteral("commit"));
+        auto stmt = session->Prepare(QStringLiteral("select table_name from user_tables order by 1"));
+        stmt->Execute();
+        QStringList tables;
+        while (stmt->Next()) {
+            tables << stmt->Value(0).toString();
+        }
+        QVERIFY2(!tables.contains(QStringLiteral("STALE_ROWS")), qPrintable(tables.join(u' ')));
+        QVERIFY2(tables.contains(QStringLiteral("FRESH_ROWS")), qPrintable(tables.join(u' ')));
+    }
+
     void sequences_continue_after_reopen()
     {
         QTemporaryDir dir;

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::shared_ptr<TDatabase> &db = Database();
     TShellOptions options;
+    options.Spool = false; // a fuzzed SPOOL line must not write files where it names
     TShell shell(options, db);
     shell.Connect(options.Login);
     QString text = FuzzText(data, size);

@@ -59,6 +59,9 @@ struct TEnv : THandle {
     ub2 NCharset = OCI_CHARSET_AL32UTF8;
     std::vector<TErrorRecord> Records;  // errors of calls that had only the environment
     std::vector<void *> Memory;          // OCIMemoryAlloc blocks
+    // OCIString and OCIRaw values made by their assign calls: an OCI client frees them with the
+    // environment.
+    std::vector<std::shared_ptr<void>> Values;
     bool Utf16() const { return Charset == OCI_UTF16ID; }
 };
 

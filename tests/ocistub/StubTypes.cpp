@@ -731,7 +731,9 @@ sword OCIStringAssignText(OCIEnv *env, OCIError *err, const OraText *rhs, ub4 rh
         return OCI_INVALID_HANDLE;
     }
     if (!value) {
-        value = new TVarData{StringMagic, {}};
+        auto made = std::make_shared<TVarData>(TVarData{StringMagic, {}});
+        e->Values.push_back(made);
+        value = made.get();
         *lhs = reinterpret_cast<OCIString *>(value);
     }
     value->Data = QByteArray(reinterpret_cast<const char *>(rhs), rhs ? int(rhs_len) : 0);
@@ -765,7 +767,9 @@ sword OCIRawAssignBytes(OCIEnv *env, OCIError *err, const ub1 *rhs, ub4 rhs_len,
         return OCI_INVALID_HANDLE;
     }
     if (!value) {
-        value = new TVarData{RawMagic, {}};
+        auto made = std::make_shared<TVarData>(TVarData{RawMagic, {}});
+        e->Values.push_back(made);
+        value = made.get();
         *lhs = reinterpret_cast<OCIRaw *>(value);
     }
     value->Data = QByteArray(reinterpret_cast<const char *>(rhs), rhs ? int(rhs_len) : 0);

@@ -309,9 +309,12 @@ const QList<TFeature> &Features()
          [](TConnID Sys, const QString &, QTemporaryDir &Dir) {
              return Export(Sys, Dir.path(), true);
          }},
+        // The procedure is made invalid before the script runs: the script must compile it.
         {"recompile dialog",
-         {ProcN},
-         {},
+         {QStringLiteral("create table demo.rc_base (a number)"),
+          QStringLiteral("create procedure demo.{N} is n number; begin select count(*) into n from "
+                         "demo.rc_base; end;")},
+         {QStringLiteral("alter table demo.rc_base add (b number)")},
          QStringLiteral("select count(*) from dba_objects where owner = 'DEMO' and object_type = "
                         "'PROCEDURE' and status = 'VALID' and object_name = {LN}"),
          QStringLiteral("1"),
@@ -513,7 +516,7 @@ struct TShellAnswer {
 
 // Runs Script with brenvo-sql as SYSTEM on a fresh database holding the feature's objects
 // (made and prepared the same way): what the canary and the check query answer afterwards.
-TShellAnswer RunShell(const TFeature &Feature, const QString &Name, const QString &Script,
+TShellAnswer RunShell(const TFeature &Feature, const QString &Name, const TFeatureScript &Script,
                       const QString &Dir)
 {
     QString setup;
@@ -528,12 +531,17 @@ TShellAnswer RunShell(const TFeature &Feature, const QString &Name, const QStrin
                        "select 'CHECK=' || (") +
         Fill(Feature.Check, Name, ShellLiteral) + QStringLiteral(") from dual;\n");
     const QString setupPath = Dir + QStringLiteral("/shell_setup.sql");
-    const QString scriptPath = Dir + QStringLiteral("/shell_script.sql");
+    QString scriptPath = Dir + QStringLiteral("/shell_script.sql");
     const QString checkPath = Dir + QStringLiteral("/shell_check.sql");
     WriteFile(setupPath, setup);
-    WriteFile(scriptPath, Script);
+    if (!Script.FileName.isEmpty()) {
+        scriptPath = Script.FileName;
+    } else {
+        WriteFile(scriptPath, Script.Script);
+    }
     WriteFile(checkPath, check);
     QProcess process;
+    process.setWorkingDirectory(Dir); // where a SPOOL line writes
     process.start(TestPath("SQL_BINARY"),
                   {QStringLiteral("--db"), CopyOfTemplate(Dir), QStringLiteral("--login"),
                    QStringLiteral("system/manager"), setupPath, scriptPath, checkPath});
@@ -659,28 +667,15 @@ void tst_HostileNames::every_script_from_names_keeps_the_canary()
                             .arg(before, value(f.Check)) +
                         where));
 
-    // Through brenvo-sql, as SYSTEM. Exported files are given to it one by one: it reads no
-    // "@@" calls.
-    QString shellScript = script.Script;
-    if (script.FileName.endsWith(QLatin1String("DBCreate.sql"))) {
-        shellScript.clear();
-        const TScriptExportOptions options = ExportOptions(sys, dir.path(), false);
-        for (const TScriptExportSection s : {sesTables, sesViews, sesProcedures}) {
-            shellScript += FileText(dir.filePath(options.Sections[s].FileName)) + u'\n';
-        }
-    }
+    // Through brenvo-sql, as SYSTEM: the feature's file itself where it wrote one (its "@@"
+    // calls are found beside it), else its text.
     QTemporaryDir shellDir;
-    const TShellAnswer shell = RunShell(f, name, shellScript, shellDir.path());
+    const TShellAnswer shell = RunShell(f, name, script, shellDir.path());
     QVERIFY2(shell.Victim == QLatin1String("1"),
              qPrintable(QStringLiteral("brenvo-sql dropped the canary:\n") + shell.Output));
-    // The shell reads no PROMPT, REM or SET lines of the exporter's scripts and runs no
-    // dialog's PROMPT lines; what it can read must make the object again.
-    if (QByteArray(f.Id).startsWith("exporter") ||
-        QByteArray(f.Id).startsWith("recompile")) {
-        return;
-    }
     QVERIFY2(shell.Check == f.Expected,
-             qPrintable(QStringLiteral("brenvo-sql did not make the object again:\n") + shell.Output));
+             qPrintable(QStringLiteral("brenvo-sql did not make the object again (after: %1):\n")
+                            .arg(shell.Check) + shell.Output));
 }
 
 void tst_HostileNames::script_readers_keep_quoted_text_whole_data()
@@ -746,7 +741,9 @@ void tst_HostileNames::script_readers_keep_quoted_text_whole()
         QVERIFY2(db.Value(check, sys) == QLatin1String("1"), qPrintable(errors.join(u'\n')));
     }
     QTemporaryDir shellDir;
-    const TShellAnswer shell = RunShell(feature, QString(), script, shellDir.path());
+    TFeatureScript text;
+    text.Script = script;
+    const TShellAnswer shell = RunShell(feature, QString(), text, shellDir.path());
     QVERIFY2(shell.Victim == QLatin1String("1"), qPrintable(shell.Output));
     QVERIFY2(shell.Check == QLatin1String("1"), qPrintable(shell.Output));
 }

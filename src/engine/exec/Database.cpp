@@ -274,6 +274,12 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
                                      .arg(pid));
     }
     if (!QFileInfo::exists(absolute)) {
+        // SQLite's companions of a file deleted by hand belong to that file: opened with the new
+        // one, its write-ahead log would bring the old pages back into it. The lock is ours, so
+        // no other process uses them.
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+            QFile::remove(absolute + QLatin1String(suffix));
+        }
         CreateDatabaseFile(absolute, settings);
     }
     impl.Keeper = OpenRawConnection(absolute, SQLITE_OPEN_READWRITE);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
@@ -368,14 +369,37 @@ struct TMomentState {
     long double M2;
 };
 
-TMomentState *MomentState(sqlite3_context *c, bool create)
+// The state in sqlite3's aggregate memory, which is aligned for 8 bytes, less than a long double
+// needs: it is copied out when the access begins and back when it ends.
+class TMomentAccess
 {
-    return static_cast<TMomentState *>(sqlite3_aggregate_context(c, create ? int(sizeof(TMomentState)) : 0));
-}
+public:
+    TMomentAccess(sqlite3_context *c, bool create)
+        : FMem(sqlite3_aggregate_context(c, create ? int(sizeof(TMomentState)) : 0))
+    {
+        if (FMem != nullptr) {
+            std::memcpy(&FState, FMem, sizeof FState);
+        }
+    }
+    ~TMomentAccess()
+    {
+        if (FMem != nullptr) {
+            std::memcpy(FMem, &FState, sizeof FState);
+        }
+    }
+    TMomentAccess(const TMomentAccess &) = delete;
+    TMomentAccess &operator=(const TMomentAccess &) = delete;
+    explicit operator bool() const { return FMem != nullptr; }
+    TMomentState *operator->() { return &FState; }
+
+private:
+    void *FMem;
+    TMomentState FState{};
+};
 
 void MomentStep(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    TMomentState *st = MomentState(c, true);
+    TMomentAccess st(c, true);
     if (!st || IsNull(argv[0])) {
         return;
     }
@@ -392,7 +416,7 @@ void MomentStep(sqlite3_context *c, int, sqlite3_value **argv)
 
 void MomentInverse(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    TMomentState *st = MomentState(c, false);
+    TMomentAccess st(c, false);
     if (!st || IsNull(argv[0]) || st->Count == 0) {
         return;
     }
@@ -421,7 +445,7 @@ enum TMomentKind { mkVariance, mkVarPop, mkVarSamp, mkStddev, mkStddevPop, mkStd
 template <TMomentKind K>
 void MomentValue(sqlite3_context *c)
 {
-    TMomentState *st = MomentState(c, false);
+    TMomentAccess st(c, false);
     if (!st || st->Count == 0) {
         sqlite3_result_null(c);
         return;

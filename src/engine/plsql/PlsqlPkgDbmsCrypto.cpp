@@ -10,11 +10,11 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <memory>
-#include <mutex>
 
 namespace engine {
 
@@ -67,14 +67,37 @@ std::optional<QCryptographicHash::Algorithm> DcMac(qint64 typ)
     PlsqlRaise(28827, QStringLiteral("invalid cipher type"));
 }
 
-// DES and RC4 live in OpenSSL's legacy provider from version 3 on.
+// DES and RC4 live in OpenSSL's legacy provider from version 3 on. The providers are loaded
+// once and unloaded at exit: OpenSSL's own clean-up, which runs after this object's destructor
+// (it was registered when the first load started OpenSSL), frees only what nobody holds.
+class TDcProviders
+{
+public:
+    TDcProviders()
+    {
+        OPENSSL_init_crypto(0, nullptr);
+        FLegacy = OSSL_PROVIDER_load(nullptr, "legacy");
+        FDefault = OSSL_PROVIDER_load(nullptr, "default");
+    }
+    ~TDcProviders()
+    {
+        for (OSSL_PROVIDER *p : {FDefault, FLegacy}) {
+            if (p != nullptr) {
+                OSSL_PROVIDER_unload(p);
+            }
+        }
+    }
+    TDcProviders(const TDcProviders &) = delete;
+    TDcProviders &operator=(const TDcProviders &) = delete;
+
+private:
+    OSSL_PROVIDER *FLegacy = nullptr;
+    OSSL_PROVIDER *FDefault = nullptr;
+};
+
 void DcLoadProviders()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
-    });
+    static const TDcProviders providers;
 }
 
 struct TDcSuite {

@@ -649,12 +649,15 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
     entry->TypeBuilding = true;
     std::vector<TPlsqlUnit::TError> errors;
     TPlsqlMethodInvoker invoker = [owner, name](const QString &member, size_t index) {
-        // the method found last, kept while no code changes
+        // The method found last, kept while no code changes and its unit stays loaded. The unit
+        // is held weakly and only the call itself is kept: the unit holds this type's
+        // information, whose methods hold this closure, and a strong hold would make a cycle
+        // that is never freed.
         struct TFound {
             quint64 Generation = 0;
             TSessionImpl *Host = nullptr;
-            std::shared_ptr<TStEntry> Entry;
-            TPlExternalSubPtr Sub;
+            std::weak_ptr<TStEntry> Entry;
+            std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &)> Invoke;
         };
         auto found = std::make_shared<TFound>();
         return [owner, name, member, index, found](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
@@ -662,8 +665,10 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             if (!ctx.Host) {
                 PlsqlRaise(1012, QStringLiteral("not logged on"));
             }
-            if (found->Sub && found->Host == ctx.Host && found->Generation == StGeneration.load()) {
-                return found->Sub->Invoke(ctx, args, given);
+            if (found->Invoke && found->Host == ctx.Host && found->Generation == StGeneration.load()) {
+                if (const std::shared_ptr<TStEntry> keep = found->Entry.lock()) {
+                    return found->Invoke(ctx, args, given);
+                }
             }
             std::shared_ptr<TStEntry> e = StLoad(*ctx.Host, owner, name, true);
             if (!e || !e->Program) {
@@ -679,7 +684,7 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             found->Generation = StGeneration.load();
             found->Host = ctx.Host;
             found->Entry = e;
-            found->Sub = members[index];
+            found->Invoke = members[index]->Invoke;
             return members[index]->Invoke(ctx, args, given);
         };
     };

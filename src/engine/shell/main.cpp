@@ -45,7 +45,8 @@ const char *const kUsage =
     "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
     "(PRINT shows it, EXECUTE runs a call); DEFINE name = value sets a substitution variable (&name,\n"
-    "&&name) and @file / START file args runs a file with &1, &2, .. set; SET DEFINE OFF stops them.\n"
+    "&&name) and @file / START file args runs a file with &1, &2, .. set (@@file: the file beside the\n"
+    "calling script); SET DEFINE OFF stops them.\n"
     "SQL*Plus's commands of report scripts are taken: SET SERVEROUTPUT, HEADING, FEEDBACK, PAGESIZE 0\n"
     "(no heading) and DEFINE act; COLUMN .. NEW_VALUE sets a substitution variable from a query's last\n"
     "row; ACCEPT and PAUSE read a line of standard input; SPOOL file copies the output to the file.\n"
@@ -61,6 +62,8 @@ struct TShellOptions {
     bool ServerOutput = false;
     bool StopOnError = false;
     bool ExitRollback = false;
+    // false: SPOOL writes no file and says so (a run whose input no one wrote: the fuzz target)
+    bool Spool = true;
     QStringList Files;
 };
 
@@ -1172,6 +1175,11 @@ bool TShell::RunSpoolCommand(const QString &argument, bool *proceed)
     }
     QString path = words[0];
     const QString mode = words.value(1).toUpper();
+    if (!FOptions.Spool) {
+        ReportError(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\"").arg(path));
+        *proceed = !FOptions.StopOnError;
+        return true;
+    }
     if (QFileInfo(path).suffix().isEmpty()) {
         path += QStringLiteral(".lst");
     }
