@@ -52,6 +52,7 @@ struct TSoakResult {
     qint64 Kills = 0;         // sessions killed
     qint64 KillsHit = 0;      // calls that ended with ORA-00028
     qint64 LogRows = 0;       // autonomous log rows committed
+    qint64 LogRowsInside = 0; // ... of them written inside a transfer's open transaction
     qint64 OtherErrors = 0;
     qint64 Crashes = 0;       // child processes killed and their database reopened clean
     qint64 CrashCommits = 0;  // transfers the children saw committed before their death
@@ -104,8 +105,11 @@ enum TStep { stOk, stCancelled, stKilled, stFailed };
 
 // One transfer in the session's transaction; a cancelled statement is undone alone, so it runs
 // again and the transaction goes on. Returns how it ended; committed set when the commit returned.
+// With a log id, an autonomous transaction writes a log row after the first change, inside the
+// transfer's open transaction; logged is set when its call returned (its row must stay whatever
+// becomes of the transfer).
 inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amount, bool rollback, bool &committed,
-                      qint64 &longest, int &cancelsHit, int *failure = nullptr)
+                      qint64 &longest, int &cancelsHit, int *failure = nullptr, qint64 logId = 0, bool *logged = nullptr)
 {
     const QStringList statements = {
         QStringLiteral("update soak_accounts set balance = balance - :a where id = :s"),
@@ -123,6 +127,20 @@ inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amou
             try {
                 s.Execute(statements[i], binds[size_t(i)]);
                 longest = std::max(longest, t.elapsed());
+                if (i == 0 && logId != 0) {
+                    try {
+                        s.Execute(QStringLiteral("begin soak_note(:1, 'inside a transfer'); end;"), {logId});
+                        if (logged) {
+                            *logged = true;
+                        }
+                    } catch (const engine::EEngineError &e) {
+                        if (e.Code() != 1013) {
+                            throw; // a cancel leaves the log row out, the transfer goes on
+                        }
+                        ++cancelsHit;
+                    }
+                    longest = std::max(longest, t.elapsed());
+                }
                 break;
             } catch (const engine::EEngineError &e) {
                 longest = std::max(longest, t.elapsed());
@@ -183,7 +201,13 @@ inline TStep Transfer(engine::TSession &s, qint64 id, int from, int to, int amou
             bool committed = false;
             qint64 longest = 0;
             int hits = 0;
-            Transfer(*s, id, from, to, int(rnd.bounded(1, 50)), false, committed, longest, hits);
+            bool logged = false;
+            const qint64 logId = n % 3 == 0 ? id : 0;
+            Transfer(*s, id, from, to, int(rnd.bounded(1, 50)), n % 7 == 0, committed, longest, hits, nullptr, logId, &logged);
+            if (logged) {
+                const qint64 log = -id;
+                (void)!::write(fd, &log, sizeof log);
+            }
             if (committed) {
                 (void)!::write(fd, &id, sizeof id);
             }
@@ -256,7 +280,8 @@ inline void Verify(const TSoakOptions &o, const std::vector<qint64> &transfers, 
 // Child processes killed with SIGKILL at a random moment; after each the database opens, passes
 // its checks and keeps every transfer the child saw committed. No thread of this process may be
 // running engine work meanwhile (fork copies only the calling thread).
-inline void CrashRounds(const TSoakOptions &o, TSoakResult &r, QRandomGenerator &rnd, std::vector<qint64> &committed)
+inline void CrashRounds(const TSoakOptions &o, TSoakResult &r, QRandomGenerator &rnd, std::vector<qint64> &committed,
+                        std::vector<qint64> &logs)
 {
     for (int round = 0; round < o.CrashRounds; ++round) {
         int fds[2];
@@ -278,12 +303,16 @@ inline void CrashRounds(const TSoakOptions &o, TSoakResult &r, QRandomGenerator 
         ::waitpid(pid, &status, 0);
         qint64 id = 0;
         while (::read(fds[0], &id, sizeof id) == sizeof id) {
+            if (id < 0) {
+                logs.push_back(-id);
+                continue;
+            }
             committed.push_back(id);
             ++r.CrashCommits;
         }
         ::close(fds[0]);
         const qint64 lostBefore = r.Lost;
-        Verify(o, committed, {}, r, QStringLiteral("after crash %1").arg(round + 1));
+        Verify(o, committed, logs, r, QStringLiteral("after crash %1").arg(round + 1));
         if (r.Lost == lostBefore) {
             ++r.Crashes;
         }
@@ -296,16 +325,18 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
     QRandomGenerator rnd(o.Seed);
     Prepare(o);
     std::vector<qint64> crashCommitted;
+    std::vector<qint64> crashLogs;
     // a crash before the load and after it
     const int before = o.CrashRounds / 2;
     TSoakOptions first = o;
     first.CrashRounds = before;
-    CrashRounds(first, r, rnd, crashCommitted);
+    CrashRounds(first, r, rnd, crashCommitted, crashLogs);
 
     auto db = engine::TDatabase::OpenFile(o.File);
     TSeen seen;
     std::atomic<bool> stop{false};
-    std::atomic<qint64> commits{0}, rollbacks{0}, cancelsHit{0}, killsHit{0}, logRows{0}, otherErrors{0}, longest{0};
+    std::atomic<qint64> commits{0}, rollbacks{0}, cancelsHit{0}, killsHit{0}, logRows{0}, logRowsInside{0}, otherErrors{0},
+        longest{0};
     std::mutex codesMutex;
     std::map<int, qint64> codes;
     const auto noteCode = [&](int code) {
@@ -366,8 +397,18 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
                     bool committed = false;
                     int hits = 0;
                     int failure = 0;
-                    step = Transfer(*s, id, from, to, int(wr.bounded(1, 100)), rollback, committed, myLongest, hits, &failure);
+                    bool logged = false;
+                    // one transfer in five logs from inside its open transaction
+                    const qint64 logId = wr.bounded(5) == 0 ? -id : 0;
+                    step = Transfer(*s, id, from, to, int(wr.bounded(1, 100)), rollback, committed, myLongest, hits, &failure,
+                                    logId, &logged);
                     cancelsHit += hits;
+                    if (logged) {
+                        std::lock_guard lock(seen.Mutex);
+                        seen.Logs.push_back(logId);
+                        ++logRows;
+                        ++logRowsInside;
+                    }
                     if (committed) {
                         std::lock_guard lock(seen.Mutex);
                         seen.Transfers.push_back(id);
@@ -450,6 +491,7 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
     r.Kills = kills;
     r.KillsHit = killsHit;
     r.LogRows = logRows;
+    r.LogRowsInside = logRowsInside;
     r.OtherErrors = otherErrors;
     r.OtherCodes = codes;
     r.LongestCallMs = longest;
@@ -460,7 +502,16 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
     // no session is wedged: each writes at once now that the others are idle
     for (auto &s : finalSessions) {
         try {
-            s->Execute(QStringLiteral("lock table soak_accounts in exclusive mode nowait"));
+            try {
+                s->Execute(QStringLiteral("lock table soak_accounts in exclusive mode nowait"));
+            } catch (const engine::EEngineError &e) {
+                if (e.Code() != 28) {
+                    throw;
+                }
+                // killed after its last call: its client logs on again, and that session writes
+                s = Demo(db);
+                s->Execute(QStringLiteral("lock table soak_accounts in exclusive mode nowait"));
+            }
             s->Execute(QStringLiteral("update soak_accounts set balance = balance where id = 1"));
             s->Rollback();
         } catch (const engine::EEngineError &e) {
@@ -472,10 +523,12 @@ inline TSoakResult RunSoak(const TSoakOptions &o)
     db.reset();
     std::vector<qint64> transfers = seen.Transfers;
     transfers.insert(transfers.end(), crashCommitted.begin(), crashCommitted.end());
-    Verify(o, transfers, seen.Logs, r, QStringLiteral("after the load"));
+    std::vector<qint64> logs = seen.Logs;
+    logs.insert(logs.end(), crashLogs.begin(), crashLogs.end());
+    Verify(o, transfers, logs, r, QStringLiteral("after the load"));
     TSoakOptions second = o;
     second.CrashRounds = o.CrashRounds - before;
-    CrashRounds(second, r, rnd, transfers);
+    CrashRounds(second, r, rnd, transfers, logs);
     return r;
 }
 

@@ -1,6 +1,7 @@
 // The engine's transactions under load and faults (SoakLoad.h): 16 sessions on threads move money
 // between accounts for a set time while a 17th thread cancels their statements and kills their
-// sessions; one transfer in ten is preceded by a log row written by an autonomous transaction;
+// sessions; one step in ten is a log row written by an autonomous transaction, and one transfer in
+// five writes one from inside its open transaction (kept whether the transfer commits or not);
 // child processes doing transfers are killed with SIGKILL before and after the load and the
 // database opened again. Prints transactions per second, cancels, kills, crashes survived and
 // anything lost (which must be 0: the program fails otherwise).
@@ -28,9 +29,10 @@ int main(int argc, char **argv)
     std::printf("bench_soak: %d s, %d threads, %d crash rounds, seed %u\n", o.Seconds, o.Threads, o.CrashRounds, o.Seed);
     std::fflush(stdout);
     const soak::TSoakResult r = soak::RunSoak(o);
-    std::printf("load %.1f s: %lld transfers committed (%.1f tps), %lld rolled back, %lld log rows (autonomous), "
-                "%lld other errors\n",
-                r.LoadSeconds, r.Commits, r.Commits / std::max(r.LoadSeconds, 0.001), r.Rollbacks, r.LogRows, r.OtherErrors);
+    std::printf("load %.1f s: %lld transfers committed (%.1f tps), %lld rolled back, %lld log rows (autonomous; %lld "
+                "inside a transfer's transaction), %lld other errors\n",
+                r.LoadSeconds, r.Commits, r.Commits / std::max(r.LoadSeconds, 0.001), r.Rollbacks, r.LogRows, r.LogRowsInside,
+                r.OtherErrors);
     std::printf("cancels %lld (ORA-01013 seen %lld), kills %lld (ORA-00028 seen %lld), longest call %lld ms\n", r.Cancels,
                 r.CancelsHit, r.Kills, r.KillsHit, r.LongestCallMs);
     std::printf("crashes survived %lld (SIGKILL; %lld transfers committed by the children), lost %lld\n", r.Crashes,

@@ -1374,6 +1374,35 @@ private slots:
     // time of its calls and adds up in the system's, its process memory is the PGA V$PROCESS
     // shows, the statements it runs join the library cache, and the trace file it writes is
     // listed with the diagnostic folder's.
+    // Calls far shorter than a hundredth of a second add up: the session's DB time grows by at
+    // least the elapsed time V$SQLAREA gives its statement over a thousand such calls.
+    void short_calls_add_up_in_db_time()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QString sid = QueryText(*demo, QStringLiteral("select sys_context('userenv', 'sid') from dual"));
+        const QString model = QStringLiteral("select value from v$sess_time_model where sid = %1 and stat_name = '%2'");
+        const long long dbBefore = Number(*system, model.arg(sid, QStringLiteral("DB time")));
+        const long long cpuBefore = Number(*system, model.arg(sid, QStringLiteral("DB CPU")));
+        const QString probe = QStringLiteral("select count(*) from (select level from dual connect by level <= 50) where 7 = 7");
+        auto stmt = demo->Prepare(probe);
+        for (int i = 0; i < 1000; ++i) {
+            stmt->Execute();
+            QVERIFY(stmt->Next());
+        }
+        const long long statement = Number(*system, QStringLiteral("select elapsed_time from v$sqlarea where sql_text = :1"), {probe});
+        const long long dbGrown = Number(*system, model.arg(sid, QStringLiteral("DB time"))) - dbBefore;
+        const long long cpuGrown = Number(*system, model.arg(sid, QStringLiteral("DB CPU"))) - cpuBefore;
+        QVERIFY(statement > 0);
+        QVERIFY2(dbGrown >= statement, qPrintable(QStringLiteral("DB time grew %1 us, the statement ran %2 us").arg(dbGrown).arg(statement)));
+        QVERIFY(cpuGrown > 0 && cpuGrown <= dbGrown);
+        // the statistics count the same time in hundredths
+        const long long hundredths = Number(*system, QStringLiteral("select s.value from v$sesstat s join v$statname n on "
+                                                                    "n.statistic# = s.statistic# where s.sid = %1 and n.name = 'DB time'").arg(sid));
+        QCOMPARE(hundredths, Number(*system, model.arg(sid, QStringLiteral("DB time"))) / 10000);
+    }
+
     void live_dba_views_follow_the_engine()
     {
         auto db = TDatabase::OpenMemory();

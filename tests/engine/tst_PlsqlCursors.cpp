@@ -263,9 +263,12 @@ end;)"
             << autonomous.arg("  log_it('a');\n  for r in (select name from pc_item where id = "
                               "300) loop dbms_output.put_line(r.name); end loop;")
             << "a";
+        // the unit commits beside the caller's open write; the caller's rollback keeps its row
         QTest::newRow("autonomous transaction under an open write")
-            << autonomous.arg("  insert into pc_item (id) values (301);\n  log_it('b');")
-            << "ORA-00060";
+            << autonomous.arg("  insert into pc_item (id) values (301);\n  log_it('b');\n  rollback;\n"
+                              "  for r in (select id, name from pc_item where id >= 300) loop "
+                              "dbms_output.put_line(r.id || r.name); end loop;")
+            << "300b";
         QTest::newRow("autonomous transaction left open")
             << autonomous.arg("  log_it('c', false);") << "ORA-06519";
         QTest::newRow("DATE variables keep their type in SQL")

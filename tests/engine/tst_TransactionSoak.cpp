@@ -6,7 +6,8 @@
 #include <QTest>
 
 // The short form of bench_soak: transfers on 16 threads for a few seconds under random cancels,
-// rollbacks and kills, autonomous log rows, and two child processes killed with SIGKILL. Nothing
+// rollbacks and kills, autonomous log rows (some from inside a transfer's open transaction, which
+// stay whether the transfer commits or not), and two child processes killed with SIGKILL. Nothing
 // a client saw committed may be lost, the sum of balances holds, every session still writes and
 // the file passes its integrity check.
 class tst_TransactionSoak : public QObject
@@ -31,6 +32,7 @@ private slots:
         QVERIFY(r.Kills > 0);
         QVERIFY(r.KillsHit > 0);
         QVERIFY(r.LogRows > 0);
+        QVERIFY(r.LogRowsInside > 0);
     }
 };
 

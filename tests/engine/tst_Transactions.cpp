@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -38,6 +42,39 @@ bool WriteLockFree(TSession &other)
     return code == 0;
 }
 
+// The shape of a logging library: the caller's insert, then a log row written and
+// committed by an autonomous procedure inside the caller's open transaction.
+const QStringList kAutonomousFixture = {
+    QStringLiteral("create table t25 (n number)"),
+    QStringLiteral("create table log_t (n number, note varchar2(40))"),
+    QStringLiteral("create table acct (id number primary key, v number)"),
+    QStringLiteral("insert into acct values (1, 10)"),
+    QStringLiteral("insert into acct values (2, 20)"),
+    QStringLiteral("create or replace procedure auto_p(p_note varchar2 default 'logged') is pragma autonomous_transaction; "
+                   "begin insert into log_t values (1, p_note); commit; end;"),
+    QStringLiteral("commit")};
+
+QString Count(engine::TSession &s, const QString &table)
+{
+    return QueryText(s, QStringLiteral("select count(*) from %1").arg(table));
+}
+
+bool IntegrityOk(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(raw);
+        return false;
+    }
+    sqlite3_stmt *check = nullptr;
+    sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
+    const bool ok = sqlite3_step(check) == SQLITE_ROW &&
+                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == QLatin1String("ok");
+    sqlite3_finalize(check);
+    sqlite3_close(raw);
+    return ok;
+}
+
 } // namespace
 
 // The session's transaction through cancels, failed rollbacks and kills: Oracle undoes the
@@ -56,6 +93,13 @@ private slots:
                                 << "select count(*) from big where v <> 0";
         QTest::newRow("delete") << QStringList() << "delete from big where v = 0"
                                 << "select 500000 - count(*) from big";
+        QTest::newRow("delete of every row") << QStringList() << "delete from big" << "select 500000 - count(*) from big";
+        // a single-row insert whose row trigger runs long: the cancel lands in its PL/SQL
+        QTest::newRow("insert values with a slow trigger")
+            << QStringList{QStringLiteral("create table slow_t (n number)"),
+                           QStringLiteral("create trigger slow_bi before insert on slow_t for each row declare c number := 0; "
+                                          "begin for i in 1 .. 50000000 loop c := c + 1; end loop; end;")}
+            << "insert into slow_t values (1)" << "select count(*) from slow_t";
         QTest::newRow("insert select") << QStringList{QStringLiteral("create table copy as select * from big where 1 = 0")}
                                        << "insert into copy select id, v from big"
                                        << "select count(*) from copy";
@@ -228,6 +272,202 @@ private slots:
         signaller->Execute(QStringLiteral("begin dbms_alert.signal('TXN_ALERT', 'dropped'); end;"));
         signaller->Rollback();
         QCOMPARE(BlockOutput(*waiter, wait.arg(0)), QStringLiteral("1:"));
+    }
+
+    // An autonomous unit's COMMIT inside the caller's open transaction is its own: whatever ends
+    // the caller's transaction keeps the log row, once, also after the file is opened again.
+    void autonomous_commit_outlives_the_caller_data()
+    {
+        QTest::addColumn<QStringList>("setup");   // committed before the caller starts
+        QTest::addColumn<QStringList>("before");  // the caller's statements before the call
+        QTest::addColumn<QString>("end");         // how the caller's transaction ends
+        QTest::addColumn<QString>("t25");         // the caller's rows that stay
+        QTest::addColumn<QString>("logs");
+        const QStringList insert{QStringLiteral("insert into t25 values (1)")};
+        QTest::newRow("caller rolls back") << QStringList() << insert << "rollback" << "0" << "1";
+        QTest::newRow("caller commits") << QStringList() << insert << "commit" << "1" << "1";
+        QTest::newRow("caller killed") << QStringList() << insert << "kill" << "0" << "1";
+        QTest::newRow("caller logs off") << QStringList() << insert << "logoff" << "0" << "1";
+        QTest::newRow("rollback to a savepoint before the call")
+            << QStringList() << QStringList{QStringLiteral("insert into t25 values (1)"), QStringLiteral("savepoint before_log")}
+            << "rollback to before_log; commit" << "1" << "1";
+        // a statement that fails after its trigger logged: the statement is undone, not the log
+        QTest::newRow("failed statement whose trigger logged")
+            << QStringList{QStringLiteral("create or replace trigger acct_log before insert on acct for each row "
+                                          "begin auto_p('trigger'); end;")}
+            << insert << "insert into acct values (1, 0); rollback" << "0" << "2";
+    }
+
+    void autonomous_commit_outlives_the_caller()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, before);
+        QFETCH(QString, end);
+        QFETCH(QString, t25);
+        QFETCH(QString, logs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto system = SystemSession(db);
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture + setup), 0);
+        QCOMPARE(RunAll(*s, before), 0);
+        QCOMPARE(RunAll(*s, {QStringLiteral("begin auto_p; end;")}), 0);
+        QVERIFY(s->InTransaction());
+        // the caller sees the unit's committed row and keeps its own work
+        QCOMPARE(Count(*s, QStringLiteral("log_t")), QStringLiteral("1"));
+        QCOMPARE(Count(*s, QStringLiteral("t25")), QStringLiteral("1"));
+        if (end == QLatin1String("kill")) {
+            const QString sid = QString::number(s->SessionId());
+            const QString serial = QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(sid));
+            system->Execute(QStringLiteral("alter system kill session '%1,%2'").arg(sid, serial));
+            s.reset();
+        } else if (end == QLatin1String("logoff")) {
+            s.reset();
+        } else {
+            for (const QString &statement : end.split(QStringLiteral("; "))) {
+                const int code = RunAll(*s, {statement});
+                QVERIFY2(code == 0 || statement.startsWith(QLatin1String("insert")), qPrintable(statement));
+            }
+        }
+        auto other = DemoSession(db);
+        QCOMPARE(Count(*other, QStringLiteral("log_t")), logs);
+        QCOMPARE(Count(*other, QStringLiteral("t25")), t25);
+        QVERIFY(WriteLockFree(*other)); // nobody holds the write lock after the replay
+        other.reset();
+        s.reset();
+        system.reset();
+        db.reset();
+        // opened again: the journal writes nothing twice
+        QVERIFY(IntegrityOk(path));
+        auto again = DemoSession(TDatabase::OpenFile(path));
+        QCOMPARE(Count(*again, QStringLiteral("log_t")), logs);
+        QCOMPARE(Count(*again, QStringLiteral("t25")), t25);
+    }
+
+    // A process killed after the autonomous COMMIT returned, its caller's transaction still
+    // open: the reopened file has the log row and not the caller's row.
+    void autonomous_commit_survives_sigkill()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        {
+            auto s = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        }
+        int fds[2];
+        QCOMPARE(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            alarm(30);
+            char answer = 'n';
+            try {
+                auto s = DemoSession(TDatabase::OpenFile(path));
+                s->Execute(QStringLiteral("begin insert into t25 values (1); auto_p; auto_p('second'); end;"));
+                answer = s->InTransaction() ? 'y' : 'n';
+            } catch (...) {
+            }
+            (void)!::write(fds[1], &answer, 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(fds[1]);
+        char answer = 0;
+        QCOMPARE(::read(fds[0], &answer, 1), ssize_t(1));
+        ::close(fds[0]);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        QCOMPARE(answer, 'y');
+        QVERIFY(IntegrityOk(path));
+        for (int open = 0; open < 2; ++open) {
+            auto s = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(QueryText(*s, QStringLiteral("select note from log_t order by note")), QStringLiteral("logged\nsecond"));
+            QCOMPARE(Count(*s, QStringLiteral("t25")), QStringLiteral("0"));
+        }
+    }
+
+    // An autonomous unit that changes a row its caller changed waits for its own caller: ORA-00060,
+    // that statement undone, the caller's transaction and the unit's other work intact. Other
+    // rows are free.
+    void autonomous_deadlock_on_the_callers_row_data()
+    {
+        QTest::addColumn<QString>("caller");   // the caller's change
+        QTest::addColumn<QString>("unit");     // the unit's statement before its COMMIT
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("after");    // ACCT after the caller's rollback
+        QTest::newRow("update of the caller's row") << "update acct set v = v + 1 where id = 1"
+                                                    << "update acct set v = 0 where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("delete of the caller's row") << "update acct set v = v + 1 where id = 1"
+                                                    << "delete from acct where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("a row the caller deleted is gone for the unit")
+            << "delete from acct where id = 1" << "update acct set v = 0 where id = 1" << 0 << "1|10\n2|20";
+        QTest::newRow("another row") << "update acct set v = v + 1 where id = 1"
+                                     << "update acct set v = 0 where id = 2" << 0 << "1|10\n2|0";
+    }
+
+    void autonomous_deadlock_on_the_callers_row()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, unit);
+        QFETCH(int, error);
+        QFETCH(QString, after);
+        auto db = TDatabase::OpenMemory();
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        QCOMPARE(RunAll(*s, {QStringLiteral("create or replace procedure auto_u is pragma autonomous_transaction; begin "
+                                            "insert into log_t values (2, 'before'); %1; commit; end;").arg(unit)}),
+                 0);
+        QCOMPARE(RunAll(*s, {caller}), 0);
+        const QString callerState = QueryText(*s, QStringLiteral("select id, v from acct order by id"));
+        QCOMPARE(RunAll(*s, {QStringLiteral("begin auto_u; end;")}), error);
+        QVERIFY(s->InTransaction());
+        if (error != 0) {
+            // the caller's change stands; the unit's earlier insert went with the unit
+            QCOMPARE(QueryText(*s, QStringLiteral("select id, v from acct order by id")), callerState);
+            QCOMPARE(Count(*s, QStringLiteral("log_t")), QStringLiteral("0"));
+        }
+        s->Rollback();
+        QCOMPARE(QueryText(*s, QStringLiteral("select id, v from acct order by id")), after);
+        QCOMPARE(Count(*s, QStringLiteral("log_t")), error ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    // A unit that ends with its own transaction open: ORA-06519, its work rolled back, the
+    // caller's work untouched.
+    void autonomous_unit_left_open_data()
+    {
+        QTest::addColumn<QString>("caller"); // "" no caller transaction
+        QTest::newRow("inside the caller's transaction") << "insert into t25 values (1)";
+        QTest::newRow("no caller transaction") << "";
+    }
+
+    void autonomous_unit_left_open()
+    {
+        QFETCH(QString, caller);
+        auto db = TDatabase::OpenMemory();
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        QCOMPARE(RunAll(*s, {QStringLiteral("create or replace procedure auto_open is pragma autonomous_transaction; "
+                                            "begin insert into log_t values (3, 'open'); end;")}),
+                 0);
+        if (!caller.isEmpty()) {
+            QCOMPARE(RunAll(*s, {caller}), 0);
+        }
+        QCOMPARE(RunAll(*s, {QStringLiteral("begin auto_open; end;")}), 6519);
+        QCOMPARE(Count(*s, QStringLiteral("log_t")), QStringLiteral("0"));
+        QCOMPARE(s->InTransaction(), !caller.isEmpty());
+        QCOMPARE(Count(*s, QStringLiteral("t25")), caller.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+        // the unit's rollback inside a caller's transaction is the unit's alone
+        QCOMPARE(RunAll(*s, {QStringLiteral("create or replace procedure auto_back is pragma autonomous_transaction; "
+                                            "begin insert into log_t values (4, 'back'); rollback; end;")}),
+                 0);
+        QCOMPARE(RunAll(*s, {QStringLiteral("insert into t25 values (2)"), QStringLiteral("begin auto_back; end;")}), 0);
+        QVERIFY(s->InTransaction());
+        QCOMPARE(Count(*s, QStringLiteral("log_t")), QStringLiteral("0"));
+        s->Commit();
+        QCOMPARE(Count(*s, QStringLiteral("t25")), caller.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"));
     }
 
     // A write that finds the file full fails as a full tablespace does: that statement is undone,

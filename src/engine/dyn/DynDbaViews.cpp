@@ -214,9 +214,9 @@ long long TimeModelValue(const TDynSnap &s, int source)
 {
     switch (source) {
     case 0:
-        return s.Stats[dsDbTime] * 10000; // the statistic counts hundredths
+        return s.DbTimeMicro;
     case 1:
-        return s.Stats[dsCpuUsed] * 10000;
+        return s.CpuMicro;
     default:
         return 0;
     }

@@ -639,6 +639,8 @@ std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
             n.EventWaits += counter.Waits;
         }
         std::copy(std::begin(d.Stats), std::end(d.Stats), n.Stats.begin());
+        n.DbTimeMicro = d.DbTimeMicro;
+        n.CpuMicro = d.CpuMicro;
         if (withLists) {
             n.Events = d.Events;
             n.Cursors = d.Cursors;

@@ -117,6 +117,7 @@ struct TDynSnap {
     std::map<QString, TDynEventCounter> Events; // empty unless asked for
     long long EventWaits = 0;                   // the waits of all events
     std::array<long long, dsStatisticCount> Stats{};
+    long long DbTimeMicro = 0, CpuMicro = 0; // the time model's figures
     std::map<long long, TDynCursor> Cursors; // empty unless asked for
     bool SqlTrace = false;                   // the session writes a SQL trace file
 };

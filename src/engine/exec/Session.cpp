@@ -8,6 +8,7 @@
 #include "engine/storage/Password.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/Autonomous.h"
 #include "engine/session/RedoCapture.h"
 #include "engine/session/SessionCall.h"
 #include "engine/plsql/PlsqlDebug.h"
@@ -215,8 +216,10 @@ TSessionImpl::~TSessionImpl()
     if (Conn != nullptr) {
         if (InTransaction) {
             // Oracle rolls back the open transaction of a session that ends without COMMIT.
+            AutonomousBeforeRollback(*this);
             sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
             InTransaction = false;
+            AutonomousTransactionEnded(*this, false); // autonomous units' commits stay
         }
         AuditLogoff(*this); // after the rollback, which would take the logoff record back
         SqlDropStatements(Conn);
@@ -320,6 +323,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_go", 0, SQLITE_UTF8, &s, FnCancelPoint, nullptr, nullptr, nullptr);
     RegisterDynamicTables(s.Conn, &s); // the V$ views of this connection
     RedoStartCapture(s);
+    AutonomousStartSession(s); // the row hook; the first logon writes what a crash left journalled
     // the instance parameters in force: the page cache and the recycle bin
     s.Db->LoadSystemParameters(s.Conn);
     if (!s.Db->SystemParameter(QStringLiteral("db_cache_size")).isEmpty()) {

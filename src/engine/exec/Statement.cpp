@@ -18,6 +18,7 @@
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/session/SessionCall.h"
+#include "engine/session/Autonomous.h"
 #include "engine/session/RedoCapture.h"
 #include "engine/sql/SqlText.h"
 #include "engine/StoredLob.h"
@@ -444,6 +445,7 @@ void TStatementImpl::RunDml()
         Session->Exec(QStringLiteral("SAVEPOINT brv_statement"));
     }
     const qsizetype redoMark = RedoMark(*Session);
+    const auto autonomousMark = AutonomousMark(*Session);
     try {
         for (sqlite3_stmt *stmt : StatementsToRun()) {
             BindAll(stmt);
@@ -461,6 +463,7 @@ void TStatementImpl::RunDml()
             }
             Rows += sqlite3_changes(db);
             sqlite3_reset(stmt);
+            AutonomousCheckConflict(*Session, autonomousMark);
         }
     } catch (...) {
         RedoTruncate(*Session, redoMark); // the statement's changes are undone
@@ -474,6 +477,7 @@ void TStatementImpl::RunDml()
         } else {
             endIfUnchanged();
         }
+        AutonomousTruncate(*Session, autonomousMark); // and autonomous commits it took are written again
         Session->RestoreSystemViews();
         throw;
     }
@@ -519,10 +523,14 @@ void TStatementImpl::RunControl()
             s.Rollback();
             return;
         }
-        const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
-                                    nullptr, nullptr, nullptr);
+        // an autonomous unit sees only its own savepoints
+        const int rc = !AutonomousHasSavepoint(s, r->Savepoint.Name)
+                           ? SQLITE_ERROR
+                           : sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
+                                          nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
             RedoRollbackToSavepoint(s, r->Savepoint.Name);
+            AutonomousRollbackToSavepoint(s, r->Savepoint.Name);
         }
         CatalogChanged(); // what was prepared after a catalogue change it undid is stale
         PrivilegesChanged();
@@ -537,6 +545,7 @@ void TStatementImpl::RunControl()
         s.BeginWrite(true);
         s.Exec(QStringLiteral("SAVEPOINT %1").arg(SqlIdent(Ast->As<TSavepointStmt>()->Name.Name)));
         RedoSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
+        AutonomousSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         return;
     case TNodeKind::nkSetTransaction:
         return;

@@ -1,6 +1,7 @@
 // EXECUTE IMMEDIATE and FORALL.
 
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/session/Autonomous.h"
 
 #include "engine/Engine.h"
 #include "engine/sql/Lexer.h"
@@ -263,22 +264,15 @@ struct TCForall : TCStmt {
 
 void PlAutonomousBegin(TPlExec &x)
 {
-    TSession *session = x.Ctx->Session;
-    if (session && session->InTransaction()) {
-        PlThrow(60, QStringLiteral(
-                        "deadlock detected while waiting for resource: an autonomous transaction "
-                        "cannot start while the caller has uncommitted changes"));
+    if (TSession *session = x.Ctx->Session) {
+        AutonomousBegin(*session->Impl());
     }
 }
 
 void PlAutonomousEnd(TPlExec &x, bool failed)
 {
     TSession *session = x.Ctx->Session;
-    if (!session || !session->InTransaction()) {
-        return;
-    }
-    session->Rollback();
-    if (!failed) {
+    if (session && AutonomousEnd(*session->Impl()) && !failed) {
         PlThrow(6519, QStringLiteral("active autonomous transaction detected and rolled back"));
     }
 }

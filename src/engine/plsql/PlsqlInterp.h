@@ -174,10 +174,9 @@ void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
 bool PlFitsByReference(const TPlValue &v, const TPlVarType &type);
 // A record, collection or cursor used where a scalar is needed.
 [[noreturn]] void PlCompositeMisuse();
-// PRAGMA AUTONOMOUS_TRANSACTION (PlsqlDynamicSql.cpp). The engine has one writer per database, so
-// an autonomous unit cannot commit apart from a caller that holds an open write: it is refused
-// with ORA-00060 then. What it leaves uncommitted is rolled back (ORA-06519 when it ends
-// normally), so the caller's work is never committed by it.
+// PRAGMA AUTONOMOUS_TRANSACTION (PlsqlDynamicSql.cpp): the unit's transaction is its own, beside
+// its caller's open one (session/Autonomous.h). What it leaves uncommitted is rolled back
+// (ORA-06519 when it ends normally), so the caller's work is never committed by it.
 class TPlExec;
 void PlAutonomousBegin(TPlExec &x);
 void PlAutonomousEnd(TPlExec &x, bool failed);

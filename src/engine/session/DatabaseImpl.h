@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <memory>
@@ -34,6 +35,8 @@ struct TSequenceState {
     int Cache = 20;
     bool Dirty = false;
 };
+
+class TAutonomousJournal;
 
 class TDatabaseImpl {
 public:
@@ -91,6 +94,14 @@ public:
     std::set<QString> ModifiedSystemParameters() const;
     // The page cache of each session's connection in bytes (db_cache_size).
     qint64 PageCacheBytes() const;
+
+    // Autonomous transactions (Autonomous.h): the journal beside the file, made when first
+    // needed; whether the first logon replayed what a crash left; and the session replaying its
+    // units' changes after its rollback, for which other sessions' writes wait meanwhile.
+    std::mutex AutoMutex;
+    std::shared_ptr<TAutonomousJournal> AutoJournal;
+    bool AutoRecovered = false;
+    std::atomic<const void *> AutoGate{nullptr};
 
 private:
     std::mutex FKeeperMutex;

@@ -822,8 +822,10 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
         f.CpuMicro = micro - f.WaitMicro;
         d.CallWaitMicro = 0;
         d.Stats[dsRowsProcessed] += FRows;
-        d.Stats[dsCpuUsed] += f.CpuMicro / 10000;
-        d.Stats[dsDbTime] += micro / 10000;
+        d.CpuMicro += f.CpuMicro;
+        d.DbTimeMicro += micro;
+        d.Stats[dsCpuUsed] = d.CpuMicro / 10000;
+        d.Stats[dsDbTime] = d.DbTimeMicro / 10000;
         if (d.SqlId == FSqlId) {
             // The swap spares the texts' reference counts; clear() drops the old previous one.
             d.PrevSqlId.swap(d.SqlId);

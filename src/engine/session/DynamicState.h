@@ -159,6 +159,10 @@ struct TDynSession {
     TDynEventCounter *FromClientEvent = nullptr;
     TDynEventCounter *ToClientEvent = nullptr;
     long long Stats[dsStatisticCount] = {};
+    // DB time and CPU in microseconds: the statistics count hundredths of them, so that calls
+    // shorter than a hundredth add up
+    long long DbTimeMicro = 0;
+    long long CpuMicro = 0;
     // The statement whose end of call stored the page-cache counters in Stats last, while the
     // connection has done nothing since: its next execution starts from them unread.
     const void *IoOwner = nullptr;

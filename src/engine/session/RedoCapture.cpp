@@ -1,5 +1,6 @@
 #include "engine/session/RedoCapture.h"
 
+#include "engine/session/Autonomous.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/CatalogGeneration.h"
@@ -125,10 +126,11 @@ bool RcSame(sqlite3_value *a, sqlite3_value *b)
     }
 }
 
-void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zName, sqlite3_int64 key1,
-            sqlite3_int64 key2)
+} // namespace
+
+void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1,
+                 long long key2)
 {
-    auto *c = static_cast<TRedoCapture *>(context);
     if (c->Suppress > 0 || std::strcmp(zDb, "main") != 0 || std::strncmp(zName, "brv_", 4) == 0 ||
         std::strncmp(zName, "sqlite_", 7) == 0) {
         return;
@@ -222,6 +224,8 @@ void RcHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
     }
     Q_ASSERT(p == bytes.data() + start + size);
 }
+
+namespace {
 
 // A table as the records of a transaction name it: its object and columns.
 struct TRcTable {
@@ -367,7 +371,7 @@ void RedoStartCapture(TSessionImpl &s)
     s.Redo->Conn = s.Conn;
     s.Redo->Session = &s;
     s.Redo->Bytes.reserve(1 << 16);
-    sqlite3_preupdate_hook(s.Conn, RcHook, s.Redo.get());
+    // the connection's pre-update hook (session/Autonomous.cpp) passes each row on to RedoHookRow
 }
 
 qsizetype RedoMark(const TSessionImpl &s)
@@ -507,6 +511,7 @@ void RedoDdl(TSessionImpl &s, const QString &schema, const QString &objectName, 
 
 TRedoSuppress::TRedoSuppress(TSessionImpl &s) : FSession(s)
 {
+    AutonomousRefuseDdl(s);
     if (s.Redo) {
         ++s.Redo->Suppress;
     }

@@ -44,6 +44,9 @@ struct TRedoCapture {
 
 // Starts recording on the session's connection (when the database keeps a journal).
 void RedoStartCapture(TSessionImpl &s);
+// One row change as the connection's pre-update hook sees it.
+void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1,
+                 long long key2);
 // Where the buffer stands, and back to there (a failed statement).
 qsizetype RedoMark(const TSessionImpl &s);
 void RedoTruncate(TSessionImpl &s, qsizetype mark);
@@ -53,7 +56,8 @@ void RedoRollbackToSavepoint(TSessionImpl &s, const QString &name);
 void RedoTransactionEnded(TSessionImpl &s, bool committed);
 // A DDL statement that completed, as a transaction of its own; text is masked already.
 void RedoDdl(TSessionImpl &s, const QString &schema, const QString &objectName, const QString &text);
-// While one lives, the session's row writes are not recorded (DDL at work).
+// While one lives, the session's row writes are not recorded (DDL at work). DDL inside an
+// autonomous unit whose caller has an open transaction is refused here (Autonomous.h).
 class TRedoSuppress {
 public:
     explicit TRedoSuppress(TSessionImpl &s);

@@ -1,4 +1,5 @@
 #include "engine/session/SessionImpl.h"
+#include "engine/session/Autonomous.h"
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/Deferred.h"
@@ -8,6 +9,8 @@
 #include "engine/storage/SqliteUtil.h"
 
 #include <sqlite3.h>
+
+#include <QThread>
 
 namespace engine {
 
@@ -118,6 +121,7 @@ void ResetBusyStatements(sqlite3 *db)
 void TSessionImpl::RollbackKilled()
 {
     Cancel = false; // the kill's or a Break's: the rollback's own statements must not stop
+    AutonomousDetach(*this);
     if (InTransaction && Conn != nullptr) {
         ResetBusyStatements(Conn);
     }
@@ -155,7 +159,18 @@ void TSessionImpl::BeginWrite(bool wait)
         return;
     }
     NoWait = !wait;
-    const int rc = sqlite3_exec(Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    while (rc == SQLITE_OK && AutonomousGateClosedFor(*this)) {
+        // another session writes its autonomous units' commits again after its rollback: it
+        // takes the lock next
+        sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (Cancel.load() || NoWait.load()) {
+            rc = SQLITE_BUSY;
+            break;
+        }
+        QThread::usleep(500);
+        rc = sqlite3_exec(Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
     NoWait = false;
     DynBeginWriteEnded(*this, rc == SQLITE_OK);
     if (rc != SQLITE_OK) {
@@ -166,6 +181,10 @@ void TSessionImpl::BeginWrite(bool wait)
 
 void TSessionImpl::Commit()
 {
+    if (AutonomousActive(*this)) {
+        AutonomousCommit(*this); // the unit's own, beside its caller's open transaction
+        return;
+    }
     if (!InTransaction) {
         ResetConstraintModes(*this);
         EndAlerts(true);
@@ -187,11 +206,22 @@ void TSessionImpl::Commit()
 
 void TSessionImpl::Rollback()
 {
+    if (AutonomousActive(*this)) {
+        AutonomousRollback(*this);
+        return;
+    }
     ResetConstraintModes(*this);
     if (!InTransaction) {
         EndAlerts(false);
         return;
     }
+    AutonomousBeforeRollback(*this);
+    // the gate opens whatever happens below
+    const std::unique_ptr<TSessionImpl, void (*)(TSessionImpl *)> gate(this, [](TSessionImpl *s) {
+        if (s->Db->AutoGate.load() == s) {
+            s->Db->AutoGate = nullptr;
+        }
+    });
     int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && sqlite3_get_autocommit(Conn) == 0) {
         // A statement of the session still running, or an interrupt pending on the connection
@@ -209,6 +239,9 @@ void TSessionImpl::Rollback()
 void TSessionImpl::TransactionEnded(bool committed)
 {
     InTransaction = false;
+    // First, so that nothing that fails below skips it: autonomous units' commits are let go of
+    // (committed) or written again, while other sessions' writes wait for that
+    AutonomousTransactionEnded(*this, committed);
     if (committed) {
         FSystemViewsInTransaction = false;
     } else {

@@ -17,6 +17,7 @@
 namespace engine {
 
 struct TRedoCapture;
+struct TAutonomousState;
 struct TLogMinerSession;
 
 // The session's call lock: held by its own thread for the whole of each client call (recursive:
@@ -51,6 +52,8 @@ struct TSessionTransactionPart {
     // The open transaction's changes for the redo journal (RedoCapture.h); null when the
     // database keeps no journal.
     std::shared_ptr<TRedoCapture> Redo;
+    // Autonomous units running inside the open transaction and what they committed (Autonomous.h).
+    std::shared_ptr<TAutonomousState> Autonomous;
     // DBMS_LOGMNR's mining session of this session (storage/LogMiner.h).
     std::shared_ptr<TLogMinerSession> LogMiner;
 };

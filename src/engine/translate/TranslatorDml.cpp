@@ -1230,11 +1230,10 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (!rownumLimit.isEmpty()) {
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
     }
-    if (!conditions.isEmpty()) {
-        // the statement's own cancel point; a DELETE of every row keeps SQLite's quick clearing
-        conditions << QStringLiteral("brv_go()");
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
+    // The statement's own cancel point, also for a DELETE of every row, which then goes row by
+    // row instead of SQLite's quick clearing of the table: a Break must be able to stop it.
+    conditions << QStringLiteral("brv_go()");
+    sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (del.Returning) {
         Returning(*del.Returning, scope.Items.front(), sql, out);
     }
