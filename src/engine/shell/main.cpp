@@ -807,15 +807,9 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression startRe(QStringLiteral("^(@|STA(R(T)?)?\\s+)\\s*(\\S+)(.*?)\\s*;?$"),
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression setDefineRe(QStringLiteral("^SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)\\s*;?$"),
-                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression showErrorsRe(QStringLiteral("^SHO(W)?\\s+ERR(O(R(S)?)?)?\\s*;?$"),
                                                  QRegularExpression::CaseInsensitiveOption);
     *proceed = true;
-    if (const QRegularExpressionMatch m = setDefineRe.match(text); m.hasMatch()) {
-        FDefineOn = m.captured(4).compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
-        return true;
-    }
     if (showErrorsRe.match(text).hasMatch()) {
         ShowErrors();
         return true;
@@ -1664,7 +1658,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, @ and START
         static const QRegularExpression variableLine(
             QStringLiteral("^\\s*(VAR(I(A(B(L(E)?)?)?)?)?|PRI(N(T)?)?|EXEC(U(T(E)?)?)?|DEF(I(N(E)?)?)?|UNDEF(I(N(E)?)?)?|STA(R(T)?)?|"
-                           "SET\\s+DEF(I(N(E)?)?)?\\s+(ON|OFF)|SHO(W)?\\s+ERR(O(R(S)?)?)?)(\\s|;|$)|^\\s*@"),
+                           "SHO(W)?\\s+ERR(O(R(S)?)?)?)(\\s|;|$)|^\\s*@"),
             QRegularExpression::CaseInsensitiveOption);
         // SQL*Plus's report commands (SET but SQL's SET TRANSACTION, ROLE and CONSTRAINTS)
         static const QRegularExpression reportLine(
