@@ -227,11 +227,11 @@ bool ViewQueryGivesNames(const QString &Query, const QStringList &Names)
 // Table
 
 TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName,
-                                                    bool Grants)
+                                                    bool ForCompare)
 {
     // One query for all: rows of kind C (a virtual or identity column), N (a nested-table
-    // column's storage), P (the partitioning), T (an index-organized table's key index) and G
-    // (a grant), as far as the server's version has them.
+    // column's storage), P (the partitioning), T (an index-organized table's key index), G
+    // (a grant) and D (a temporary table's duration), as far as the server's version has them.
     TTableExtras extras;
     if (!ServerAtLeast(8)) {
         return extras;
@@ -260,10 +260,12 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
           // an index-organized table's key index
           << QStringLiteral("select 'T', index_name, to_char(pct_threshold), null, null, null from %V_indexes "
                             "where table_owner = :p_owner and table_name = :p_name and index_type = 'IOT - TOP'");
-    if (Grants) {
+    if (ForCompare) {
         parts << QStringLiteral("select 'G', grantee, privilege, grantable, null, null from %V_tab_privs "
                                 "where %1 = :p_owner and table_name = :p_name")
-                     .arg(FUseDBAViews ? QStringLiteral("owner") : QStringLiteral("table_schema"));
+                     .arg(FUseDBAViews ? QStringLiteral("owner") : QStringLiteral("table_schema"))
+              << QStringLiteral("select 'D', nvl(duration, 'SYS$SESSION'), null, null, null, null from %V_tables "
+                                "where owner = :p_owner and table_name = :p_name and temporary = 'Y'");
     }
     auto ds = OpenOwnQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2"),
                            SchemaName, ObjectName);
@@ -278,6 +280,10 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
         }
         if (kind == QLatin1String("T")) {
             extras.IotThreshold = TgField(*ds, QStringLiteral("V1"));
+            continue;
+        }
+        if (kind == QLatin1String("D")) {
+            extras.Temporary = name;
             continue;
         }
         if (kind == QLatin1String("G")) {

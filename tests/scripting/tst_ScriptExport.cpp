@@ -56,6 +56,10 @@ const char *const ExportFixture[] = {
     "CREATE TRIGGER x_emp_bi BEFORE INSERT ON x_emp FOR EACH ROW\nBEGIN\n  :new.ename := "
     "UPPER(:new.ename);\nEND;",
     "CREATE TYPE x_point AS OBJECT (x NUMBER, y NUMBER)",
+    // comments go with their table's and view's scripts
+    "COMMENT ON TABLE x_emp IS 'The staff, it''s all of them'",
+    "COMMENT ON COLUMN x_emp.ename IS 'Name'",
+    "COMMENT ON TABLE x_emp_v IS 'Staff names'",
 };
 
 const QString Schema = QStringLiteral("APPL_SHOP");
