@@ -590,6 +590,16 @@ QList<TRtShape> RtShapes()
           "(subpartition p1_a, subpartition p1_b), "
           "partition p2 values less than (maxvalue) (subpartition p2_a, subpartition p2_b))"},
          {"TABLE:T_COMP"}},
+        {"table: composite range-list with subpartition values, and list-hash",
+         {"create table t_rl (id number, d date, r varchar2(2)) partition by range (d) subpartition by list (r) "
+          "(partition p1 values less than (date '2024-01-01') "
+          "(subpartition p1_n values ('N'), subpartition p1_o values (default)), "
+          "partition p2 values less than (maxvalue) "
+          "(subpartition p2_ns values ('N', 'S'), subpartition p2_o values (default)))",
+          "create table t_lh (id number, r varchar2(2)) partition by list (r) subpartition by hash (id) "
+          "(partition pn values ('N') (subpartition pn_1, subpartition pn_2), "
+          "partition po values (default) (subpartition po_1, subpartition po_2))"},
+         {"TABLE:T_RL", "TABLE:T_LH"}},
     };
 }
 
