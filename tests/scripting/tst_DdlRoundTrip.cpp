@@ -264,8 +264,8 @@ QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Sc
         for (; !ds->Eof(); ds->Next()) {
             QStringList values;
             for (int i = 0; i < ds->FieldCount(); ++i) {
-                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
-                                                  : ds->Fields(i).AsString());
+                values << ds->Fields(i).FieldName() + u'=' +
+                              (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
             }
             rows << RtRename(values.join(u'|'), Schema, Other);
         }
@@ -273,12 +273,23 @@ QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Sc
     return rows;
 }
 
-// The first place two lists of rows differ, for the failure message.
+// The first place two lists of rows ("COLUMN=value|..") differ, for the failure message: the
+// attributes that differ by name, then both rows.
 QString RtFirstDifference(const QStringList &A, const QStringList &B)
 {
     for (qsizetype i = 0; i < std::max(A.size(), B.size()); ++i) {
         if (A.value(i) != B.value(i)) {
-            return QStringLiteral("original: %1\ncopy:     %2").arg(A.value(i), B.value(i));
+            const QStringList a = A.value(i).split(u'|');
+            const QStringList b = B.value(i).split(u'|');
+            QStringList attributes;
+            for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
+                if (a.at(k) != b.at(k)) {
+                    attributes << a.at(k).section(u'=', 0, 0);
+                }
+            }
+            return QStringLiteral("differs in %1\noriginal: %2\ncopy:     %3")
+                .arg(attributes.isEmpty() ? QStringLiteral("a row of its own") : attributes.join(QStringLiteral(", ")),
+                     A.value(i), B.value(i));
         }
     }
     return QString();
@@ -328,7 +339,9 @@ QList<TRtShape> RtShapes()
           "constraint t_state_pk primary key (a) deferrable initially deferred, "
           "constraint t_state_uk unique (b) disable, "
           "constraint t_state_ck check (c > 0) enable novalidate, "
-          "constraint t_state_fk foreign key (c) references t_state (a) rely disable novalidate)"},
+          "constraint t_state_fk foreign key (c) references t_state (a) rely disable novalidate, "
+          "constraint t_state_dv check (b < 1000) disable validate, "
+          "constraint t_state_di check (a < 1000) deferrable initially immediate)"},
          {"TABLE:T_STATE"}},
         {"table: an unrelated foreign key disabled and enabled again (HR style)",
          {"create table employees (employee_id number(6) constraint emp_pk primary key, "
@@ -903,6 +916,9 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
     row("constraint state: NOVALIDATE against VALIDATE",
         {"create table t (a number constraint t_ck check (a > 0) enable novalidate)"},
         {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
+    row("constraint state: DISABLE VALIDATE against DISABLE NOVALIDATE",
+        {"create table t (a number constraint t_ck check (a > 0) disable validate)"},
+        {"create table t (a number constraint t_ck check (a > 0) disable novalidate)"}, "TABLE T has been altered");
     row("constraint state: DEFERRABLE against not",
         {"create table t (a number constraint t_ck check (a > 0) deferrable)"},
         {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
@@ -1021,8 +1037,8 @@ QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
         for (; !ds->Eof(); ds->Next()) {
             QStringList values;
             for (int i = 0; i < ds->FieldCount(); ++i) {
-                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
-                                                  : ds->Fields(i).AsString());
+                values << ds->Fields(i).FieldName() + u'=' +
+                              (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
             }
             rows << values.join(u'|');
         }
