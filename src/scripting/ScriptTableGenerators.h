@@ -27,6 +27,7 @@ struct TTableExtras {
     QString IotThreshold;                  // an index-organized table's PCTTHRESHOLD, else empty
     QStringList Grants;                    // "GRANTEE PRIVILEGE GRANTABLE", read when asked for
     QString Temporary;                     // a temporary table's "SYS$SESSION" or "SYS$TRANSACTION", read when asked for
+    QString Cluster;                       // the cluster that stores the table, else empty
 };
 
 // What an index's DDL writes beside its columns.
@@ -48,6 +49,9 @@ public:
     // grants on the table and a temporary table's duration (which the generator reads with the
     // table's other attributes), read in one query.
     TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName, bool ForCompare = false);
+    // CLUSTER c (columns) of a table stored in a cluster, the table's columns in the order of
+    // the cluster's key.
+    QString ClusterClause(const QString &SchemaName, const QString &ObjectName, const QString &Cluster);
     // PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and the partitions with their names,
     // bounds, tablespaces and subpartitions, one entry per line; none for a table not partitioned.
     QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName, const TTableExtras &Extras);

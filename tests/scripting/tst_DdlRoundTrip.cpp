@@ -504,6 +504,15 @@ QList<TRtShape> RtShapes()
           "create cluster c_hash (id number(6)) size 512 hashkeys 100",
           "create cluster c_hexp (id number(6)) size 256 single table hashkeys 50 hash is mod(id, 97)"},
          {"CLUSTER:C_IDX", "CLUSTER:C_HASH", "CLUSTER:C_HEXP"}},
+        {"cluster: tables stored in an index cluster and a hash cluster",
+         {"create cluster c_emp (deptno number(2)) size 600",
+          "create index c_emp_i on cluster c_emp",
+          "create table c_dept (deptno number(2) constraint c_dept_pk primary key, dname varchar2(14)) "
+          "cluster c_emp (deptno)",
+          "create table c_staff (empno number(4), deptno number(2)) cluster c_emp (deptno)",
+          "create cluster c_h (id number(6)) size 128 hashkeys 20",
+          "create table c_h_t (id number(6), v varchar2(10)) cluster c_h (id)"},
+         {"CLUSTER:C_EMP", "INDEX:C_EMP_I", "TABLE:C_DEPT", "TABLE:C_STAFF", "CLUSTER:C_H", "TABLE:C_H_T"}},
         {"materialized view: build, refresh and query rewrite, with a comment",
          {"create table mv_dept (deptno number(2) constraint mv_dept_pk primary key, dname varchar2(14))",
           "create materialized view mv_dept_mv cache nologging build immediate refresh complete on demand "
@@ -877,6 +886,9 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
         {"create table t (a number, b number generated always as (a + 2) virtual)"}, "TABLE T has been altered");
     row("column: NOT NULL against nullable", {"create table t (a number not null)"}, {"create table t (a number)"},
         "TABLE T has been altered");
+    row("table: in a cluster against heap",
+        {"create cluster c (a number) size 100 hashkeys 10", "create table t (a number) cluster c (a)"},
+        {"create cluster c (a number) size 100 hashkeys 10", "create table t (a number)"}, "TABLE T has been altered");
     row("table: global temporary against heap",
         {"create global temporary table t (a number) on commit preserve rows"}, {"create table t (a number)"},
         "TABLE T has been altered");
