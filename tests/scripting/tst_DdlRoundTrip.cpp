@@ -144,7 +144,7 @@ const char *const RtDictionaryQueries[] = {
     "cluster_name from user_tables order by 1",
     "select table_name, column_name, data_type, data_length, data_precision, data_scale, "
     "nullable, column_id, data_default, char_length, char_used, virtual_column, identity_column, "
-    "hidden_column, default_on_null from user_tab_cols "
+    "hidden_column, default_on_null, user_generated from user_tab_cols "
     "where data_default not like '%ISEQ$$%' or data_default is null order by 1, 8, 2",
     "select table_name, column_name, generation_type, identity_options from "
     "user_tab_identity_cols order by 1, 2",
@@ -359,6 +359,10 @@ QList<TRtShape> RtShapes()
          {"TABLE:T_UNNAMED"}},
         {"table: temporary", {"create global temporary table t_gtt (a number) on commit preserve rows"},
          {"TABLE:T_GTT"}},
+        {"table: an invisible column", {"create table t_inv (a number, b varchar2(10) invisible, c date)"},
+         {"TABLE:T_INV"}},
+        {"table: a LOB in a named segment", {"create table t_lob (id number, doc clob) lob (doc) store as t_lob_doc"},
+         {"TABLE:T_LOB"}},
         {"index: descending, function-based, unique, bitmap",
          {"create table t_ix (a number, b varchar2(10), c number)",
           "create index t_ix_desc on t_ix (a desc, b)",
