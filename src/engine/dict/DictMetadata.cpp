@@ -492,7 +492,20 @@ QString MdView(sqlite3 *db, long long objectId, const QString &owner, const QStr
         ddl += QStringLiteral("(%1) ").arg(MdQuoteList(columns));
     }
     ddl += QStringLiteral("AS \n  ") + text;
-    if (readOnly) {
+    // WITH READ ONLY and WITH CHECK OPTION, each with its name where the user gave one
+    TSqlStmt cons(db, QStringLiteral("SELECT constraint_type, constraint_name, generated FROM brv_constraints "
+                                     "WHERE obj_id = ? AND constraint_type IN ('O', 'V') ORDER BY con_id"));
+    cons.Bind(1, objectId);
+    bool readOnlyWritten = false;
+    while (cons.Step()) {
+        const bool option = cons.Text(0) == QLatin1String("V");
+        readOnlyWritten = readOnlyWritten || !option;
+        ddl += option ? QStringLiteral(" WITH CHECK OPTION") : QStringLiteral(" WITH READ ONLY");
+        if (cons.Text(2) == QLatin1String("USER NAME")) {
+            ddl += QStringLiteral(" CONSTRAINT ") + MdQuote(cons.Text(1));
+        }
+    }
+    if (readOnly && !readOnlyWritten) {
         ddl += QStringLiteral(" WITH READ ONLY");
     }
     return ddl;
