@@ -359,6 +359,17 @@ QList<TRtShape> RtShapes()
          {"TABLE:T_UNNAMED"}},
         {"table: temporary", {"create global temporary table t_gtt (a number) on commit preserve rows"},
          {"TABLE:T_GTT"}},
+        {"table: keys in detail (SET NULL, a check over columns, DEFAULT ON NULL)",
+         {"create table t_kp (id number constraint t_kp_pk primary key, code varchar2(5))",
+          "create table t_kc (id number, parent number constraint t_kc_fk references t_kp (id) on delete set null, "
+          "lo number default on null 0, hi number, code varchar2(5), "
+          "constraint t_kc_range_ck check (lo <= hi and hi < 1000))"},
+         {"TABLE:T_KP", "TABLE:T_KC"}},
+        {"table: range partitioned on two columns, hash partitions by number",
+         {"create table t_r2 (y number, m number, v number) partition by range (y, m) "
+          "(partition p2023 values less than (2024, 1), partition pmax values less than (maxvalue, maxvalue))",
+          "create table t_h4 (id number) partition by hash (id) partitions 4"},
+         {"TABLE:T_R2", "TABLE:T_H4"}},
         {"sequence: descending, ordered, without a cache",
          {"create sequence s_desc minvalue -100 maxvalue -1 start with -5 increment by -1 order nocache"},
          {"SEQUENCE:S_DESC"}},
