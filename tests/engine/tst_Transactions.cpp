@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -470,49 +471,151 @@ private slots:
         QCOMPARE(Count(*s, QStringLiteral("t25")), caller.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"));
     }
 
-    // A write that finds the file full fails as a full tablespace does: that statement is undone,
-    // the transaction's earlier change stays, the session goes on and the file stays sound.
+    // A write that finds the file at its page limit fails as a full tablespace does: that
+    // statement alone is undone (also a single-row INSERT .. VALUES, for which SQLite keeps no
+    // statement journal), the transaction's earlier change stays, the session goes on and the
+    // file stays sound.
+    void full_file_undoes_the_statement_only_data()
+    {
+        QTest::addColumn<QString>("statement"); // needs pages beyond the limit
+        const QString wide = QStringLiteral("rpad('x', 4000, 'x')");
+        QTest::newRow("insert values") << QStringLiteral("insert into wide values (1, %1, %1)").arg(wide);
+        QTest::newRow("insert values with binds") << QStringLiteral("insert into wide values (:1, :2, :2)");
+        QTest::newRow("insert values in a block")
+            << QStringLiteral("begin insert into wide values (1, %1, %1); end;").arg(wide);
+        QTest::newRow("update of one row") << QStringLiteral("update wide set txt = %1, txt2 = %1 where id = 0").arg(wide);
+        QTest::newRow("insert select")
+            << QStringLiteral("insert into wide select level, %1, %1 from dual connect by level <= 50").arg(wide);
+    }
+
     void full_file_undoes_the_statement_only()
     {
+        QFETCH(QString, statement);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db"));
         auto db = TDatabase::OpenFile(path);
         auto s = DemoSession(db);
-        MakeBig(*s, 2000);
-        s->Execute(QStringLiteral("create table copy as select * from big where 1 = 0"));
-        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        QCOMPARE(RunAll(*s, {QStringLiteral("create table wide (id number primary key, txt varchar2(4000), txt2 varchar2(4000))"),
+                             QStringLiteral("insert into wide values (0, 'short', null)"), QStringLiteral("commit")}),
+                 0);
         sqlite3 *conn = s->Impl()->Conn;
-        sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(conn, "PRAGMA page_count", -1, &count, nullptr);
-        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
-        const int now = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        QCOMPARE(sqlite3_exec(conn, QStringLiteral("PRAGMA max_page_count = %1").arg(now + 2).toUtf8().constData(), nullptr,
-                              nullptr, nullptr),
-                 SQLITE_OK);
-        const QString fill = QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
-                                            "(select level n from dual connect by level <= 20) l");
-        QCOMPARE(RunAll(*s, {fill}), 1653);
-        QVERIFY(s->InTransaction());
-        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
+        const auto pragma = [conn](const char *sql) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(conn, sql, -1, &stmt, nullptr);
+            const long long value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+            sqlite3_finalize(stmt);
+            return value;
+        };
+        QCOMPARE(sqlite3_exec(conn, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(pragma("PRAGMA freelist_count"), 0LL); // every new page grows the file
+        const long long limit = pragma("PRAGMA page_count");
+        QCOMPARE(pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(limit).toUtf8().constData()), limit);
+        const QString state = QStringLiteral("select count(*) || ':' || sum(length(txt) + nvl(length(txt2), 0)) from wide");
+        const QString before = QueryText(*s, state);
+        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        const QVariantList binds{1, QString(4000, QLatin1Char('b'))};
+        QString message;
+        const auto run = [&] {
+            try {
+                s->Execute(statement, statement.contains(QLatin1String(":1")) ? binds : QVariantList());
+                return 0;
+            } catch (const EEngineError &e) {
+                message = e.what();
+                return e.Code();
+            }
+        };
+        QCOMPARE(run(), 1653);
+        QVERIFY2(s->InTransaction(), qPrintable(message));
+        QCOMPARE(QueryText(*s, state), before);
         QCOMPARE(QueryText(*s, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
-        sqlite3_exec(conn, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
-        QCOMPARE(RunAll(*s, {fill}), 0);
+        // the transaction goes on and commits its earlier change
+        QCOMPARE(s->Execute(QStringLiteral("update dept set loc = 'HERE' where deptno = 99")), 1LL);
         s->Commit();
+        QCOMPARE(pragma("PRAGMA page_count") <= limit, true);
+        // with room again the same statement runs
+        pragma("PRAGMA max_page_count = 1073741823");
+        QCOMPARE(run(), 0);
+        s->Commit();
+        const QString after = QueryText(*s, state);
+        QVERIFY(after != before);
         s.reset();
         db.reset();
+        QVERIFY(IntegrityOk(path));
         auto again = DemoSession(TDatabase::OpenFile(path));
-        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("40000"));
-        QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
-        again.reset();
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt *check = nullptr;
-        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
-        QCOMPARE(sqlite3_step(check), SQLITE_ROW);
-        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))), QStringLiteral("ok"));
-        sqlite3_finalize(check);
-        sqlite3_close(raw);
+        QCOMPARE(QueryText(*again, QStringLiteral("select dname, loc from dept where deptno = 99")),
+                 QStringLiteral("KEEP ME|HERE"));
+        QCOMPARE(QueryText(*again, state), after);
+    }
+
+    // An I/O error while the transaction writes (here the file-size limit of the process, which
+    // fails every write): SQLite rolls the whole transaction back. The session says it has none,
+    // the client hears so, the earlier work is not reported kept and the file opens sound.
+    void io_error_ends_the_transaction_and_says_so_data()
+    {
+        QTest::addColumn<QString>("statement"); // "" : the COMMIT meets the error
+        QTest::newRow("at commit") << QString();
+        // a small page cache spills the statement's pages to the write-ahead log while it runs
+        QTest::newRow("during a statement")
+            << QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
+                              "(select level n from dual connect by level <= 20) l");
+    }
+
+    void io_error_ends_the_transaction_and_says_so()
+    {
+        QFETCH(QString, statement);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        auto other = DemoSession(db);
+        MakeBig(*s, 2000);
+        s->Execute(QStringLiteral("create table copy as select * from big where 1 = 0"));
+        sqlite3_exec(s->Impl()->Conn, "PRAGMA cache_size = 20", nullptr, nullptr, nullptr);
+        s->Execute(QStringLiteral("insert into dept values (99, 'GONE', null)"));
+        QVERIFY(s->InTransaction());
+        struct TNoWrites {
+            rlimit Was{};
+            TNoWrites()
+            {
+                ::signal(SIGXFSZ, SIG_IGN);
+                ::getrlimit(RLIMIT_FSIZE, &Was);
+                rlimit none = Was;
+                none.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &none);
+            }
+            ~TNoWrites() { ::setrlimit(RLIMIT_FSIZE, &Was); }
+        };
+        int code = 0;
+        QString message;
+        {
+            const TNoWrites noWrites;
+            try {
+                if (statement.isEmpty()) {
+                    s->Commit();
+                } else {
+                    s->Execute(statement);
+                }
+            } catch (const EEngineError &e) {
+                code = e.Code();
+                message = e.Message();
+            }
+        }
+        QCOMPARE(code, 1115);
+        QVERIFY2(message.contains(QLatin1String("transaction was rolled back")), qPrintable(message));
+        QVERIFY(!s->InTransaction());
+        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
+        // both sessions write again
+        QVERIFY(WriteLockFree(*other));
+        QCOMPARE(s->Execute(QStringLiteral("insert into dept values (97, 'NEXT', null)")), 1LL);
+        s->Commit();
+        other.reset();
+        s.reset();
+        db.reset();
+        QVERIFY(IntegrityOk(path));
+        auto again = DemoSession(TDatabase::OpenFile(path));
+        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno in (97, 99)")), QStringLiteral("NEXT"));
     }
 };
 

@@ -16,6 +16,22 @@ namespace engine {
 
 namespace {
 
+// SQLite's own page limit: a file with it (4 TB of 4 KB pages) reaches the disk's end first.
+constexpr long long kSqliteDefaultPageLimit = 1073741823;
+
+// The value of a PRAGMA that answers one (-1 when it fails).
+long long PragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    const long long value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FROM brv_role_privs WHERE grantee = ?1 "
                               "UNION SELECT p.granted_role FROM brv_role_privs p JOIN r ON p.grantee = r.role) ";
 
@@ -58,6 +74,13 @@ void TSessionImpl::ThrowError(int rc, const QString &context)
                                      .arg(QString::fromUtf8(sqlite3_errmsg(Conn))));
     }
     ThrowSqlite(Conn, context);
+}
+
+EEngineError TransactionLostError(const EEngineError &error)
+{
+    QString text = error.Message();
+    text = text.mid(text.indexOf(QLatin1String(": ")) + 2);
+    return EEngineError(error.Code(), text + QStringLiteral(" (the whole transaction was rolled back)"), error.Offset());
 }
 
 void TSessionImpl::CheckCancel()
@@ -177,6 +200,28 @@ void TSessionImpl::BeginWrite(bool wait)
         ThrowError(rc);
     }
     InTransaction = true;
+    const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
+    PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
+}
+
+bool TSessionImpl::RoomLift()
+{
+    if (sqlite3_exec(Conn, "SAVEPOINT brv_statement", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    PragmaValue(Conn, "PRAGMA max_page_count = 4294967294"); // SQLite's largest
+    return true;
+}
+
+bool TSessionImpl::RoomOver()
+{
+    return PragmaValue(Conn, "PRAGMA page_count") > PageLimit;
+}
+
+void TSessionImpl::RoomRestore()
+{
+    // never below the pages the file has: SQLite takes the larger of the two
+    PragmaValue(Conn, QStringLiteral("PRAGMA max_page_count = %1").arg(PageLimit).toUtf8().constData());
 }
 
 void TSessionImpl::Commit()
@@ -196,8 +241,14 @@ void TSessionImpl::Commit()
     const int rc = sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(Conn) != 0) {
-            // SQLite rolled the transaction back (an I/O error, a full disk): it is gone
+            // SQLite rolled the transaction back (an I/O error, a full disk): it is gone, and
+            // the client hears so
             TransactionEnded(false);
+            try {
+                ThrowError(rc, QStringLiteral("COMMIT"));
+            } catch (const EEngineError &e) {
+                throw TransactionLostError(e);
+            }
         }
         ThrowError(rc, QStringLiteral("COMMIT"));
     }

@@ -34,6 +34,9 @@ struct TSessionTransactionPart {
     std::atomic<bool> Cancel{false};  // set by Break
     std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
+    // The connection's page limit (PRAGMA max_page_count) as the open transaction began; 0 when
+    // it is SQLite's own, which no file reaches (TSessionImpl::RoomLift).
+    long long PageLimit = 0;
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
     bool KillReported = false;        // the session was killed and its client told so: it is gone
