@@ -101,6 +101,18 @@ private slots:
                            QStringLiteral("create trigger slow_bi before insert on slow_t for each row declare c number := 0; "
                                           "begin for i in 1 .. 50000000 loop c := c + 1; end loop; end;")}
             << "insert into slow_t values (1)" << "select count(*) from slow_t";
+        // a value that takes long: the cancel lands in its scalar subquery's scan
+        QTest::newRow("insert values with a scalar subquery")
+            << QStringList{QStringLiteral("create table sums (n number)")}
+            << "insert into sums values ((select count(*) from big a, (select level l from dual connect by level <= 50) x "
+               "where a.v = 0))"
+            << "select count(*) from sums";
+        // ... or in the PL/SQL of a function it calls
+        QTest::newRow("insert values with a slow function")
+            << QStringList{QStringLiteral("create table sums (n number)"),
+                           QStringLiteral("create function slow_f return number is c number := 0; "
+                                          "begin for i in 1 .. 50000000 loop c := c + 1; end loop; return c; end;")}
+            << "insert into sums values (slow_f())" << "select count(*) from sums";
         QTest::newRow("insert select") << QStringList{QStringLiteral("create table copy as select * from big where 1 = 0")}
                                        << "insert into copy select id, v from big"
                                        << "select count(*) from copy";
