@@ -629,6 +629,129 @@ private slots:
         QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
         QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno in (97, 99)")), QStringLiteral("NEXT"));
     }
+
+    // SET TRANSACTION READ ONLY refuses every change (ORA-01456) until COMMIT or ROLLBACK, and
+    // SET TRANSACTION is only the first statement of a transaction (ORA-01453).
+    void set_transaction_refuses_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("error");
+        const QStringList readOnly{QStringLiteral("set transaction read only")};
+        QTest::newRow("read only: insert") << readOnly << "insert into dept values (96, 'NEW', null)" << 1456;
+        QTest::newRow("read only: update") << readOnly << "update dept set loc = 'X' where deptno = 10" << 1456;
+        QTest::newRow("read only: delete") << readOnly << "delete from dept where deptno = 40" << 1456;
+        QTest::newRow("read only: merge")
+            << readOnly << "merge into dept d using (select 10 n from dual) s on (d.deptno = s.n) "
+                           "when matched then update set d.loc = 'Y'"
+            << 1456;
+        QTest::newRow("read only: select for update") << readOnly << "select * from dept where deptno = 10 for update" << 1456;
+        QTest::newRow("read only: insert in a block")
+            << readOnly << "begin insert into dept values (96, 'NEW', null); end;" << 1456;
+        QTest::newRow("read only, named") << QStringList{QStringLiteral("set transaction read only name 'report'")}
+                                          << "insert into dept values (96, 'NEW', null)" << 1456;
+        QTest::newRow("not the first statement") << QStringList{QStringLiteral("insert into dept values (96, 'NEW', null)")}
+                                                 << "set transaction read only" << 1453;
+        QTest::newRow("twice") << QStringList{QStringLiteral("set transaction isolation level serializable")}
+                               << "set transaction read only" << 1453;
+        QTest::newRow("read write, then read only") << QStringList{QStringLiteral("set transaction read write")}
+                                                    << "set transaction read only" << 1453;
+    }
+
+    void set_transaction_refuses()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, statement);
+        QFETCH(int, error);
+        auto db = TDatabase::OpenMemory();
+        auto s = DemoSession(db);
+        const QString state = QStringLiteral("select count(*) || ':' || max(loc) from dept");
+        QCOMPARE(RunAll(*s, before), 0);
+        const QString was = QueryText(*s, state);
+        QCOMPARE(RunAll(*s, {statement}), error);
+        QCOMPARE(QueryText(*s, state), was);
+        // the transaction's end ends the mode: the statement runs in the next one
+        s->Rollback();
+        QVERIFY(!s->InTransaction());
+        QCOMPARE(RunAll(*s, {statement}), 0);
+        s->Rollback();
+    }
+
+    // READ ONLY and SERIALIZABLE see the data as their transaction began; a serializable
+    // transaction cannot write after another session committed meanwhile (ORA-08177); READ
+    // COMMITTED sees each commit.
+    void set_transaction_snapshot_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("otherCommits");
+        QTest::addColumn<bool>("seesCommit");
+        QTest::addColumn<int>("write"); // the session's insert afterwards
+        QTest::newRow("read only") << "read only" << true << false << 1456;
+        QTest::newRow("serializable, another session committed") << "isolation level serializable" << true << false << 8177;
+        QTest::newRow("serializable alone") << "isolation level serializable" << false << false << 0;
+        QTest::newRow("read committed") << "isolation level read committed" << true << true << 0;
+    }
+
+    void set_transaction_snapshot()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, otherCommits);
+        QFETCH(bool, seesCommit);
+        QFETCH(int, write);
+        QTemporaryDir dir;
+        auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("t.db")));
+        auto s = DemoSession(db);
+        auto other = DemoSession(db);
+        const QString count = QStringLiteral("select count(*) from dept");
+        const int before = QueryText(*s, count).toInt();
+        QCOMPARE(RunAll(*s, {QStringLiteral("set transaction ") + mode}), 0);
+        QCOMPARE(QueryText(*s, count).toInt(), before);
+        if (otherCommits) {
+            QCOMPARE(other->Execute(QStringLiteral("insert into dept values (95, 'OTHER', null)")), 1LL);
+            other->Commit();
+        }
+        const int committed = before + (otherCommits ? 1 : 0);
+        QCOMPARE(QueryText(*s, count).toInt(), seesCommit ? committed : before);
+        QString msg;
+        const int got = RunAll(*s, {QStringLiteral("insert into dept values (94, 'MINE', null)")}, nullptr, &msg);
+        QVERIFY2(got == write, qPrintable(msg));
+        if (write == 0) {
+            QVERIFY(s->InTransaction());
+            // the write lock is the session's: another writer does not get it
+            QVERIFY(!WriteLockFree(*other));
+            s->Commit();
+            QCOMPARE(QueryText(*other, QStringLiteral("select dname from dept where deptno = 94")), QStringLiteral("MINE"));
+        } else {
+            QVERIFY(!s->InTransaction());
+            QVERIFY(WriteLockFree(*other));
+            s->Rollback();
+        }
+        // the next transaction sees every commit and writes
+        QCOMPARE(QueryText(*s, count).toInt(), committed + (write == 0 ? 1 : 0));
+        QCOMPARE(s->Execute(QStringLiteral("update dept set loc = 'NEXT' where deptno = 10")), 1LL);
+        s->Commit();
+    }
+
+    // A serializable transaction whose first write meets another session's open transaction
+    // waits for it: its rollback lets the write go on, as nothing changed since the snapshot.
+    void serializable_write_waits_for_the_holder()
+    {
+        QTemporaryDir dir;
+        auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("t.db")));
+        auto s = DemoSession(db);
+        auto other = DemoSession(db);
+        QCOMPARE(RunAll(*s, {QStringLiteral("set transaction isolation level serializable")}), 0);
+        QCOMPARE(other->Execute(QStringLiteral("update dept set loc = 'HELD' where deptno = 10")), 1LL);
+        std::atomic<int> error{-1};
+        std::thread writer([&] { error = RunAll(*s, {QStringLiteral("insert into dept values (93, 'WAITED', null)")}); });
+        QThread::msleep(300);
+        QCOMPARE(error.load(), -1);
+        other->Rollback();
+        writer.join();
+        QCOMPARE(error.load(), 0);
+        s->Commit();
+        QCOMPARE(QueryText(*other, QStringLiteral("select dname from dept where deptno = 93")), QStringLiteral("WAITED"));
+    }
 };
 
 BRENVO_TEST(tst_Transactions)

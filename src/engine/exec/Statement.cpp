@@ -577,8 +577,15 @@ void TStatementImpl::RunControl()
         RedoSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         AutonomousSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         return;
-    case TNodeKind::nkSetTransaction:
+    case TNodeKind::nkSetTransaction: {
+        const auto *t = Ast->As<TSetTransactionStmt>();
+        using K = TSessionTransactionPart::TTxnKind;
+        s.SetTransaction(t->ReadOnly                                  ? K::tkReadOnly
+                         : t->IsolationLevel == QLatin1String("SERIALIZABLE") ? K::tkSerializable
+                                                                      : K::tkReadWrite,
+                         t->Name);
         return;
+    }
     case TNodeKind::nkLockTable: {
         const auto *l = Ast->As<TLockTableStmt>();
         TCatalog cat(s.Conn);

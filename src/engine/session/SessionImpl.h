@@ -50,6 +50,11 @@ public:
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder
     // ends its transaction or Break is called (ORA-01013).
     void BeginWrite(bool wait = true);
+    // SET TRANSACTION: only as the transaction's first statement (ORA-01453). READ ONLY and
+    // SERIALIZABLE take the snapshot at once; a READ ONLY transaction refuses every write
+    // (ORA-01456), a SERIALIZABLE one takes the write lock at its first write only while no
+    // other session committed since its snapshot (ORA-08177 otherwise).
+    void SetTransaction(TTxnKind kind, const QString &name);
     // Both take the session's state from the connection: a COMMIT or ROLLBACK that failed leaves
     // the transaction open (and says so) unless SQLite ended it.
     void Commit();
@@ -115,6 +120,10 @@ public:
 
 private:
     [[noreturn]] void ReportKilled(int killed);
+    // Ends what SET TRANSACTION began while nothing was written (COMMIT, ROLLBACK).
+    void EndSetTransaction();
+    // BeginWrite inside the snapshot of SET TRANSACTION.
+    void BeginSnapshotWrite(bool wait);
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
         quint64 Generation = 0;
