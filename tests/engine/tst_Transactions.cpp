@@ -3,6 +3,8 @@
 #include "EngineTestUtil.h"
 
 #include <QDeadlineTimer>
+#include <QMultiHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -751,6 +753,137 @@ private slots:
         QCOMPARE(error.load(), 0);
         s->Commit();
         QCOMPARE(QueryText(*other, QStringLiteral("select dname from dept where deptno = 93")), QStringLiteral("WAITED"));
+    }
+
+    // A process killed (SIGKILL) at any moment of the work the autonomous transactions and DDL
+    // add: while a unit's COMMIT writes the journal, while a rollback writes its entries again,
+    // while a COMMIT lets go of them, during DDL, and while the next open replays what the last
+    // one left. Children are killed one after another on the same file, each opening what the
+    // one before left, and report every commit whose call returned. Then every one of those is
+    // there once, every rolled-back row is gone, and the file is sound.
+    void sigkill_at_any_moment_loses_no_commit_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("unit commits, caller rolls back") << "rollback";
+        QTest::newRow("unit commits, caller commits") << "commit";
+        QTest::newRow("unit commits, then DDL") << "ddl";
+    }
+
+    void sigkill_at_any_moment_loses_no_commit()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        {
+            auto s = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*s, kAutonomousFixture + QStringList{QStringLiteral(
+                                                         "create or replace procedure auto_id(p number) is pragma "
+                                                         "autonomous_transaction; begin insert into log_t values (p, 'id'); "
+                                                         "commit; end;")}),
+                     0);
+        }
+        QSet<int> logged, kept, rolledBack, tables, dropped;
+        // from the child's start: early kills land in the open and its replay of what the
+        // child before left
+        const int delays[] = {15, 45, 90, 140, 200, 260, 330, 30, 110, 400};
+        for (int round = 0; round < int(std::size(delays)); ++round) {
+            int fds[2];
+            QCOMPARE(::pipe(fds), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                alarm(30);
+                const auto report = [&](char kind, int id) {
+                    const QByteArray line = QByteArray(1, kind) + ' ' + QByteArray::number(id) + '\n';
+                    (void)!::write(fds[1], line.constData(), size_t(line.size()));
+                };
+                try {
+                    auto s = DemoSession(TDatabase::OpenFile(path));
+                    for (int i = round * 100000 + 1;; ++i) {
+                        s->Execute(QStringLiteral("begin insert into t25 values (%1); auto_id(%1); end;").arg(i));
+                        report('L', i);
+                        if (mode == QLatin1String("rollback")) {
+                            s->Rollback();
+                            report('R', i);
+                        } else if (mode == QLatin1String("commit")) {
+                            s->Commit();
+                            report('T', i);
+                        } else {
+                            // DDL commits the caller's row with the unit's mark
+                            s->Execute(QStringLiteral("create table d%1 as select %1 n from dual").arg(i));
+                            report('T', i);
+                            report('D', i);
+                            if (i % 2 == 0) {
+                                s->Execute(QStringLiteral("drop table d%1 purge").arg(i - 1));
+                                report('X', i - 1);
+                            }
+                        }
+                    }
+                } catch (...) {
+                }
+                ::_exit(1);
+            }
+            ::close(fds[1]);
+            QThread::msleep(delays[round]);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            QByteArray out;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+                out.append(buffer, n);
+            }
+            ::close(fds[0]);
+            QVERIFY2(WIFSIGNALED(status), "the child ended before it was killed");
+            for (const QByteArray &line : out.split('\n')) {
+                if (line.size() < 3) {
+                    continue;
+                }
+                const int id = line.mid(2).toInt();
+                switch (line.at(0)) {
+                case 'L': logged << id; break;
+                case 'T': kept << id; break;
+                case 'R': rolledBack << id; break;
+                case 'D': tables << id; break;
+                case 'X': dropped << id; break;
+                }
+            }
+            QVERIFY2(IntegrityOk(path), qPrintable(QStringLiteral("after the kill at %1 ms").arg(delays[round])));
+        }
+        QVERIFY(!logged.isEmpty());
+        qInfo("%d kills: %lld unit commits, %lld caller commits, %lld caller rollbacks, %lld tables made",
+              int(std::size(delays)), qlonglong(logged.size()), qlonglong(kept.size()), qlonglong(rolledBack.size()),
+              qlonglong(tables.size()));
+        auto s = DemoSession(TDatabase::OpenFile(path));
+        const auto ids = [&](const QString &sql) {
+            QMultiHash<int, int> seen;
+            const QStringList rows = QueryText(*s, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &row : rows) {
+                seen.insert(row.toInt(), 1);
+            }
+            return seen;
+        };
+        const auto logs = ids(QStringLiteral("select n from log_t where note = 'id'"));
+        for (const int id : std::as_const(logged)) {
+            QVERIFY2(logs.count(id) == 1, qPrintable(QStringLiteral("log row %1 seen %2 times").arg(id).arg(logs.count(id))));
+        }
+        const auto callers = ids(QStringLiteral("select n from t25"));
+        for (const int id : std::as_const(kept)) {
+            QVERIFY2(callers.count(id) == 1, qPrintable(QStringLiteral("committed row %1 seen %2 times").arg(id).arg(callers.count(id))));
+        }
+        for (const int id : std::as_const(rolledBack)) {
+            QVERIFY2(!callers.contains(id), qPrintable(QStringLiteral("rolled-back row %1 is there").arg(id)));
+        }
+        for (const int id : std::as_const(tables)) {
+            const QString there = QueryText(*s, QStringLiteral("select count(*) from user_tables where table_name = 'D%1'").arg(id));
+            QCOMPARE(there, dropped.contains(id) ? QStringLiteral("0") : QStringLiteral("1"));
+            if (!dropped.contains(id)) {
+                QCOMPARE(QueryText(*s, QStringLiteral("select n from d%1").arg(id)), QString::number(id));
+            }
+        }
+        // the file takes writes
+        QCOMPARE(s->Execute(QStringLiteral("insert into t25 values (-1)")), 1LL);
+        s->Commit();
     }
 };
 
