@@ -222,6 +222,68 @@ private slots:
     }
     void numberInfinities() { Run(); }
 
+    // What the install scripts and the body of a logging library meet. Shaped on OraOpenSource's
+    // Logger as tmuth/Logger---A-PL-SQL-Logging-Utility keeps it: source/packages/logger.pkb
+    // (get_cgi_env reads OWA's CGI variables outside a request) and source/tables/logger_prefs.sql
+    // (reads PLSQL_CCFLAGS through DBMS_UTILITY, disables a trigger that does not compile yet,
+    // then adds a column and updates the table).
+    void loggerInstall_data()
+    {
+        AddColumns();
+        const QString cgiEnv = "declare\n  l_cgienv varchar2(4000);\nbegin\n"
+                               "  for i in 1..nvl(owa.num_cgi_vars,0) loop\n"
+                               "    l_cgienv := l_cgienv || owa.cgi_var_name(i) || ': ' || owa.cgi_var_val(i) || ';';\n"
+                               "  end loop;\n  dbms_output.put_line(nvl(l_cgienv, 'none') || ' ' || nvl(to_char(owa.num_cgi_vars), 'null'));\nend;";
+        QTest::newRow("OWA's CGI variables outside a request") << QStringList() << cgiEnv << "none null";
+        QTest::newRow("OWA's CGI variables after INIT_CGI_ENV")
+            << QStringList()
+            << "declare\n  n owa.vc_arr; v owa.vc_arr; l_cgienv varchar2(4000);\nbegin\n"
+               "  n(1) := 'HTTP_HOST'; v(1) := 'example.org'; n(2) := 'SERVER_PORT'; v(2) := '80';\n"
+               "  owa.init_cgi_env(2, n, v);\n"
+               "  for i in 1..nvl(owa.num_cgi_vars,0) loop\n"
+               "    l_cgienv := l_cgienv || owa.cgi_var_name(i) || ': ' || owa.cgi_var_val(i) || ';';\n"
+               "  end loop;\n  dbms_output.put_line(l_cgienv || ' ' || owa.num_cgi_vars);\nend;"
+            << "HTTP_HOST: example.org;SERVER_PORT: 80; 2";
+        QTest::newRow("a CGI variable past the last")
+            << QStringList() << "declare x varchar2(100); begin x := owa.cgi_var_name(1); end;" << "ORA-01403";
+        const QStringList prefs{"create table prefs (pref_name varchar2(255), pref_value varchar2(255))",
+                                "insert into prefs values ('LEVEL', 'debug')"};
+        QTest::newRow("a disabled trigger stays disabled when a change compiles it again")
+            << prefs
+            << "declare\n  l_status varchar2(10);\n  compiled_with_errors exception;\n  pragma exception_init(compiled_with_errors, -24344);\nbegin\n"
+               "  begin\n    execute immediate 'create or replace trigger biu_prefs before insert or update on prefs for each row\n"
+               "begin\n  :new.pref_type := upper(:new.pref_type);\n  :new.pref_value := upper(logger_consts.g_type);\nend;';\n"
+               "  exception\n    when compiled_with_errors then null;\n  end;\n"
+               "  execute immediate 'alter trigger biu_prefs disable';\n"
+               "  execute immediate 'alter table prefs add (pref_type varchar2(30))';\n"
+               "  execute immediate q'!update prefs set pref_type = 'LOGGER'!';\n"
+               "  select status into l_status from user_triggers where trigger_name = 'BIU_PREFS';\n"
+               "  dbms_output.put_line(l_status || ' ' || sql%rowcount);\n"
+               "  for r in (select pref_type, pref_value from prefs) loop dbms_output.put_line(r.pref_type || ' ' || r.pref_value); end loop;\nend;"
+            << "DISABLED 1|LOGGER debug";
+        QTest::newRow("a replaced trigger takes its own status")
+            << QStringList{"create table prefs2 (pref_name varchar2(255))",
+                           "create or replace trigger biu_prefs2 before insert on prefs2 for each row begin :new.pref_name := upper(:new.pref_name); end;",
+                           "alter trigger biu_prefs2 disable",
+                           "create or replace trigger biu_prefs2 before insert on prefs2 for each row begin :new.pref_name := upper(:new.pref_name); end;",
+                           "insert into prefs2 values ('level')"}
+            << "declare l_name varchar2(255); begin select pref_name into l_name from prefs2; dbms_output.put_line(l_name); end;"
+            << "LEVEL";
+        QTest::newRow("DBMS_UTILITY.GET_PARAMETER_VALUE")
+            << QStringList{"alter session set plsql_ccflags = 'no_op:false'"}
+            << "declare\n  intval binary_integer;\n  strval varchar2(500);\n  partyp binary_integer;\nbegin\n"
+               "  partyp := dbms_utility.get_parameter_value('plsql_ccflags', intval, strval);\n"
+               "  dbms_output.put_line(partyp || ' ' || intval || ' ' || strval);\n"
+               "  partyp := dbms_utility.get_parameter_value('open_cursors', intval, strval);\n"
+               "  dbms_output.put_line(partyp || ' ' || case when intval > 0 then 'n' end || ' ' || nvl(strval, 'null'));\nend;"
+            << "1 11 no_op:false|0 n null";
+        QTest::newRow("GET_PARAMETER_VALUE of an unknown parameter")
+            << QStringList()
+            << "declare i binary_integer; s varchar2(10); p binary_integer; begin p := dbms_utility.get_parameter_value('no_such_thing', i, s); end;"
+            << "ORA-20000";
+    }
+    void loggerInstall() { Run(); }
+
     // A default names what is visible where the subprogram is declared, whoever calls it.
     void packageDefaults_data()
     {
