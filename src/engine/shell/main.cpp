@@ -205,15 +205,9 @@ QString FormatValue(const QVariant &v)
         }
         QString text = QString::number(v.toDouble(), 'g', 15);
         if (text.contains(QLatin1Char('e'))) {
-            text = QString::number(v.toDouble(), 'f', 15);
-            if (text.contains(QLatin1Char('.'))) {
-                while (text.endsWith(QLatin1Char('0'))) {
-                    text.chop(1);
-                }
-                if (text.endsWith(QLatin1Char('.'))) {
-                    text.chop(1);
-                }
-            }
+            // the value's 15 significant digits as NUMBER writes them, never the double's
+            // binary tail (1e30 is 1000000000000000000000000000000)
+            text = engine::FormatNumberForDisplay(v.toDouble());
         }
         return text;
     }
