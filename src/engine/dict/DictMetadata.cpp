@@ -292,12 +292,15 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         TSqlStmt cols(db, QStringLiteral(
             "SELECT c.column_name, c.ora_type, c.data_default, c.identity_generation, k.constraint_name, "
             "k.generated, c.virtual_column, s.min_value, s.max_value, s.increment_by, s.last_number, s.cache_size, "
-            "s.order_flag, s.cycle_flag, k.status FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
+            "s.order_flag, s.cycle_flag, k.status, c.invisible FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
             "k.constraint_type = 'C' AND k.not_null_column = c.column_name LEFT JOIN brv_sequences s ON s.obj_id = "
             "c.identity_seq WHERE c.obj_id = ? AND c.hidden_column = 'NO' ORDER BY c.column_id"));
         cols.Bind(1, objectId);
         while (cols.Step()) {
             QString item = QStringLiteral("\t%1 %2").arg(MdQuote(cols.Text(0)), MdColumnType(cols.Text(1)));
+            if (cols.Text(15) == QLatin1String("YES")) {
+                item += QStringLiteral(" INVISIBLE");
+            }
             if (cols.Text(6) == QLatin1String("YES")) {
                 item += QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(cols.Text(2));
             } else if (!cols.IsNull(3)) {
