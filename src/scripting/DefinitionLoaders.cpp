@@ -333,6 +333,7 @@ void TTableDefinitionLoader::LoadDefinitions()
             const TTgColumnKind kind = kinds.value(name);
             QString line = name + u' ' + GetDataTypeText(reader) + u' ' +
                            LoaderField(row, QStringLiteral("NULLABLE")) + u' ' +
+                           (kind.Invisible ? QStringLiteral("INVISIBLE ") : QString()) +
                            (kind.Virtual ? QStringLiteral("VIRTUAL ") : kind.Identity + u' ') +
                            // an identity column's default names its schema's own sequence
                            (kind.Identity.isEmpty()

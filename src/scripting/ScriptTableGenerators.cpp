@@ -242,13 +242,15 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
     if (ServerAtLeast(12)) {
         // The identity columns' options are read for them alone.
         parts << QStringLiteral(
-            "select 'C' kind, c.column_name name, c.virtual_column v1, "
+            "select 'C' kind, c.column_name name, c.virtual_column || case when c.hidden_column = 'YES' "
+            "and c.user_generated = 'YES' then '/INVISIBLE' end v1, "
             "(select i.generation_type from %V_tab_identity_cols i where i.owner = c.owner "
             "and i.table_name = c.table_name and i.column_name = c.column_name) v2, "
             "(select i.identity_options from %V_tab_identity_cols i where i.owner = c.owner "
             "and i.table_name = c.table_name and i.column_name = c.column_name) v3, "
             "c.default_on_null v4 from %V_tab_cols c where c.owner = :p_owner and c.table_name = :p_name "
-            "and (c.virtual_column = 'YES' or c.identity_column = 'YES')");
+            "and (c.virtual_column = 'YES' or c.identity_column = 'YES' or "
+            "(c.hidden_column = 'YES' and c.user_generated = 'YES'))");
     } else if (ServerAtLeast(11)) {
         parts << QStringLiteral("select 'C' kind, column_name name, virtual_column v1, null v2, null v3, null v4 "
                                 "from %V_tab_cols where owner = :p_owner and table_name = :p_name "
@@ -310,7 +312,8 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
             continue;
         }
         TTgColumnKind column;
-        column.Virtual = TgField(*ds, QStringLiteral("V1")) == QLatin1String("YES");
+        column.Virtual = TgField(*ds, QStringLiteral("V1")).startsWith(QLatin1String("YES"));
+        column.Invisible = TgField(*ds, QStringLiteral("V1")).endsWith(QLatin1String("/INVISIBLE"));
         const QString generation = TgField(*ds, QStringLiteral("V2"));
         if (!column.Virtual && !generation.isEmpty()) {
             QString clause = TgKw(QStringLiteral("GENERATED ")) + TgKw(generation);
@@ -386,6 +389,10 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
                 c.Tail = kind.Identity;
             } else if (!value.isEmpty()) {
                 c.Tail = TgKw(QStringLiteral("DEFAULT ")) + value;
+            }
+            if (kind.Invisible) {
+                // right after the type, before a default or a generation
+                c.Tail = TgKw(QStringLiteral("INVISIBLE")) + (c.Tail.isEmpty() ? QString() : u' ' + c.Tail);
             }
             const auto nn = std::find_if(notNull.cbegin(), notNull.cend(), [&name](const TNotNullConstraint &k) {
                 return k.Column == name;

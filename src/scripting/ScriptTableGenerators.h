@@ -14,6 +14,7 @@
 // A column's generation: virtual, or identity with its clause.
 struct TTgColumnKind {
     bool Virtual = false;
+    bool Invisible = false; // a user's INVISIBLE column
     QString Identity; // "GENERATED .. AS IDENTITY (..)" in the keyword case, empty for none
 };
 

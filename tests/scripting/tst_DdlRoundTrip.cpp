@@ -922,6 +922,8 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
     row("column: virtual expression",
         {"create table t (a number, b number generated always as (a + 1) virtual)"},
         {"create table t (a number, b number generated always as (a + 2) virtual)"}, "TABLE T has been altered");
+    row("column: invisible against visible", {"create table t (a number, b number invisible)"},
+        {"create table t (a number, b number)"}, "TABLE T has been altered");
     row("column: NOT NULL against nullable", {"create table t (a number not null)"}, {"create table t (a number)"},
         "TABLE T has been altered");
     row("table: in a cluster against heap",
