@@ -310,6 +310,10 @@ private:
     QStringList FBindNames;
     int FAliasCounter = 0;
     int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
+    // The query blocks being translated carry the statement's cancel point, brv_go(), in their
+    // WHERE: the subqueries of an INSERT's VALUES, which run inside a writing statement that
+    // only such a point can stop without losing the transaction.
+    bool FCancelPoints = false;
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<QString, QString> FCteSqlNames;       // the SQLite name of a WITH name, when not its own
     // A recursive WITH with SEARCH or CYCLE being translated: its two select blocks carry the

@@ -779,7 +779,18 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             if (identity == QLatin1String("ALWAYS")) {
                 Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), row[i]->Offset);
             }
-            const TExpr value = Expr(*row[i], empty);
+            const TExpr value = [&] {
+                const bool was = FCancelPoints;
+                FCancelPoints = true;
+                try {
+                    TExpr e = Expr(*row[i], empty);
+                    FCancelPoints = was;
+                    return e;
+                } catch (...) {
+                    FCancelPoints = was;
+                    throw;
+                }
+            }();
             const bool onNull = identity.contains(QLatin1String("ON NULL"));
             // ON NULL: a NULL becomes the next identity value, so only the result is a key to check
             const int keyCheck = FKeyNullError;

@@ -1126,6 +1126,9 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
             conditions << Expr(*c, scope).Sql;
         }
     }
+    if (FCancelPoints && !select.From.empty()) {
+        conditions << QStringLiteral("brv_go()");
+    }
     QString whereSql = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
     // Oracle numbers the rows (ROWNUM) as they are read, before grouping, analytic functions and
