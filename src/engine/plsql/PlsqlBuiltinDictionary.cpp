@@ -128,6 +128,7 @@ const QStringList &PlsqlBuiltinPackageNames()
         QStringLiteral("DBMS_ASSERT"),   QStringLiteral("DBMS_CRYPTO"),           QStringLiteral("DBMS_OBFUSCATION_TOOLKIT"),
         QStringLiteral("UTL_FILE"),      QStringLiteral("UTL_HTTP"),              QStringLiteral("UTL_TCP"),
         QStringLiteral("UTL_SMTP"),      QStringLiteral("UTL_INADDR"),            QStringLiteral("DBMS_STATS"),
+        QStringLiteral("DBMS_SPACE"),
         QStringLiteral("DBMS_MVIEW"),    QStringLiteral("DBMS_SCHEDULER"),        QStringLiteral("DBMS_JOB"),
         QStringLiteral("DBMS_DESCRIBE"), QStringLiteral("DBMS_METADATA"),         QStringLiteral("DBMS_SQL"),
         QStringLiteral("UTL_CALL_STACK"), QStringLiteral("DBMS_XMLGEN"),          QStringLiteral("DBMS_TRANSACTION"),
