@@ -40,7 +40,7 @@ const char *const kUsage =
     "Runs Oracle SQL statements from the files, or from standard input, against the embedded engine.\n"
     "A statement ends with ';' at the end of a line or with a line holding only '/'.\n"
     "As SQL*Plus does, a normal end (the input's end, EXIT or QUIT) and CONNECT commit the session's\n"
-    "open transaction; --exit-rollback rolls it back at the end instead. A run stopped by an error\n"
+    "open transaction; --exit-rollback or SET EXITCOMMIT OFF rolls it back at the end. A run stopped by an error\n"
     "(--stop-on-error, WHENEVER SQLERROR EXIT) rolls it back. WHENEVER SQLERROR CONTINUE goes on after\n"
     "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
@@ -1116,6 +1116,13 @@ bool TShell::RunSetCommand(const QString &options, bool *proceed)
             }
             // a page size of 0 writes no heading, as SQL*Plus does
             FPageSizeZero = lines == 0;
+        } else if (option == QLatin1String("EXITCOMMIT")) {
+            // what a normal end does with the open transaction, as --exit-rollback says it
+            if (!IsOnOff(value, &on)) {
+                badValue();
+                return true;
+            }
+            FOptions.ExitRollback = !on;
         } else if (option == QLatin1String("DEFINE") || option == QLatin1String("SCAN")) {
             if (IsOnOff(value, &on)) {
                 FDefineOn = on;
