@@ -667,6 +667,18 @@ private slots:
                               "2\t\t\tPOINT_LIST()"}));
     }
 
+    // Numbers past 10^15 are printed with the digits the value holds, never a double's binary
+    // tail; NUMBER's infinities as Oracle writes them, binary values beyond NUMBER's range in
+    // Oracle's scientific form.
+    void large_numbers_are_printed_as_their_digits()
+    {
+        const TShellRun run = RunShell({QStringLiteral("--memory")},
+                                       "select 1e30 a, -2.5e21 b, 1e125 c from dual;\n"
+                                       "select to_number('1e200') d, to_number('-1e200') e, 1e200d f, to_binary_double('inf') g from dual;\n");
+        QCOMPARE(run.Lines, (QStringList{"A\tB\tC", "1000000000000000000000000000000\t-2500000000000000000000\t1.0E+125",
+                                         "D\tE\tF\tG", "~\t-~\t1.0E+200\tInf"}));
+    }
+
     // Cursors a block returns with DBMS_SQL.RETURN_RESULT are printed after it, each under
     // "ResultSet #n", before the block's own feedback.
     void implicit_results_are_printed_as_result_sets()

@@ -150,6 +150,8 @@ private slots:
             << "~|-~";
         QTest::newRow("into a NUMBER(10) it is too large")
             << QStringList() << "declare d binary_double := 1e200d; n number(10); begin n := d; end;" << "ORA-06502";
+        QTest::newRow("a NUMBER literal beyond the range still overflows")
+            << QStringList() << "declare n number; begin n := 1e200; end;" << "ORA-01426";
         QTest::newRow("arithmetic on NUMBER's infinity overflows")
             << QStringList() << "declare n number := to_number('1e200'); begin n := n + 1; end;" << "ORA-01426";
     }

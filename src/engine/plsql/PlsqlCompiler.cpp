@@ -128,7 +128,16 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
                 }
             }
             const qint64 i = l->Value.toLongLong(&ok);
-            lit->Value = ok ? TPlValue::Int(i) : PlToNumber(TPlValue::Str(l->Value));
+            if (ok) {
+                lit->Value = TPlValue::Int(i);
+                break;
+            }
+            // a literal beyond NUMBER's range overflows (only conversions give NUMBER's infinity)
+            try {
+                lit->Value = PlNumberValue(ParseOraNumberLiteral(l->Value));
+            } catch (const EOraError &e) {
+                PlThrow(e.Code(), e.Message());
+            }
             break;
         }
         case TLiteralKind::lkDate: lit->Value = TPlValue::Date(l->Value.trimmed().left(10) + QStringLiteral(" 00:00:00")); break;
