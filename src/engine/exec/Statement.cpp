@@ -717,6 +717,14 @@ void TStatementImpl::RunControl()
                 s.RecycleBin = value == QLatin1String("ON");
                 continue;
             }
+            if (p.Name == QLatin1String("ROW ARCHIVAL VISIBILITY")) {
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("ACTIVE") && value != QLatin1String("ALL")) {
+                    throw EEngineError(2248, QStringLiteral("invalid option for ALTER SESSION"), p.Offset);
+                }
+                s.RowArchivalAll = value == QLatin1String("ALL");
+                continue;
+            }
             if (p.Name == QLatin1String("SQL_TRACE")) {
                 const QString value = p.Value.toUpper();
                 if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE")) {
@@ -1412,6 +1420,7 @@ try {
         TTranslator translator(*FImpl, sql);
         StatementTranslated();
         d.Tr = translator.Translate(*d.Ast);
+        DynNoteIndexUse(*FImpl, d.Tr.Sql);
         d.Translated = true;
         d.Query = d.Tr.IsQuery;
         d.BindNames = d.Tr.BindNames;

@@ -1249,7 +1249,7 @@ TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
                     break;
                 }
             }
-            fields = Names().TableColumns(table);
+            fields = Names().StarColumns(table);
             QStringList quoted;
             for (const QString &f : fields) {
                 quoted << QStringLiteral("\"%1\"").arg(f);
@@ -1283,7 +1283,7 @@ TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
                 break;
             }
         }
-        const QStringList columns = Names().TableColumns(table);
+        const QStringList columns = Names().StarColumns(table);
         if (columns.isEmpty()) {
             throw ECompile{s.Offset, 942, QStringLiteral("table or view does not exist"), QStringLiteral("ORA")};
         }
