@@ -650,6 +650,10 @@ private slots:
         QTest::newRow("read only: select for update") << readOnly << "select * from dept where deptno = 10 for update" << 1456;
         QTest::newRow("read only: insert in a block")
             << readOnly << "begin insert into dept values (96, 'NEW', null); end;" << 1456;
+        // refused where Oracle allows them: they would take the write lock
+        QTest::newRow("read only: lock table") << readOnly << "lock table dept in exclusive mode" << 1456;
+        QTest::newRow("read only: savepoint") << readOnly << "savepoint sp" << 1456;
+        QTest::newRow("read only: an autonomous unit's insert") << kAutonomousFixture + readOnly << "begin auto_p; end;" << 1456;
         QTest::newRow("read only, named") << QStringList{QStringLiteral("set transaction read only name 'report'")}
                                           << "insert into dept values (96, 'NEW', null)" << 1456;
         QTest::newRow("not the first statement") << QStringList{QStringLiteral("insert into dept values (96, 'NEW', null)")}
@@ -732,6 +736,23 @@ private slots:
         QCOMPARE(QueryText(*s, count).toInt(), committed + (write == 0 ? 1 : 0));
         QCOMPARE(s->Execute(QStringLiteral("update dept set loc = 'NEXT' where deptno = 10")), 1LL);
         s->Commit();
+    }
+
+    // SET TRANSACTION .. NAME names the transaction in V$TRANSACTION while it is open.
+    void transaction_name_shows_in_v_transaction()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, {QStringLiteral("set transaction read write name 'nightly load'"),
+                             QStringLiteral("insert into dept values (92, 'NAMED', null)")}),
+                 0);
+        QCOMPARE(QueryText(*system, QStringLiteral("select name from v$transaction")), QStringLiteral("nightly load"));
+        s->Commit();
+        QCOMPARE(RunAll(*s, {QStringLiteral("update dept set loc = 'X' where deptno = 92")}), 0);
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$transaction where name is not null")),
+                 QStringLiteral("0"));
+        s->Rollback();
     }
 
     // A serializable transaction whose first write meets another session's open transaction

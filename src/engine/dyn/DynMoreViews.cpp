@@ -388,7 +388,7 @@ void TransactionRows(const TDynContext &c, TDynRows &rows)
         r("START_SCNB", scn)("START_SCNW", 0)("START_UEXT", 0)("START_UBAFIL", 4)("START_UBABLK", 0);
         r("START_UBASQN", 0)("START_UBAREC", 0)("SES_ADDR", DynRaw(DynSessionAddress(s.Sid)))("FLAG", 3587);
         r("SPACE", QStringLiteral("NO"))("RECURSIVE", QStringLiteral("NO"))("NOUNDO", QStringLiteral("NO"));
-        r("PTX", QStringLiteral("NO"))("PRV_XIDUSN", 0)("PRV_XIDSLT", 0)("PRV_XIDSQN", 0)("PTX_XIDUSN", 0);
+        r("PTX", QStringLiteral("NO"))("NAME", s.TxName)("PRV_XIDUSN", 0)("PRV_XIDSLT", 0)("PRV_XIDSQN", 0)("PTX_XIDUSN", 0);
         r("PTX_XIDSLT", 0)("PTX_XIDSQN", 0)("DSCN-B", 0)("DSCN-W", 0)("USED_UBLK", 1);
         r("USED_UREC", qMax<long long>(1, s.Stats[dsDbBlockChanges]))("LOG_IO", s.Stats[dsDbBlockGets]);
         r("PHY_IO", s.Stats[dsPhysicalReads])("CR_GET", s.Stats[dsConsistentGets]);

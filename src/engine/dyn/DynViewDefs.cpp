@@ -632,6 +632,7 @@ std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
         n.TxOpen = d.TxOpen;
         n.TxSequence = d.TxSequence;
         n.TxStart = d.TxStart;
+        n.TxName = d.TxName;
         n.TxObjects = d.TxObjects;
         n.Waiting = d.Waiting;
         n.WaitStart = d.WaitStart;

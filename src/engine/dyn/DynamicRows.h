@@ -111,6 +111,7 @@ struct TDynSnap {
     bool TxOpen = false;
     long long TxSequence = 0;
     QDateTime TxStart;
+    QString TxName;
     std::vector<long long> TxObjects;
     bool Waiting = false;
     QDateTime WaitStart;

@@ -582,6 +582,7 @@ void DynBeginWriteEnded(TSessionImpl &s, bool acquired)
             d.TxOpen = true;
             d.TxSequence = s.Db->Dyn.NextTransaction();
             d.TxStart = QDateTime::currentDateTime();
+            d.TxName = s.TxnName;
             d.TxObjects.clear();
         }
     }

@@ -150,6 +150,7 @@ struct TDynSession {
     bool TxOpen = false;
     long long TxSequence = 0;
     QDateTime TxStart;
+    QString TxName;                   // SET TRANSACTION .. NAME
     std::vector<long long> TxObjects; // tables written in the open transaction (TM locks)
     bool Waiting = false;             // waits for another session's transaction
     long long CallWaitMicro = 0;      // lock waits of the running call
