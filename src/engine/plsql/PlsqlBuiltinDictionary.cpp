@@ -139,8 +139,7 @@ const QStringList &PlsqlBuiltinPackageNames()
         QStringLiteral("DBMS_PROFILER"), QStringLiteral("DBMS_PLSQL_CODE_COVERAGE"), QStringLiteral("DBMS_XPLAN"),
         QStringLiteral("DBMS_ERRLOG"),   QStringLiteral("DBMS_AQADM"),            QStringLiteral("DBMS_STANDARD"),
         QStringLiteral("UTL_LMS"),       QStringLiteral("HTP"),                   QStringLiteral("HTF"),
-        QStringLiteral("OWA"),           QStringLiteral("OWA_UTIL"),              QStringLiteral("ODCICONST"),
-        QStringLiteral("DBMS_SPACE")};
+        QStringLiteral("OWA"),           QStringLiteral("OWA_UTIL"),              QStringLiteral("ODCICONST")};
     return names;
 }
 
