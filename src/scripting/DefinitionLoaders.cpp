@@ -355,6 +355,12 @@ void TTableDefinitionLoader::LoadDefinitions()
     {
         TScriptTableGenerator generator(FConnID);
         FPartitioning = extras.NestedTables + generator.PartitionLines(FSchemaName, FObjectName, extras);
+        if (!extras.Cluster.isEmpty()) {
+            FPartitioning.prepend(QStringLiteral("CLUSTER ") + extras.Cluster);
+        }
+        if (!extras.Temporary.isEmpty()) {
+            FPartitioning.prepend(QStringLiteral("GLOBAL TEMPORARY ") + extras.Temporary);
+        }
         if (!extras.IotThreshold.isEmpty()) {
             FPartitioning.prepend(QStringLiteral("ORGANIZATION INDEX PCTTHRESHOLD ") + extras.IotThreshold);
         }

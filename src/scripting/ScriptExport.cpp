@@ -388,8 +388,12 @@ QString TExportRun::Generate(G Generator, const char *TypeName, const QString &N
     if (!ExportMode) {
         return FGen.GenerateScript(FOpt.ConnID, Generator, type, Name, Schema);
     }
+    // The export form is the program's own generators' (tables without their foreign keys,
+    // tablespaces as substitution variables, each statement ended): no type word, so the
+    // DBMS_METADATA setting does not apply, whose text would build tables in a key cycle in the
+    // wrong order and leaves its statements unended.
     TScriptExportModeGuard guard(FGen);
-    return FGen.GenerateScript(FOpt.ConnID, Generator, type, Name, Schema);
+    return FGen.GenerateScript(FOpt.ConnID, Generator, QString(), Name, Schema);
 }
 
 QString TExportRun::SectionBody(TScriptExportSection Section)

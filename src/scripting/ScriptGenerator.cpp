@@ -380,6 +380,12 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
                 manager, ConnID,
                 QStringLiteral("dbms_metadata.get_dependent_ddl('COMMENT', :name, :schema)"), Item,
                 Schema);
+        } else if (objectType == QLatin1String("SEQUENCE")) {
+            // the own generator writes a sequence's grants: so does this path
+            statements << SgMetadataStatements(
+                manager, ConnID,
+                QStringLiteral("dbms_metadata.get_dependent_ddl('OBJECT_GRANT', :name, :schema)"), Item,
+                Schema);
         } else if (objectType == QLatin1String("ROLE") || objectType == QLatin1String("USER")) {
             // and a role's or user's privileges (and a user's quotas) to GET_GRANTED_DDL:
             // without them the role or user made again may do nothing

@@ -9,6 +9,7 @@
 #include "oracle/DDQuerySingle.h"
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/OraUtils.h"
+#include "oracle/QueryFactory.h"
 #include "oracle/OracleManager.h"
 
 #include <algorithm>
@@ -227,11 +228,12 @@ bool ViewQueryGivesNames(const QString &Query, const QStringList &Names)
 // Table
 
 TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName,
-                                                    bool Grants)
+                                                    bool ForCompare)
 {
     // One query for all: rows of kind C (a virtual or identity column), N (a nested-table
-    // column's storage), P (the partitioning), T (an index-organized table's key index) and G
-    // (a grant), as far as the server's version has them.
+    // column's storage), P (the partitioning), T (an index-organized table's key index), K (the
+    // table's cluster), G (a grant) and D (a temporary table's duration), as far as the server's
+    // version has them.
     TTableExtras extras;
     if (!ServerAtLeast(8)) {
         return extras;
@@ -259,11 +261,16 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
                  .arg(ServerAtLeast(11) ? QStringLiteral("interval") : QStringLiteral("null"))
           // an index-organized table's key index
           << QStringLiteral("select 'T', index_name, to_char(pct_threshold), null, null, null from %V_indexes "
-                            "where table_owner = :p_owner and table_name = :p_name and index_type = 'IOT - TOP'");
-    if (Grants) {
+                            "where table_owner = :p_owner and table_name = :p_name and index_type = 'IOT - TOP'")
+          // the cluster that stores the table
+          << QStringLiteral("select 'K', cluster_name, null, null, null, null from %V_tables "
+                            "where owner = :p_owner and table_name = :p_name and cluster_name is not null");
+    if (ForCompare) {
         parts << QStringLiteral("select 'G', grantee, privilege, grantable, null, null from %V_tab_privs "
                                 "where %1 = :p_owner and table_name = :p_name")
-                     .arg(FUseDBAViews ? QStringLiteral("owner") : QStringLiteral("table_schema"));
+                     .arg(FUseDBAViews ? QStringLiteral("owner") : QStringLiteral("table_schema"))
+              << QStringLiteral("select 'D', nvl(duration, 'SYS$SESSION'), null, null, null, null from %V_tables "
+                                "where owner = :p_owner and table_name = :p_name and temporary = 'Y'");
     }
     auto ds = OpenOwnQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2"),
                            SchemaName, ObjectName);
@@ -278,6 +285,14 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
         }
         if (kind == QLatin1String("T")) {
             extras.IotThreshold = TgField(*ds, QStringLiteral("V1"));
+            continue;
+        }
+        if (kind == QLatin1String("K")) {
+            extras.Cluster = name;
+            continue;
+        }
+        if (kind == QLatin1String("D")) {
+            extras.Temporary = name;
             continue;
         }
         if (kind == QLatin1String("G")) {
@@ -470,7 +485,10 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
                 closing = QStringLiteral(" ");
             }
         }
-        if (!tablespace.isEmpty()) {
+        if (!extras.Cluster.isEmpty()) {
+            // stored in its cluster, which has the tablespace
+            closing += u' ' + ClusterClause(SchemaName, ObjectName, extras.Cluster);
+        } else if (!tablespace.isEmpty()) {
             closing += TgKw(QStringLiteral(" TABLESPACE ")) + TablespaceName(tablespace);
         }
         if (!storage.isEmpty()) {
@@ -513,6 +531,41 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
 
     // In both modes: a table file of an export builds the table with its comments.
     AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
+}
+
+QString TScriptTableGenerator::ClusterClause(const QString &SchemaName, const QString &ObjectName,
+                                             const QString &Cluster)
+{
+    // Which column of the table goes with which of the cluster's key is told only by the DBA and
+    // USER views of CLU_COLUMNS; the ALL views have none.
+    QStringList columns;
+    try {
+        auto ds = OpenOwnQuery(
+            QStringLiteral("select c.tab_column_name from %1 c join %V_tab_columns k on k.owner = :p_owner "
+                           "and k.table_name = c.cluster_name and k.column_name = c.clu_column_name "
+                           "where c.table_name = :p_name and %2 order by k.column_id")
+                .arg(FUseDBAViews ? QStringLiteral("dba_clu_columns") : QStringLiteral("user_clu_columns"),
+                     FUseDBAViews ? QStringLiteral("c.owner = :p_owner") : QStringLiteral(":p_owner = user")),
+            SchemaName, ObjectName);
+        for (; !ds->Eof(); ds->Next()) {
+            columns << TgRawName(TgField(*ds, QStringLiteral("TAB_COLUMN_NAME")));
+        }
+    } catch (const std::exception &e) {
+        throw std::runtime_error(QStringLiteral("The key columns of table %1 in cluster %2 could not be read:\n%3")
+                                     .arg(VisibleOracleName(ObjectName), VisibleOracleName(Cluster),
+                                          QString::fromUtf8(e.what()))
+                                     .toStdString());
+    }
+    if (columns.isEmpty()) {
+        // another schema's table read without the DBA views: a script without the cluster
+        // would build another table
+        throw std::runtime_error(QStringLiteral("The key columns of table %1 in cluster %2 can only be read from "
+                                                "DBA_CLU_COLUMNS or by the table's owner.")
+                                     .arg(VisibleOracleName(ObjectName), VisibleOracleName(Cluster))
+                                     .toStdString());
+    }
+    return TgKw(QStringLiteral("CLUSTER ")) + TgRawName(Cluster) + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + u')';
 }
 
 QStringList TScriptTableGenerator::PartitionLines(const QString &SchemaName, const QString &ObjectName,
@@ -746,10 +799,15 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
         head.append(TgKw(QStringLiteral("BITMAP")));
     }
     OutputProc(head.join(u' ') + TgKw(QStringLiteral(" INDEX ")) + QuoteName(ObjectName));
-    // A reverse key index: NORMAL/REV, FUNCTION-BASED NORMAL/REV.
-    OutputProc(TgKw(QStringLiteral("  ON ")) + tableRef + QStringLiteral(" (") +
-               columns.join(QStringLiteral(", ")) + u')' +
-               (indexType.endsWith(QLatin1String("/REV")) ? TgKw(QStringLiteral(" REVERSE")) : QString()));
+    if (indexType == QLatin1String("CLUSTER")) {
+        // a cluster's key index: on the cluster (its TABLE_NAME), which has the columns
+        OutputProc(TgKw(QStringLiteral("  ON CLUSTER ")) + tableRef);
+    } else {
+        // A reverse key index: NORMAL/REV, FUNCTION-BASED NORMAL/REV.
+        OutputProc(TgKw(QStringLiteral("  ON ")) + tableRef + QStringLiteral(" (") +
+                   columns.join(QStringLiteral(", ")) + u')' +
+                   (indexType.endsWith(QLatin1String("/REV")) ? TgKw(QStringLiteral(" REVERSE")) : QString()));
+    }
     // A bare tablespace name takes the type-name letter case here, as the index's own names do.
     const QString space = TablespaceName(tablespace);
     // (a partitioned index has its tablespaces with its partitions on some servers)

@@ -26,6 +26,8 @@ struct TTableExtras {
     QString Interval;
     QString IotThreshold;                  // an index-organized table's PCTTHRESHOLD, else empty
     QStringList Grants;                    // "GRANTEE PRIVILEGE GRANTABLE", read when asked for
+    QString Temporary;                     // a temporary table's "SYS$SESSION" or "SYS$TRANSACTION", read when asked for
+    QString Cluster;                       // the cluster that stores the table, else empty
 };
 
 // What an index's DDL writes beside its columns.
@@ -43,9 +45,13 @@ public:
                   const TAddLineProc &OutputProc) override;
 
     // The virtual and identity columns (servers from 11 and 12 on), the nested-table storage
-    // clauses, the kind of partitioning, the index organization and, when Grants is set, the
-    // grants on the table, read in one query.
-    TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName, bool Grants = false);
+    // clauses, the kind of partitioning, the index organization and, when ForCompare is set, the
+    // grants on the table and a temporary table's duration (which the generator reads with the
+    // table's other attributes), read in one query.
+    TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName, bool ForCompare = false);
+    // CLUSTER c (columns) of a table stored in a cluster, the table's columns in the order of
+    // the cluster's key.
+    QString ClusterClause(const QString &SchemaName, const QString &ObjectName, const QString &Cluster);
     // PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and the partitions with their names,
     // bounds, tablespaces and subpartitions, one entry per line; none for a table not partitioned.
     QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName, const TTableExtras &Extras);

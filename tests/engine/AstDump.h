@@ -1128,7 +1128,8 @@ void TAstDumper::Statement(const TNode *node)
             "drop-columns",   "set-unused",        "drop-unused-columns", "rename-column",
             "drop-constraint", "drop-primary-key", "drop-unique",        "enable-constraint",
             "disable-constraint", "rename-constraint", "rename-table",   "physical",
-            "enable-row-movement", "disable-row-movement", "read-only",  "read-write", "move"};
+            "enable-row-movement", "disable-row-movement", "read-only",  "read-write", "move",
+            "row-archival", "no-row-archival"};
         for (const TAlterTableAction &a : n->Actions) {
             Text(QStringLiteral(" (") + QLatin1String(kinds[int(a.Kind)]));
             if (a.ConstraintKind) {

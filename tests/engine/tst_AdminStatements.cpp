@@ -364,6 +364,13 @@ private slots:
         QTest::newRow("key index unusable") << "alter index t_pk unusable"
                                             << "ORA-01502"
                                             << "T_IX:VALID\nT_PK:UNUSABLE";
+        // CREATE INDEX .. UNUSABLE makes the index as ALTER INDEX .. UNUSABLE leaves it
+        QTest::newRow("created unusable") << "create index t_ix2 on t(n, id) unusable"
+                                          << ""
+                                          << "T_IX2:UNUSABLE\nT_IX:VALID\nT_PK:VALID";
+        QTest::newRow("unique index created unusable") << "create unique index t_u on t(n) tablespace users unusable"
+                                                       << "ORA-01502"
+                                                       << "T_IX:VALID\nT_PK:VALID\nT_U:UNUSABLE";
         QTest::newRow("rename") << "alter index t_ix rename to \"New Ix\""
                                 << ""
                                 << "New Ix:VALID\nT_PK:VALID";

@@ -271,7 +271,7 @@ private slots:
     }
 
     // The transaction open at the end of a run: a normal end (the input's end, EXIT) commits as
-    // SQL*Plus does, --exit-rollback and EXIT ROLLBACK roll back, a run stopped by an error
+    // SQL*Plus does, --exit-rollback, SET EXITCOMMIT OFF and EXIT ROLLBACK roll back, a run stopped by an error
     // (--stop-on-error, WHENEVER SQLERROR EXIT) rolls back, CONNECT commits what it leaves.
     void end_of_run_commits_or_rolls_back_data()
     {
@@ -294,6 +294,16 @@ private slots:
         QTest::newRow("WHENEVER SQLERROR CONTINUE goes on and commits")
             << QStringList{"--stop-on-error"} << "WHENEVER SQLERROR CONTINUE\n" + insert + "insert into t values ('x');\n" << 0
             << "1";
+        QTest::newRow("SET EXITCOMMIT OFF rolls back")
+            << QStringList() << "set exitcommit off\n" + insert << 0 << "0";
+        QTest::newRow("SET EXITC OFF then EXIT rolls back")
+            << QStringList() << "SET EXITC OFF\n" + insert + "exit\n" << 0 << "0";
+        QTest::newRow("SET EXITCOMMIT ON beats --exit-rollback")
+            << QStringList{"--exit-rollback"} << "set exitcommit on\n" + insert << 0 << "1";
+        QTest::newRow("SET EXITCOMMIT OFF, EXIT COMMIT commits")
+            << QStringList() << "set exitcommit off\n" + insert + "exit commit\n" << 0 << "1";
+        QTest::newRow("SET EXITCOMMIT with a bad value is refused, the run commits")
+            << QStringList() << "set exitcommit maybe\n" + insert << 0 << "1";
         QTest::newRow("CONNECT commits the session it leaves")
             << QStringList{"--exit-rollback"} << insert + "connect demo/demo\n" << 0 << "1";
     }

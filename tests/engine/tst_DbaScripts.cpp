@@ -298,6 +298,118 @@ private slots:
         file.close();
         QFile::remove(path);
     }
+
+    // V$SYSSTAT counts every session's work since startup: a new session's first query sees its
+    // own reads (the cache hit ratio of a monitoring script is no 0 / 0), and a session that
+    // ended leaves its cumulative statistics behind.
+    void sysstat_counts_every_session_since_startup()
+    {
+        const QString gets = QStringLiteral("select value from v$sysstat where name = 'consistent gets'");
+        QVERIFY2(Rows(gets).toLongLong() > 0, qPrintable(Rows(gets)));
+        // the script's query, as it is written
+        const QString ratio = Rows(QStringLiteral(
+            "SELECT Round(((Sum(Decode(a.name, 'consistent gets', a.value, 0)) + Sum(Decode(a.name, 'db block gets', a.value, 0)) - "
+            "Sum(Decode(a.name, 'physical reads', a.value, 0))) / (Sum(Decode(a.name, 'consistent gets', a.value, 0)) + "
+            "Sum(Decode(a.name, 'db block gets', a.value, 0)))) * 100, 2) FROM v$sysstat a"));
+        QVERIFY2(!ratio.startsWith(QLatin1String("ORA-")) && ratio.toDouble() >= 0 && ratio.toDouble() <= 100, qPrintable(ratio));
+
+        const QString logons = QStringLiteral("select listagg(value, ',') within group (order by statistic#) from v$sysstat "
+                                              "where name in ('logons cumulative', 'logons current')");
+        const QStringList before = Rows(logons).split(QLatin1Char(','));
+        QCOMPARE(before.size(), 2);
+        long long otherGets = 0;
+        {
+            auto other = TSession::Logon(FDb, QStringLiteral("system"), QStringLiteral("manager"));
+            QCOMPARE(QueryText(*other, "select count(*) from all_objects where rownum <= 500"), QStringLiteral("500"));
+            otherGets = QueryText(*other, "select m.value from v$mystat m join v$statname n on n.statistic# = m.statistic# "
+                                          "where n.name = 'consistent gets'")
+                            .toLongLong();
+            QVERIFY(otherGets > 0);
+            QCOMPARE(Rows(logons), QStringLiteral("%1,%2").arg(before[0].toLongLong() + 1).arg(before[1].toLongLong() + 1));
+        }
+        // the ended session's logon still counts, its reads too; it is no longer current
+        QCOMPARE(Rows(logons), QStringLiteral("%1,%2").arg(before[0].toLongLong() + 1).arg(before[1]));
+        const long long mine = Rows(QStringLiteral("select m.value from v$mystat m join v$statname n on n.statistic# = "
+                                                   "m.statistic# where n.name = 'consistent gets'"))
+                                   .toLongLong();
+        QVERIFY2(Rows(gets).toLongLong() >= mine + otherGets,
+                 qPrintable(QStringLiteral("%1 < %2 + %3").arg(Rows(gets)).arg(mine).arg(otherGets)));
+    }
+
+    // ALTER INDEX .. MONITORING USAGE starts watching an index; V$OBJECT_USAGE shows it USED once
+    // a statement's plan read it, and NOMONITORING USAGE ends the watch and keeps the answer.
+    void object_usage_follows_index_monitoring()
+    {
+        const QString usage = QStringLiteral("select index_name || ',' || table_name || ',' || monitoring || ',' || used || ',' || "
+                                             "nvl2(start_monitoring, 'S', '-') || nvl2(end_monitoring, 'E', '-') from v$object_usage");
+        QCOMPARE(RunAll(*FSystem, {"create table usage_probe (a number constraint usage_probe_pk primary key, b number, c varchar2(10))",
+                                   "insert into usage_probe select level, mod(level, 50), 'x' from dual connect by level <= 500",
+                                   "create index usage_probe_b on usage_probe (b)", "commit"}),
+                 0);
+        QCOMPARE(Rows(usage), QString());
+        QCOMPARE(RunAll(*FSystem, {"alter index usage_probe_b monitoring usage"}), 0);
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,NO,S-"));
+        // a plan without the index leaves it unused
+        QCOMPARE(Rows(QStringLiteral("select count(*) from usage_probe where a = 7")), QStringLiteral("1"));
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,NO,S-"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from usage_probe where b = 7")), QStringLiteral("10"));
+        QVERIFY(Rows(QStringLiteral("select count(*) from v$sql_plan p join v$sql s on s.sql_id = p.sql_id where "
+                                    "s.sql_text = 'select count(*) from usage_probe where b = 7' and p.object_name = 'USAGE_PROBE_B'"))
+                    .toInt() > 0);
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,YES,S-"));
+        // the primary key's own index is watched as well
+        QCOMPARE(RunAll(*FSystem, {"alter index usage_probe_pk monitoring usage"}), 0);
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,YES,S-\nUSAGE_PROBE_PK,USAGE_PROBE,YES,NO,S-"));
+        QCOMPARE(Rows(QStringLiteral("select c from usage_probe where a = 8")), QStringLiteral("x"));
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,YES,S-\nUSAGE_PROBE_PK,USAGE_PROBE,YES,YES,S-"));
+        QCOMPARE(RunAll(*FSystem, {"alter index usage_probe_pk nomonitoring usage"}), 0);
+        QCOMPARE(RunAll(*FSystem, {"alter index usage_probe_b nomonitoring usage"}), 0);
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,NO,YES,SE\nUSAGE_PROBE_PK,USAGE_PROBE,NO,YES,SE"));
+        // monitoring again starts over
+        QCOMPARE(RunAll(*FSystem, {"alter index usage_probe_b monitoring usage"}), 0);
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,NO,S-\nUSAGE_PROBE_PK,USAGE_PROBE,NO,YES,SE"));
+        // another schema sees only its own indexes
+        FSystem->Execute(QStringLiteral("grant select on usage_probe to demo"));
+        auto demo = DemoSession(FDb);
+        QCOMPARE(QueryText(*demo, "select count(*) from system.usage_probe where b = 3"), QStringLiteral("10"));
+        QCOMPARE(QueryText(*demo, "select count(*) from v$object_usage"), QStringLiteral("0"));
+        QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,YES,S-\nUSAGE_PROBE_PK,USAGE_PROBE,NO,YES,SE"));
+        QCOMPARE(RunAll(*FSystem, {"drop index usage_probe_b", "alter table usage_probe drop primary key"}), 0);
+        QCOMPARE(Rows(usage), QString());
+    }
+
+    // DBMS_SPACE reads the segment's blocks from the space map, as DBA_EXTENTS shows them.
+    void dbms_space_reports_the_segment()
+    {
+        QCOMPARE(RunAll(*FSystem, {"create table space_probe (n number primary key, pad varchar2(200))",
+                                   "insert into space_probe select level, rpad('x', 150, 'y') from dual connect by level <= 3000",
+                                   "commit"}),
+                 0);
+        const QString block =
+            "declare tb number; tby number; ub number; uby number; f number; b number; lb number; "
+            "  u1 number; u2 number; f1 number; f1b number; f2 number; f2b number; f3 number; f3b number; "
+            "  f4 number; f4b number; fu number; fub number; "
+            "begin dbms_space.unused_space('SYSTEM', '%1', '%2', tb, tby, ub, uby, f, b, lb); "
+            "  dbms_space.space_usage('SYSTEM', '%1', '%2', u1, u2, f1, f1b, f2, f2b, f3, f3b, f4, f4b, fu, fub); "
+            "  dbms_output.put_line(tb || ',' || tby || ',' || ub || ',' || uby || ',' || f || ',' || b || ',' || lb); "
+            "  dbms_output.put_line((f1 + f2 + f3 + f4 + fu) || ',' || (f1b + f2b + f3b + f4b + fub) || ',' || u1); end;";
+        const QString where = QStringLiteral("from dba_extents where owner = 'SYSTEM' and segment_name = '%1'");
+        for (const char *segment : {"TABLE", "INDEX"}) {
+            const QString name = QLatin1String(segment) == QLatin1String("TABLE")
+                                     ? QStringLiteral("SPACE_PROBE")
+                                     : Rows(QStringLiteral("select index_name from user_indexes where table_name = 'SPACE_PROBE'"));
+            const QString totals = Rows(QStringLiteral("select sum(blocks) || ',' || sum(bytes) ") + where.arg(name));
+            const QString last = Rows(QStringLiteral("select file_id || ',' || block_id || ',' || blocks ") + where.arg(name) +
+                                      QStringLiteral(" order by extent_id desc fetch first 1 rows only"));
+            QVERIFY2(totals.section(QLatin1Char(','), 0, 0).toLongLong() > 1, qPrintable(totals));
+            const QString expected = totals + QStringLiteral(",0,0,") + last + QLatin1Char('|') + totals + QStringLiteral(",0");
+            QCOMPARE(BlockOutput(*FSystem, block.arg(name, QLatin1String(segment))), expected);
+        }
+        QCOMPARE(BlockOutput(*FSystem, block.arg(QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("TABLE"))),
+                 QStringLiteral("ORA-00942"));
+        QCOMPARE(BlockOutput(*FSystem, block.arg(QStringLiteral("NO_SUCH_INDEX"), QStringLiteral("INDEX"))),
+                 QStringLiteral("ORA-01418"));
+    }
 };
 
 BRENVO_TEST(tst_DbaScripts)

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 using namespace engine;
@@ -442,6 +444,117 @@ private slots:
         QCOMPARE(QueryText(*FSession, QStringLiteral("select plus_cent(12345678901234567890.5), to_char(third()), plus_cent(0.1) from dual")),
                  QStringLiteral("12345678901234567890.51|.3333333333333333333333333333333333333333|0.11"));
         QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from wide where w = third()")), QStringLiteral("1"));
+    }
+
+    // NUMBER's infinities ("~" and "-~"): what a conversion to NUMBER gives beyond the range. Each
+    // row runs its setup, then a query whose rows are compared, or whose error number is.
+    void number_infinities_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        const QStringList table{"create table inf_t (id number(3), n number)", "create index inf_t_n on inf_t (n)",
+                                "insert into inf_t values (1, to_number('1e200'))", "insert into inf_t values (2, 5)",
+                                "insert into inf_t values (3, to_number('-2718281828459e210'))",
+                                "insert into inf_t values (4, 9.99e125)", "insert into inf_t values (5, 12345678901234567890.5)",
+                                "insert into inf_t values (6, -9.99e125)", "insert into inf_t values (7, cast(2.7e210d as number))"};
+        QTest::newRow("text beyond the range")
+            << QStringList() << "select to_number('2718281828459e210'), to_number('-1e300'), to_number(' 1E+126 ') from dual" << "~|-~|~";
+        QTest::newRow("binary doubles beyond the range")
+            << QStringList() << "select cast(2.7e210d as number), to_number(-2.7e210d), cast(to_binary_double('-inf') as number) from dual"
+            << "~|-~|-~";
+        QTest::newRow("literals and arithmetic still overflow") << QStringList() << "select 1e126 from dual" << "ORA-01426";
+        QTest::newRow("no arithmetic on an infinity") << QStringList() << "select to_number('1e200') - 1 from dual" << "ORA-01426";
+        QTest::newRow("no product of an infinity") << QStringList() << "select to_number('1e200') * 0 from dual" << "ORA-01426";
+        QTest::newRow("sign, rounding and bounds keep it")
+            << QStringList()
+            << "select -to_number('1e200'), abs(to_number('-1e200')), round(to_number('1e200'), 2), floor(to_number('-1e200')), "
+               "greatest(to_number('1e200'), 5), sign(to_number('-1e200')) from dual"
+            << "-~|~|~|-~|~|-1";
+        QTest::newRow("back to a binary double")
+            << QStringList() << "select to_char(to_binary_double(to_number('1e200'))), to_char(to_number('-1e200') * 2d) from dual"
+            << "Inf|-Inf";
+        QTest::newRow("printed")
+            << QStringList()
+            << "select to_char(n), to_char(n, 'TM9'), to_char(n, '999'), to_char(-n, 'TM'), dump(n), dump(-n), n || '' "
+               "from (select to_number('1e200') n from dual)"
+            << "~|~|####|-~|Typ=2 Len=2: 255,101|Typ=2 Len=1: 0|~";
+        QTest::newRow("compared with finite values and each other")
+            << QStringList()
+            << "select case when to_number('1e200') > 9.99e125 then 'gt' end, case when to_number('-1e200') < -9.99e125 then 'lt' end, "
+               "case when to_number('1e200') = to_number('1e300') then 'eq' end, case when to_number('1e200') > 1e300d then 'gt' end "
+               "from dual"
+            << "gt|lt|eq|gt";
+        QTest::newRow("stored and sorted below and above every number")
+            << table << "select id, n from inf_t where id in (1, 3, 7) order by n" << "3|-~\n1|~\n7|~";
+        QTest::newRow("order of a column with an index")
+            << table << "select id from inf_t order by n desc" << "1\n7\n4\n5\n2\n6\n3";
+        QTest::newRow("range and equality") << table << "select count(*), count(distinct n) from inf_t where n > 1e125 or n = to_number('-1e250')"
+                                            << "4|3";
+        QTest::newRow("MIN and MAX") << table << "select max(n), min(n) from inf_t" << "~|-~";
+        QTest::newRow("SUM overflows") << table << "select sum(n) from inf_t" << "ORA-01426";
+        QTest::newRow("no precision holds it")
+            << QStringList{"create table inf_p (n number(38))"} << "insert into inf_p values (to_number('1e200'))" << "ORA-01438";
+    }
+    void number_infinities()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        QCOMPARE(RunAll(*FSession, setup), 0);
+        QString rows;
+        try {
+            rows = QueryText(*FSession, query);
+        } catch (const EEngineError &e) {
+            rows = QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+        }
+        QCOMPARE(rows, expected);
+    }
+
+    // The decimal type's infinities on their own: text, order, conversions.
+    void decimal_infinities()
+    {
+        TDecimal x;
+        QVERIFY(TDecimal::Parse(QStringLiteral("-1e300"), &x, QLatin1Char('.'), true));
+        QVERIFY(x.IsInfinite() && x.IsNegative() && !x.IsZero());
+        QCOMPARE(x.ToText(), QStringLiteral("-~"));
+        QCOMPARE(x.ToDouble(), -HUGE_VAL);
+        int64_t i = 0;
+        QVERIFY(!x.ToInt64(&i));
+        bool overflow = false;
+        try {
+            TDecimal::Parse(QStringLiteral("-1e300"), &x);  // a literal's reading
+        } catch (const EOraError &e) {
+            overflow = e.Code() == 1426;
+        }
+        QVERIFY(overflow);
+        const TDecimal top = TDecimal::Infinity(false);
+        QVERIFY(TDecimal::Parse(QStringLiteral("9.999e125"), &x));
+        QCOMPARE(TDecimal::Compare(top, x), 1);
+        QCOMPARE(TDecimal::Compare(x.Negated(), top.Negated()), 1);
+        QCOMPARE(TDecimal::Compare(top, TDecimal::Infinity(false)), 0);
+        QCOMPARE(TDecimal::Compare(top.Negated(), TDecimal::Infinity(true)), 0);
+        QVERIFY(TDecimal::Parse(QStringLiteral("~"), &x, QLatin1Char('.'), true) && TDecimal::Compare(x, top) == 0);
+        QVERIFY(!TDecimal::Parse(QStringLiteral("~"), &x));
+        QCOMPARE(TDecimal::Compare(top.Round(-3), top), 0);
+    }
+
+    // A bound double beyond the range is stored as NUMBER's infinity and fetched as its text.
+    void binds_of_infinite_values()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table bi (id number, v number)")}), 0);
+        auto insert = FSession->Prepare(QStringLiteral("insert into bi values (:1, :2)"));
+        const QVariantList values{QVariant(2.7e210), QVariant(-HUGE_VAL), QVariant(QStringLiteral("1e300"))};
+        for (int k = 0; k < values.size(); ++k) {
+            insert->Bind(1, qlonglong(k + 1));
+            insert->Bind(2, values[k]);
+            insert->Execute();
+        }
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select id, v from bi order by v, id")), QStringLiteral("2|-~\n1|~\n3|~"));
+        // text is read as NUMBER, so it meets the stored infinities; a double is compared as one
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from bi where v = :1"), {QVariant(QStringLiteral("1e250"))}),
+                 QStringLiteral("2"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from bi where v < :1"), {QVariant(-1e300)}), QStringLiteral("1"));
     }
 
     void binds_keep_every_digit()

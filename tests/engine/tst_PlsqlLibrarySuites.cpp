@@ -145,10 +145,144 @@ private slots:
                "  select v * 10 into d from measures; dbms_output.put_line(d);\n"
                "  dbms_output.put_line(to_char(d / 1e251d));\nend;"
             << "1.0E+251|1";
-        QTest::newRow("into a NUMBER it overflows as Oracle says")
-            << QStringList() << "declare d binary_double := 1e200d; n number; begin n := d; end;" << "ORA-01426";
+        QTest::newRow("into a NUMBER it becomes NUMBER's infinity")
+            << QStringList() << "declare d binary_double := 1e200d; n number; begin n := d; dbms_output.put_line(n); n := -d; dbms_output.put_line(n); end;"
+            << "~|-~";
+        QTest::newRow("into a NUMBER(10) it is too large")
+            << QStringList() << "declare d binary_double := 1e200d; n number(10); begin n := d; end;" << "ORA-06502";
+        QTest::newRow("arithmetic on NUMBER's infinity overflows")
+            << QStringList() << "declare n number := to_number('1e200'); begin n := n + 1; end;" << "ORA-01426";
     }
     void binaryDoubleInPlsql() { Run(); }
+
+    // A JSON value type keeps a number twice, as NUMBER and as BINARY_DOUBLE, and notes which of
+    // the two holds it exactly; a value beyond NUMBER's range converts without an error. Shaped
+    // on pljson/pljson src/pljson_value.type.impl.sql (the constructors and parse_number) and
+    // src/pljson_ext.impl.sql (is_integer); the expected texts are its testsuite's.
+    void numberInfinities_data()
+    {
+        AddColumns();
+        const QStringList jsonValue{
+            "create type jv as object (num number, num_double binary_double, num_repr_number_p varchar2(1),\n"
+            "  num_repr_double_p varchar2(1),\n"
+            "  constructor function jv(num_double binary_double) return self as result,\n"
+            "  member procedure parse_number(str varchar2), member function number_tostring return varchar2)",
+            "create type body jv as\n"
+            "  constructor function jv(num_double binary_double) return self as result as\n"
+            "  begin\n"
+            "    self.num_double := num_double; self.num_repr_double_p := 't';\n"
+            "    self.num := num_double;\n"
+            "    if (to_binary_double(self.num) = self.num_double) then self.num_repr_number_p := 't';\n"
+            "    else self.num_repr_number_p := 'f'; end if;\n"
+            "    return;\n"
+            "  end;\n"
+            "  member procedure parse_number(str varchar2) is\n"
+            "  begin\n"
+            "    self.num := to_number(str); self.num_repr_number_p := 't';\n"
+            "    self.num_double := to_binary_double(str); self.num_repr_double_p := 't';\n"
+            "    if (to_binary_double(self.num) != self.num_double) then self.num_repr_number_p := 'f'; end if;\n"
+            "    if (to_number(self.num_double) != self.num) then self.num_repr_double_p := 'f'; end if;\n"
+            "  end;\n"
+            "  member function number_tostring return varchar2 is\n"
+            "  begin\n"
+            "    if (self.num_repr_number_p = 't') then\n"
+            "      if (self.num > 1e127d) then return '1e309'; end if;\n"
+            "      return to_char(self.num, 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''');\n"
+            "    end if;\n"
+            "    return to_char(self.num_double, 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,''');\n"
+            "  end;\n"
+            "end;"};
+        QTest::newRow("a binary double beyond NUMBER's range is kept as the double")
+            << jsonValue
+            << "declare v jv := jv(2.718281828459e210d);\nbegin\n"
+               "  dbms_output.put_line(v.num || ' ' || v.num_repr_number_p || v.num_repr_double_p);\n"
+               "  dbms_output.put_line(v.number_tostring);\nend;"
+            << "~ ft|2.7182818284589999E+210";
+        QTest::newRow("text beyond NUMBER's range parses")
+            << jsonValue
+            << "declare v jv := jv(0d);\nbegin\n  v.parse_number('2718281828459e210');\n"
+               "  dbms_output.put_line(v.num || ' ' || v.num_repr_number_p || v.num_repr_double_p);\n"
+               "  v.parse_number('-1e300');\n  dbms_output.put_line(v.num || ' ' || v.num_repr_number_p || v.num_repr_double_p);\n"
+               "  v.parse_number('2.5');\n  dbms_output.put_line(v.number_tostring || ' ' || v.num_repr_number_p || v.num_repr_double_p);\nend;"
+            << "~ ft|-~ ft|2.5 tt";
+        QTest::newRow("TRUNC of a binary double stays binary")
+            << QStringList{"create function is_integer(num_double binary_double) return boolean as\n"
+                           "  int_double binary_double;\nbegin\n  int_double := trunc(num_double);\n"
+                           "  return (int_double = num_double);\nend;"}
+            << "begin\n  dbms_output.put_line(case when is_integer(2718281828459e210d) then 'int' else 'frac' end);\n"
+               "  dbms_output.put_line(case when is_integer(2.5d) then 'int' else 'frac' end);\nend;"
+            << "int|frac";
+        // pljson/pljson testsuite/pljson_ext.test.sql: '2007/Jan/03' read with 'yyyy-mm-dd hh24:mi:ss'
+        QTest::newRow("a month's name where the format has MM")
+            << QStringList()
+            << "begin\n  dbms_output.put_line(to_char(to_date('2007/Jan/03', 'yyyy-mm-dd hh24:mi:ss'), 'yyyy-mm-dd'));\nend;"
+            << "2007-01-03";
+        QTest::newRow("but not with FX") << QStringList()
+                                         << "declare d date; begin d := to_date('2007/Jan/03', 'fxyyyy/mm/dd'); end;" << "ORA-01858";
+    }
+    void numberInfinities() { Run(); }
+
+    // What the install scripts and the body of a logging library meet. Shaped on OraOpenSource's
+    // Logger as tmuth/Logger---A-PL-SQL-Logging-Utility keeps it: source/packages/logger.pkb
+    // (get_cgi_env reads OWA's CGI variables outside a request) and source/tables/logger_prefs.sql
+    // (reads PLSQL_CCFLAGS through DBMS_UTILITY, disables a trigger that does not compile yet,
+    // then adds a column and updates the table).
+    void loggerInstall_data()
+    {
+        AddColumns();
+        const QString cgiEnv = "declare\n  l_cgienv varchar2(4000);\nbegin\n"
+                               "  for i in 1..nvl(owa.num_cgi_vars,0) loop\n"
+                               "    l_cgienv := l_cgienv || owa.cgi_var_name(i) || ': ' || owa.cgi_var_val(i) || ';';\n"
+                               "  end loop;\n  dbms_output.put_line(nvl(l_cgienv, 'none') || ' ' || nvl(to_char(owa.num_cgi_vars), 'null'));\nend;";
+        QTest::newRow("OWA's CGI variables outside a request") << QStringList() << cgiEnv << "none null";
+        QTest::newRow("OWA's CGI variables after INIT_CGI_ENV")
+            << QStringList()
+            << "declare\n  n owa.vc_arr; v owa.vc_arr; l_cgienv varchar2(4000);\nbegin\n"
+               "  n(1) := 'HTTP_HOST'; v(1) := 'example.org'; n(2) := 'SERVER_PORT'; v(2) := '80';\n"
+               "  owa.init_cgi_env(2, n, v);\n"
+               "  for i in 1..nvl(owa.num_cgi_vars,0) loop\n"
+               "    l_cgienv := l_cgienv || owa.cgi_var_name(i) || ': ' || owa.cgi_var_val(i) || ';';\n"
+               "  end loop;\n  dbms_output.put_line(l_cgienv || ' ' || owa.num_cgi_vars);\nend;"
+            << "HTTP_HOST: example.org;SERVER_PORT: 80; 2";
+        QTest::newRow("a CGI variable past the last")
+            << QStringList() << "declare x varchar2(100); begin x := owa.cgi_var_name(1); end;" << "ORA-01403";
+        const QStringList prefs{"create table prefs (pref_name varchar2(255), pref_value varchar2(255))",
+                                "insert into prefs values ('LEVEL', 'debug')"};
+        QTest::newRow("a disabled trigger stays disabled when a change compiles it again")
+            << prefs
+            << "declare\n  l_status varchar2(10);\n  compiled_with_errors exception;\n  pragma exception_init(compiled_with_errors, -24344);\nbegin\n"
+               "  begin\n    execute immediate 'create or replace trigger biu_prefs before insert or update on prefs for each row\n"
+               "begin\n  :new.pref_type := upper(:new.pref_type);\n  :new.pref_value := upper(logger_consts.g_type);\nend;';\n"
+               "  exception\n    when compiled_with_errors then null;\n  end;\n"
+               "  execute immediate 'alter trigger biu_prefs disable';\n"
+               "  execute immediate 'alter table prefs add (pref_type varchar2(30))';\n"
+               "  execute immediate q'!update prefs set pref_type = 'LOGGER'!';\n"
+               "  select status into l_status from user_triggers where trigger_name = 'BIU_PREFS';\n"
+               "  dbms_output.put_line(l_status || ' ' || sql%rowcount);\n"
+               "  for r in (select pref_type, pref_value from prefs) loop dbms_output.put_line(r.pref_type || ' ' || r.pref_value); end loop;\nend;"
+            << "DISABLED 1|LOGGER debug";
+        QTest::newRow("a replaced trigger takes its own status")
+            << QStringList{"create table prefs2 (pref_name varchar2(255))",
+                           "create or replace trigger biu_prefs2 before insert on prefs2 for each row begin :new.pref_name := upper(:new.pref_name); end;",
+                           "alter trigger biu_prefs2 disable",
+                           "create or replace trigger biu_prefs2 before insert on prefs2 for each row begin :new.pref_name := upper(:new.pref_name); end;",
+                           "insert into prefs2 values ('level')"}
+            << "declare l_name varchar2(255); begin select pref_name into l_name from prefs2; dbms_output.put_line(l_name); end;"
+            << "LEVEL";
+        QTest::newRow("DBMS_UTILITY.GET_PARAMETER_VALUE")
+            << QStringList{"alter session set plsql_ccflags = 'no_op:false'"}
+            << "declare\n  intval binary_integer;\n  strval varchar2(500);\n  partyp binary_integer;\nbegin\n"
+               "  partyp := dbms_utility.get_parameter_value('plsql_ccflags', intval, strval);\n"
+               "  dbms_output.put_line(partyp || ' ' || intval || ' ' || strval);\n"
+               "  partyp := dbms_utility.get_parameter_value('open_cursors', intval, strval);\n"
+               "  dbms_output.put_line(partyp || ' ' || case when intval > 0 then 'n' end || ' ' || nvl(strval, 'null'));\nend;"
+            << "1 11 no_op:false|0 n null";
+        QTest::newRow("GET_PARAMETER_VALUE of an unknown parameter")
+            << QStringList()
+            << "declare i binary_integer; s varchar2(10); p binary_integer; begin p := dbms_utility.get_parameter_value('no_such_thing', i, s); end;"
+            << "ORA-20000";
+    }
+    void loggerInstall() { Run(); }
 
     // A default names what is visible where the subprogram is declared, whoever calls it.
     void packageDefaults_data()

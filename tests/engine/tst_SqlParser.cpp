@@ -206,6 +206,8 @@ private slots:
         QTest::newRow("set transaction isolation") << "set transaction isolation level serializable" << "(set-transaction SERIALIZABLE)";
         QTest::newRow("alter session") << "alter session set nls_date_format = 'YYYY-MM-DD' current_schema = demo \"_hidden\" = true"
                                        << "(alter-session NLS_DATE_FORMAT= 'YYYY-MM-DD' CURRENT_SCHEMA= DEMO _hidden= TRUE)";
+        QTest::newRow("alter session row archival") << "alter session set row archival visibility = all nls_sort = binary"
+                                                    << "(alter-session ROW ARCHIVAL VISIBILITY= ALL NLS_SORT= BINARY)";
         QTest::newRow("explain plan") << "explain plan set statement_id = 'x' into plan_table for select * from dual"
                                       << "(explain 'x' into=PLAN_TABLE (select (items (col *)) (from (table DUAL))))";
         QTest::newRow("call") << "call pkg.proc(1, 'a') into :r" << "(call-stmt (call PKG.PROC (num 1) (str 'a')) (into (bind :R)))";
@@ -306,6 +308,8 @@ private slots:
         QTest::newRow("alter table physical") << "alter table t pctfree 20 nologging" << "(alter-table T (physical (physical [pctfree 20] [nologging])))";
         QTest::newRow("alter table move") << "alter table t move tablespace x" << "(alter-table T (move tablespace=X (physical [tablespace x])))";
         QTest::newRow("alter table row movement") << "alter table t enable row movement" << "(alter-table T (enable-row-movement))";
+        QTest::newRow("alter table row archival") << "alter table t row archival" << "(alter-table T (row-archival))";
+        QTest::newRow("alter table no row archival") << "alter table t no row archival" << "(alter-table T (no-row-archival))";
         QTest::newRow("drop table") << "drop table s.t cascade constraints purge" << "(drop TABLE S.T cascade-constraints purge)";
         QTest::newRow("drop public synonym") << "drop public synonym x force" << "(drop public SYNONYM X force)";
         QTest::newRow("drop user cascade") << "drop user scott cascade" << "(drop USER SCOTT cascade)";

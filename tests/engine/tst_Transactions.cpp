@@ -3,6 +3,8 @@
 #include "EngineTestUtil.h"
 
 #include <QDeadlineTimer>
+#include <QMultiHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -10,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +103,18 @@ private slots:
                            QStringLiteral("create trigger slow_bi before insert on slow_t for each row declare c number := 0; "
                                           "begin for i in 1 .. 50000000 loop c := c + 1; end loop; end;")}
             << "insert into slow_t values (1)" << "select count(*) from slow_t";
+        // a value that takes long: the cancel lands in its scalar subquery's scan
+        QTest::newRow("insert values with a scalar subquery")
+            << QStringList{QStringLiteral("create table sums (n number)")}
+            << "insert into sums values ((select count(*) from big a, (select level l from dual connect by level <= 50) x "
+               "where a.v = 0))"
+            << "select count(*) from sums";
+        // ... or in the PL/SQL of a function it calls
+        QTest::newRow("insert values with a slow function")
+            << QStringList{QStringLiteral("create table sums (n number)"),
+                           QStringLiteral("create function slow_f return number is c number := 0; "
+                                          "begin for i in 1 .. 50000000 loop c := c + 1; end loop; return c; end;")}
+            << "insert into sums values (slow_f())" << "select count(*) from sums";
         QTest::newRow("insert select") << QStringList{QStringLiteral("create table copy as select * from big where 1 = 0")}
                                        << "insert into copy select id, v from big"
                                        << "select count(*) from copy";
@@ -470,49 +485,405 @@ private slots:
         QCOMPARE(Count(*s, QStringLiteral("t25")), caller.isEmpty() ? QStringLiteral("1") : QStringLiteral("2"));
     }
 
-    // A write that finds the file full fails as a full tablespace does: that statement is undone,
-    // the transaction's earlier change stays, the session goes on and the file stays sound.
+    // A write that finds the file at its page limit fails as a full tablespace does: that
+    // statement alone is undone (also a single-row INSERT .. VALUES, for which SQLite keeps no
+    // statement journal), the transaction's earlier change stays, the session goes on and the
+    // file stays sound.
+    void full_file_undoes_the_statement_only_data()
+    {
+        QTest::addColumn<QString>("statement"); // needs pages beyond the limit
+        const QString wide = QStringLiteral("rpad('x', 4000, 'x')");
+        QTest::newRow("insert values") << QStringLiteral("insert into wide values (1, %1, %1)").arg(wide);
+        QTest::newRow("insert values with binds") << QStringLiteral("insert into wide values (:1, :2, :2)");
+        QTest::newRow("insert values in a block")
+            << QStringLiteral("begin insert into wide values (1, %1, %1); end;").arg(wide);
+        QTest::newRow("update of one row") << QStringLiteral("update wide set txt = %1, txt2 = %1 where id = 0").arg(wide);
+        QTest::newRow("insert select")
+            << QStringLiteral("insert into wide select level, %1, %1 from dual connect by level <= 50").arg(wide);
+    }
+
     void full_file_undoes_the_statement_only()
     {
+        QFETCH(QString, statement);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db"));
         auto db = TDatabase::OpenFile(path);
         auto s = DemoSession(db);
-        MakeBig(*s, 2000);
-        s->Execute(QStringLiteral("create table copy as select * from big where 1 = 0"));
-        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        QCOMPARE(RunAll(*s, {QStringLiteral("create table wide (id number primary key, txt varchar2(4000), txt2 varchar2(4000))"),
+                             QStringLiteral("insert into wide values (0, 'short', null)"), QStringLiteral("commit")}),
+                 0);
         sqlite3 *conn = s->Impl()->Conn;
-        sqlite3_stmt *count = nullptr;
-        sqlite3_prepare_v2(conn, "PRAGMA page_count", -1, &count, nullptr);
-        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
-        const int now = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        QCOMPARE(sqlite3_exec(conn, QStringLiteral("PRAGMA max_page_count = %1").arg(now + 2).toUtf8().constData(), nullptr,
-                              nullptr, nullptr),
-                 SQLITE_OK);
-        const QString fill = QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
-                                            "(select level n from dual connect by level <= 20) l");
-        QCOMPARE(RunAll(*s, {fill}), 1653);
-        QVERIFY(s->InTransaction());
-        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
+        const auto pragma = [conn](const char *sql) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(conn, sql, -1, &stmt, nullptr);
+            const long long value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+            sqlite3_finalize(stmt);
+            return value;
+        };
+        QCOMPARE(sqlite3_exec(conn, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(pragma("PRAGMA freelist_count"), 0LL); // every new page grows the file
+        const long long limit = pragma("PRAGMA page_count");
+        QCOMPARE(pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(limit).toUtf8().constData()), limit);
+        const QString state = QStringLiteral("select count(*) || ':' || sum(length(txt) + nvl(length(txt2), 0)) from wide");
+        const QString before = QueryText(*s, state);
+        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        const QVariantList binds{1, QString(4000, QLatin1Char('b'))};
+        QString message;
+        const auto run = [&] {
+            try {
+                s->Execute(statement, statement.contains(QLatin1String(":1")) ? binds : QVariantList());
+                return 0;
+            } catch (const EEngineError &e) {
+                message = e.what();
+                return e.Code();
+            }
+        };
+        QCOMPARE(run(), 1653);
+        QVERIFY2(s->InTransaction(), qPrintable(message));
+        QCOMPARE(QueryText(*s, state), before);
         QCOMPARE(QueryText(*s, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
-        sqlite3_exec(conn, "PRAGMA max_page_count = 1073741823", nullptr, nullptr, nullptr);
-        QCOMPARE(RunAll(*s, {fill}), 0);
+        // the transaction goes on and commits its earlier change
+        QCOMPARE(s->Execute(QStringLiteral("update dept set loc = 'HERE' where deptno = 99")), 1LL);
         s->Commit();
+        QCOMPARE(pragma("PRAGMA page_count") <= limit, true);
+        // with room again the same statement runs
+        pragma("PRAGMA max_page_count = 1073741823");
+        QCOMPARE(run(), 0);
+        s->Commit();
+        const QString after = QueryText(*s, state);
+        QVERIFY(after != before);
         s.reset();
         db.reset();
+        QVERIFY(IntegrityOk(path));
         auto again = DemoSession(TDatabase::OpenFile(path));
-        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("40000"));
-        QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
-        again.reset();
-        sqlite3 *raw = nullptr;
-        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_stmt *check = nullptr;
-        sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr);
-        QCOMPARE(sqlite3_step(check), SQLITE_ROW);
-        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))), QStringLiteral("ok"));
-        sqlite3_finalize(check);
-        sqlite3_close(raw);
+        QCOMPARE(QueryText(*again, QStringLiteral("select dname, loc from dept where deptno = 99")),
+                 QStringLiteral("KEEP ME|HERE"));
+        QCOMPARE(QueryText(*again, state), after);
+    }
+
+    // An I/O error while the transaction writes (here the file-size limit of the process, which
+    // fails every write): SQLite rolls the whole transaction back. The session says it has none,
+    // the client hears so, the earlier work is not reported kept and the file opens sound.
+    void io_error_ends_the_transaction_and_says_so_data()
+    {
+        QTest::addColumn<QString>("statement"); // "" : the COMMIT meets the error
+        QTest::newRow("at commit") << QString();
+        // a small page cache spills the statement's pages to the write-ahead log while it runs
+        QTest::newRow("during a statement")
+            << QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
+                              "(select level n from dual connect by level <= 20) l");
+    }
+
+    void io_error_ends_the_transaction_and_says_so()
+    {
+        QFETCH(QString, statement);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        auto other = DemoSession(db);
+        MakeBig(*s, 2000);
+        s->Execute(QStringLiteral("create table copy as select * from big where 1 = 0"));
+        sqlite3_exec(s->Impl()->Conn, "PRAGMA cache_size = 20", nullptr, nullptr, nullptr);
+        s->Execute(QStringLiteral("insert into dept values (99, 'GONE', null)"));
+        QVERIFY(s->InTransaction());
+        struct TNoWrites {
+            rlimit Was{};
+            TNoWrites()
+            {
+                ::signal(SIGXFSZ, SIG_IGN);
+                ::getrlimit(RLIMIT_FSIZE, &Was);
+                rlimit none = Was;
+                none.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &none);
+            }
+            ~TNoWrites() { ::setrlimit(RLIMIT_FSIZE, &Was); }
+        };
+        int code = 0;
+        QString message;
+        {
+            const TNoWrites noWrites;
+            try {
+                if (statement.isEmpty()) {
+                    s->Commit();
+                } else {
+                    s->Execute(statement);
+                }
+            } catch (const EEngineError &e) {
+                code = e.Code();
+                message = e.Message();
+            }
+        }
+        QCOMPARE(code, 1115);
+        QVERIFY2(message.contains(QLatin1String("transaction was rolled back")), qPrintable(message));
+        QVERIFY(!s->InTransaction());
+        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
+        // both sessions write again
+        QVERIFY(WriteLockFree(*other));
+        QCOMPARE(s->Execute(QStringLiteral("insert into dept values (97, 'NEXT', null)")), 1LL);
+        s->Commit();
+        other.reset();
+        s.reset();
+        db.reset();
+        QVERIFY(IntegrityOk(path));
+        auto again = DemoSession(TDatabase::OpenFile(path));
+        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno in (97, 99)")), QStringLiteral("NEXT"));
+    }
+
+    // SET TRANSACTION READ ONLY refuses every change (ORA-01456) until COMMIT or ROLLBACK, and
+    // SET TRANSACTION is only the first statement of a transaction (ORA-01453).
+    void set_transaction_refuses_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("error");
+        const QStringList readOnly{QStringLiteral("set transaction read only")};
+        QTest::newRow("read only: insert") << readOnly << "insert into dept values (96, 'NEW', null)" << 1456;
+        QTest::newRow("read only: update") << readOnly << "update dept set loc = 'X' where deptno = 10" << 1456;
+        QTest::newRow("read only: delete") << readOnly << "delete from dept where deptno = 40" << 1456;
+        QTest::newRow("read only: merge")
+            << readOnly << "merge into dept d using (select 10 n from dual) s on (d.deptno = s.n) "
+                           "when matched then update set d.loc = 'Y'"
+            << 1456;
+        QTest::newRow("read only: select for update") << readOnly << "select * from dept where deptno = 10 for update" << 1456;
+        QTest::newRow("read only: insert in a block")
+            << readOnly << "begin insert into dept values (96, 'NEW', null); end;" << 1456;
+        QTest::newRow("read only, named") << QStringList{QStringLiteral("set transaction read only name 'report'")}
+                                          << "insert into dept values (96, 'NEW', null)" << 1456;
+        QTest::newRow("not the first statement") << QStringList{QStringLiteral("insert into dept values (96, 'NEW', null)")}
+                                                 << "set transaction read only" << 1453;
+        QTest::newRow("twice") << QStringList{QStringLiteral("set transaction isolation level serializable")}
+                               << "set transaction read only" << 1453;
+        QTest::newRow("read write, then read only") << QStringList{QStringLiteral("set transaction read write")}
+                                                    << "set transaction read only" << 1453;
+    }
+
+    void set_transaction_refuses()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QString, statement);
+        QFETCH(int, error);
+        auto db = TDatabase::OpenMemory();
+        auto s = DemoSession(db);
+        const QString state = QStringLiteral("select count(*) || ':' || max(loc) from dept");
+        QCOMPARE(RunAll(*s, before), 0);
+        const QString was = QueryText(*s, state);
+        QCOMPARE(RunAll(*s, {statement}), error);
+        QCOMPARE(QueryText(*s, state), was);
+        // the transaction's end ends the mode: the statement runs in the next one
+        s->Rollback();
+        QVERIFY(!s->InTransaction());
+        QCOMPARE(RunAll(*s, {statement}), 0);
+        s->Rollback();
+    }
+
+    // READ ONLY and SERIALIZABLE see the data as their transaction began; a serializable
+    // transaction cannot write after another session committed meanwhile (ORA-08177); READ
+    // COMMITTED sees each commit.
+    void set_transaction_snapshot_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("otherCommits");
+        QTest::addColumn<bool>("seesCommit");
+        QTest::addColumn<int>("write"); // the session's insert afterwards
+        QTest::newRow("read only") << "read only" << true << false << 1456;
+        QTest::newRow("serializable, another session committed") << "isolation level serializable" << true << false << 8177;
+        QTest::newRow("serializable alone") << "isolation level serializable" << false << false << 0;
+        QTest::newRow("read committed") << "isolation level read committed" << true << true << 0;
+    }
+
+    void set_transaction_snapshot()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, otherCommits);
+        QFETCH(bool, seesCommit);
+        QFETCH(int, write);
+        QTemporaryDir dir;
+        auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("t.db")));
+        auto s = DemoSession(db);
+        auto other = DemoSession(db);
+        const QString count = QStringLiteral("select count(*) from dept");
+        const int before = QueryText(*s, count).toInt();
+        QCOMPARE(RunAll(*s, {QStringLiteral("set transaction ") + mode}), 0);
+        QCOMPARE(QueryText(*s, count).toInt(), before);
+        if (otherCommits) {
+            QCOMPARE(other->Execute(QStringLiteral("insert into dept values (95, 'OTHER', null)")), 1LL);
+            other->Commit();
+        }
+        const int committed = before + (otherCommits ? 1 : 0);
+        QCOMPARE(QueryText(*s, count).toInt(), seesCommit ? committed : before);
+        QString msg;
+        const int got = RunAll(*s, {QStringLiteral("insert into dept values (94, 'MINE', null)")}, nullptr, &msg);
+        QVERIFY2(got == write, qPrintable(msg));
+        if (write == 0) {
+            QVERIFY(s->InTransaction());
+            // the write lock is the session's: another writer does not get it
+            QVERIFY(!WriteLockFree(*other));
+            s->Commit();
+            QCOMPARE(QueryText(*other, QStringLiteral("select dname from dept where deptno = 94")), QStringLiteral("MINE"));
+        } else {
+            QVERIFY(!s->InTransaction());
+            QVERIFY(WriteLockFree(*other));
+            s->Rollback();
+        }
+        // the next transaction sees every commit and writes
+        QCOMPARE(QueryText(*s, count).toInt(), committed + (write == 0 ? 1 : 0));
+        QCOMPARE(s->Execute(QStringLiteral("update dept set loc = 'NEXT' where deptno = 10")), 1LL);
+        s->Commit();
+    }
+
+    // A serializable transaction whose first write meets another session's open transaction
+    // waits for it: its rollback lets the write go on, as nothing changed since the snapshot.
+    void serializable_write_waits_for_the_holder()
+    {
+        QTemporaryDir dir;
+        auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("t.db")));
+        auto s = DemoSession(db);
+        auto other = DemoSession(db);
+        QCOMPARE(RunAll(*s, {QStringLiteral("set transaction isolation level serializable")}), 0);
+        QCOMPARE(other->Execute(QStringLiteral("update dept set loc = 'HELD' where deptno = 10")), 1LL);
+        std::atomic<int> error{-1};
+        std::thread writer([&] { error = RunAll(*s, {QStringLiteral("insert into dept values (93, 'WAITED', null)")}); });
+        QThread::msleep(300);
+        QCOMPARE(error.load(), -1);
+        other->Rollback();
+        writer.join();
+        QCOMPARE(error.load(), 0);
+        s->Commit();
+        QCOMPARE(QueryText(*other, QStringLiteral("select dname from dept where deptno = 93")), QStringLiteral("WAITED"));
+    }
+
+    // A process killed (SIGKILL) at any moment of the work the autonomous transactions and DDL
+    // add: while a unit's COMMIT writes the journal, while a rollback writes its entries again,
+    // while a COMMIT lets go of them, during DDL, and while the next open replays what the last
+    // one left. Children are killed one after another on the same file, each opening what the
+    // one before left, and report every commit whose call returned. Then every one of those is
+    // there once, every rolled-back row is gone, and the file is sound.
+    void sigkill_at_any_moment_loses_no_commit_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("unit commits, caller rolls back") << "rollback";
+        QTest::newRow("unit commits, caller commits") << "commit";
+        QTest::newRow("unit commits, then DDL") << "ddl";
+    }
+
+    void sigkill_at_any_moment_loses_no_commit()
+    {
+        QFETCH(QString, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        {
+            auto s = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*s, kAutonomousFixture + QStringList{QStringLiteral(
+                                                         "create or replace procedure auto_id(p number) is pragma "
+                                                         "autonomous_transaction; begin insert into log_t values (p, 'id'); "
+                                                         "commit; end;")}),
+                     0);
+        }
+        QSet<int> logged, kept, rolledBack, tables, dropped;
+        // from the child's start: early kills land in the open and its replay of what the
+        // child before left
+        const int delays[] = {15, 45, 90, 140, 200, 260, 330, 30, 110, 400};
+        for (int round = 0; round < int(std::size(delays)); ++round) {
+            int fds[2];
+            QCOMPARE(::pipe(fds), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                alarm(30);
+                const auto report = [&](char kind, int id) {
+                    const QByteArray line = QByteArray(1, kind) + ' ' + QByteArray::number(id) + '\n';
+                    (void)!::write(fds[1], line.constData(), size_t(line.size()));
+                };
+                try {
+                    auto s = DemoSession(TDatabase::OpenFile(path));
+                    for (int i = round * 100000 + 1;; ++i) {
+                        s->Execute(QStringLiteral("begin insert into t25 values (%1); auto_id(%1); end;").arg(i));
+                        report('L', i);
+                        if (mode == QLatin1String("rollback")) {
+                            s->Rollback();
+                            report('R', i);
+                        } else if (mode == QLatin1String("commit")) {
+                            s->Commit();
+                            report('T', i);
+                        } else {
+                            // DDL commits the caller's row with the unit's mark
+                            s->Execute(QStringLiteral("create table d%1 as select %1 n from dual").arg(i));
+                            report('T', i);
+                            report('D', i);
+                            if (i % 2 == 0) {
+                                s->Execute(QStringLiteral("drop table d%1 purge").arg(i - 1));
+                                report('X', i - 1);
+                            }
+                        }
+                    }
+                } catch (...) {
+                }
+                ::_exit(1);
+            }
+            ::close(fds[1]);
+            QThread::msleep(delays[round]);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            QByteArray out;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+                out.append(buffer, n);
+            }
+            ::close(fds[0]);
+            QVERIFY2(WIFSIGNALED(status), "the child ended before it was killed");
+            for (const QByteArray &line : out.split('\n')) {
+                if (line.size() < 3) {
+                    continue;
+                }
+                const int id = line.mid(2).toInt();
+                switch (line.at(0)) {
+                case 'L': logged << id; break;
+                case 'T': kept << id; break;
+                case 'R': rolledBack << id; break;
+                case 'D': tables << id; break;
+                case 'X': dropped << id; break;
+                }
+            }
+            QVERIFY2(IntegrityOk(path), qPrintable(QStringLiteral("after the kill at %1 ms").arg(delays[round])));
+        }
+        QVERIFY(!logged.isEmpty());
+        qInfo("%d kills: %lld unit commits, %lld caller commits, %lld caller rollbacks, %lld tables made",
+              int(std::size(delays)), qlonglong(logged.size()), qlonglong(kept.size()), qlonglong(rolledBack.size()),
+              qlonglong(tables.size()));
+        auto s = DemoSession(TDatabase::OpenFile(path));
+        const auto ids = [&](const QString &sql) {
+            QMultiHash<int, int> seen;
+            const QStringList rows = QueryText(*s, sql).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString &row : rows) {
+                seen.insert(row.toInt(), 1);
+            }
+            return seen;
+        };
+        const auto logs = ids(QStringLiteral("select n from log_t where note = 'id'"));
+        for (const int id : std::as_const(logged)) {
+            QVERIFY2(logs.count(id) == 1, qPrintable(QStringLiteral("log row %1 seen %2 times").arg(id).arg(logs.count(id))));
+        }
+        const auto callers = ids(QStringLiteral("select n from t25"));
+        for (const int id : std::as_const(kept)) {
+            QVERIFY2(callers.count(id) == 1, qPrintable(QStringLiteral("committed row %1 seen %2 times").arg(id).arg(callers.count(id))));
+        }
+        for (const int id : std::as_const(rolledBack)) {
+            QVERIFY2(!callers.contains(id), qPrintable(QStringLiteral("rolled-back row %1 is there").arg(id)));
+        }
+        for (const int id : std::as_const(tables)) {
+            const QString there = QueryText(*s, QStringLiteral("select count(*) from user_tables where table_name = 'D%1'").arg(id));
+            QCOMPARE(there, dropped.contains(id) ? QStringLiteral("0") : QStringLiteral("1"));
+            if (!dropped.contains(id)) {
+                QCOMPARE(QueryText(*s, QStringLiteral("select n from d%1").arg(id)), QString::number(id));
+            }
+        }
+        // the file takes writes
+        QCOMPARE(s->Execute(QStringLiteral("insert into t25 values (-1)")), 1LL);
+        s->Commit();
     }
 };
 

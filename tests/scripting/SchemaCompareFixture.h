@@ -25,7 +25,7 @@ public:
         Db.Exec(QStringLiteral("grant references, select on other.g_odept to cmpa"), sys);
         for (const QString &user : {QStringLiteral("cmpa"), QStringLiteral("cmpb")}) {
             Db.Exec(QStringLiteral("grant create sequence, create synonym, create trigger, "
-                                   "create type, create materialized view, create view, "
+                                   "create type, create materialized view, create view, create cluster, "
                                    "create table, create procedure, unlimited tablespace to %1")
                         .arg(user),
                     sys);

@@ -144,7 +144,7 @@ const char *const RtDictionaryQueries[] = {
     "cluster_name from user_tables order by 1",
     "select table_name, column_name, data_type, data_length, data_precision, data_scale, "
     "nullable, column_id, data_default, char_length, char_used, virtual_column, identity_column, "
-    "hidden_column, default_on_null from user_tab_cols "
+    "hidden_column, default_on_null, user_generated from user_tab_cols "
     "where data_default not like '%ISEQ$$%' or data_default is null order by 1, 8, 2",
     "select table_name, column_name, generation_type, identity_options from "
     "user_tab_identity_cols order by 1, 2",
@@ -186,6 +186,9 @@ const char *const RtDictionaryQueries[] = {
     "select sequence_name, min_value, max_value, increment_by, cycle_flag, order_flag, cache_size "
     "from user_sequences where sequence_name not like 'ISEQ$$%' order by 1",
     "select view_name, text from user_views order by 1",
+    // the grants of the kinds whose scripts carry them
+    "select table_name, grantee, privilege, grantable from user_tab_privs where owner = user and "
+    "table_name in (select sequence_name from user_sequences) order by 1, 2, 3",
     // a trigger's and a collection type's text is written anew from their parts (described
     // by the rows of their own views above and below), and an object type's first line ("TYPE
     // name"; its attributes and methods below), every other unit's as it is kept
@@ -261,8 +264,8 @@ QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Sc
         for (; !ds->Eof(); ds->Next()) {
             QStringList values;
             for (int i = 0; i < ds->FieldCount(); ++i) {
-                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
-                                                  : ds->Fields(i).AsString());
+                values << ds->Fields(i).FieldName() + u'=' +
+                              (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
             }
             rows << RtRename(values.join(u'|'), Schema, Other);
         }
@@ -270,12 +273,23 @@ QStringList RtDictionaryRows(TScriptFixture &Db, TConnID Conn, const QString &Sc
     return rows;
 }
 
-// The first place two lists of rows differ, for the failure message.
+// The first place two lists of rows ("COLUMN=value|..") differ, for the failure message: the
+// attributes that differ by name, then both rows.
 QString RtFirstDifference(const QStringList &A, const QStringList &B)
 {
     for (qsizetype i = 0; i < std::max(A.size(), B.size()); ++i) {
         if (A.value(i) != B.value(i)) {
-            return QStringLiteral("original: %1\ncopy:     %2").arg(A.value(i), B.value(i));
+            const QStringList a = A.value(i).split(u'|');
+            const QStringList b = B.value(i).split(u'|');
+            QStringList attributes;
+            for (qsizetype k = 0; k < std::min(a.size(), b.size()); ++k) {
+                if (a.at(k) != b.at(k)) {
+                    attributes << a.at(k).section(u'=', 0, 0);
+                }
+            }
+            return QStringLiteral("differs in %1\noriginal: %2\ncopy:     %3")
+                .arg(attributes.isEmpty() ? QStringLiteral("a row of its own") : attributes.join(QStringLiteral(", ")),
+                     A.value(i), B.value(i));
         }
     }
     return QString();
@@ -325,7 +339,9 @@ QList<TRtShape> RtShapes()
           "constraint t_state_pk primary key (a) deferrable initially deferred, "
           "constraint t_state_uk unique (b) disable, "
           "constraint t_state_ck check (c > 0) enable novalidate, "
-          "constraint t_state_fk foreign key (c) references t_state (a) rely disable novalidate)"},
+          "constraint t_state_fk foreign key (c) references t_state (a) rely disable novalidate, "
+          "constraint t_state_dv check (b < 1000) disable validate, "
+          "constraint t_state_di check (a < 1000) deferrable initially immediate)"},
          {"TABLE:T_STATE"}},
         {"table: an unrelated foreign key disabled and enabled again (HR style)",
          {"create table employees (employee_id number(6) constraint emp_pk primary key, "
@@ -343,6 +359,44 @@ QList<TRtShape> RtShapes()
          {"TABLE:T_UNNAMED"}},
         {"table: temporary", {"create global temporary table t_gtt (a number) on commit preserve rows"},
          {"TABLE:T_GTT"}},
+        {"table: keys in detail (SET NULL, a check over columns, DEFAULT ON NULL)",
+         {"create table t_kp (id number constraint t_kp_pk primary key, code varchar2(5))",
+          "create table t_kc (id number, parent number constraint t_kc_fk references t_kp (id) on delete set null, "
+          "lo number default on null 0, hi number, code varchar2(5), "
+          "constraint t_kc_range_ck check (lo <= hi and hi < 1000))"},
+         {"TABLE:T_KP", "TABLE:T_KC"}},
+        {"table: range partitioned on two columns, hash partitions by number",
+         {"create table t_r2 (y number, m number, v number) partition by range (y, m) "
+          "(partition p2023 values less than (2024, 1), partition pmax values less than (maxvalue, maxvalue))",
+          "create table t_h4 (id number) partition by hash (id) partitions 4"},
+         {"TABLE:T_R2", "TABLE:T_H4"}},
+        {"sequence: descending, ordered, without a cache",
+         {"create sequence s_desc minvalue -100 maxvalue -1 start with -5 increment by -1 order nocache"},
+         {"SEQUENCE:S_DESC"}},
+        {"view: read only and with check option, their constraints named",
+         {"create table t_vc (a number, b varchar2(10))",
+          "create view v_ro as select a, b from t_vc with read only constraint v_ro_c",
+          "create view v_chk as select a from t_vc where a > 0 with check option constraint v_chk_c"},
+         {"TABLE:T_VC", "VIEW:V_RO", "VIEW:V_CHK"}},
+        {"trigger: a WHEN clause, UPDATE OF columns, a statement trigger, INSTEAD OF on a view",
+         {"create table t_tw (a number, b number, c varchar2(10))",
+          "create view v_tw as select a, b from t_tw",
+          "create trigger t_tw_when before update of a, b on t_tw for each row when (new.a > 10) "
+          "begin :new.c := 'big'; end;",
+          "create trigger t_tw_stmt after delete on t_tw begin null; end;",
+          "create trigger v_tw_io instead of insert on v_tw for each row "
+          "begin insert into t_tw (a, b) values (:new.a, :new.b); end;"},
+         {"TABLE:T_TW", "VIEW:V_TW", "TRIGGER:T_TW_WHEN", "TRIGGER:T_TW_STMT", "TRIGGER:V_TW_IO"}},
+        {"type: a varray, a nested table of objects, a subtype",
+         {"create type rt_base_t as object (id number) not final not instantiable",
+          "create type rt_sub_t under rt_base_t (label varchar2(20))",
+          "create type rt_arr as varray(10) of varchar2(30)",
+          "create type rt_objs as table of rt_sub_t"},
+         {"TYPE:RT_BASE_T", "TYPE:RT_SUB_T", "TYPE:RT_ARR", "TYPE:RT_OBJS"}},
+        {"table: an invisible column", {"create table t_inv (a number, b varchar2(10) invisible, c date)"},
+         {"TABLE:T_INV"}},
+        {"table: a LOB in a named segment", {"create table t_lob (id number, doc clob) lob (doc) store as t_lob_doc"},
+         {"TABLE:T_LOB"}},
         {"index: descending, function-based, unique, bitmap",
          {"create table t_ix (a number, b varchar2(10), c number)",
           "create index t_ix_desc on t_ix (a desc, b)",
@@ -350,9 +404,21 @@ QList<TRtShape> RtShapes()
           "create unique index t_ix_u on t_ix (c)",
           "create bitmap index t_ix_bm on t_ix (b)"},
          {"TABLE:T_IX", "INDEX:T_IX_DESC", "INDEX:T_IX_FN", "INDEX:T_IX_U", "INDEX:T_IX_BM"}},
-        {"index: invisible",
-         {"create table t_ixs (a number)", "create index t_ixs_inv on t_ixs (a) invisible"},
-         {"TABLE:T_IXS", "INDEX:T_IXS_INV"}},
+        {"index: invisible and unusable",
+         {"create table t_ixs (a number, b number)", "create index t_ixs_inv on t_ixs (a) invisible",
+          "create index t_ixs_unu on t_ixs (b)", "alter index t_ixs_unu unusable"},
+         {"TABLE:T_IXS", "INDEX:T_IXS_INV", "INDEX:T_IXS_UNU"}},
+        {"names: mixed case, blanks and reserved words",
+         {"create table \"Order\" (\"GROUP\" number constraint \"Grp Pk\" primary key, \"Date\" date, "
+          "\"select\" number constraint \"Sel nn\" not null, \"Col A\" varchar2(10) default 'a', "
+          "\"LEVEL\" number generated always as (\"select\" * 2) virtual, "
+          "constraint \"Sel ck\" check (\"select\" > 0))",
+          "create index \"Order Ix\" on \"Order\" (\"Date\" desc, \"Col A\")",
+          "create view \"Order V\" (\"Col 1\", \"FROM\") as select \"Date\", \"select\" from \"Order\"",
+          "create sequence \"Seq\" start with 5",
+          "comment on table \"Order\" is 'Mixed'",
+          "comment on column \"Order\".\"Col A\" is 'A blank'"},
+         {"TABLE:Order", "INDEX:Order Ix", "VIEW:Order V", "SEQUENCE:Seq"}},
         {"view: names other than its query's",
          {"create table t_v (a number, b varchar2(10))",
           "create view v_named (\"Col A\", col_b) as select a, b from t_v",
@@ -364,7 +430,9 @@ QList<TRtShape> RtShapes()
           "begin :new.a := nvl(:new.a, 0); end;",
           "alter trigger t_trg_biu disable"},
          {"TABLE:T_TRG", "TRIGGER:T_TRG_BIU"}},
-        {"sequence", {"create sequence s_rt start with 10 increment by 2 maxvalue 1000 cycle cache 5"},
+        {"sequence, with a grant",
+         {"create sequence s_rt start with 10 increment by 2 maxvalue 1000 cycle cache 5",
+          "grant select on s_rt to public"},
          {"SEQUENCE:S_RT"}},
         {"code: function, procedure, package",
          {"create function f_rt (p number) return number is begin return p * 2; end;",
@@ -374,7 +442,7 @@ QList<TRtShape> RtShapes()
          {"FUNCTION:F_RT", "PROCEDURE:P_RT", "PACKAGE:PK_RT", "PACKAGE BODY:PK_RT"}},
         {"table: range partitioned with names, bounds and tablespaces",
          {"create table t_range (id number, d date) partition by range (d) "
-          "(partition p2023 values less than (date '2024-01-01') tablespace users, "
+          "(partition p2023 values less than (date '2024-01-01') tablespace sysaux, "
           "partition pmax values less than (maxvalue))"},
          {"TABLE:T_RANGE"}},
         {"table: list partitioned",
@@ -474,6 +542,15 @@ QList<TRtShape> RtShapes()
           "create cluster c_hash (id number(6)) size 512 hashkeys 100",
           "create cluster c_hexp (id number(6)) size 256 single table hashkeys 50 hash is mod(id, 97)"},
          {"CLUSTER:C_IDX", "CLUSTER:C_HASH", "CLUSTER:C_HEXP"}},
+        {"cluster: tables stored in an index cluster and a hash cluster",
+         {"create cluster c_emp (deptno number(2)) size 600",
+          "create index c_emp_i on cluster c_emp",
+          "create table c_dept (deptno number(2) constraint c_dept_pk primary key, dname varchar2(14)) "
+          "cluster c_emp (deptno)",
+          "create table c_staff (empno number(4), deptno number(2)) cluster c_emp (deptno)",
+          "create cluster c_h (id number(6)) size 128 hashkeys 20",
+          "create table c_h_t (id number(6), v varchar2(10)) cluster c_h (id)"},
+         {"CLUSTER:C_EMP", "INDEX:C_EMP_I", "TABLE:C_DEPT", "TABLE:C_STAFF", "CLUSTER:C_H", "TABLE:C_H_T"}},
         {"materialized view: build, refresh and query rewrite, with a comment",
          {"create table mv_dept (deptno number(2) constraint mv_dept_pk primary key, dname varchar2(14))",
           "create materialized view mv_dept_mv cache nologging build immediate refresh complete on demand "
@@ -573,6 +650,16 @@ QList<TRtShape> RtShapes()
           "(subpartition p1_a, subpartition p1_b), "
           "partition p2 values less than (maxvalue) (subpartition p2_a, subpartition p2_b))"},
          {"TABLE:T_COMP"}},
+        {"table: composite range-list with subpartition values, and list-hash",
+         {"create table t_rl (id number, d date, r varchar2(2)) partition by range (d) subpartition by list (r) "
+          "(partition p1 values less than (date '2024-01-01') "
+          "(subpartition p1_n values ('N'), subpartition p1_o values (default)), "
+          "partition p2 values less than (maxvalue) "
+          "(subpartition p2_ns values ('N', 'S'), subpartition p2_o values (default)))",
+          "create table t_lh (id number, r varchar2(2)) partition by list (r) subpartition by hash (id) "
+          "(partition pn values ('N') (subpartition pn_1, subpartition pn_2), "
+          "partition po values (default) (subpartition po_1, subpartition po_2))"},
+         {"TABLE:T_RL", "TABLE:T_LH"}},
     };
 }
 
@@ -817,6 +904,117 @@ void tst_DdlRoundTrip::one_difference_per_attribute_data()
     const QString type = QStringLiteral("create type ty as object (a number)");
     row("type: EXECUTE granted against none", {type, "grant execute on ty to public"}, {type},
         "TYPE TY has been altered");
+    // column attributes the table's script writes
+    row("column size: UROWID(100) against UROWID(200)", {"create table t (u urowid(100))"},
+        {"create table t (u urowid(200))"}, "TABLE T has been altered");
+    row("column: CHAR against BYTE length", {"create table t (v varchar2(10 char))"},
+        {"create table t (v varchar2(10 byte))"}, "TABLE T has been altered");
+    row("column: FLOAT(10) against FLOAT", {"create table t (f float(10))"}, {"create table t (f float)"},
+        "TABLE T has been altered");
+    row("column: default 1 against default 2", {"create table t (a number default 1)"},
+        {"create table t (a number default 2)"}, "TABLE T has been altered");
+    row("column: identity ALWAYS against BY DEFAULT",
+        {"create table t (id number generated always as identity)"},
+        {"create table t (id number generated by default as identity)"}, "TABLE T has been altered");
+    row("column: identity BY DEFAULT ON NULL against BY DEFAULT",
+        {"create table t (id number generated by default on null as identity)"},
+        {"create table t (id number generated by default as identity)"}, "TABLE T has been altered");
+    row("column: virtual expression",
+        {"create table t (a number, b number generated always as (a + 1) virtual)"},
+        {"create table t (a number, b number generated always as (a + 2) virtual)"}, "TABLE T has been altered");
+    row("column: NOT NULL against nullable", {"create table t (a number not null)"}, {"create table t (a number)"},
+        "TABLE T has been altered");
+    row("table: in a cluster against heap",
+        {"create cluster c (a number) size 100 hashkeys 10", "create table t (a number) cluster c (a)"},
+        {"create cluster c (a number) size 100 hashkeys 10", "create table t (a number)"}, "TABLE T has been altered");
+    row("table: global temporary against heap",
+        {"create global temporary table t (a number) on commit preserve rows"}, {"create table t (a number)"},
+        "TABLE T has been altered");
+    row("table: ON COMMIT DELETE ROWS against PRESERVE ROWS",
+        {"create global temporary table t (a number) on commit delete rows"},
+        {"create global temporary table t (a number) on commit preserve rows"}, "TABLE T has been altered");
+    const QString numTab = QStringLiteral("create type nt_num as table of number");
+    row("table: a nested table's storage name",
+        {numTab, "create table t (a number, v nt_num) nested table v store as t_v1"},
+        {numTab, "create table t (a number, v nt_num) nested table v store as t_v2"}, "TABLE T has been altered");
+    row("table: a list partition's values",
+        {"create table t (r varchar2(2)) partition by list (r) (partition p1 values ('N'), partition p2 values (default))"},
+        {"create table t (r varchar2(2)) partition by list (r) (partition p1 values ('S'), partition p2 values (default))"},
+        "TABLE T has been altered");
+    row("table: hash partitions' number",
+        {"create table t (a number) partition by hash (a) (partition h1, partition h2)"},
+        {"create table t (a number) partition by hash (a) (partition h1, partition h2, partition h3)"},
+        "TABLE T has been altered");
+    row("table: a partition's name",
+        {"create table t (a number) partition by range (a) (partition p1 values less than (10))"},
+        {"create table t (a number) partition by range (a) (partition p9 values less than (10))"},
+        "TABLE T has been altered");
+    row("table: a partition's tablespace",
+        {"create table t (a number) partition by range (a) (partition p1 values less than (10) tablespace system)"},
+        {"create table t (a number) partition by range (a) (partition p1 values less than (10) tablespace users)"},
+        "TABLE T has been altered");
+    row("table: interval against plain range",
+        {"create table t (a number) partition by range (a) interval (10) (partition p1 values less than (10))"},
+        {"create table t (a number) partition by range (a) (partition p1 values less than (10))"},
+        "TABLE T has been altered");
+    row("table: range-hash composite against range",
+        {"create table t (a number, b number) partition by range (a) subpartition by hash (b) subpartitions 2 "
+         "(partition p1 values less than (10))"},
+        {"create table t (a number, b number) partition by range (a) (partition p1 values less than (10))"},
+        "TABLE T has been altered");
+    // constraint states
+    row("constraint state: NOVALIDATE against VALIDATE",
+        {"create table t (a number constraint t_ck check (a > 0) enable novalidate)"},
+        {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
+    row("constraint state: DISABLE VALIDATE against DISABLE NOVALIDATE",
+        {"create table t (a number constraint t_ck check (a > 0) disable validate)"},
+        {"create table t (a number constraint t_ck check (a > 0) disable novalidate)"}, "TABLE T has been altered");
+    row("constraint state: DEFERRABLE against not",
+        {"create table t (a number constraint t_ck check (a > 0) deferrable)"},
+        {"create table t (a number constraint t_ck check (a > 0))"}, "TABLE T has been altered");
+    row("constraint state: INITIALLY DEFERRED against IMMEDIATE",
+        {"create table t (a number constraint t_ck check (a > 0) deferrable initially deferred)"},
+        {"create table t (a number constraint t_ck check (a > 0) deferrable initially immediate)"},
+        "TABLE T has been altered");
+    row("constraint state: RELY against NORELY",
+        {"create table t (a number constraint t_ck check (a > 0) rely disable novalidate)"},
+        {"create table t (a number constraint t_ck check (a > 0) disable novalidate)"}, "TABLE T has been altered");
+    row("constraint: a NOT NULL constraint disabled against enabled",
+        {"create table t (a number constraint t_a_nn not null disable)"},
+        {"create table t (a number constraint t_a_nn not null)"}, "TABLE T has been altered");
+    row("constraint: a foreign key's ON DELETE CASCADE",
+        {"create table t (a number constraint t_pk primary key, b number constraint t_fk references t (a) on delete cascade)"},
+        {"create table t (a number constraint t_pk primary key, b number constraint t_fk references t (a))"},
+        "TABLE T has been altered");
+    // index attributes
+    row("index: UNUSABLE against usable", {table, "create index t_i on t (a)", "alter index t_i unusable"},
+        {table, "create index t_i on t (a)"}, "INDEX T_I has been altered");
+    row("index: bitmap against normal", {table, "create bitmap index t_i on t (a)"},
+        {table, "create index t_i on t (a)"}, "INDEX T_I has been altered");
+    row("index: unique against not", {table, "create unique index t_i on t (a)"},
+        {table, "create index t_i on t (a)"}, "INDEX T_I has been altered");
+    const QString texts = QStringLiteral("create table t (a varchar2(10), b number)");
+    row("index: a function-based index's expression", {texts, "create index t_i on t (upper(a))"},
+        {texts, "create index t_i on t (lower(a))"}, "INDEX T_I has been altered");
+    row("index: a global hash index's partitions",
+        {table, "create index t_i on t (a) global partition by hash (a) (partition h1, partition h2)"},
+        {table, "create index t_i on t (a) global partition by hash (a) (partition h1, partition h2, partition h3)"},
+        "INDEX T_I has been altered");
+    // views and what the other scripts write
+    row("view: its column names", {table, "create view v (x) as select a from t"},
+        {table, "create view v (y) as select a from t"}, "VIEW V has been altered");
+    row("sequence: CACHE 5 against CACHE 10", {"create sequence s cache 5"}, {"create sequence s cache 10"},
+        "SEQUENCE S has been altered");
+    row("materialized view: REFRESH COMPLETE against FORCE",
+        {table, "create materialized view mv refresh complete on demand as select a from t"},
+        {table, "create materialized view mv refresh force on demand as select a from t"},
+        "MVIEW MV has been altered");
+    row("materialized view log: with SEQUENCE against without",
+        {"create table t (a number constraint t_pk primary key)", "create materialized view log on t with primary key, sequence"},
+        {"create table t (a number constraint t_pk primary key)", "create materialized view log on t with primary key"},
+        "MVIEWLOG T has been altered");
+    row("type: an attribute's size", {"create type ty as object (a varchar2(10))"},
+        {"create type ty as object (a varchar2(20))"}, "TYPE TY has been altered");
     row("trigger: disabled against enabled",
         {table, "create trigger trg before insert on t for each row begin null; end;",
          "alter trigger trg disable"},
@@ -889,8 +1087,8 @@ QStringList RtDatabaseRows(TScriptFixture &Db, TConnID Conn)
         for (; !ds->Eof(); ds->Next()) {
             QStringList values;
             for (int i = 0; i < ds->FieldCount(); ++i) {
-                values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>")
-                                                  : ds->Fields(i).AsString());
+                values << ds->Fields(i).FieldName() + u'=' +
+                              (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
             }
             rows << values.join(u'|');
         }

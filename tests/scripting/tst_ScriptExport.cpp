@@ -29,6 +29,7 @@ private slots:
     void failing_generation_ends_the_run();
     void kinds_without_dba_views_are_left_out_data();
     void kinds_without_dba_views_are_left_out();
+    void round_trip_through_dbcreate_data();
     void round_trip_through_dbcreate();
     void refusals_data();
     void refusals();
@@ -56,6 +57,10 @@ const char *const ExportFixture[] = {
     "CREATE TRIGGER x_emp_bi BEFORE INSERT ON x_emp FOR EACH ROW\nBEGIN\n  :new.ename := "
     "UPPER(:new.ename);\nEND;",
     "CREATE TYPE x_point AS OBJECT (x NUMBER, y NUMBER)",
+    // comments go with their table's and view's scripts
+    "COMMENT ON TABLE x_emp IS 'The staff, it''s all of them'",
+    "COMMENT ON COLUMN x_emp.ename IS 'Name'",
+    "COMMENT ON TABLE x_emp_v IS 'Staff names'",
 };
 
 const QString Schema = QStringLiteral("APPL_SHOP");
@@ -332,14 +337,15 @@ void tst_ScriptExport::abort_keeps_written_files()
 
 void tst_ScriptExport::failing_generation_ends_the_run()
 {
-    // With DBMS_METADATA asked for, a user who may read another schema's table but not the
+    // With DBMS_METADATA asked for, a user who may read another schema's view but not the
     // dictionary cannot have its DDL: the run ends with the server's error after the files
-    // written before, and says nothing of success.
+    // written before, and says nothing of success. (The sections in export form, tables first,
+    // are the program's own generators' whatever the setting.)
     TScriptFixture db;
     const TConnID sys = BuildSchema(db);
     db.Exec(QStringLiteral("CREATE USER reader IDENTIFIED BY reader"), sys);
     db.Exec(QStringLiteral("GRANT CREATE SESSION TO reader"), sys);
-    db.Exec(QStringLiteral("GRANT SELECT ON appl_shop.x_dept TO reader"), sys);
+    db.Exec(QStringLiteral("GRANT SELECT ON appl_shop.x_emp_v TO reader"), sys);
     const TConnID reader = db.Login(QStringLiteral("reader"));
     db.Source().UseDbmsMetaData = true;
     QTemporaryDir out;
@@ -355,7 +361,10 @@ void tst_ScriptExport::failing_generation_ends_the_run()
     QVERIFY2(message.startsWith(QLatin1String(MetadataErrorPrefix)), qPrintable(message));
     QVERIFY(gen.Tablespaces().isEmpty());
     QVERIFY(gen.SchemaBrowser());
-    QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("DBSetup.sql")});
+    // the sections before the views' are written, the views' and the later ones are not
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{"DBSetup.sql", "SHOPForeignKey.sql", "SHOPIndex.sql", "SHOPSequence.sql",
+                          "SHOPSynonym.sql", "SHOPTable.sql"}));
 }
 
 void tst_ScriptExport::kinds_without_dba_views_are_left_out_data()
@@ -450,12 +459,22 @@ QMap<QString, QByteArray> Comparable(const QString &Dir, const QString &Database
 
 } // namespace
 
+void tst_ScriptExport::round_trip_through_dbcreate_data()
+{
+    QTest::addColumn<bool>("metadata");
+    QTest::newRow("own generators") << false;
+    QTest::newRow("DBMS_METADATA") << true;
+}
+
 void tst_ScriptExport::round_trip_through_dbcreate()
 {
     // DBCreate.sql, run by the script executor as SYSTEM of a fresh database with DBSetup.sql
     // pointed at it, makes the tablespace, the owner and every object again; the owner's
-    // password is typed once, at the prompt. Exporting the new schema gives the same files.
+    // password is typed once, at the prompt. Exporting the new schema gives the same files, by
+    // the program's own generators or by the server's DBMS_METADATA text.
+    QFETCH(bool, metadata);
     TScriptFixture db;
+    db.Source().UseDbmsMetaData = metadata;
     const TConnID sys = BuildSchema(db);
     QTemporaryDir out;
     TScriptExportOptions options = AllSections(sys, Schema, out.path());

@@ -209,7 +209,10 @@ void tst_ScriptExporterWindow::failing_generation_shows_no_success()
     FDb->Exec(QStringLiteral("CREATE USER reader IDENTIFIED BY reader"), sys);
     FDb->Exec(QStringLiteral("GRANT CREATE SESSION TO reader"), sys);
     FDb->Exec(QStringLiteral("CREATE TABLE demo.x_t (id NUMBER)"), sys);
-    FDb->Exec(QStringLiteral("GRANT SELECT ON demo.x_t TO reader"), sys);
+    FDb->Exec(QStringLiteral("CREATE VIEW demo.x_v AS SELECT id FROM demo.x_t"), sys);
+    FDb->Exec(QStringLiteral("GRANT SELECT ON demo.x_v TO reader"), sys);
+    // GET_DDL of another schema's view, which the reader may query but not describe (the
+    // sections in export form, tables among them, take the own generators)
     FDb->Source().UseDbmsMetaData = true;
     Open(FDb->Login(QStringLiteral("reader")));
     QTemporaryDir out;
@@ -217,7 +220,7 @@ void tst_ScriptExporterWindow::failing_generation_shows_no_success()
     schemas->setCurrentIndex(schemas->findText(QStringLiteral("DEMO")));
     QVERIFY(schemas->currentIndex() >= 0);
     W<QLineEdit>("edtOutputDir")->setText(out.path());
-    W<QCheckBox>("chkSectionTable")->setChecked(true);
+    W<QCheckBox>("chkSectionView")->setChecked(true);
     QTest::mouseClick(W<QToolButton>("btnExport"), Qt::LeftButton);
     QVERIFY(!FDialogs->Seen().contains(QStringLiteral("Script export completed successfully!")));
     QVERIFY(!FDialogs->Seen().contains(QStringLiteral("Script export ABORTED!")));

@@ -29,6 +29,7 @@ private slots:
     void round_trip_data();
     void round_trip();
     void log_filter_columns_are_read_or_the_script_refused();
+    void cluster_key_columns_are_read_or_the_script_refused();
 
 private:
     std::unique_ptr<TScriptFixture> FFixture;
@@ -394,6 +395,36 @@ void tst_ScriptObjects::log_filter_columns_are_read_or_the_script_refused()
     } catch (const std::runtime_error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("DBA_MVIEW_LOG_FILTER_COLS")),
                  e.what());
+    }
+}
+
+// A table stored in a cluster is written with its CLUSTER clause, its columns in the order of the
+// cluster's key; only the DBA and USER views tell them, so another user without the DBA views
+// gets an error that says so, not a script that builds a table outside the cluster.
+void tst_ScriptObjects::cluster_key_columns_are_read_or_the_script_refused()
+{
+    FFixture->Exec(QStringLiteral("create cluster o_key_clu (k1 number(2), k2 varchar2(13)) size 256"));
+    FFixture->Exec(QStringLiteral("create table o_clu_emp2 (empno number(4), loc varchar2(13), deptno number(2)) "
+                                  "cluster o_key_clu (deptno, loc)"));
+    TOracleScriptGenerator gen;
+    const QString script = gen.GenerateScript(FFixture->ConnID, G::TScriptTableGenerator, QString(),
+                                              QStringLiteral("O_CLU_EMP2"), QStringLiteral("DEMO"));
+    QVERIFY2(script.contains(QLatin1String(") CLUSTER O_KEY_CLU (DEPTNO, LOC);")), qPrintable(script));
+    QVERIFY2(!script.contains(QLatin1String("TABLESPACE")), qPrintable(script));
+
+    const TConnID sys = FFixture->Login(QStringLiteral("system"));
+    FFixture->Exec(QStringLiteral("create user clu_reader identified by clu_reader"), sys);
+    FFixture->Exec(QStringLiteral("grant create session to clu_reader"), sys);
+    FFixture->Exec(QStringLiteral("grant select on demo.o_clu_emp2 to clu_reader"), sys);
+    FFixture->Manager->EndConnection(sys);
+    const TConnID reader = FFixture->Login(QStringLiteral("clu_reader"));
+    const auto end = qScopeGuard([&] { FFixture->Manager->EndConnection(reader); });
+    try {
+        const QString partial = gen.GenerateScript(reader, G::TScriptTableGenerator, QString(),
+                                                   QStringLiteral("O_CLU_EMP2"), QStringLiteral("DEMO"));
+        QFAIL(qPrintable(QStringLiteral("a script without the cluster's key:\n") + partial));
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("DBA_CLU_COLUMNS")), e.what());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/storage/Catalog.h"
 #include "engine/session/Deferred.h"
 #include "engine/storage/PartitionCatalog.h"
+#include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Statistics.h"
@@ -527,6 +528,30 @@ void AlterIndex(TSessionImpl &s, const TAlterIndexStmt &stmt)
                                 .arg(index->ObjectId));
         }
         for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+            const bool monitoring = c.Keyword.compare(QLatin1String("MONITORING"), Qt::CaseInsensitive) == 0;
+            if ((monitoring || c.Keyword.compare(QLatin1String("NOMONITORING"), Qt::CaseInsensitive) == 0) &&
+                !index->SqliteName.isEmpty()) {
+                // MONITORING USAGE starts over (not used yet); NOMONITORING USAGE ends it and keeps
+                // whether a plan used the index meanwhile. The watch is kept by the index's SQLite
+                // name, which a constraint's own index has too.
+                const QString now = QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+                const QVariant before =
+                    SqlScalar(s.Conn, QStringLiteral("SELECT id FROM brv_index_usage WHERE sqlite_name = ?"), {index->SqliteName});
+                if (monitoring) {
+                    TSqlStmt start(s.Conn, QStringLiteral("INSERT INTO brv_index_usage(sqlite_name, monitoring, used, start_monitoring) "
+                                                          "VALUES(?1, 'YES', 'NO', ?2) ON CONFLICT(sqlite_name) DO UPDATE SET "
+                                                          "monitoring = 'YES', used = 'NO', start_monitoring = ?2, end_monitoring = NULL"));
+                    start.Bind(1, index->SqliteName).Bind(2, now).Run();
+                } else if (before.isValid()) {
+                    TSqlStmt end(s.Conn, QStringLiteral("UPDATE brv_index_usage SET used = CASE WHEN ?3 = 1 THEN 'YES' ELSE used END, "
+                                                        "end_monitoring = ?2, monitoring = 'NO' WHERE id = ?1 AND monitoring = 'YES'"));
+                    end.Bind(1, before.toLongLong()).Bind(2, now).Bind(3, s.Db->Dyn.IndexUsed(before.toLongLong()) ? 1 : 0).Run();
+                }
+                if (before.isValid()) {
+                    s.Db->Dyn.ForgetIndexUse(before.toLongLong());
+                }
+                s.Db->Dyn.IndexMonitoringChanged();
+            }
             if (c.Keyword.compare(QLatin1String("UNUSABLE"), Qt::CaseInsensitive) == 0) {
                 SetIndexState(s.Conn, *index, QStringLiteral("UNUSABLE"), {});
                 RefreshUnusableIndexGuards(s.Conn, index->TableId);

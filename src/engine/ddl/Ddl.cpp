@@ -1061,12 +1061,21 @@ void TDdlRunner::Run(const TStatementNode &statement)
         } else {
             const auto &create = *statement.As<TCreateIndexStmt>();
             CreateIndex(create);
-            if (create.Invisible) {
+            // made UNUSABLE: kept as ALTER INDEX .. UNUSABLE keeps it, refusing what a unique one would check
+            const bool unusable = std::any_of(create.Physical.Clauses.cbegin(), create.Physical.Clauses.cend(), [](const TPhysicalClause &c) {
+                return c.Keyword.compare(QLatin1String("UNUSABLE"), Qt::CaseInsensitive) == 0;
+            });
+            if (create.Invisible || unusable) {
                 const QVariant id = SqlScalar(S.Conn, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND object_name = ? "
                                                                      "AND object_type = 'INDEX'"),
                                               {OwnerOf(create.Name.Schema), create.Name.Name.Name});
-                if (id.isValid()) {
+                if (id.isValid() && create.Invisible) {
                     SqlExec(S.Conn, QStringLiteral("INSERT OR IGNORE INTO brv_invisible_indexes(obj_id) VALUES(%1)").arg(id.toLongLong()));
+                }
+                if (id.isValid() && unusable) {
+                    SqlExec(S.Conn, QStringLiteral("UPDATE brv_indexes SET status = 'UNUSABLE' WHERE obj_id = %1").arg(id.toLongLong()));
+                    RefreshUnusableIndexGuards(
+                        S.Conn, SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {id}).toLongLong());
                 }
             }
         }

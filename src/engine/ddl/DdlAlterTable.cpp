@@ -160,6 +160,11 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                               : def.HasDefault ? QVariant(def.DefaultText.trimmed()) : QVariant())
                     .Bind(11, def.Name.Name)
                     .Bind(12, SerializeOraType(type)).Run();
+                if (def.Invisible) {
+                    Cat.SetColumnVisible(table.ObjectId, def.Name.Name, false);
+                } else {
+                    Cat.PlaceAddedColumn(table.ObjectId, def.Name.Name);
+                }
                 if (def.VirtualExpr) {
                     // The table is made again with the computed column.
                     Cat.SetVirtualExpression(table.ObjectId, def.Name.Name, added.SqliteExpression);
@@ -225,6 +230,18 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     if (def.Type && !ColumnTypeOf(def).IsNumeric()) {
                         DdlFail(30675, QStringLiteral("identity column must be a numeric type"), def.Offset);
                     }
+                }
+                if (def.Invisible || def.Visible) {
+                    if (it->Hidden) {
+                        DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Name.Name), def.Name.Offset);
+                    }
+                    const bool otherVisible = std::any_of(cols.begin(), cols.end(), [&](const TCatColumn &c) {
+                        return c.Name != it->Name && !c.Invisible && !c.Hidden;
+                    });
+                    if (def.Invisible && !otherVisible) {
+                        DdlFail(54039, QStringLiteral("table must have at least one column that is not invisible"), def.Offset);
+                    }
+                    Cat.SetColumnVisible(table.ObjectId, it->Name, def.Visible);
                 }
                 if (def.DropIdentity) {
                     DropIdentity(table, *it, def);
@@ -591,6 +608,34 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         case TAlterTableActionKind::aaReadWrite:
             Cat.SetReadOnly(table.ObjectId, a.Kind == TAlterTableActionKind::aaReadOnly);
             break;
+        case TAlterTableActionKind::aaRowArchival: {
+            // Every row there is active: ORA_ARCHIVE_STATE '0'.
+            if (Cat.HasRowArchival(table.ObjectId)) {
+                DdlFail(1430, QStringLiteral("column being added already exists in table"), a.Offset);
+            }
+            Cat.AddHiddenColumn(table.ObjectId, TCatalog::ArchiveStateColumn());
+            SqlExec(S.Conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2; UPDATE %1 SET %2 = '0'")
+                                .arg(SqlIdent(table.SqliteName), SqlIdent(QLatin1String(kArchiveStateColumn))));
+            break;
+        }
+        case TAlterTableActionKind::aaNoRowArchival: {
+            // The column goes with its values: every row is a row of the table again.
+            if (!Cat.HasRowArchival(table.ObjectId)) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(QLatin1String(kArchiveStateColumn)), a.Offset);
+            }
+            TAlterTableStmt drop;
+            drop.Table = stmt.Table;
+            TAlterTableAction dropColumn;
+            dropColumn.Kind = TAlterTableActionKind::aaDropColumns;
+            dropColumn.Offset = a.Offset;
+            TIdent column;
+            column.Name = QLatin1String(kArchiveStateColumn);
+            column.Offset = a.Offset;
+            dropColumn.Names.push_back(column);
+            drop.Actions.push_back(std::move(dropColumn));
+            AlterTable(drop);
+            break;
+        }
         case TAlterTableActionKind::aaDropUnusedColumns:
             // SET UNUSED drops the column at once: no unused column is ever left to drop.
             break;

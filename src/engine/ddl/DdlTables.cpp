@@ -516,6 +516,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             if (c.Type.IsNull()) {
                 c.Type = TOraType::Varchar2(1);
             }
+            c.Invisible = i < stmt.Columns.size() && stmt.Columns[i].Invisible;
             columns.push_back(c);
         }
     }
@@ -547,6 +548,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         }
         TCatColumn c;
         c.Name = def.Name.Name;
+        c.Invisible = def.Invisible;
         if (def.VirtualExpr) {
             // typed and checked once every column is known
             c.Virtual = true;
@@ -579,6 +581,13 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
                 VirtualColumnOf(*def.VirtualExpr, def.Offset, def.Type, c, columns, owner, name);
             }
         }
+    }
+    if (std::any_of(stmt.Physical.Clauses.begin(), stmt.Physical.Clauses.end(),
+                    [](const TPhysicalClause &c) { return c.Keyword == QLatin1String("ROW ARCHIVAL"); })) {
+        columns.push_back(TCatalog::ArchiveStateColumn());
+    }
+    if (!columns.empty() && std::all_of(columns.begin(), columns.end(), [](const TCatColumn &c) { return c.Invisible || c.Hidden; })) {
+        DdlFail(54039, QStringLiteral("table must have at least one column that is not invisible"), stmt.Offset);
     }
     std::vector<std::pair<const TConstraintDef *, QStringList>> refConstraints;
     for (const TColumnDef &def : stmt.Columns) {
@@ -750,6 +759,9 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         QStringList names, values;
         const std::vector<TCatColumn> stored = Cat.TableColumns(id);
         for (size_t i = 0; i < stored.size(); ++i) {
+            if (stored[i].Hidden) {
+                continue; // ORA_ARCHIVE_STATE of ROW ARCHIVAL: set below
+            }
             names << SqlIdent(stored[i].SqliteName);
             values << QStringLiteral("brv_s.brv_%1").arg(i + 1);
         }
@@ -759,6 +771,10 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         // The query names its columns; read them by position.
         SqlExec(S.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
                             .arg(SqlIdent(table->SqliteName), names.join(QStringLiteral(", ")), select));
+        if (Cat.HasRowArchival(id)) {
+            SqlExec(S.Conn, QStringLiteral("UPDATE %1 SET %2 = '0'")
+                                .arg(SqlIdent(table->SqliteName), SqlIdent(QLatin1String(kArchiveStateColumn))));
+        }
     }
     RecordTableKind(id, stmt);
 }

@@ -292,12 +292,15 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         TSqlStmt cols(db, QStringLiteral(
             "SELECT c.column_name, c.ora_type, c.data_default, c.identity_generation, k.constraint_name, "
             "k.generated, c.virtual_column, s.min_value, s.max_value, s.increment_by, s.last_number, s.cache_size, "
-            "s.order_flag, s.cycle_flag, k.status FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
+            "s.order_flag, s.cycle_flag, k.status, c.invisible FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
             "k.constraint_type = 'C' AND k.not_null_column = c.column_name LEFT JOIN brv_sequences s ON s.obj_id = "
             "c.identity_seq WHERE c.obj_id = ? AND c.hidden_column = 'NO' ORDER BY c.column_id"));
         cols.Bind(1, objectId);
         while (cols.Step()) {
             QString item = QStringLiteral("\t%1 %2").arg(MdQuote(cols.Text(0)), MdColumnType(cols.Text(1)));
+            if (cols.Text(15) == QLatin1String("YES")) {
+                item += QStringLiteral(" INVISIBLE");
+            }
             if (cols.Text(6) == QLatin1String("YES")) {
                 item += QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(cols.Text(2));
             } else if (!cols.IsNull(3)) {
@@ -389,7 +392,7 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
 QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
 {
     TSqlStmt idx(db, QStringLiteral("SELECT table_owner, table_name, uniqueness, index_type, coalesce(obj_id, table_obj_id), "
-                                    "coalesce(obj_id, 0), compress_prefix FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"));
+                                    "coalesce(obj_id, 0), compress_prefix, status FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"));
     idx.Bind(1, owner).Bind(2, name);
     if (!idx.Step()) {
         MdNotFound(QStringLiteral("INDEX"), name, owner);
@@ -403,6 +406,7 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     const long long ownSegment = idx.Int(5);  // 0 for an index the table's own segment stands for
     const bool reverse = idx.Text(3).endsWith(QLatin1String("/REV"));
     const QString compress = idx.IsNull(6) ? QString() : QStringLiteral("COMPRESS %1").arg(idx.Int(6));
+    const bool unusable = idx.Text(7) == QLatin1String("UNUSABLE");
     idx.Reset();
     if (clusterIndex) {
         // an index of a cluster's key: ON CLUSTER, with no column list
@@ -461,6 +465,9 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
         ddl += QStringLiteral(" GLOBAL") + MdPartitioning(db, ownSegment);
     }
     ddl += MdParallelClause(db, ownSegment);
+    if (unusable) {
+        ddl += ddl.endsWith(QLatin1Char(' ')) ? QStringLiteral("UNUSABLE") : QStringLiteral(" UNUSABLE");
+    }
     if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_invisible_indexes WHERE obj_id = ?"), {segment}).isValid()) {
         ddl += ddl.endsWith(QLatin1Char(' ')) ? QStringLiteral("INVISIBLE") : QStringLiteral(" INVISIBLE");
     }
@@ -488,7 +495,20 @@ QString MdView(sqlite3 *db, long long objectId, const QString &owner, const QStr
         ddl += QStringLiteral("(%1) ").arg(MdQuoteList(columns));
     }
     ddl += QStringLiteral("AS \n  ") + text;
-    if (readOnly) {
+    // WITH READ ONLY and WITH CHECK OPTION, each with its name where the user gave one
+    TSqlStmt cons(db, QStringLiteral("SELECT constraint_type, constraint_name, generated FROM brv_constraints "
+                                     "WHERE obj_id = ? AND constraint_type IN ('O', 'V') ORDER BY con_id"));
+    cons.Bind(1, objectId);
+    bool readOnlyWritten = false;
+    while (cons.Step()) {
+        const bool option = cons.Text(0) == QLatin1String("V");
+        readOnlyWritten = readOnlyWritten || !option;
+        ddl += option ? QStringLiteral(" WITH CHECK OPTION") : QStringLiteral(" WITH READ ONLY");
+        if (cons.Text(2) == QLatin1String("USER NAME")) {
+            ddl += QStringLiteral(" CONSTRAINT ") + MdQuote(cons.Text(1));
+        }
+    }
+    if (readOnly && !readOnlyWritten) {
         ddl += QStringLiteral(" WITH READ ONLY");
     }
     return ddl;

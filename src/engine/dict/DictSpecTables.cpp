@@ -198,7 +198,7 @@ DATA_LENGTH NUMBER NN = c.data_length
 DATA_PRECISION NUMBER = c.data_precision
 DATA_SCALE NUMBER = c.data_scale
 NULLABLE VARCHAR2(1) = c.nullable
-COLUMN_ID NUMBER = c.column_id
+COLUMN_ID NUMBER = CASE WHEN c.invisible = 'YES' OR c.hidden_column = 'YES' THEN NULL WHEN NOT EXISTS (SELECT 1 FROM brv_columns x WHERE x.obj_id = c.obj_id AND (x.invisible = 'YES' OR x.visible_order IS NOT NULL)) THEN c.column_id ELSE (SELECT count(*) FROM brv_columns x WHERE x.obj_id = c.obj_id AND x.hidden_column = 'NO' AND x.invisible = 'NO' AND x.unused = 'NO' AND coalesce(x.visible_order, x.column_id) <= coalesce(c.visible_order, c.column_id)) END
 DEFAULT_LENGTH NUMBER = length(c.data_default)
 DATA_DEFAULT LONG = c.data_default
 NUM_DISTINCT NUMBER = (SELECT num_distinct FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
@@ -242,7 +242,7 @@ DATA_LENGTH NUMBER NN = c.data_length
 DATA_PRECISION NUMBER = c.data_precision
 DATA_SCALE NUMBER = c.data_scale
 NULLABLE VARCHAR2(1) = c.nullable
-COLUMN_ID NUMBER = CASE WHEN c.hidden_column = 'NO' THEN c.column_id END
+COLUMN_ID NUMBER = CASE WHEN c.invisible = 'YES' OR c.hidden_column = 'YES' THEN NULL WHEN NOT EXISTS (SELECT 1 FROM brv_columns x WHERE x.obj_id = c.obj_id AND (x.invisible = 'YES' OR x.visible_order IS NOT NULL)) THEN c.column_id ELSE (SELECT count(*) FROM brv_columns x WHERE x.obj_id = c.obj_id AND x.hidden_column = 'NO' AND x.invisible = 'NO' AND x.unused = 'NO' AND coalesce(x.visible_order, x.column_id) <= coalesce(c.visible_order, c.column_id)) END
 DEFAULT_LENGTH NUMBER = length(c.data_default)
 DATA_DEFAULT LONG = c.data_default
 NUM_DISTINCT NUMBER = (SELECT num_distinct FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
@@ -262,7 +262,7 @@ CHAR_LENGTH NUMBER = c.char_length
 CHAR_USED VARCHAR2(1) = c.char_used
 V80_FMT_IMAGE VARCHAR2(3) = 'NO'
 DATA_UPGRADED VARCHAR2(3) = 'YES'
-HIDDEN_COLUMN VARCHAR2(3) = c.hidden_column
+HIDDEN_COLUMN VARCHAR2(3) = CASE WHEN c.invisible = 'YES' THEN 'YES' ELSE c.hidden_column END
 VIRTUAL_COLUMN VARCHAR2(3) = c.virtual_column
 SEGMENT_COLUMN_ID NUMBER = CASE WHEN c.virtual_column = 'NO' THEN c.column_id END
 INTERNAL_COLUMN_ID NUMBER NN = c.column_id

@@ -413,9 +413,12 @@ void LockedObjectRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
+// Every session's work since startup: the sessions that ended and the live ones, this session's
+// reads up to this moment.
 void SysStatRows(const TDynContext &c, TDynRows &rows)
 {
-    std::array<long long, dsStatisticCount> totals{};
+    DynRefreshIo(c.Self);
+    std::array<long long, dsStatisticCount> totals = c.Db.Dyn.EndedSessionStats();
     for (const TDynSnap &s : c.Sessions()) {
         for (size_t i = 0; i < totals.size(); ++i) {
             totals[i] += s.Stats[i];

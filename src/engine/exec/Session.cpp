@@ -102,6 +102,12 @@ void FnCurrentSchema(sqlite3_context *ctx, int, sqlite3_value **)
     ResultText(ctx, SessionOf(ctx)->Schema);
 }
 
+// 1 when the session sees archived rows too (ROW ARCHIVAL VISIBILITY = ALL), else 0.
+void FnRowArchivalAll(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int(ctx, SessionOf(ctx)->RowArchivalAll ? 1 : 0);
+}
+
 // brv_nextval(sequence id, display name) and brv_currval(sequence id, display name).
 void FnNextval(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -318,6 +324,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     }
     sqlite3_create_function_v2(s.Conn, "brv_user", 0, SQLITE_UTF8, &s, FnSessionUser, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_schema", 0, SQLITE_UTF8, &s, FnCurrentSchema, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_row_archival_all", 0, SQLITE_UTF8, &s, FnRowArchivalAll, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_nextval", 2, SQLITE_UTF8, &s, FnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_go", 0, SQLITE_UTF8, &s, FnCancelPoint, nullptr, nullptr, nullptr);

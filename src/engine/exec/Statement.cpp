@@ -441,9 +441,17 @@ void TStatementImpl::RunDml()
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }
     const bool multi = Stmts.size() > 1;
+    // On a file with a page limit, a single-row write runs with the limit lifted under the
+    // savepoint, so that reaching the limit undoes it alone (TSessionImpl::RoomLift).
+    bool lifted = false;
     if (multi) {
         Session->Exec(QStringLiteral("SAVEPOINT brv_statement"));
+    } else if (Session->PageLimit > 0 &&
+               ((Node().Kind == TNodeKind::nkInsert && !Node().As<TInsertStmt>()->Query) ||
+                Node().Kind == TNodeKind::nkUpdate)) {
+        lifted = Session->RoomLift();
     }
+    const bool savepoint = multi || lifted;
     const qsizetype redoMark = RedoMark(*Session);
     const auto autonomousMark = AutonomousMark(*Session);
     try {
@@ -465,24 +473,46 @@ void TStatementImpl::RunDml()
             sqlite3_reset(stmt);
             AutonomousCheckConflict(*Session, autonomousMark);
         }
+        if (lifted && Session->RoomOver()) {
+            throw EEngineError(1653, QStringLiteral("unable to extend table in its tablespace: the database file is full "
+                                                    "(its limit of %1 pages reached)")
+                                         .arg(Session->PageLimit));
+        }
     } catch (...) {
         RedoTruncate(*Session, redoMark); // the statement's changes are undone
-        if (multi) {
+        if (savepoint) {
             sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
             CatalogChanged(); // what was prepared after a catalogue change it undid is stale
             PrivilegesChanged();
         }
+        if (lifted) {
+            Session->RoomRestore();
+        }
+        bool lost = false;
         if (sqlite3_get_autocommit(db)) {
-            Session->TransactionEnded(false); // SQLite rolled the whole transaction back
+            // SQLite rolled the whole transaction back (an I/O error, a full disk): the session
+            // has none, and a client whose transaction had earlier work is told it is gone
+            lost = !starts && Session->InTransaction;
+            Session->TransactionEnded(false);
         } else {
             endIfUnchanged();
         }
         AutonomousTruncate(*Session, autonomousMark); // and autonomous commits it took are written again
         Session->RestoreSystemViews();
+        if (lost) {
+            try {
+                throw;
+            } catch (const EEngineError &e) {
+                throw TransactionLostError(e);
+            }
+        }
         throw;
     }
-    if (multi) {
+    if (savepoint) {
         Session->Exec(QStringLiteral("RELEASE brv_statement"));
+    }
+    if (lifted) {
+        Session->RoomRestore();
     }
     PlsqlFireStatementTriggers(*Session, Node(), false, triggers);
     endIfUnchanged();
@@ -547,8 +577,15 @@ void TStatementImpl::RunControl()
         RedoSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         AutonomousSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         return;
-    case TNodeKind::nkSetTransaction:
+    case TNodeKind::nkSetTransaction: {
+        const auto *t = Ast->As<TSetTransactionStmt>();
+        using K = TSessionTransactionPart::TTxnKind;
+        s.SetTransaction(t->ReadOnly                                  ? K::tkReadOnly
+                         : t->IsolationLevel == QLatin1String("SERIALIZABLE") ? K::tkSerializable
+                                                                      : K::tkReadWrite,
+                         t->Name);
         return;
+    }
     case TNodeKind::nkLockTable: {
         const auto *l = Ast->As<TLockTableStmt>();
         TCatalog cat(s.Conn);
@@ -678,6 +715,14 @@ void TStatementImpl::RunControl()
                                        p.Offset);
                 }
                 s.RecycleBin = value == QLatin1String("ON");
+                continue;
+            }
+            if (p.Name == QLatin1String("ROW ARCHIVAL VISIBILITY")) {
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("ACTIVE") && value != QLatin1String("ALL")) {
+                    throw EEngineError(2248, QStringLiteral("invalid option for ALTER SESSION"), p.Offset);
+                }
+                s.RowArchivalAll = value == QLatin1String("ALL");
                 continue;
             }
             if (p.Name == QLatin1String("SQL_TRACE")) {
@@ -1375,6 +1420,7 @@ try {
         TTranslator translator(*FImpl, sql);
         StatementTranslated();
         d.Tr = translator.Translate(*d.Ast);
+        DynNoteIndexUse(*FImpl, d.Tr.Sql);
         d.Translated = true;
         d.Query = d.Tr.IsQuery;
         d.BindNames = d.Tr.BindNames;

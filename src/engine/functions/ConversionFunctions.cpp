@@ -199,6 +199,11 @@ void CvToNumber(sqlite3_context *c, int argc, sqlite3_value **argv)
     }
     const int t = sqlite3_value_type(argv[0]);
     if (argc == 1 && (t == SQLITE_INTEGER || t == SQLITE_FLOAT)) {
+        if (t == SQLITE_FLOAT && !(std::fabs(sqlite3_value_double(argv[0])) < 1e126)) {
+            // a binary value beyond NUMBER's range: NUMBER's infinity
+            ResultNumber(c, TOraNumber::FromBinaryToNumber(sqlite3_value_double(argv[0])));
+            return;
+        }
         sqlite3_result_value(c, argv[0]);
         return;
     }
@@ -235,6 +240,9 @@ void CvToBinaryDouble(sqlite3_context *c, int, sqlite3_value **argv)
         } else if (upper == QLatin1String("NAN")) {
             sqlite3_result_null(c);  // SQLite keeps no NaN
             return;
+        } else if (text == QLatin1String("~") || text == QLatin1String("-~")) {
+            // NUMBER's infinities, as they are stored
+            d = text.size() == 1 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
         } else {
             const TNlsSettings &nls = Ctx(c).Nls;
             QString plain = text;
@@ -251,10 +259,7 @@ void CvToBinaryDouble(sqlite3_context *c, int, sqlite3_value **argv)
     if (isFloat) {
         d = double(float(d));
     }
-    if (std::isinf(d)) {
-        ThrowOra(1426);  // SQLite keeps no infinity either
-    }
-    sqlite3_result_double(c, d);
+    sqlite3_result_double(c, d);  // SQLite's REAL keeps the infinities (not NaN)
 }
 
 QByteArray CvHexToBytes(const QString &textIn)

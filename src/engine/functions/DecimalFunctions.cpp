@@ -136,7 +136,7 @@ void DecLiteral(sqlite3_context *c, int, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
-    ResultNumber(c, ParseOraNumber(QString::fromUtf8(Utf8(argv[0]))));
+    ResultNumber(c, ParseOraNumberLiteral(QString::fromUtf8(Utf8(argv[0]))));
 }
 
 // ---- SUM and AVG: an exact running sum in a 128-bit integer at a common scale, in a decimal when

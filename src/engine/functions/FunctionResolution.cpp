@@ -263,7 +263,9 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         if (a0.IsInterval() || a0.IsBinary()) {
             return TrInconsistent(number, a0);
         }
-        return TrOk(QStringLiteral("ora_%1(%2)").arg(name.toLower(), TrPlaceholders(1, n)), number);
+        // the argument's numeric type: a BINARY_DOUBLE stays one
+        const bool binaryArg = a0.Code == C::otBinaryDouble || a0.Code == C::otBinaryFloat;
+        return TrOk(QStringLiteral("ora_%1(%2)").arg(name.toLower(), TrPlaceholders(1, n)), binaryArg ? TOraType::Simple(a0.Code) : number);
     }
     if (name == QLatin1String("ADD_MONTHS")) {
         if (!count(2, 2)) {
@@ -391,9 +393,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         const TOraType result = name == QLatin1String("TO_NUMBER") ? number
                                 : name == QLatin1String("TO_BINARY_DOUBLE") ? TOraType::Simple(C::otBinaryDouble)
                                                                             : TOraType::Simple(C::otBinaryFloat);
-        if (a0.IsNumeric() && n == 1) {
+        const bool a0Binary = a0.Code == C::otBinaryDouble || a0.Code == C::otBinaryFloat;
+        if (a0.IsNumeric() && n == 1 && (result.Code == C::otNumber ? !a0Binary : a0Binary)) {
             return TrOk(QStringLiteral("%1"), result);
         }
+        // A binary value beyond NUMBER's range becomes NUMBER's infinity, and back
         if (n == 1 && result.Code != C::otNumber) {
             // binary values reach far beyond NUMBER: read the text as one
             return TrOk(QStringLiteral("ora_to_bdouble(%1, '%2')").arg(QStringLiteral("%1"),

@@ -10,6 +10,16 @@ namespace engine::fn {
 QByteArray OracleNumberBytes(const TOraNumber &n)
 {
     QByteArray out;
+    if (n.IsInfiniteDecimal()) {
+        // Oracle's infinities: 255,101 above every positive number, 0 below every negative one
+        if (n.Dec.IsNegative()) {
+            out.append(char(0));
+        } else {
+            out.append(char(255));
+            out.append(char(101));
+        }
+        return out;
+    }
     const TDecimalDigits d = DecimalDigitsOf(n);
     if (d.Digits.isEmpty()) {
         out.append(char(0x80));

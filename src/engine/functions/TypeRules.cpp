@@ -407,6 +407,11 @@ TSqlCall ResolveBinaryOperator(const QString &opIn, const TOraType &l, const TOr
     const bool lNum = l.IsNumeric() || TrIsText(l) || l.IsNull();
     const bool rNum = r.IsNumeric() || TrIsText(r) || r.IsNull();
     auto num = [&](int n, const TOraType &t) { return TrConvert(n, t, number); };
+    // The NUMBER side of binary arithmetic as a double: SQLite's operators would read NUMBER's
+    // infinities (stored as "~" and "-~") as 0
+    auto binary = [&](int n, const TOraType &t) {
+        return TrIsBinaryNumber(t) ? num(n, t) : QStringLiteral("ora_to_bdouble(%1, 'D')").arg(num(n, t));
+    };
     if (op == QLatin1String("+") || op == QLatin1String("-")) {
         const bool minus = op == QLatin1String("-");
         const QString sign = minus ? QStringLiteral("-1") : QStringLiteral("1");
@@ -445,7 +450,7 @@ TSqlCall ResolveBinaryOperator(const QString &opIn, const TOraType &l, const TOr
         }
         if (lNum && rNum) {
             if (TrIsBinaryNumber(l) || TrIsBinaryNumber(r)) {
-                return TrOk(QStringLiteral("(%1 %2 %3)").arg(num(1, l), op, num(2, r)), number);
+                return TrOk(QStringLiteral("(%1 %2 %3)").arg(binary(1, l), op, binary(2, r)), number);
             }
             return TrOk(QStringLiteral("%1(%2, %3)").arg(minus ? QStringLiteral("ora_sub") : QStringLiteral("ora_add"), num(1, l), num(2, r)),
                         number);
@@ -467,7 +472,7 @@ TSqlCall ResolveBinaryOperator(const QString &opIn, const TOraType &l, const TOr
                 return TrOk(QStringLiteral("ora_div(%1, %2)").arg(num(1, l), num(2, r)), number);
             }
             if (TrIsBinaryNumber(l) || TrIsBinaryNumber(r)) {
-                return TrOk(QStringLiteral("(%1 * %2)").arg(num(1, l), num(2, r)), number);
+                return TrOk(QStringLiteral("(%1 * %2)").arg(binary(1, l), binary(2, r)), number);
             }
             return TrOk(QStringLiteral("ora_mul(%1, %2)").arg(num(1, l), num(2, r)), number);
         }

@@ -1262,7 +1262,7 @@ TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
                     break;
                 }
             }
-            fields = Names().TableColumns(table);
+            fields = Names().StarColumns(table);
             QStringList quoted;
             for (const QString &f : fields) {
                 quoted << QStringLiteral("\"%1\"").arg(f);
@@ -1296,7 +1296,7 @@ TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
                 break;
             }
         }
-        const QStringList columns = Names().TableColumns(table);
+        const QStringList columns = Names().StarColumns(table);
         if (columns.isEmpty()) {
             throw ECompile{s.Offset, 942, QStringLiteral("table or view does not exist"), QStringLiteral("ORA")};
         }

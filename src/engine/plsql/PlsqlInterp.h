@@ -102,7 +102,8 @@ QString PlToText(const TPlValue &v);
 // A DATE value as a date and time (UTC), and back (ORA-01841 outside years 1 to 9999).
 QDateTime PlDateOf(const TPlValue &v);
 TPlValue PlDateValue(const QDateTime &d);
-// A double as a NUMBER: its 15 significant digits (ORA-01426 for NaN and the infinities).
+// A double as a NUMBER: its 15 significant digits; NUMBER's infinity beyond the range (ORA-01426
+// for NaN).
 TPlValue PlNormalizeDouble(double d);
 TPlValue PlToNumber(const TPlValue &v);
 // A REAL coming from SQL: a NUMBER of its 15 digits, or a binary value when NUMBER cannot hold it.

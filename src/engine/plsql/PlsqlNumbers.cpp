@@ -183,8 +183,11 @@ double PlAsDouble(const TPlValue &v)
 
 TPlValue PlNormalizeDouble(double d)
 {
-    if (std::isnan(d) || std::isinf(d) || std::fabs(d) >= 1e126) {
-        PlThrow(1426, QStringLiteral("numeric overflow"));  // beyond NUMBER's range
+    if (std::isnan(d)) {
+        PlThrow(1426, QStringLiteral("numeric overflow"));  // NUMBER has no NaN
+    }
+    if (std::isinf(d) || std::fabs(d) >= 1e126) {
+        return PlDecimalValue(TDecimal::Infinity(d < 0));  // beyond NUMBER's range: its infinity
     }
     if (std::fabs(d) < 1e-130) {
         return TPlValue::Int(0);  // below it: NUMBER's zero

@@ -1,9 +1,11 @@
 // DBMS_STATS: gathering, deleting and locking optimizer statistics (engine/Statistics.h holds
-// the routine that reads the data).
+// the routine that reads the data), and DBMS_SPACE, the space a segment takes.
 
 #include "engine/dict/Statistics.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
+
+#include <algorithm>
 
 namespace engine
 {
@@ -295,6 +297,110 @@ void StsRegisterLocks()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// DBMS_SPACE: the space a table or index takes, from the engine's space map (a block is one page
+// of the database file; each segment owns the pages of its SQLite b-tree).
+
+const char *const kSpace = "DBMS_SPACE";
+
+struct TSpaceSegment {
+    QString SqliteName;
+    long long Blocks = 0;
+    long long BlockSize = 0;
+    long long LastFile = 0, LastBlock = 0, LastBlocks = 0;
+};
+
+TSpaceSegment SpaceSegment(TSessionImpl &s, const QString &owner, const QString &name, const QString &type)
+{
+    const bool index = type == QLatin1String("INDEX");
+    if (type.contains(QLatin1String("PARTITION"))) {
+        // a partition's rows lie in its table's b-tree: it has no segment of its own
+        PlsqlRaise(3204, QStringLiteral("segment type specification should indicate partitioning"));
+    }
+    TSpaceSegment seg;
+    // an index is also the one a primary or unique key made for itself
+    const QVariant sqliteName =
+        !StsMayAnalyze(s, owner) ? QVariant()
+        : index ? SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"),
+                            {owner, name})
+                : SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                   "object_type = 'TABLE' AND subobject_name IS NULL"),
+                            {owner, name});
+    if (!sqliteName.isValid()) {
+        if (index) {
+            PlsqlRaise(1418, QStringLiteral("specified index does not exist"));
+        }
+        PlsqlRaise(942, QStringLiteral("table or view does not exist"));
+    }
+    seg.SqliteName = sqliteName.toString();
+    seg.BlockSize = SqlScalar(s.Conn, QStringLiteral("SELECT page_size FROM pragma_page_size()")).toLongLong();
+    TSqlStmt extents(s.Conn, QStringLiteral("SELECT file_id, block_id, blocks FROM brv_storage_extents WHERE owner = ? AND "
+                                            "segment_name = ? AND segment_type = ? ORDER BY extent_id"));
+    extents.Bind(1, owner).Bind(2, name).Bind(3, type);
+    while (extents.Step()) {
+        seg.Blocks += extents.Int(2);
+        seg.LastFile = extents.Int(0);
+        seg.LastBlock = extents.Int(1);
+        seg.LastBlocks = extents.Int(2);
+    }
+    return seg;
+}
+
+void SpaceRegister()
+{
+    // Every page a b-tree owns holds its rows or keys: no block lies above the high water mark.
+    PkgAdd(kSpace, "UNUSED_SPACE", false,
+           {PkgIn("SEGMENT_OWNER", pcString), PkgIn("SEGMENT_NAME", pcString), PkgIn("SEGMENT_TYPE", pcString),
+            PkgOut("TOTAL_BLOCKS", pcNumber), PkgOut("TOTAL_BYTES", pcNumber), PkgOut("UNUSED_BLOCKS", pcNumber),
+            PkgOut("UNUSED_BYTES", pcNumber), PkgOut("LAST_USED_EXTENT_FILE_ID", pcNumber),
+            PkgOut("LAST_USED_EXTENT_BLOCK_ID", pcNumber), PkgOut("LAST_USED_BLOCK", pcNumber),
+            PkgIn("PARTITION_NAME", pcString, true)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               const TSpaceSegment seg = SpaceSegment(s, StsName(a[0]), StsName(a[1]), PkgText(a[2]).trimmed().toUpper());
+               a[3] = TPlValue::Int(seg.Blocks);
+               a[4] = TPlValue::Int(seg.Blocks * seg.BlockSize);
+               a[5] = TPlValue::Int(0);
+               a[6] = TPlValue::Int(0);
+               a[7] = TPlValue::Int(seg.LastFile);
+               a[8] = TPlValue::Int(seg.LastBlock);
+               a[9] = TPlValue::Int(seg.LastBlocks);
+               return TPlValue();
+           });
+    // The blocks by how full they are, from each page's unused bytes: FS1 has up to 25% free
+    // space, FS2 25 to 50%, FS3 50 to 75%, FS4 75 to 100%; a page with no free bytes is full.
+    PkgAdd(kSpace, "SPACE_USAGE", false,
+           {PkgIn("SEGMENT_OWNER", pcString), PkgIn("SEGMENT_NAME", pcString), PkgIn("SEGMENT_TYPE", pcString),
+            PkgOut("UNFORMATTED_BLOCKS", pcNumber), PkgOut("UNFORMATTED_BYTES", pcNumber), PkgOut("FS1_BLOCKS", pcNumber),
+            PkgOut("FS1_BYTES", pcNumber), PkgOut("FS2_BLOCKS", pcNumber), PkgOut("FS2_BYTES", pcNumber),
+            PkgOut("FS3_BLOCKS", pcNumber), PkgOut("FS3_BYTES", pcNumber), PkgOut("FS4_BLOCKS", pcNumber),
+            PkgOut("FS4_BYTES", pcNumber), PkgOut("FULL_BLOCKS", pcNumber), PkgOut("FULL_BYTES", pcNumber),
+            PkgIn("PARTITION_NAME", pcString, true)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               const TSpaceSegment seg = SpaceSegment(s, StsName(a[0]), StsName(a[1]), PkgText(a[2]).trimmed().toUpper());
+               long long counts[5] = {0, 0, 0, 0, 0}; // FS1 .. FS4, full
+               TSqlStmt pages(s.Conn, QStringLiteral("SELECT unused, pgsize FROM dbstat WHERE name = ?"));
+               pages.Bind(1, seg.SqliteName);
+               while (pages.Step()) {
+                   const long long unused = pages.Int(0);
+                   const long long size = std::max<long long>(1, pages.Int(1));
+                   if (unused <= 0) {
+                       ++counts[4];
+                   } else {
+                       ++counts[std::min<long long>(3, unused * 4 / size)];
+                   }
+               }
+               a[3] = TPlValue::Int(0);
+               a[4] = TPlValue::Int(0);
+               for (int i = 0; i < 5; ++i) {
+                   a[size_t(5 + 2 * i)] = TPlValue::Int(counts[i]);
+                   a[size_t(6 + 2 * i)] = TPlValue::Int(counts[i] * seg.BlockSize);
+               }
+               return TPlValue();
+           });
+}
+
 } // namespace
 
 void PlsqlRegisterDbmsStats()
@@ -313,6 +419,7 @@ void PlsqlRegisterDbmsStats()
     StsRegisterGather();
     StsRegisterDelete();
     StsRegisterLocks();
+    SpaceRegister();
 }
 
 } // namespace engine

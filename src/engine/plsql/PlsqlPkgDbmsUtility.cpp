@@ -5,6 +5,7 @@
 #include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/session/SessionIdentity.h"
 #include "engine/sql/Lexer.h"
 
 #include <ctime>
@@ -773,10 +774,57 @@ void DscRegister()
 
 } // namespace
 
+// GET_PARAMETER_VALUE: an initialization parameter as V$PARAMETER shows it. A whole-number or
+// Boolean parameter answers 0 with its value in INTVAL (TRUE 1, FALSE 0); any other answers 1
+// with its text in STRVAL and the text's length in INTVAL. ORA-20000 for an unknown name.
+static void UtlRegisterParameterValue()
+{
+    PlsqlDefineBuiltin(kUtility, "GET_PARAMETER_VALUE(PARNAM VARCHAR2, INTVAL IN OUT BINARY_INTEGER, STRVAL IN OUT VARCHAR2) BINARY_INTEGER",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           if (!ctx.Session) {
+                               PlsqlRaise(1012, QStringLiteral("not logged on"));
+                           }
+                           if (PkgText(a[0]).trimmed().compare(QLatin1String("plsql_ccflags"), Qt::CaseInsensitive) == 0) {
+                               // the session's flags (ALTER SESSION SET PLSQL_CCFLAGS), a string parameter
+                               const QString flags = PkgSession(ctx).PlsqlCcFlags;
+                               a[1] = TPlValue::Int(flags.size());
+                               a[2] = flags.isEmpty() ? TPlValue() : TPlValue::Str(flags);
+                               return TPlValue::Int(1);
+                           }
+                           QVariantList row;
+                           {
+                               // the package reads V$PARAMETER with its owner's rights, whoever calls it
+                               const TActAsUser asSys(PkgSession(ctx), QStringLiteral("SYS"), true);
+                               auto stmt = ctx.Session->Prepare(QStringLiteral("SELECT type, value FROM v$parameter WHERE name = lower(:n)"));
+                               stmt->Bind(1, QVariant(PkgText(a[0]).trimmed()));
+                               stmt->Execute();
+                               if (stmt->Next()) {
+                                   row = stmt->Row();
+                               }
+                           }
+                           if (row.isEmpty()) {
+                               PlsqlRaise(20000, QStringLiteral("ORA-20000: get_parameter_value: invalid or unsupported parameter \"%1\"")
+                                                     .arg(PkgText(a[0])));
+                           }
+                           const int type = row[0].toInt();
+                           const QString value = row[1].toString();
+                           if (type == 1 || type == 3 || type == 6) {  // Boolean, integer, big integer
+                               a[1] = type == 1 ? TPlValue::Int(value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? 1 : 0)
+                                                : (value.isEmpty() ? TPlValue() : TPlValue::Int(value.toLongLong()));
+                               a[2] = TPlValue();
+                               return TPlValue::Int(0);
+                           }
+                           a[1] = TPlValue::Int(value.size());
+                           a[2] = value.isEmpty() ? TPlValue() : TPlValue::Str(value);
+                           return TPlValue::Int(1);
+                       });
+}
+
 void PlsqlRegisterDbmsUtility()
 {
     UtlRegisterLists();
     UtlRegisterNames();
+    UtlRegisterParameterValue();
     UtlRegisterMisc();
     UtlRegisterExpand();
     DscRegister();

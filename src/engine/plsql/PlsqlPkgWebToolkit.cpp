@@ -203,6 +203,28 @@ void PlsqlRegisterWebToolkit()
                            s.Rows.clear();  // a new request starts a new page
                            return TPlValue();
                        });
+    // The CGI environment as OWA's package variables show it: NUM_CGI_VARS is NULL until
+    // INIT_CGI_ENV sets it (callers read NVL(OWA.NUM_CGI_VARS, 0) outside a request), and
+    // CGI_VAR_NAME(i) / CGI_VAR_VAL(i) read the i-th name and value (NO_DATA_FOUND past them).
+    // They are read, not assigned: INIT_CGI_ENV is how a request's environment is set.
+    PlsqlDefineBuiltin(kOwa, "NUM_CGI_VARS NUMBER", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+        const TWtState &s = WtState(ctx);
+        return s.CgiSet ? TPlValue::Int(s.CgiNames.size()) : TPlValue();
+    });
+    for (const char *name : {"CGI_VAR_NAME", "CGI_VAR_VAL"}) {
+        const bool names = QByteArray(name) == "CGI_VAR_NAME";
+        const QByteArray header = QByteArray(name) + "(I BINARY_INTEGER) VARCHAR2";
+        PlsqlDefineBuiltin(kOwa, header.constData(), [names](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+            const TWtState &s = WtState(ctx);
+            const QStringList &list = names ? s.CgiNames : s.CgiValues;
+            const qint64 i = PkInt(a[0]).value_or(0);
+            if (i < 1 || i > list.size()) {
+                PlsqlRaise(1403, QStringLiteral("no data found"));
+            }
+            const QString &v = list[qsizetype(i - 1)];
+            return v.isEmpty() ? TPlValue() : TPlValue::Str(v);
+        });
+    }
     // GET_PAGE hands out up to IROWS rows of the page and takes them from the buffer
     PlsqlDefineBuiltin(kOwa, "GET_PAGE(THEPAGE OUT HTBUF_ARR, IROWS IN OUT INTEGER)",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {

@@ -247,6 +247,8 @@ public:
     virtual QString CcFlags() { return {}; }
     // The columns of a table or view a SQL statement of the code names (empty when unknown).
     virtual QStringList TableColumns(const QStringList &) { return {}; }
+    // The columns * gives of a table or view, in its order: no hidden or INVISIBLE column.
+    virtual QStringList StarColumns(const QStringList &) { return {}; }
     // The type of a column of a table or view (TABLE or OWNER.TABLE); false when unknown.
     virtual bool ColumnType(const QStringList &, const QString &, TOraType &) { return false; }
     // A type or subtype a package specification declares (PKG.TYPE or SCHEMA.PKG.TYPE).

@@ -669,8 +669,11 @@ TOraType PlTypeOfVar(const TPlVarType &t, bool *known)
 {
     *known = true;
     switch (t.Kind) {
-    case TPlTypeKind::tkInt:
-    case TPlTypeKind::tkNumber: return TOraType::Number();
+    case TPlTypeKind::tkInt: return TOraType::Number();
+    case TPlTypeKind::tkNumber:
+        // BINARY_DOUBLE and BINARY_FLOAT keep their type: ROUND and TRUNC of one stay binary,
+        // TO_NUMBER of one converts
+        return t.Code == C::otBinaryDouble || t.Code == C::otBinaryFloat ? TOraType::Simple(t.Code) : TOraType::Number();
     case TPlTypeKind::tkString: return TOraType::Varchar2(t.Length > 0 ? t.Length : 32767);
     case TPlTypeKind::tkBool: return TOraType::Simple(C::otBoolean);
     case TPlTypeKind::tkDate:

@@ -120,15 +120,18 @@ public:
     // The package header of entry compiled alone (once): the types and variables other code uses.
     TPlsqlUnit *SpecTypes(TStEntry &entry, const QString &key);
     std::optional<QVariant> PackageConstant(const QStringList &parts) override;
+    QStringList TableColumns(const QStringList &parts) override { return ColumnsOf(parts, false); }
     // in the table's order: a record type's fields go to the columns by position
-    QStringList TableColumns(const QStringList &parts) override
+    QStringList StarColumns(const QStringList &parts) override { return ColumnsOf(parts, true); }
+    QStringList ColumnsOf(const QStringList &parts, bool star)
     {
         const QString owner = parts.size() == 2 ? parts[0] : S.Schema;
         const QString name = parts.back();
         TSqlStmt stmt(S.Conn, QStringLiteral("SELECT c.column_name FROM brv_columns c JOIN brv_objects o ON o.obj_id = c.obj_id "
                                              "WHERE o.owner = ? AND o.object_name = ? AND o.object_type IN ('TABLE', 'VIEW') "
-                                             "ORDER BY c.column_id"));
-        stmt.Bind(1, owner).Bind(2, name);
+                                             "AND c.unused = 'NO' AND (?3 = 0 OR (c.hidden_column = 'NO' AND c.invisible = 'NO')) "
+                                             "ORDER BY coalesce(c.visible_order, c.column_id), c.column_id"));
+        stmt.Bind(1, owner).Bind(2, name).Bind(3, star ? 1 : 0);
         QStringList columns;
         while (stmt.Step()) {
             columns << stmt.Text(0);

@@ -1523,6 +1523,10 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
         e.Facility = facility;
         errors.push_back(e);
     };
+    // Compiled again (a change it depends on, ALTER TRIGGER .. COMPILE), a trigger keeps the
+    // status ALTER TRIGGER gave it; a new definition takes its own ENABLE / DISABLE.
+    const QVariant kept = SqlScalar(s.Conn, QStringLiteral("SELECT status FROM brv_triggers WHERE obj_id = ?"), {objId});
+    const bool enabled = kept.isValid() ? kept.toString() == QLatin1String("ENABLED") : t.Enabled;
     SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1; DELETE FROM brv_trigger_cols WHERE obj_id = %1").arg(objId));
     TgRemoveSqlite(s.Conn, objId);
     if (!find.Step()) {
@@ -1571,7 +1575,7 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
     ins.Bind(1, objId).Bind(2, owner).Bind(3, name).Bind(4, tableOwner).Bind(5, table).Bind(6, tableId).Bind(7, baseType)
         .Bind(8, timing).Bind(9, events.join(QStringLiteral(" OR "))).Bind(10, row ? "YES" : "NO")
         .Bind(11, t.When ? QVariant(statement.mid(t.When->Offset, t.When->Length)) : QVariant()).Bind(12, newName)
-        .Bind(13, oldName).Bind(14, t.Enabled ? "ENABLED" : "DISABLED").Bind(15, updateColumns.join(QLatin1Char(',')))
+        .Bind(13, oldName).Bind(14, enabled ? "ENABLED" : "DISABLED").Bind(15, updateColumns.join(QLatin1Char(',')))
         .Bind(16, statement.mid(unit.Block->Offset)).Bind(17, TgDescription(statement, unit));
     ins.Run();
     TSqlStmt col(s.Conn, QStringLiteral("INSERT INTO brv_trigger_cols(obj_id, column_name) VALUES(?, ?)"));

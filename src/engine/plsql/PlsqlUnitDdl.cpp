@@ -142,6 +142,10 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
         }
         StSetCcFlags(s.Conn, obj->Id, s.PlsqlCcFlags);
         PlscopeSetUnitSettings(s.Conn, obj->Id, s.PlscopeSettings);
+        if (type == QLatin1String("TRIGGER")) {
+            // a new definition: its own ENABLE / DISABLE applies, not the replaced trigger's status
+            SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1").arg(obj->Id));
+        }
         ok = StCompile(s, *obj);
         // the unit keeps debug information when the session asks for it (PLSQL_DEBUG)
         SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")

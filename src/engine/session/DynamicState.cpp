@@ -4,7 +4,9 @@
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/sql/SqlText.h"
+#include "engine/storage/SqliteUtil.h"
 
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <sqlite3.h>
@@ -225,7 +227,109 @@ void TDynRegistry::AddSession(TSessionImpl *session)
 void TDynRegistry::RemoveSession(TSessionImpl *session)
 {
     std::lock_guard lock(FMutex);
-    FSessions.erase(std::remove(FSessions.begin(), FSessions.end(), session), FSessions.end());
+    const auto found = std::find(FSessions.begin(), FSessions.end(), session);
+    if (found == FSessions.end()) {
+        return; // a killed session is removed when the kill is reported, and again when it ends
+    }
+    FSessions.erase(found);
+    if (session->Dyn) {
+        std::lock_guard statsLock(session->Dyn->Mutex);
+        for (int i = 0; i < dsStatisticCount; ++i) {
+            switch (i) {
+            case dsLogonsCurrent:
+            case dsOpenedCursorsCurrent:
+            case dsSessionPgaMemory:
+            case dsSessionPgaMemoryMax:
+                break;
+            default:
+                FEnded[size_t(i)] += session->Dyn->Stats[i];
+            }
+        }
+    }
+}
+
+std::array<long long, dsStatisticCount> TDynRegistry::EndedSessionStats() const
+{
+    std::lock_guard lock(FMutex);
+    return FEnded;
+}
+
+bool TDynRegistry::IndexMonitoring(sqlite3 *conn)
+{
+    int monitored = FMonitoredIndexes.load();
+    if (monitored < 0) {
+        try {
+            monitored = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM brv_index_usage WHERE monitoring = 'YES'")).toInt();
+        } catch (const EEngineError &) {
+            monitored = 0; // a catalogue without the table watches no index
+        }
+        FMonitoredIndexes = monitored;
+    }
+    return monitored > 0;
+}
+
+void TDynRegistry::NoteIndexUsed(long long indexId)
+{
+    std::lock_guard lock(FMutex);
+    if (std::find(FUsedIndexes.begin(), FUsedIndexes.end(), indexId) == FUsedIndexes.end()) {
+        FUsedIndexes.push_back(indexId);
+    }
+}
+
+bool TDynRegistry::IndexUsed(long long indexId) const
+{
+    std::lock_guard lock(FMutex);
+    return std::find(FUsedIndexes.begin(), FUsedIndexes.end(), indexId) != FUsedIndexes.end();
+}
+
+void TDynRegistry::ForgetIndexUse(long long indexId)
+{
+    std::lock_guard lock(FMutex);
+    FUsedIndexes.erase(std::remove(FUsedIndexes.begin(), FUsedIndexes.end(), indexId), FUsedIndexes.end());
+}
+
+void DynNoteIndexUse(TSessionImpl &s, const QStringList &sqliteSql)
+{
+    if (s.Db == nullptr || s.Conn == nullptr || !s.Db->Dyn.IndexMonitoring(s.Conn)) {
+        return;
+    }
+    static const QRegularExpression usingIndex(QStringLiteral("USING (?:COVERING )?INDEX (\\S+)"));
+    for (const QString &sql : sqliteSql) {
+        QStringList indexes;
+        {
+            sqlite3_stmt *plan = nullptr;
+            const QByteArray utf8 = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+            if (sqlite3_prepare_v2(s.Conn, utf8.constData(), int(utf8.size()), &plan, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(plan);
+                continue; // not a statement SQLite plans
+            }
+            while (sqlite3_step(plan) == SQLITE_ROW) {
+                const QString detail = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+                const QRegularExpressionMatch m = usingIndex.match(detail);
+                if (m.hasMatch()) {
+                    indexes << m.captured(1);
+                }
+            }
+            sqlite3_finalize(plan);
+        }
+        for (const QString &index : indexes) {
+            TSqlStmt find(s.Conn, QStringLiteral("SELECT id FROM brv_index_usage WHERE sqlite_name = ? AND monitoring = 'YES'"));
+            find.Bind(1, index);
+            while (find.Step()) {
+                s.Db->Dyn.NoteIndexUsed(find.Int(0));
+            }
+        }
+    }
+}
+
+void DynRefreshIo(TSessionImpl &s)
+{
+    if (s.Conn == nullptr || !s.Dyn) {
+        return;
+    }
+    const TDynIoCounters io = DynReadIo(s.Conn, false);
+    std::lock_guard lock(s.Dyn->Mutex);
+    DynStoreIo(*s.Dyn, io, false);
 }
 
 int TDynRegistry::SessionCount() const

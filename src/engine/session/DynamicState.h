@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -227,6 +228,17 @@ public:
     }
     int SessionCount() const;
     int SessionHighwater() const;
+    // The cumulative statistics of the sessions that ended since startup (V$SYSSTAT adds the
+    // live sessions' own); the figures of the moment (logons current, PGA memory) are left out.
+    std::array<long long, dsStatisticCount> EndedSessionStats() const;
+    // Index monitoring (ALTER INDEX .. MONITORING USAGE): whether any index of the database is
+    // monitored (counted from the catalogue after each change), and the monitored indexes a
+    // statement's plan used since; ALTER INDEX writes that into the catalogue.
+    bool IndexMonitoring(sqlite3 *conn);
+    void IndexMonitoringChanged() { FMonitoredIndexes = -1; }
+    void NoteIndexUsed(long long indexId);
+    bool IndexUsed(long long indexId) const;
+    void ForgetIndexUse(long long indexId);
     long long NextTransaction() { return ++FTransactions; }
     long long Transactions() const { return FTransactions; }
     long long NextCursor() { return ++FCursors; }
@@ -271,6 +283,9 @@ public:
 private:
     mutable std::mutex FMutex;
     std::vector<TSessionImpl *> FSessions;
+    std::array<long long, dsStatisticCount> FEnded{};
+    std::atomic<int> FMonitoredIndexes{-1}; // -1: to be counted
+    std::vector<long long> FUsedIndexes;    // under FMutex
     int FHighwater = 0;
     std::atomic<long long> FTransactions{0};
     std::atomic<long long> FCursors{0};
@@ -315,6 +330,11 @@ long long DynNowMs();
 // Session hooks.
 void DynSessionStarted(TSessionImpl &session); // after a successful login (and the V$ tables registered on its connection)
 void DynSessionEnded(TSessionImpl &session);
+// Reads the session's own I/O counters into its statistics now, not at the end of its call (on
+// the session's thread).
+void DynRefreshIo(TSessionImpl &session);
+// A statement translated anew: the monitored indexes its SQLite plan reads are used.
+void DynNoteIndexUse(TSessionImpl &session, const QStringList &sqliteSql);
 void DynSchemaChanged(TSessionImpl &session);
 void DynLockWaitStarted(TSessionImpl &session); // the write lock is held by another session
 void DynBeginWriteEnded(TSessionImpl &session, bool acquired);

@@ -16,6 +16,22 @@ namespace engine {
 
 namespace {
 
+// SQLite's own page limit: a file with it (4 TB of 4 KB pages) reaches the disk's end first.
+constexpr long long kSqliteDefaultPageLimit = 1073741823;
+
+// The value of a PRAGMA that answers one (-1 when it fails).
+long long PragmaValue(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return -1;
+    }
+    const long long value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FROM brv_role_privs WHERE grantee = ?1 "
                               "UNION SELECT p.granted_role FROM brv_role_privs p JOIN r ON p.grantee = r.role) ";
 
@@ -58,6 +74,13 @@ void TSessionImpl::ThrowError(int rc, const QString &context)
                                      .arg(QString::fromUtf8(sqlite3_errmsg(Conn))));
     }
     ThrowSqlite(Conn, context);
+}
+
+EEngineError TransactionLostError(const EEngineError &error)
+{
+    QString text = error.Message();
+    text = text.mid(text.indexOf(QLatin1String(": ")) + 2);
+    return EEngineError(error.Code(), text + QStringLiteral(" (the whole transaction was rolled back)"), error.Offset());
 }
 
 void TSessionImpl::CheckCancel()
@@ -153,9 +176,85 @@ void TSessionImpl::ReportKilled(int killed)
     ThrowKilled(killed);
 }
 
+void TSessionImpl::SetTransaction(TTxnKind kind, const QString &name)
+{
+    if (InTransaction || TxnKind != TTxnKind::tkNone) {
+        throw EEngineError(1453, QStringLiteral("SET TRANSACTION must be first statement of transaction"));
+    }
+    if (kind == TTxnKind::tkReadOnly || kind == TTxnKind::tkSerializable) {
+        // a read of the file in an open SQLite transaction fixes what its queries see
+        const int rc = sqlite3_exec(Conn, "BEGIN; SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            if (sqlite3_get_autocommit(Conn) == 0) {
+                sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            ThrowError(rc, QStringLiteral("SET TRANSACTION"));
+        }
+        Snapshot = true;
+    }
+    TxnKind = kind;
+    TxnName = name;
+}
+
+void TSessionImpl::EndSetTransaction()
+{
+    if (Snapshot && sqlite3_get_autocommit(Conn) == 0) {
+        // the read transaction has nothing to keep; open cursors go on past its end
+        if (sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ResetBusyStatements(Conn);
+            sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    TxnKind = TTxnKind::tkNone;
+    Snapshot = false;
+    TxnName.clear();
+}
+
+void TSessionImpl::BeginSnapshotWrite(bool wait)
+{
+    // SQLite's read transaction becomes a write transaction at the first statement that writes
+    // (one that changes nothing will do), if the snapshot is still the file's latest: another
+    // session's commit since makes that impossible, as Oracle's serializable transaction cannot
+    // change what others changed after it began. The busy handler does not run for this: wait here.
+    NoWait = !wait;
+    int rc = SQLITE_BUSY;
+    bool stale = false;
+    for (;;) {
+        if (!AutonomousGateClosedFor(*this)) {
+            rc = sqlite3_exec(Conn, "UPDATE brv_meta SET value = value WHERE 0", nullptr, nullptr, nullptr);
+            stale = (rc & 0xff) == SQLITE_BUSY && sqlite3_extended_errcode(Conn) == SQLITE_BUSY_SNAPSHOT;
+            if ((rc & 0xff) != SQLITE_BUSY || stale) {
+                break;
+            }
+        }
+        if (Cancel.load() || NoWait.load()) {
+            break;
+        }
+        QThread::usleep(500);
+    }
+    NoWait = false;
+    DynBeginWriteEnded(*this, rc == SQLITE_OK);
+    if (stale) {
+        throw EEngineError(8177, QStringLiteral("can't serialize access for this transaction"));
+    }
+    if (rc != SQLITE_OK) {
+        ThrowError(rc);
+    }
+}
+
 void TSessionImpl::BeginWrite(bool wait)
 {
     if (InTransaction) {
+        return;
+    }
+    if (TxnKind == TTxnKind::tkReadOnly) {
+        throw EEngineError(1456, QStringLiteral("may not perform insert/delete/update operation inside a READ ONLY transaction"));
+    }
+    if (Snapshot) {
+        BeginSnapshotWrite(wait);
+        InTransaction = true;
+        const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
+        PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
         return;
     }
     NoWait = !wait;
@@ -177,6 +276,28 @@ void TSessionImpl::BeginWrite(bool wait)
         ThrowError(rc);
     }
     InTransaction = true;
+    const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
+    PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
+}
+
+bool TSessionImpl::RoomLift()
+{
+    if (sqlite3_exec(Conn, "SAVEPOINT brv_statement", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    PragmaValue(Conn, "PRAGMA max_page_count = 4294967294"); // SQLite's largest
+    return true;
+}
+
+bool TSessionImpl::RoomOver()
+{
+    return PragmaValue(Conn, "PRAGMA page_count") > PageLimit;
+}
+
+void TSessionImpl::RoomRestore()
+{
+    // never below the pages the file has: SQLite takes the larger of the two
+    PragmaValue(Conn, QStringLiteral("PRAGMA max_page_count = %1").arg(PageLimit).toUtf8().constData());
 }
 
 void TSessionImpl::Commit()
@@ -188,6 +309,7 @@ void TSessionImpl::Commit()
     if (!InTransaction) {
         ResetConstraintModes(*this);
         EndAlerts(true);
+        EndSetTransaction();
         return;
     }
     CheckDeferredConstraints(*this);
@@ -196,8 +318,14 @@ void TSessionImpl::Commit()
     const int rc = sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(Conn) != 0) {
-            // SQLite rolled the transaction back (an I/O error, a full disk): it is gone
+            // SQLite rolled the transaction back (an I/O error, a full disk): it is gone, and
+            // the client hears so
             TransactionEnded(false);
+            try {
+                ThrowError(rc, QStringLiteral("COMMIT"));
+            } catch (const EEngineError &e) {
+                throw TransactionLostError(e);
+            }
         }
         ThrowError(rc, QStringLiteral("COMMIT"));
     }
@@ -213,6 +341,7 @@ void TSessionImpl::Rollback()
     ResetConstraintModes(*this);
     if (!InTransaction) {
         EndAlerts(false);
+        EndSetTransaction();
         return;
     }
     AutonomousBeforeRollback(*this);
@@ -239,6 +368,10 @@ void TSessionImpl::Rollback()
 void TSessionImpl::TransactionEnded(bool committed)
 {
     InTransaction = false;
+    // SQLite's transaction, the snapshot of SET TRANSACTION among it, is over
+    TxnKind = TTxnKind::tkNone;
+    Snapshot = false;
+    TxnName.clear();
     // First, so that nothing that fails below skips it: autonomous units' commits are let go of
     // (committed) or written again, while other sessions' writes wait for that
     AutonomousTransactionEnded(*this, committed);

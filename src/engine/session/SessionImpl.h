@@ -50,10 +50,25 @@ public:
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder
     // ends its transaction or Break is called (ORA-01013).
     void BeginWrite(bool wait = true);
+    // SET TRANSACTION: only as the transaction's first statement (ORA-01453). READ ONLY and
+    // SERIALIZABLE take the snapshot at once; a READ ONLY transaction refuses every write
+    // (ORA-01456), a SERIALIZABLE one takes the write lock at its first write only while no
+    // other session committed since its snapshot (ORA-08177 otherwise).
+    void SetTransaction(TTxnKind kind, const QString &name);
     // Both take the session's state from the connection: a COMMIT or ROLLBACK that failed leaves
     // the transaction open (and says so) unless SQLite ended it.
     void Commit();
     void Rollback();
+    // A file with a page limit (PageLimit): SQLite undoes a statement that reaches the limit
+    // alone only when it keeps a statement journal for it, which it does not for a single-row
+    // INSERT .. VALUES or UPDATE, and rolls the whole transaction back otherwise. Such a
+    // statement runs under the savepoint brv_statement with the limit lifted (RoomLift, false
+    // when nothing was done: no savepoint opens while a writing statement runs, as for a
+    // trigger's statements); after it, RoomOver says whether it left the file past the limit
+    // (the caller undoes it and fails with ORA-01653), and RoomRestore puts the limit back.
+    bool RoomLift();
+    bool RoomOver();
+    void RoomRestore();
     // What the end of the open transaction (SQLite's or the session's) ends with it.
     void TransactionEnded(bool committed);
     // Delivers (committed) or drops the DBMS_ALERT signals of the transaction.
@@ -105,6 +120,10 @@ public:
 
 private:
     [[noreturn]] void ReportKilled(int killed);
+    // Ends what SET TRANSACTION began while nothing was written (COMMIT, ROLLBACK).
+    void EndSetTransaction();
+    // BeginWrite inside the snapshot of SET TRANSACTION.
+    void BeginSnapshotWrite(bool wait);
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
         quint64 Generation = 0;
@@ -122,6 +141,10 @@ private:
     std::unordered_map<QString, long long> FSystemViews; // SQLite name -> view, there for this connection
     bool FSystemViewsInTransaction = false;              // one was made inside the open transaction
 };
+
+// The error of a statement or COMMIT over which SQLite ended the whole transaction (an I/O
+// error, a full disk), saying so.
+EEngineError TransactionLostError(const EEngineError &error);
 
 // Sets StoreSystemViews for the translation of a view the database stores.
 class TStoreSystemViews {

@@ -26,6 +26,7 @@ struct TSessionSettingsPart {
     QString PlsqlCcFlags;                          // ALTER SESSION SET PLSQL_CCFLAGS
     QString PlscopeSettings = QStringLiteral("IDENTIFIERS:NONE");  // ALTER SESSION SET PLSCOPE_SETTINGS
     bool RecycleBin = true;                        // ALTER SESSION SET RECYCLEBIN: dropped tables go to the recycle bin
+    bool RowArchivalAll = false;                   // ALTER SESSION SET ROW ARCHIVAL VISIBILITY = ALL
     bool PlsqlDebug = false;                       // ALTER SESSION SET PLSQL_DEBUG: units keep debug information
     bool HttpDetailedExceptions = false;           // UTL_HTTP.SET_DETAILED_EXCP_SUPPORT
     std::map<long long, long long> CurrentValues;  // sequence id -> CURRVAL

@@ -34,6 +34,16 @@ struct TSessionTransactionPart {
     std::atomic<bool> Cancel{false};  // set by Break
     std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
+    // SET TRANSACTION in effect until COMMIT or ROLLBACK: READ ONLY and ISOLATION LEVEL
+    // SERIALIZABLE hold a read snapshot on the connection (Snapshot, a SQLite read transaction)
+    // that every query of the transaction sees; TxnName is its NAME.
+    enum class TTxnKind { tkNone, tkReadWrite, tkReadOnly, tkSerializable };
+    TTxnKind TxnKind = TTxnKind::tkNone;
+    bool Snapshot = false;
+    QString TxnName;
+    // The connection's page limit (PRAGMA max_page_count) as the open transaction began; 0 when
+    // it is SQLite's own, which no file reaches (TSessionImpl::RoomLift).
+    long long PageLimit = 0;
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
     bool KillReported = false;        // the session was killed and its client told so: it is gone

@@ -40,7 +40,7 @@ const char *const kUsage =
     "Runs Oracle SQL statements from the files, or from standard input, against the embedded engine.\n"
     "A statement ends with ';' at the end of a line or with a line holding only '/'.\n"
     "As SQL*Plus does, a normal end (the input's end, EXIT or QUIT) and CONNECT commit the session's\n"
-    "open transaction; --exit-rollback rolls it back at the end instead. A run stopped by an error\n"
+    "open transaction; --exit-rollback or SET EXITCOMMIT OFF rolls it back at the end. A run stopped by an error\n"
     "(--stop-on-error, WHENEVER SQLERROR EXIT) rolls it back. WHENEVER SQLERROR CONTINUE goes on after\n"
     "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
@@ -205,15 +205,9 @@ QString FormatValue(const QVariant &v)
         }
         QString text = QString::number(v.toDouble(), 'g', 15);
         if (text.contains(QLatin1Char('e'))) {
-            text = QString::number(v.toDouble(), 'f', 15);
-            if (text.contains(QLatin1Char('.'))) {
-                while (text.endsWith(QLatin1Char('0'))) {
-                    text.chop(1);
-                }
-                if (text.endsWith(QLatin1Char('.'))) {
-                    text.chop(1);
-                }
-            }
+            // the value's 15 significant digits as NUMBER writes them, never the double's
+            // binary tail (1e30 is 1000000000000000000000000000000)
+            text = engine::FormatNumberForDisplay(v.toDouble());
         }
         return text;
     }
@@ -1122,6 +1116,13 @@ bool TShell::RunSetCommand(const QString &options, bool *proceed)
             }
             // a page size of 0 writes no heading, as SQL*Plus does
             FPageSizeZero = lines == 0;
+        } else if (option == QLatin1String("EXITCOMMIT")) {
+            // what a normal end does with the open transaction, as --exit-rollback says it
+            if (!IsOnOff(value, &on)) {
+                badValue();
+                return true;
+            }
+            FOptions.ExitRollback = !on;
         } else if (option == QLatin1String("DEFINE") || option == QLatin1String("SCAN")) {
             if (IsOnOff(value, &on)) {
                 FDefineOn = on;

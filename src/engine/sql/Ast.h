@@ -1146,6 +1146,8 @@ enum class TAlterTableActionKind {
     aaReadOnly,
     aaReadWrite,
     aaMove,               // MOVE [ONLINE] [TABLESPACE ts ..] [UPDATE INDEXES]: Physical, Online
+    aaRowArchival,        // ROW ARCHIVAL: the hidden ORA_ARCHIVE_STATE column
+    aaNoRowArchival,      // NO ROW ARCHIVAL
 };
 
 struct TAlterTableAction {

@@ -804,6 +804,13 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
                 organization.Text += QLatin1Char(' ') + SourceText(start, PrevEnd());
             }
         }
+    } else if ((word == QLatin1String("ROW") && IsWord("ARCHIVAL", 1)) ||
+               (word == QLatin1String("NO") && IsWord("ROW", 1) && IsWord("ARCHIVAL", 2))) {
+        // CREATE TABLE .. ROW ARCHIVAL: the table gets the hidden ORA_ARCHIVE_STATE column
+        const bool no = AcceptWord("NO");
+        Advance();
+        Advance();
+        keyword = no ? QStringLiteral("NO ROW ARCHIVAL") : QStringLiteral("ROW ARCHIVAL");
     } else if (word == QLatin1String("SEGMENT") && IsWord("CREATION", 1)) {
         Advance();
         Advance();
@@ -1393,6 +1400,12 @@ TAlterTableAction TSqlParser::ParseAlterTableAction()
         Advance();
         Advance();
         ExpectWord("MOVEMENT");
+        return finish();
+    }
+    if ((IsWord("ROW") && IsWord("ARCHIVAL", 1)) || (IsWord("NO") && IsWord("ROW", 1) && IsWord("ARCHIVAL", 2))) {
+        a.Kind = AcceptWord("NO") ? TAlterTableActionKind::aaNoRowArchival : TAlterTableActionKind::aaRowArchival;
+        Advance();
+        Advance();
         return finish();
     }
     if (IsWord("READ") && (IsWord("ONLY", 1) || IsWord("WRITE", 1))) {

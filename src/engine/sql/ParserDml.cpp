@@ -559,6 +559,12 @@ TStatementPtr TSqlParser::ParseAlterSession(int start)
         }
         p.Name = Current().Text;
         Advance();
+        if (p.Name.compare(QLatin1String("ROW"), Qt::CaseInsensitive) == 0 && IsWord("ARCHIVAL") && IsWord("VISIBILITY", 1)) {
+            // ROW ARCHIVAL VISIBILITY = ACTIVE | ALL: a name of three words
+            Advance();
+            Advance();
+            p.Name = QStringLiteral("ROW ARCHIVAL VISIBILITY");
+        }
         // "_x" hidden parameters and dotted events are rare; names are single words here.
         // EVENTS takes its string with or without "=".
         if (!(p.Name.compare(QLatin1String("EVENTS"), Qt::CaseInsensitive) == 0 && Current().Kind == TTokenKind::tkString)) {

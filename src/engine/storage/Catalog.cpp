@@ -63,6 +63,7 @@ CREATE TABLE brv_columns(
   identity_column TEXT NOT NULL DEFAULT 'NO', identity_generation TEXT, identity_seq INTEGER,
   hidden_column TEXT NOT NULL DEFAULT 'NO', virtual_column TEXT NOT NULL DEFAULT 'NO',
   unused TEXT NOT NULL DEFAULT 'NO', sqlite_name TEXT NOT NULL, ora_type TEXT, sqlite_expression TEXT,
+  invisible TEXT NOT NULL DEFAULT 'NO', visible_order INTEGER,
   PRIMARY KEY(obj_id, column_name));
 CREATE TABLE brv_constraints(
   con_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, constraint_name TEXT NOT NULL,
@@ -321,6 +322,10 @@ void MarkHiddenColumn(sqlite3 *db, long long id, const TCatColumn &c)
 {
     if (c.Hidden) {
         TSqlStmt hide(db, QStringLiteral("UPDATE brv_columns SET hidden_column = 'YES' WHERE obj_id = ? AND column_name = ?"));
+        hide.Bind(1, id).Bind(2, c.Name).Run();
+    }
+    if (c.Invisible) {
+        TSqlStmt hide(db, QStringLiteral("UPDATE brv_columns SET invisible = 'YES' WHERE obj_id = ? AND column_name = ?"));
         hide.Bind(1, id).Bind(2, c.Name).Run();
     }
 }
@@ -604,6 +609,57 @@ void TCatalog::SetVirtualExpression(long long tableId, const QString &column, co
     upd.Bind(1, sqliteExpression).Bind(2, tableId).Bind(3, column).Run();
 }
 
+void TCatalog::SetColumnVisible(long long tableId, const QString &column, bool visible)
+{
+    // A column made visible again comes after every other column, as a column added last would.
+    TSqlStmt upd(FDb, visible ? QStringLiteral("UPDATE brv_columns SET invisible = 'NO', visible_order = (SELECT "
+                                               "max(coalesce(x.visible_order, x.column_id)) + 1 FROM brv_columns x "
+                                               "WHERE x.obj_id = ?1) WHERE obj_id = ?1 AND column_name = ?2 AND invisible = 'YES'")
+                              : QStringLiteral("UPDATE brv_columns SET invisible = 'YES' WHERE obj_id = ?1 AND column_name = ?2"));
+    upd.Bind(1, tableId).Bind(2, column).Run();
+}
+
+TCatColumn TCatalog::ArchiveStateColumn()
+{
+    TCatColumn c;
+    c.Name = QLatin1String(kArchiveStateColumn);
+    c.Type = TOraType::Varchar2(4000);
+    c.Default = QStringLiteral("0");
+    c.Hidden = true;
+    return c;
+}
+
+void TCatalog::AddHiddenColumn(long long tableId, const TCatColumn &c)
+{
+    TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
+                                     "data_precision, data_scale, char_length, char_used, nullable, data_default, "
+                                     "identity_column, identity_generation, identity_seq, sqlite_name, ora_type) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const int columnId =
+        SqlScalar(FDb, QStringLiteral("SELECT coalesce(max(column_id), 0) + 1 FROM brv_columns WHERE obj_id = ?"), {tableId}).toInt();
+    BindColumnRow(col, tableId, columnId, c, c.Name);
+    col.Run();
+    MarkHiddenColumn(FDb, tableId, c);
+}
+
+bool TCatalog::HasRowArchival(long long tableId) const
+{
+    return SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ? AND hidden_column = 'YES'"),
+                     {tableId, QLatin1String(kArchiveStateColumn)})
+        .isValid();
+}
+
+void TCatalog::PlaceAddedColumn(long long tableId, const QString &column)
+{
+    // Once a column was made visible again, its order key may pass the column ids: a column
+    // added afterwards still comes last.
+    TSqlStmt upd(FDb, QStringLiteral("UPDATE brv_columns SET visible_order = (SELECT max(coalesce(x.visible_order, x.column_id)) + 1 "
+                                     "FROM brv_columns x WHERE x.obj_id = ?1 AND x.column_name <> ?2) WHERE obj_id = ?1 AND "
+                                     "column_name = ?2 AND EXISTS (SELECT 1 FROM brv_columns y WHERE y.obj_id = ?1 AND "
+                                     "y.visible_order IS NOT NULL)"));
+    upd.Bind(1, tableId).Bind(2, column).Run();
+}
+
 void TCatalog::DropConstraintObjectsOf(long long tableId)
 {
     DropConstraintObjects(tableId);
@@ -619,6 +675,8 @@ void TCatalog::AddMissingColumns()
         {"brv_tables", "read_only", "TEXT NOT NULL DEFAULT 'NO'"},
         {"brv_tables", "row_movement", "TEXT NOT NULL DEFAULT 'DISABLED'"},
         {"brv_columns", "sqlite_expression", "TEXT"},
+        {"brv_columns", "invisible", "TEXT NOT NULL DEFAULT 'NO'"},
+        {"brv_columns", "visible_order", "INTEGER"},
         {"brv_constraints", "rely", "TEXT"},
         {"brv_constraints", "index_tablespace", "TEXT"},
         {"brv_constraints", "index_status", "TEXT NOT NULL DEFAULT 'VALID'"},
@@ -690,7 +748,8 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
 {
     std::vector<TCatColumn> result;
     TSqlStmt stmt(FDb, QStringLiteral("SELECT column_name, ora_type, nullable, data_default, identity_generation, "
-                                      "identity_seq, sqlite_name, virtual_column, sqlite_expression, hidden_column FROM brv_columns "
+                                      "identity_seq, sqlite_name, virtual_column, sqlite_expression, hidden_column, invisible, "
+                                      "coalesce(visible_order, column_id) FROM brv_columns "
                                       "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
     stmt.Bind(1, objectId);
     while (stmt.Step()) {
@@ -705,6 +764,8 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
         c.Virtual = stmt.Text(7) == QLatin1String("YES");
         c.SqliteExpression = stmt.Text(8);
         c.Hidden = stmt.Text(9) == QLatin1String("YES");
+        c.Invisible = stmt.Text(10) == QLatin1String("YES");
+        c.VisibleOrder = stmt.Int(11);
         result.push_back(c);
     }
     return result;

@@ -23,6 +23,10 @@ namespace engine {
 // TCatalog::KeyRowidColumn).
 inline constexpr const char *kRowidColumn = "$rid";
 
+// The hidden column of a table with ROW ARCHIVAL: '0' for an active row, any other value for an
+// archived one.
+inline constexpr const char *kArchiveStateColumn = "ORA_ARCHIVE_STATE";
+
 // The catalogue format this build writes (PRAGMA user_version).
 inline constexpr int kCatalogVersion = 5;
 
@@ -40,6 +44,11 @@ struct TCatColumn {
     bool Virtual = false;
     QString SqliteExpression;
     bool Hidden = false;   // a system column (SYS_NC_OID$ of an object table): in TAB_COLS only
+    // An INVISIBLE column: named by a statement, never in * nor in an INSERT without columns.
+    bool Invisible = false;
+    // Where the column stands among the visible ones (SELECT *, COLUMN_ID): its column_id until
+    // it is made visible again, which puts it after every other column.
+    long long VisibleOrder = 0;
 };
 
 // TOraType as stored in brv_columns.ora_type.
@@ -151,6 +160,15 @@ public:
     void DropConstraintObjectsOf(long long tableId);
     // Marks a column virtual, computed from the SQLite expression (RebuildTable puts it in place).
     void SetVirtualExpression(long long tableId, const QString &column, const QString &sqliteExpression);
+    // ALTER TABLE .. MODIFY (c VISIBLE | INVISIBLE).
+    void SetColumnVisible(long long tableId, const QString &column, bool visible);
+    // The hidden ORA_ARCHIVE_STATE column of ROW ARCHIVAL (catalogue row only).
+    static TCatColumn ArchiveStateColumn();
+    void AddHiddenColumn(long long tableId, const TCatColumn &c);
+    // Whether the table has ROW ARCHIVAL (its ORA_ARCHIVE_STATE column).
+    bool HasRowArchival(long long tableId) const;
+    // A column just added by ALTER TABLE .. ADD takes the last place among the visible ones.
+    void PlaceAddedColumn(long long tableId, const QString &column);
     // Adds to an older file's catalogue tables the columns this version has.
     void AddMissingColumns();
     // ALTER TABLE .. READ ONLY / READ WRITE: a read-only table refuses row changes (ORA-12081).

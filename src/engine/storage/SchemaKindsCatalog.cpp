@@ -31,6 +31,13 @@ CREATE TRIGGER IF NOT EXISTS brv_domain_indexes_gone AFTER DELETE ON brv_indexes
 CREATE TABLE IF NOT EXISTS brv_invisible_indexes(obj_id INTEGER PRIMARY KEY);
 CREATE TRIGGER IF NOT EXISTS brv_invisible_indexes_gone AFTER DELETE ON brv_indexes BEGIN
   DELETE FROM brv_invisible_indexes WHERE obj_id = OLD.obj_id; END;
+CREATE TABLE IF NOT EXISTS brv_index_usage(
+  id INTEGER PRIMARY KEY, sqlite_name TEXT NOT NULL UNIQUE, monitoring TEXT NOT NULL, used TEXT NOT NULL DEFAULT 'NO',
+  start_monitoring TEXT, end_monitoring TEXT);
+CREATE TRIGGER IF NOT EXISTS brv_index_usage_gone AFTER DELETE ON brv_indexes BEGIN
+  DELETE FROM brv_index_usage WHERE sqlite_name = (SELECT sqlite_name FROM brv_objects WHERE obj_id = OLD.obj_id); END;
+CREATE TRIGGER IF NOT EXISTS brv_index_usage_key_gone AFTER DELETE ON brv_constraints BEGIN
+  DELETE FROM brv_index_usage WHERE sqlite_name = 'brv_key_' || OLD.con_id; END;
 CREATE TABLE IF NOT EXISTS brv_dimensions(
   obj_id INTEGER PRIMARY KEY, revision INTEGER NOT NULL DEFAULT 1, compile_state TEXT NOT NULL DEFAULT 'VALID');
 CREATE TABLE IF NOT EXISTS brv_dim_levels(

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -453,9 +454,13 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
     FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
     const QString keyRowid = item.HasRowid ? FSession.KeyRowidColumn(object.SqliteName) : QString();
-    for (const TCatColumn &c : FSession.TableColumns(object.ObjectId)) {
+    // The columns in the order * gives them: a column made visible again comes last.
+    std::vector<TCatColumn> columns = FSession.TableColumns(object.ObjectId);
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TCatColumn &a, const TCatColumn &b) { return a.VisibleOrder < b.VisibleOrder; });
+    for (const TCatColumn &c : columns) {
         item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable, c.Virtual,
-                                c.Hidden});
+                                c.Hidden, c.Invisible});
         if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
             item.RowidKey = c.Name;
         }
@@ -464,6 +469,21 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
         item.RowType = TCatalog(FSession.Conn).ObjectTableType(object.ObjectId);
     }
     return item;
+}
+
+QString TTranslator::ArchivalCondition(const TResolved &object, const QString &prefix)
+{
+    if (object.Type != QLatin1String("TABLE")) {
+        return {};
+    }
+    const std::vector<TCatColumn> columns = FSession.TableColumns(object.ObjectId);
+    const auto archive = std::find_if(columns.begin(), columns.end(), [](const TCatColumn &c) {
+        return c.Hidden && c.Name == QLatin1String(kArchiveStateColumn);
+    });
+    if (archive == columns.end()) {
+        return {};
+    }
+    return QStringLiteral("(%1%2 = '0' OR brv_row_archival_all())").arg(prefix, SqlIdent(archive->SqliteName));
 }
 
 QString TTranslator::PartitionConditionOf(long long tableId, const TPartitionExt &ext, TScope &scope)

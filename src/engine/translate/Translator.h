@@ -76,6 +76,12 @@ public:
         bool Nullable = true;
         bool Virtual = false; // a virtual column of a table: read, never written
         bool Hidden = false;  // a system column (SYS_NC_OID$ ..): named, never in *
+        bool Invisible = false;  // an INVISIBLE column: named, never in * nor in an INSERT without columns
+        // Whether * and an INSERT without columns take the column.
+        bool InStar() const { return !Hidden && !Invisible; }
+        // A system column whose values the engine makes (SYS_NC_OID$ ..): written as given, not
+        // converted to the column's type. ORA_ARCHIVE_STATE takes a user's VARCHAR2 like any other.
+        bool SystemValue() const { return Hidden && Name != QLatin1String(kArchiveStateColumn); }
     };
     struct TItem {
         QString Name;       // alias or table name (Oracle)
@@ -161,6 +167,11 @@ private:
     TItem TableItem(const TResolved &object, const QString &alias);
     // The SQLite condition (over the table's bare column names) of a partition-extended name.
     QString PartitionConditionOf(long long tableId, const TPartitionExt &ext, TScope &scope);
+    // A table with ROW ARCHIVAL: the condition that keeps its archived rows out unless the
+    // session sees them all (ROW ARCHIVAL VISIBILITY = ALL, read when the statement runs, so a
+    // prepared statement follows the setting). Empty for any other table; prefix qualifies the
+    // column ("t3." or "").
+    QString ArchivalCondition(const TResolved &object, const QString &prefix);
 
     // Queries
     TQuery Query(const TQueryNode &query, TScope *parent, bool positionalNames = false);
@@ -299,6 +310,10 @@ private:
     QStringList FBindNames;
     int FAliasCounter = 0;
     int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
+    // The query blocks being translated carry the statement's cancel point, brv_go(), in their
+    // WHERE: the subqueries of an INSERT's VALUES, which run inside a writing statement that
+    // only such a point can stop without losing the transaction.
+    bool FCancelPoints = false;
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<QString, QString> FCteSqlNames;       // the SQLite name of a WITH name, when not its own
     // A recursive WITH with SEARCH or CYCLE being translated: its two select blocks carry the

@@ -507,6 +507,9 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
         const auto *ref = item.Expr->As<TColumnRefExpr>();
         if (ref != nullptr && ref->Star) {
             for (const TColumn &c : baseItem.Columns) {
+                if (!c.InStar()) {
+                    continue;
+                }
                 columns.push_back(c);
                 out.BaseColumns[c.Name] = c.Name;
             }
@@ -672,7 +675,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         }
     } else if (insert.Columns.empty()) {
         for (const TColumn &c : table.Columns) {
-            if (!c.Hidden) {
+            if (c.InStar()) {
                 columns.push_back(&c);
             }
         }
@@ -740,7 +743,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             columns.push_back(column);
             names << BareSql(table, *column);
             // each attribute as its column stores it (lengths, precision, the key's NULL test)
-            values << (column->Hidden ? sql : StoreValue(table, *column, TExpr{sql, column->Type, true}, insert.Offset));
+            values << (column->SystemValue() ? sql : StoreValue(table, *column, TExpr{sql, column->Type, true}, insert.Offset));
         }
         values << extraValues;
         rowValues = values;
@@ -776,7 +779,18 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             if (identity == QLatin1String("ALWAYS")) {
                 Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), row[i]->Offset);
             }
-            const TExpr value = Expr(*row[i], empty);
+            const TExpr value = [&] {
+                const bool was = FCancelPoints;
+                FCancelPoints = true;
+                try {
+                    TExpr e = Expr(*row[i], empty);
+                    FCancelPoints = was;
+                    return e;
+                } catch (...) {
+                    FCancelPoints = was;
+                    throw;
+                }
+            }();
             const bool onNull = identity.contains(QLatin1String("ON NULL"));
             // ON NULL: a NULL becomes the next identity value, so only the result is a key to check
             const int keyCheck = FKeyNullError;
@@ -959,7 +973,9 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
             std::vector<const TColumn *> columns;
             if (target.Columns.empty()) {
                 for (const TColumn &c : table.Columns) {
-                    columns.push_back(&c);
+                    if (c.InStar()) {
+                        columns.push_back(&c);
+                    }
                 }
             } else {
                 for (const TQualifiedName &name : target.Columns) {
@@ -1093,7 +1109,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
             }
             for (const auto &[column, value] : *row) {
                 sets << BareSql(table, *column) + QStringLiteral(" = ") +
-                            (column->Hidden ? value : StoreValue(table, *column, TExpr{value, column->Type, true}, set.Offset));
+                            (column->SystemValue() ? value : StoreValue(table, *column, TExpr{value, column->Type, true}, set.Offset));
             }
             continue;
         }
@@ -1173,6 +1189,9 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
     QString rownumLimit;
+    if (const QString archival = ArchivalCondition(object, table.SqlAlias + QLatin1Char('.')); !archival.isEmpty()) {
+        conditions << archival;
+    }
     if (update.Where) {
         DmlWhere(*update.Where, scope, conditions, rownumLimit);
     }
@@ -1221,6 +1240,9 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
     QString rownumLimit;
+    if (const QString archival = ArchivalCondition(object, scope.Items.front().SqlAlias + QLatin1Char('.')); !archival.isEmpty()) {
+        conditions << archival;
+    }
     if (del.Where) {
         DmlWhere(*del.Where, scope, conditions, rownumLimit);
     }
@@ -1269,6 +1291,10 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
     const QString sourceSql = FromItem(*merge.Source, scope);
     const TItem table = scope.Items.front();
     QString on = Expr(*merge.On, scope).Sql;
+    // Archived rows of the target match nothing while the session does not see them.
+    if (const QString archival = ArchivalCondition(object, table.SqlAlias + QLatin1Char('.')); !archival.isEmpty()) {
+        on = QStringLiteral("(%1) AND %2").arg(on, archival);
+    }
     // MERGE INTO t PARTITION (p): the target is the rows of p; updated rows must stay in p and
     // inserted ones belong to it (ORA-14401).
     QString partition;
@@ -1318,7 +1344,9 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         std::vector<const TColumn *> columns;
         if (merge.WhenNotMatched->Columns.empty()) {
             for (const TColumn &c : table.Columns) {
-                columns.push_back(&c);
+                if (c.InStar()) {
+                    columns.push_back(&c);
+                }
             }
         } else {
             for (const TQualifiedName &n : merge.WhenNotMatched->Columns) {

@@ -465,15 +465,25 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
             Fail(942, QStringLiteral("table or view does not exist"), table->Name.Offset);
         }
         TItem item = TableItem(object, ref.Alias.Name);
+        const QString archival = ArchivalCondition(object, {});
         if (table->Partition) {
             // One partition: the table's rows its bounds take.
             if (object.Type != QLatin1String("TABLE")) {
                 Fail(14501, QStringLiteral("object is not partitioned"), table->Partition->Offset);
             }
-            const QString condition = PartitionConditionOf(object.ObjectId, *table->Partition, scope);
+            QString condition = PartitionConditionOf(object.ObjectId, *table->Partition, scope);
+            if (!archival.isEmpty()) {
+                condition = QStringLiteral("(%1) AND %2").arg(condition, archival);
+            }
             scope.Items.push_back(item);
             return QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2) AS %3")
                 .arg(SqlIdent(object.SqliteName), condition, item.SqlAlias);
+        }
+        if (!archival.isEmpty()) {
+            // Only the active rows, unless the session sees archived ones too.
+            scope.Items.push_back(item);
+            return QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2) AS %3")
+                .arg(SqlIdent(object.SqliteName), archival, item.SqlAlias);
         }
         scope.Items.push_back(item);
         return SqlIdent(object.SqliteName) + QStringLiteral(" AS ") + item.SqlAlias;
@@ -658,7 +668,7 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
                 }
                 matched = true;
                 for (const TColumn &c : it.Columns) {
-                    if (!c.Hidden) {
+                    if (c.InStar()) {
                         const TExpr value{c.Sql, c.Type, c.Nullable};
                         add(c.Name, &select == FLobRefSelect ? deferrable(value) : LobRead(value));
                     }
@@ -1115,6 +1125,9 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         if (!RownumLimit(*c, scope, rownumLimit)) {
             conditions << Expr(*c, scope).Sql;
         }
+    }
+    if (FCancelPoints && !select.From.empty()) {
+        conditions << QStringLiteral("brv_go()");
     }
     QString whereSql = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 

@@ -297,10 +297,17 @@ TBigDigits TBigDigits::Div(const TBigDigits &a, const TBigDigits &b)
 
 void TDecimal::Normalize()
 {
+    if (!NormalizeInRange()) {
+        ThrowOra(1426);
+    }
+}
+
+bool TDecimal::NormalizeInRange()
+{
     if (Coef.IsZero()) {
         Exp = 0;
         Neg = false;
-        return;
+        return true;
     }
     int digits = Coef.DigitCount();
     const int e = Exp + digits;
@@ -320,14 +327,32 @@ void TDecimal::Normalize()
     }
     const int exponent = Exp + Coef.DigitCount();
     if (exponent > MaxExponent) {
-        ThrowOra(1426);
+        return false;
     }
     if (exponent < MinExponent) {
         Coef = TBigDigits();
         Exp = 0;
         Neg = false;
     }
+    return true;
 }
+
+TDecimal TDecimal::Infinity(bool negative)
+{
+    TDecimal d;
+    d.Inf = true;
+    d.Neg = negative;
+    return d;
+}
+
+namespace {
+
+[[noreturn]] void ThrowInfiniteOperand()
+{
+    ThrowOra(1426);
+}
+
+} // namespace
 
 TDecimal TDecimal::FromInt(int64_t v)
 {
@@ -436,9 +461,13 @@ TDecimal TDecimal::FromDoubleShortest(double d)
     return r;
 }
 
-bool TDecimal::Parse(QStringView textIn, TDecimal *out, QChar decimalChar)
+bool TDecimal::Parse(QStringView textIn, TDecimal *out, QChar decimalChar, bool toInfinity)
 {
     const QStringView text = textIn.trimmed();
+    if (toInfinity && (text == QLatin1String("~") || text == QLatin1String("-~"))) {
+        *out = Infinity(text.size() == 2);
+        return true;
+    }
     qsizetype i = 0;
     const qsizetype n = text.size();
     bool negative = false;
@@ -510,13 +539,23 @@ bool TDecimal::Parse(QStringView textIn, TDecimal *out, QChar decimalChar)
     if (decider >= 5) {
         coef.MulSmall(1, 1);
     }
-    *out = FromParts(negative, coef, exp);
+    TDecimal r;
+    r.Neg = negative;
+    r.Coef = coef;
+    r.Exp = exp;
+    if (!r.NormalizeInRange()) {
+        if (!toInfinity) {
+            ThrowOra(1426);
+        }
+        r = Infinity(negative);
+    }
+    *out = r;
     return true;
 }
 
 bool TDecimal::ToInt64(int64_t *out) const
 {
-    if (Exp < 0) {
+    if (Inf || Exp < 0) {
         return false;
     }
     if (Coef.IsZero()) {
@@ -549,6 +588,9 @@ bool TDecimal::ToInt64(int64_t *out) const
 
 double TDecimal::ToDouble() const
 {
+    if (Inf) {
+        return Neg ? -HUGE_VAL : HUGE_VAL;
+    }
     if (Coef.IsZero()) {
         return 0.0;
     }
@@ -566,6 +608,9 @@ double TDecimal::ToDouble() const
 
 QString TDecimal::ToText(QChar decimalChar, bool leadingZero) const
 {
+    if (Inf) {
+        return Neg ? QStringLiteral("-~") : QStringLiteral("~");
+    }
     if (Coef.IsZero()) {
         return QStringLiteral("0");
     }
@@ -601,6 +646,10 @@ int TDecimal::Compare(const TDecimal &a, const TDecimal &b)
     }
     if (sa == 0) {
         return 0;
+    }
+    if (a.Inf || b.Inf) {
+        const int mag = a.Inf == b.Inf ? 0 : a.Inf ? 1 : -1;
+        return sa < 0 ? -mag : mag;
     }
     int mag = 0;
     const int ea = a.Exponent();
@@ -641,6 +690,9 @@ TDecimal TDecimal::Abs() const
 
 TDecimal TDecimal::Add(const TDecimal &a, const TDecimal &b)
 {
+    if (a.Inf || b.Inf) {
+        ThrowInfiniteOperand();
+    }
     if (a.IsZero()) {
         return b;
     }
@@ -678,6 +730,9 @@ TDecimal TDecimal::Sub(const TDecimal &a, const TDecimal &b)
 
 TDecimal TDecimal::Mul(const TDecimal &a, const TDecimal &b)
 {
+    if (a.Inf || b.Inf) {
+        ThrowInfiniteOperand();
+    }
     if (a.IsZero() || b.IsZero()) {
         return TDecimal();
     }
@@ -693,6 +748,9 @@ TDecimal TDecimal::Mul(const TDecimal &a, const TDecimal &b)
 
 TDecimal TDecimal::Div(const TDecimal &a, const TDecimal &b)
 {
+    if (a.Inf || b.Inf) {
+        ThrowInfiniteOperand();
+    }
     if (a.IsZero()) {
         return TDecimal();
     }
@@ -712,7 +770,7 @@ TDecimal TDecimal::Div(const TDecimal &a, const TDecimal &b)
 
 TDecimal TDecimal::RoundOrTrunc(int scale, bool round) const
 {
-    if (IsZero() || Exp >= -scale) {
+    if (Inf || IsZero() || Exp >= -scale) {
         return *this;
     }
     const int drop = -scale - Exp;
@@ -753,6 +811,9 @@ TDecimal TDecimal::Ceil() const
 
 TDecimal TDecimal::Mod(const TDecimal &a, const TDecimal &b)
 {
+    if (a.Inf || b.Inf) {
+        ThrowInfiniteOperand();
+    }
     if (b.IsZero()) {
         return a;
     }

@@ -3,7 +3,12 @@
 // Exact decimal numbers as Oracle's NUMBER holds them: up to 40 significant digits (20 digits in
 // base 100, so 39 when the leading base-100 digit has one decimal digit), magnitudes from 1e-130
 // to below 1e126. Every result is rounded half away from zero to that precision, as Oracle
-// rounds; a larger magnitude raises ORA-01426, a smaller one becomes 0.
+// rounds; a larger magnitude raises ORA-01426 in arithmetic, a smaller one becomes 0.
+//
+// NUMBER also has two infinite values, written "~" and "-~" (Oracle's bytes 255,101 and 0):
+// they are what a conversion to NUMBER gives when the text or the binary double lies beyond the
+// range. They compare above (below) every finite value and equal themselves; arithmetic on them
+// raises ORA-01426, except changing the sign.
 
 #include <QString>
 #include <QStringView>
@@ -59,24 +64,29 @@ public:
     static TDecimal FromDouble(double d, int digits = 15);
     // The shortest decimal that reads back as the same double (at most 17 digits).
     static TDecimal FromDoubleShortest(double d);
+    static TDecimal Infinity(bool negative);
     // Text as Oracle's implicit conversion reads it: blanks around, sign, digits with at most
-    // one decimal character, optional exponent. False for anything else; ORA-01426 when too large.
-    static bool Parse(QStringView text, TDecimal *out, QChar decimalChar = QLatin1Char('.'));
+    // one decimal character, optional exponent. False for anything else. A magnitude of 10^126
+    // or more raises ORA-01426, or with `toInfinity` gives the infinity of its sign; with it
+    // "~" and "-~" (the stored form of the infinities) are read too.
+    static bool Parse(QStringView text, TDecimal *out, QChar decimalChar = QLatin1Char('.'), bool toInfinity = false);
 
-    bool IsZero() const { return Coef.IsZero(); }
+    bool IsInfinite() const { return Inf; }
+    bool IsZero() const { return !Inf && Coef.IsZero(); }
     bool IsNegative() const { return Neg; }
     bool IsIntegral() const { return Exp >= 0; }
     int SignificantDigits() const { return Coef.DigitCount(); }
-    // E with 10^(E-1) <= |value| < 10^E (0 for zero).
-    int Exponent() const { return IsZero() ? 0 : Exp + Coef.DigitCount(); }
+    // E with 10^(E-1) <= |value| < 10^E (0 for zero, MaxExponent + 1 for the infinities).
+    int Exponent() const { return Inf ? MaxExponent + 1 : IsZero() ? 0 : Exp + Coef.DigitCount(); }
     // The coefficient's digits without trailing zeros ("" for zero): value = 0.Digits x 10^E.
     QString Digits() const { return IsZero() ? QString() : Coef.ToDigits(); }
     const TBigDigits &Coefficient() const { return Coef; }
     int CoefficientExponent() const { return Exp; }
 
     bool ToInt64(int64_t *out) const; // integral and within 64 bits
-    double ToDouble() const;          // the nearest double
-    // Plain digits ("-0.5" with leadingZero, "-.5" without), scientific ("1.5E+70") beyond 10^62.
+    double ToDouble() const;          // the nearest double (the infinities: the double's)
+    // Plain digits ("-0.5" with leadingZero, "-.5" without), scientific ("1.5E+70") beyond 10^62;
+    // "~" and "-~" for the infinities.
     QString ToText(QChar decimalChar = QLatin1Char('.'), bool leadingZero = true) const;
 
     static int Compare(const TDecimal &a, const TDecimal &b);
@@ -97,12 +107,14 @@ public:
     static TDecimal Mod(const TDecimal &a, const TDecimal &b);
 
 private:
-    void Normalize(); // trailing zeros off, NUMBER's precision, range
+    void Normalize(); // trailing zeros off, NUMBER's precision, range (ORA-01426 above it)
+    bool NormalizeInRange(); // the same; false instead of ORA-01426
     TDecimal RoundOrTrunc(int scale, bool round) const;
 
     TBigDigits Coef;
     int Exp = 0;
     bool Neg = false;
+    bool Inf = false; // an infinity of Neg's sign; Coef and Exp are 0
 };
 
 // The 15-digit reading of a double without leaving integer arithmetic, for the hot paths: value =

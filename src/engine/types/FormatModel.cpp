@@ -843,6 +843,17 @@ TOraDateTime TDateFormatModel::Parse(const QString &text, const TNlsSettings &nl
             break;
         }
         case dfMM: {
+            if (!fx && pos < n && text[pos].isLetter()) {
+                // Without FX a month name stands for MM too ('2007/Jan/03' read with YYYY-MM-DD);
+                // other letters fail as MM's digits do
+                int at = pos;
+                const int named = DfMatchLanguageName(text, at, nls, true);
+                if (named >= 0) {
+                    pos = at;
+                    st.Month = named + 1;
+                    break;
+                }
+            }
             const int m = int(DfReadNumber(text, pos, 2, fx));
             if (m < 1 || m > 12) {
                 ThrowOra(1843);

@@ -222,6 +222,14 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
     const TModel &m = FModel;
     TOraNumber value = valueIn;
     if (m.Tm) {
+        if (value.IsInfiniteDecimal()) {
+            return FormatOraNumber(value, nls.DecimalChar());
+        }
+        if (value.IsBinary && !value.IsInt && std::isfinite(value.Dbl) &&
+            (std::fabs(value.Dbl) >= 1e126 || (value.Dbl != 0.0 && std::fabs(value.Dbl) < 1e-130))) {
+            // a binary double beyond NUMBER's range: every digit the double carries
+            return BinaryScientificText(value.Dbl, nls.DecimalChar(), 17);
+        }
         // TM9 (and TM) turn scientific when the decimal text would pass 64 characters
         const QString plain = m.TmExponent ? QString() : FormatOraNumber(value, nls.DecimalChar());
         if (m.TmExponent || plain.size() > 64) {
@@ -239,6 +247,9 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
         return plain;
     }
     if (m.Roman) {
+        if (value.IsInfiniteDecimal()) {
+            return QString(15, QLatin1Char('#'));
+        }
         const TOraNumber r = RoundOraNumber(value, 0);
         const qint64 v = r.IsInt ? r.Int : qint64(r.Dbl);
         if (v < 1 || v > 3999) {
@@ -248,6 +259,9 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
         return m.FillMode ? s : s.rightJustified(15, QLatin1Char(' '));
     }
     if (m.Hex) {
+        if (value.IsInfiniteDecimal()) {
+            return QString(m.Hex + 1, QLatin1Char('#'));
+        }
         const TOraNumber r = RoundOraNumber(value, 0);
         if (r.IsNegative() || (!r.IsInt && r.Dbl > 1.8e19)) {
             return QString(m.Hex + 1, QLatin1Char('#'));
@@ -284,6 +298,9 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
     }
     width += (hasSignSlot || m.LeadingSign || m.TrailingSign || m.TrailingMinus) ? 1 : 2;
     auto overflow = [&]() { return QString(width, QLatin1Char('#')); };
+    if (value.IsInfiniteDecimal()) {
+        return overflow();  // no digit model holds an infinity
+    }
 
     if (m.Multiply > 0) {
         double mul = 1;

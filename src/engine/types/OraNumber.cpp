@@ -35,6 +35,17 @@ TOraNumber TOraNumber::FromBinary(double value)
     return n;
 }
 
+TOraNumber TOraNumber::FromBinaryToNumber(double value)
+{
+    if (std::isnan(value)) {
+        return FromBinary(value);
+    }
+    if (std::isinf(value) || std::fabs(value) >= 1e126) {
+        return FromDecimal(TDecimal::Infinity(value < 0));
+    }
+    return FromDouble(value);
+}
+
 TOraNumber TOraNumber::FromDecimal(const TDecimal &value)
 {
     TOraNumber n;
@@ -175,11 +186,20 @@ bool TryParseOraNumber(const QString &textIn, TOraNumber &value, QChar decimalCh
         }
     }
     TDecimal d;
-    if (!TDecimal::Parse(text, &d, decimalChar)) {
+    if (!TDecimal::Parse(text, &d, decimalChar, true)) {
         return false;
     }
     value = TOraNumber::FromDecimal(d);
     return true;
+}
+
+TOraNumber ParseOraNumberLiteral(const QString &text)
+{
+    TDecimal d;
+    if (!TDecimal::Parse(text, &d)) {
+        ThrowOra(1722);
+    }
+    return TOraNumber::FromDecimal(d);
 }
 
 TOraNumber ParseOraNumber(const QString &text, QChar decimalChar)
@@ -237,14 +257,17 @@ QString FormatOraNumber(const TOraNumber &value, QChar decimalChar)
     return value.Dec.ToText(decimalChar, false);
 }
 
-QString BinaryScientificText(double value, QChar decimalChar)
+QString BinaryScientificText(double value, QChar decimalChar, int digits)
 {
     // Oracle's form: up to 15 significant digits, at least one after the point, a signed
     // exponent of at least three digits (1.0E+127, 2.718281828459E-210)
-    QString digits = QString::number(value, 'e', 14);  // -d.ddddddddddddddde+xxx
-    const qsizetype e = digits.indexOf(QLatin1Char('e'));
-    QString mantissa = digits.left(e);
-    const int exponent = digits.mid(e + 1).toInt();
+    if (!std::isfinite(value)) {
+        return std::isnan(value) ? QStringLiteral("Nan") : value < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
+    }
+    const QString text = QString::number(value, 'e', digits - 1);  // -d.ddddddddddddddde+xxx
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    QString mantissa = text.left(e);
+    const int exponent = text.mid(e + 1).toInt();
     while (mantissa.endsWith(QLatin1Char('0')) && !mantissa.endsWith(QLatin1String(".0"))) {
         mantissa.chop(1);
     }
@@ -277,8 +300,11 @@ TOraNumber NumRoundOrTrunc(const TOraNumber &value, int scale, bool round)
         return value;
     }
     if (!value.IsInt && value.IsBinary) {
-        if (!std::isfinite(value.Dbl)) {
-            return value;
+        if (!std::isfinite(value.Dbl) || std::fabs(value.Dbl) >= 1e126) {
+            return value;  // beyond NUMBER's range a double is whole: it stays as it is
+        }
+        if (std::fabs(value.Dbl) < 1e-130) {
+            return TOraNumber::FromBinary(0.0);
         }
         const TDecimal d = TDecimal::FromDouble(value.Dbl, 15);
         return TOraNumber::FromDecimal(round ? d.Round(scale) : d.Trunc(scale));
@@ -299,11 +325,16 @@ TOraNumber TruncOraNumber(const TOraNumber &value, int scale)
     return NumRoundOrTrunc(value, scale, false);
 }
 
-TOraNumber CoerceToNumberType(const TOraNumber &value, int precision, int scale)
+TOraNumber CoerceToNumberType(const TOraNumber &valueIn, int precision, int scale)
 {
+    const TOraNumber value = !valueIn.IsInt && valueIn.IsBinary ? TOraNumber::FromBinaryToNumber(valueIn.Dbl) : valueIn;
     if (precision < 0 && scale < 0) {
-        if (!value.IsInt && value.IsBinary) {
-            return std::isfinite(value.Dbl) ? TOraNumber::FromDouble(value.Dbl) : value;
+        return value;
+    }
+    if (value.IsInfiniteDecimal()) {
+        // A declared precision refuses an infinity; a scale alone keeps it.
+        if (precision > 0) {
+            ThrowOra(1438);
         }
         return value;
     }

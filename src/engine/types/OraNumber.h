@@ -27,15 +27,20 @@ struct TOraNumber {
     static TOraNumber FromDouble(double value);
     // A BINARY_DOUBLE value, kept as it is.
     static TOraNumber FromBinary(double value);
+    // A binary double converted to NUMBER (CAST, TO_NUMBER, a NUMBER column): its 15 significant
+    // digits; beyond NUMBER's range, and for the binary infinities, NUMBER's infinity of that
+    // sign. NaN stays binary.
+    static TOraNumber FromBinaryToNumber(double value);
     static TOraNumber FromDecimal(const TDecimal &value);
     TDecimal ToDecimal() const;
     double ToDouble() const { return IsInt ? double(Int) : Dbl; }
     bool IsZero() const { return IsInt ? Int == 0 : IsBinary ? Dbl == 0.0 : Dec.IsZero(); }
     bool IsNegative() const { return IsInt ? Int < 0 : IsBinary ? Dbl < 0.0 : Dec.IsNegative(); }
     bool IsDecimal() const { return !IsInt && !IsBinary; }
+    bool IsInfiniteDecimal() const { return IsDecimal() && Dec.IsInfinite(); }
     // How the value is stored in SQLite: an integer, a REAL (decimals of at most 15 significant
-    // digits, and binary values) or the text of the decimal.
-    bool StoresAsText() const { return IsDecimal() && Dec.SignificantDigits() > 15; }
+    // digits, and binary values) or the text of the decimal ("~" and "-~" for the infinities).
+    bool StoresAsText() const { return IsDecimal() && (Dec.IsInfinite() || Dec.SignificantDigits() > 15); }
     QString StorageText() const { return Dec.ToText(QLatin1Char('.'), true); }
 };
 
@@ -50,16 +55,20 @@ int CompareOraNumbers(const TOraNumber &a, const TOraNumber &b);
 
 // Text to number as Oracle's implicit conversion and TO_NUMBER without a format read it: blanks
 // around, optional sign, digits with one decimal character, optional exponent ("1e5", ".5",
-// "-3."). Throws EOraError ORA-01722 for anything else.
+// "-3."). Throws EOraError ORA-01722 for anything else. A magnitude of 10^126 or more converts
+// to NUMBER's infinity of its sign, and the stored forms "~" / "-~" read as the infinities.
 TOraNumber ParseOraNumber(const QString &text, QChar decimalChar = QLatin1Char('.'));
 bool TryParseOraNumber(const QString &text, TOraNumber &value, QChar decimalChar = QLatin1Char('.'));
+// A numeric literal of a statement: as ParseOraNumber, but beyond the range ORA-01426.
+TOraNumber ParseOraNumberLiteral(const QString &text);
 
 // Oracle's text of a number (TO_CHAR(n), implicit conversion, || ): no leading zero before the
 // decimal character (".3", "-.5"), no trailing zeros, every digit (up to 40), scientific notation
 // ("1.0E+70") only for very large or very small magnitudes.
 QString FormatOraNumber(const TOraNumber &value, QChar decimalChar = QLatin1Char('.'));
-// A binary double beyond NUMBER's range as Oracle writes it: "1.0E+127", "2.718281828459E-210".
-QString BinaryScientificText(double value, QChar decimalChar = QLatin1Char('.'));
+// A binary double beyond NUMBER's range as Oracle writes it: "1.0E+127", "2.718281828459E-210"
+// (15 significant digits; the TM format models write 17, "2.7182818284589999E+210").
+QString BinaryScientificText(double value, QChar decimalChar = QLatin1Char('.'), int digits = 15);
 // The same text for clients that show values to people (shell, grid): with a leading zero
 // ("0.3", "-0.5"), always '.' as decimal character.
 QString FormatNumberForDisplay(const TOraNumber &value);

@@ -1,2 +1,4 @@
 CREATE OR REPLACE VIEW "X_EMP_V" AS
 SELECT empno, ename FROM x_emp;
+
+COMMENT ON TABLE X_EMP_V IS 'Staff names';
