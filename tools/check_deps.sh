@@ -33,15 +33,28 @@ for tool in dpkg dpkg-query ldd; do
 done
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
 
-# The packages of deps.sh: the words of its PACKAGES=( ... ) array.
-mapfile -t listed < <(awk '
-  /^[[:space:]]*PACKAGES=\(/ { on = 1; sub(/^[[:space:]]*PACKAGES=\(/, "") }
-  on { sub(/#.*/, ""); done = sub(/\).*/, ""); n = split($0, w, /[[:space:]]+/)
-       for (i = 1; i <= n; i++) if (w[i] != "") print w[i]
-       if (done) exit }' "$deps")
+# The words of one NAME=( ... ) array of deps.sh.
+array_words() {
+  awk -v name="$1" '
+    !on && $0 ~ "^[[:space:]]*" name "=\\(" { on = 1; sub("^[[:space:]]*" name "=\\(", "") }
+    on { sub(/#.*/, ""); done = sub(/\).*/, ""); n = split($0, w, /[[:space:]]+/)
+         for (i = 1; i <= n; i++) if (w[i] != "") print w[i]
+         if (done) exit }' "$deps"
+}
+# The packages of deps.sh: its PACKAGES list, and for a sanitized build (clang, the sanitizers'
+# runtime, llvm's tools) the SANITIZE_PACKAGES that deps.sh --sanitize adds.
+mapfile -t listed < <(array_words PACKAGES)
 if [ ${#listed[@]} -eq 0 ]; then
   echo "check_deps: no PACKAGES=( ... ) list in $deps" >&2
   exit 2
+fi
+if grep -qE '^BRENVO_SANITIZE:BOOL=(ON|TRUE|1|YES)$' "$cache"; then
+  mapfile -t sanitize_listed < <(array_words SANITIZE_PACKAGES)
+  if [ ${#sanitize_listed[@]} -eq 0 ]; then
+    echo "check_deps: a sanitized build, and no SANITIZE_PACKAGES=( ... ) list in $deps" >&2
+    exit 2
+  fi
+  listed+=("${sanitize_listed[@]}")
 fi
 
 # The hard-dependency closure of the listed packages over what is installed, from one
@@ -88,11 +101,19 @@ while IFS= read -r p; do reached[$p]=1; done <<<"$closure"
 # The files the build uses.
 files=()
 libraries=()
+tools=()
+# The compilers, as CMake resolved them (the cache keeps the name it was given, clang++ say).
+while IFS= read -r compiler; do
+  [ -f "$compiler" ] && files+=("$compiler")
+done < <(sed -n 's/^set(CMAKE_[A-Z]*_COMPILER "\(\/[^"]*\)")$/\1/p' "$build"/CMakeFiles/*/CMake*Compiler.cmake 2>/dev/null)
 while IFS= read -r line; do
   value=${line#*=}
   case "$value" in /*) ;; *) continue ;; esac
   case "$value" in "$build"/* | "$source_dir"/*) continue ;; esac
-  if [[ "$line" == *_DIR:PATH=* ]] && [ -d "$value" ]; then
+  if [[ "$line" =~ ^CMAKE_([A-Z]+_COMPILER_)?(AR|RANLIB|LINKER|NM|OBJCOPY|OBJDUMP|READELF|STRIP|ADDR2LINE|DLLTOOL|MT|TAPI):FILEPATH= ]] &&
+    [ -f "$value" ]; then
+    tools+=("$value") # counted below when a build rule runs it
+  elif [[ "$line" == *_DIR:PATH=* ]] && [ -d "$value" ]; then
     # The package's own configuration file only: the folder may also hold the configuration
     # files of optional plugins from other packages (Qt6Gui's, say), which are read only when
     # they are installed.
@@ -113,6 +134,15 @@ if [ ${#libraries[@]} -gt 0 ]; then
   mapfile -t linked < <(find "$build" \( -name build.ninja -o -name link.txt \) -type f \
     -exec grep -ohF "$(printf '%s\n' "${libraries[@]}")" {} + 2>/dev/null | sort -u)
   files+=("${linked[@]}")
+fi
+# CMake looks for the binary tools that go with the compiler (a linker, an archiver, nm, strip,
+# ...); one counts only when a rule of the build runs it. The compiler's driver links, with the
+# linker the link options choose, so the linker CMake found beside clang is not used.
+if [ ${#tools[@]} -gt 0 ]; then
+  mapfile -t run < <(find "$build" \( -name '*.ninja' -o -name '*.make' -o -name link.txt \) -type f \
+    -exec grep -ohE "$(printf '%s\n' "${tools[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g; s/$/([[:space:]]|$)/' |
+      paste -sd'|')" {} + 2>/dev/null | sed 's/[[:space:]]*$//' | sort -u)
+  files+=("${run[@]}")
 fi
 if command -v pkg-config >/dev/null; then
   while IFS= read -r module; do

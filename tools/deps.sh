@@ -7,9 +7,11 @@ PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev
   mold ccache breeze-icon-theme qt6-webengine-dev)
 # The sanitizer and fuzzing builds (tools/sanitize.sh, tools/fuzz.sh) compile with clang, whose
 # runtime package has AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer; llvm symbolizes
-# their reports.
+# their reports and archives their libraries. tools/check_deps.sh reads this list for a build
+# configured with BRENVO_SANITIZE.
+SANITIZE_PACKAGES=(clang libclang-rt-14-dev llvm)
 if [ "${1:-}" = "--sanitize" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev llvm)
+  PACKAGES+=("${SANITIZE_PACKAGES[@]}")
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -109,7 +109,7 @@ inline QPointer<TfreBasicModulePanel> OpenInfoWindow(TActionsFixture &f, TInfoAc
                 v[QStringLiteral("file text")] =
                     QString::fromUtf8(InfoActionFileText(editor->FileName()));
                 v[QStringLiteral("editor text")] = editor->Editor()->text();
-                v[QStringLiteral("editor selection")] = editor->Editor()->selectedText();
+                v[QStringLiteral("editor selection")] = EditorSelectedText(editor->Editor());
                 v[QStringLiteral("editor modified")] = editor->Editor()->isModified();
             }
         }

@@ -528,7 +528,7 @@ inline TActionState ReadActionState(TActionsFixture &f)
     }
     if (f.Text) {
         v[QStringLiteral("text")] = f.Text->text();
-        v[QStringLiteral("selected text")] = f.Text->selectedText();
+        v[QStringLiteral("selected text")] = EditorSelectedText(f.Text);
         int line = 0, index = 0;
         f.Text->getCursorPosition(&line, &index);
         v[QStringLiteral("caret")] = QStringLiteral("%1:%2").arg(line).arg(index);
@@ -1943,7 +1943,7 @@ public:
                 const QString text = viewer->CodeEditor()->text();
                 v[QStringLiteral("viewer text")] = text;
                 v[QStringLiteral("viewer all selected")] =
-                    !text.isEmpty() && viewer->CodeEditor()->selectedText() == text;
+                    !text.isEmpty() && EditorSelectedText(viewer->CodeEditor()) == text;
             }
         }
         for (auto *plan : Frame->findChildren<TfreExplainPlan *>()) {

@@ -73,6 +73,18 @@ private slots:
                            "  return;\nend;"}
             << "declare m number;\nbegin\n  select max(column_value) into m from table(pf(2000));\n  dbms_output.put_line(m);\nend;"
             << "2000";
+        // each level runs the same statement of the function's code, while the levels above it
+        // are still inside theirs
+        QTest::newRow("a stored function calling itself through SELECT INTO")
+            << QStringList{"create function trail(n number) return varchar2 is s varchar2(4000);\nbegin\n"
+                           "  if n = 0 then return 'x'; end if;\n"
+                           "  select trail(n - 1) || '-' || n into s from dual;\n  return s;\nend;"}
+            << "begin dbms_output.put_line(trail(6)); end;" << "x-1-2-3-4-5-6";
+        QTest::newRow("a stored function calling itself twice in one query")
+            << QStringList{"create function fib(n number) return number is r number;\nbegin\n"
+                           "  if n < 2 then return n; end if;\n"
+                           "  select fib(n - 1) + fib(n - 2) into r from dual;\n  return r;\nend;"}
+            << "declare r number;\nbegin\n  select fib(15) into r from dual;\n  dbms_output.put_line(r);\nend;" << "610";
     }
     void deep()
     {

@@ -121,6 +121,12 @@ void TQueryCache::Give(const TKey &key, const TTranslation &tr, int commandCode,
     FEntries.push_back(std::move(e));
 }
 
+void TQueryCache::Note(const TKey &key, const TTranslation &tr, int commandCode)
+{
+    std::vector<sqlite3_stmt *> none;
+    Give(key, tr, commandCode, none);
+}
+
 void TQueryCache::Close()
 {
     std::lock_guard lock(FMutex);

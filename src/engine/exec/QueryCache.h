@@ -46,6 +46,10 @@ public:
     // A translation found for key, with its SQLite statements when no other statement uses them
     // (else Stmts is empty and the caller prepares its own from Tr.Sql). False when none.
     bool Take(const TKey &key, TTranslation &tr, int &commandCode, std::vector<sqlite3_stmt *> &stmts);
+    // Keeps the translation of a query whose statements are in use now, so that the same query
+    // prepared again meanwhile (each level of a function that calls itself through it) skips
+    // the translation; the statements come with the first Give.
+    void Note(const TKey &key, const TTranslation &tr, int commandCode);
     // Keeps a translation and its statements after use. Takes ownership of stmts in any case:
     // what is not kept (a stale key, a closed cache) is finalized.
     void Give(const TKey &key, const TTranslation &tr, int commandCode, std::vector<sqlite3_stmt *> &stmts);

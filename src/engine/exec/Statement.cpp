@@ -1434,6 +1434,7 @@ try {
         if (d.Ast->Kind == TNodeKind::nkSelectStmt && d.Tr.IsQuery && !d.Tr.IsWrite && FImpl->QueryCache) {
             d.Cache = FImpl->QueryCache;
             d.CacheKey = cacheKey;
+            FImpl->QueryCache->Note(cacheKey, d.Tr, d.CommandCode);
             if (queryShape) {
                 NoteQueryForm(d, *FImpl, sql, shape, shapeKey, catalog, code, privileges);
             }

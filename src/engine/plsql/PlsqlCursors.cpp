@@ -95,7 +95,7 @@ QString PlCastTypedBinds(const QString &sql, const QString &kinds)
     return out + sql.mid(copied);
 }
 
-TStatement &TCSqlText::Prepare(TPlExec &x)
+TStatement &TCSqlText::Prepare(TPlExec &x, TPlStmtRun &run)
 {
     TSession *session = x.Ctx->Session;
     if (!session) {
@@ -109,6 +109,11 @@ TStatement &TCSqlText::Prepare(TPlExec &x)
     // a value whose type the compiler did not know (a field of a query's record) that holds an
     // interval or a date: the statement casts it
     const QString intervals = PlTypedBindKinds(values);
+    if (!run.TakeKept(StmtBusy)) {
+        // the kept statement runs further up the stack (Sql prepared there as it is)
+        run.Own = session->Prepare(PlCastTypedBinds(Sql, intervals));
+        return BindRun(*run.Own, values);
+    }
     if (Stmt && intervals != StmtIntervals) {
         Stmt.reset();
     }
@@ -128,20 +133,25 @@ TStatement &TCSqlText::Prepare(TPlExec &x)
         }
         StmtIntervals = intervals;
     }
+    return BindRun(*Stmt, values);
+}
+
+TStatement &TCSqlText::BindRun(TStatement &st, const std::vector<TPlValue> &values)
+{
     for (size_t i = 0; i < Ins.size(); ++i) {
-        Stmt->Bind(Ins[i].first, PlTypedBindValue(values[i]));
+        st.Bind(Ins[i].first, PlTypedBindValue(values[i]));
     }
     for (auto &r : Returning) {
         TBindValue out;
         out.IsOut = true;
-        Stmt->Bind(r.first, out);
+        st.Bind(r.first, out);
     }
     if (!LobReturning.isEmpty()) {
         TBindValue out;
         out.IsOut = true;
-        Stmt->Bind(LobReturning, out);
+        st.Bind(LobReturning, out);
     }
-    return *Stmt;
+    return st;
 }
 
 namespace
@@ -282,7 +292,8 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
 void TCSqlText::Run(TPlExec &x)
 {
     try {
-        TStatement &st = Prepare(x);
+        TPlStmtRun run;
+        TStatement &st = Prepare(x, run);
         st.Execute();
         if (!Into.empty()) {
             if (BulkInto) {
@@ -664,7 +675,8 @@ struct TCSqlExpression : TCExpr {
     TPlValue Eval(TPlExec &x) override
     {
         try {
-            TStatement &st = Text->Prepare(x);
+            TPlStmtRun run;
+            TStatement &st = Text->Prepare(x, run);
             st.Execute();
             TPlValue v = st.Next() ? PlValueOfSql(st.Value(0), st.Columns().front().Type) : TPlValue();
             st.Close();
@@ -700,7 +712,8 @@ struct TCSqlLiteral : TCExpr {
     {
         if (!Done) {
             try {
-                TStatement &st = Text->Prepare(x);
+                TPlStmtRun run;
+                TStatement &st = Text->Prepare(x, run);
                 st.Execute();
                 Value = st.Next() ? PlValueOfSql(st.Value(0), st.Columns().front().Type) : TPlValue();
                 st.Close();

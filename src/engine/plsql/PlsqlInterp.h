@@ -536,6 +536,37 @@ struct TCLValue {
     }
 };
 
+// A node's kept statement taken for one run of the node. While that statement runs further up
+// the stack (the code called itself through a function in the statement), the run gets a
+// statement of its own: the kept one, bound and stepped again from inside its own step, would
+// hand the outer run the inner run's rows and drop what SQLite held for the outer one.
+class TPlStmtRun {
+public:
+    TPlStmtRun() = default;
+    TPlStmtRun(const TPlStmtRun &) = delete;
+    TPlStmtRun &operator=(const TPlStmtRun &) = delete;
+    ~TPlStmtRun()
+    {
+        if (FBusy) {
+            *FBusy = false;
+        }
+    }
+    // True when this run may use the node's kept statement (then marked taken until the run ends).
+    bool TakeKept(bool &busy)
+    {
+        if (busy) {
+            return false;
+        }
+        busy = true;
+        FBusy = &busy;
+        return true;
+    }
+    std::shared_ptr<TStatement> Own;  // the run's own statement, when the kept one was taken
+
+private:
+    bool *FBusy = nullptr;
+};
+
 // A SQL statement of the code, with its PL/SQL references as binds.
 struct TCSqlText {
     QString Sql;
@@ -555,9 +586,11 @@ struct TCSqlText {
     QString PlainSql;  // the statement without the ROWID, for a query it does not fit
     std::shared_ptr<TStatement> Stmt;  // prepared on first use
     QString StmtIntervals;             // the typed binds Stmt was prepared for (PlTypedBindKinds)
+    bool StmtBusy = false;             // Stmt is taken by a run of this node (TPlStmtRun)
     // Prepares (once, again when the binds' interval kinds change) and binds the current values;
-    // the statement is not run.
-    TStatement &Prepare(TPlExec &x);
+    // the statement is not run. It is the run's until run ends.
+    TStatement &Prepare(TPlExec &x, TPlStmtRun &run);
+    TStatement &BindRun(TStatement &st, const std::vector<TPlValue> &values);
     // Runs a statement that is not a cursor: fetches INTO, fills RETURNING targets, sets
     // SQL%ROWCOUNT.
     void Run(TPlExec &x);

@@ -509,6 +509,19 @@ TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &fullKey, int a
     return chosen;
 }
 
+// Each level of a PL/SQL function called from SQL keeps the statement that called it running, and
+// SQLite's work for a statement grows with the statements running beneath it. A function calling
+// itself through SQL ends, as when PL/SQL's stack runs out, with ORA-06500 at this depth.
+constexpr int kSqlCallLevels = 4000;
+thread_local int SqlCallLevel = 0;
+
+struct TSqlCallLevel {
+    TSqlCallLevel() { ++SqlCallLevel; }
+    ~TSqlCallLevel() { --SqlCallLevel; }
+    TSqlCallLevel(const TSqlCallLevel &) = delete;
+    TSqlCallLevel &operator=(const TSqlCallLevel &) = delete;
+};
+
 void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
@@ -521,7 +534,13 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         TPlsqlDebugRun debugRun(*session, ctx);
         TPlValue result;
         try {
-            PlsqlRunGuarded([&] { result = chosen->Invoke(ctx, args, given); });
+            const TSqlCallLevel level;
+            PlsqlRunGuarded([&] {
+                if (SqlCallLevel > kSqlCallLevels) {
+                    PlThrow(6500, PlDefaultMessage(6500));
+                }
+                result = chosen->Invoke(ctx, args, given);
+            });
         } catch (const EPlsqlRuntime &e) {
             debugRun.Failed(e.Code);
             if (e.Code == 1403) {
