@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
 using namespace engine;
 
 namespace {
@@ -125,6 +129,70 @@ private slots:
         }
     }
 
+    // Lock files a process killed at the wrong moment leaves behind: the file opens afterwards
+    // (ORA-01102 for good before), and a live holder still keeps it.
+    void abandoned_lock_files_do_not_lock_the_file_data()
+    {
+        QTest::addColumn<QByteArray>("lockText");   // what the killed process wrote into ".lock"
+        QTest::addColumn<bool>("rmlockLeft");        // its ".rmlock" left behind, empty
+        QTest::addColumn<bool>("aged");              // the files a second old, or just made
+        QTest::newRow("killed before it wrote its lock file") << QByteArray() << false << true;
+        QTest::newRow("killed just now, lock file empty") << QByteArray() << false << false;
+        QTest::newRow("killed while removing a dead process's lock") << QByteArray("dead") << true << true;
+    }
+
+    void abandoned_lock_files_do_not_lock_the_file()
+    {
+        QFETCH(QByteArray, lockText);
+        QFETCH(bool, rmlockLeft);
+        QFETCH(bool, aged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.db"));
+        {
+            auto db = TDatabase::OpenFile(path);
+            QCOMPARE(LogonError(db, QStringLiteral("demo"), QStringLiteral("demo")), 0);
+        }
+        if (lockText == "dead") {
+            // the lock of a process that has ended, as QLockFile writes it
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::_exit(0);
+            }
+            ::waitpid(pid, nullptr, 0);
+            lockText = QByteArray::number(qint64(pid)) + "\ntests_engine\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+        }
+        const auto leave = [&](const QString &file, const QByteArray &text) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.close();
+            if (aged) {
+                const utimbuf times{::time(nullptr) - 2, ::time(nullptr) - 2};
+                QCOMPARE(::utime(QFile::encodeName(file).constData(), &times), 0);
+            }
+        };
+        leave(path + QStringLiteral(".lock"), lockText);
+        if (rmlockLeft) {
+            leave(path + QStringLiteral(".lock.rmlock"), QByteArray());
+        }
+        try {
+            auto db = TDatabase::OpenFile(path);
+            QCOMPARE(LogonError(db, QStringLiteral("demo"), QStringLiteral("demo")), 0);
+        } catch (const EEngineError &e) {
+            QFAIL(e.what());
+        }
+        // a live holder still keeps the file, whatever its lock file says
+        QLockFile other(path + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        QFile::resize(path + QStringLiteral(".lock"), 0);
+        try {
+            TDatabase::OpenFile(path);
+            QFAIL("opened a database locked by a live holder");
+        } catch (const EEngineError &e) {
+            QCOMPARE(e.Code(), 1102);
+        }
+    }
+
     // A database file deleted while SQLite's companions stayed (its process killed, then the file
     // removed by hand): a new database made at that path must not take the old write-ahead log
     // as its own, which would bring back the old pages into the new file.
@@ -155,6 +223,34 @@ private slots:
         }
         QVERIFY2(!tables.contains(QStringLiteral("STALE_ROWS")), qPrintable(tables.join(u' ')));
         QVERIFY2(tables.contains(QStringLiteral("FRESH_ROWS")), qPrintable(tables.join(u' ')));
+    }
+
+    // The same for the journal of autonomous units' commits: a killed process's entry, replayed
+    // at the new file's first logon, would write the old file's row into the new one's table.
+    void new_file_ignores_a_stale_autonomous_journal()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("old.db"));
+        const QString path = dir.filePath(QStringLiteral("new.db"));
+        {
+            auto session = TSession::Logon(TDatabase::OpenFile(oldPath), QStringLiteral("demo"), QStringLiteral("demo"));
+            session->Execute(QStringLiteral("create or replace procedure log_dept is pragma autonomous_transaction; "
+                                            "begin insert into dept (deptno, dname) values (77, 'STALE'); commit; end;"));
+            // the caller's transaction stays open: the unit's commit is in the journal only
+            session->Execute(QStringLiteral("begin update emp set sal = sal where rownum = 1; log_dept; end;"));
+            const QString journal = oldPath + QStringLiteral("-atx");
+            QVERIFY(QFile::exists(journal));
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                if (QFile::exists(journal + QLatin1String(suffix))) {
+                    QVERIFY(QFile::copy(journal + QLatin1String(suffix), path + QStringLiteral("-atx") + QLatin1String(suffix)));
+                }
+            }
+        }
+        auto session = TSession::Logon(TDatabase::OpenFile(path), QStringLiteral("demo"), QStringLiteral("demo"));
+        auto stmt = session->Prepare(QStringLiteral("select count(*) from dept where deptno = 77"));
+        stmt->Execute();
+        QVERIFY(stmt->Next());
+        QCOMPARE(stmt->Value(0).toInt(), 0);
     }
 
     void sequences_continue_after_reopen()

@@ -803,7 +803,7 @@ private slots:
                                                          "commit; end;")}),
                      0);
         }
-        QSet<int> logged, kept, rolledBack, tables, dropped;
+        QSet<int> logged, kept, rolledBack, tables, dropping, dropped;
         // from the child's start: early kills land in the open and its replay of what the
         // child before left
         const int delays[] = {15, 45, 90, 140, 200, 260, 330, 30, 110, 400};
@@ -835,11 +835,17 @@ private slots:
                             report('T', i);
                             report('D', i);
                             if (i % 2 == 0) {
+                                // a kill between the DROP and its report leaves either state
+                                report('Y', i - 1);
                                 s->Execute(QStringLiteral("drop table d%1 purge").arg(i - 1));
                                 report('X', i - 1);
                             }
                         }
                     }
+                } catch (const std::exception &e) {
+                    // the parent names it: a child must never end by itself
+                    const QByteArray line = QByteArray("E ") + QByteArray(e.what()).replace('\n', ' ') + '\n';
+                    (void)!::write(fds[1], line.constData(), size_t(line.size()));
                 } catch (...) {
                 }
                 ::_exit(1);
@@ -855,9 +861,16 @@ private slots:
                 out.append(buffer, n);
             }
             ::close(fds[0]);
-            QVERIFY2(WIFSIGNALED(status), "the child ended before it was killed");
+            QByteArray childError;
             for (const QByteArray &line : out.split('\n')) {
-                if (line.size() < 3) {
+                if (line.startsWith("E ")) {
+                    childError = line.mid(2);
+                }
+            }
+            QVERIFY2(WIFSIGNALED(status),
+                     qPrintable(QStringLiteral("the child ended before it was killed: %1").arg(QString::fromUtf8(childError))));
+            for (const QByteArray &line : out.split('\n')) {
+                if (line.size() < 3 || line.startsWith("E ")) {
                     continue;
                 }
                 const int id = line.mid(2).toInt();
@@ -866,6 +879,7 @@ private slots:
                 case 'T': kept << id; break;
                 case 'R': rolledBack << id; break;
                 case 'D': tables << id; break;
+                case 'Y': dropping << id; break;
                 case 'X': dropped << id; break;
                 }
             }
@@ -897,8 +911,13 @@ private slots:
         }
         for (const int id : std::as_const(tables)) {
             const QString there = QueryText(*s, QStringLiteral("select count(*) from user_tables where table_name = 'D%1'").arg(id));
-            QCOMPARE(there, dropped.contains(id) ? QStringLiteral("0") : QStringLiteral("1"));
-            if (!dropped.contains(id)) {
+            if (dropping.contains(id) && !dropped.contains(id)) {
+                QVERIFY2(there == QLatin1String("0") || there == QLatin1String("1"), qPrintable(there));
+            } else {
+                QVERIFY2(there == (dropped.contains(id) ? QLatin1String("0") : QLatin1String("1")),
+                         qPrintable(QStringLiteral("table D%1: %2 found").arg(id).arg(there)));
+            }
+            if (there == QLatin1String("1")) {
                 QCOMPARE(QueryText(*s, QStringLiteral("select n from d%1").arg(id)), QString::number(id));
             }
         }

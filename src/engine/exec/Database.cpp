@@ -2,6 +2,7 @@
 
 #include "engine/storage/Catalog.h"
 #include "engine/session/DatabaseImpl.h"
+#include "engine/session/Autonomous.h"
 #include "engine/exec/Template.h"
 #include "engine/translate/Views.h"
 #include "engine/storage/SqliteUtil.h"
@@ -26,7 +27,13 @@
 
 #include <cmath>
 #include <map>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -213,6 +220,42 @@ void CheckCatalogVersion(sqlite3 *db, const QString &path)
                                  .arg(path).arg(version).arg(kCatalogVersion));
 }
 
+// A lock file its process left when it was killed while making it (no process id written yet),
+// or the ".rmlock" of a stale lock's removal killed half-way: QLockFile cannot tell either from
+// a live holder's, and the file would stay locked for good. A live holder takes the kernel's lock
+// on its file as soon as it has made it, and the kernel lets go of that lock when the holder
+// dies: a file that is without it, and old enough that no holder is still between making it and
+// locking it, was left behind. Removed under that lock, as QLockFile removes a stale one.
+bool RemoveAbandonedLockFile(const QString &file)
+{
+    using namespace std::chrono;
+    const QByteArray name = QFile::encodeName(file);
+    constexpr auto settle = milliseconds(100);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) {
+            return errno == ENOENT; // gone already
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd); // a live holder
+            return false;
+        }
+        struct stat info {};
+        const bool old = ::fstat(fd, &info) == 0 &&
+                         system_clock::now() - system_clock::time_point(duration_cast<system_clock::duration>(
+                                                   seconds(info.st_mtim.tv_sec) + nanoseconds(info.st_mtim.tv_nsec))) >=
+                             settle;
+        if (old) {
+            const bool removed = ::unlink(name.constData()) == 0;
+            ::close(fd);
+            return removed;
+        }
+        ::close(fd);
+        std::this_thread::sleep_for(settle);
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -264,7 +307,9 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     impl.Name = info.fileName();
     impl.Lock = std::make_unique<QLockFile>(absolute + QStringLiteral(".lock"));
     impl.Lock->setStaleLockTime(0);
-    if (!impl.Lock->tryLock(0)) {
+    if (!impl.Lock->tryLock(0) &&
+        !(RemoveAbandonedLockFile(absolute + QStringLiteral(".lock.rmlock")) &&
+          RemoveAbandonedLockFile(absolute + QStringLiteral(".lock")) && impl.Lock->tryLock(0))) {
         qint64 pid = 0;
         QString host, app;
         impl.Lock->getLockInfo(&pid, &host, &app);
@@ -275,10 +320,15 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     }
     if (!QFileInfo::exists(absolute)) {
         // SQLite's companions of a file deleted by hand belong to that file: opened with the new
-        // one, its write-ahead log would bring the old pages back into it. The lock is ours, so
-        // no other process uses them.
-        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-            QFile::remove(absolute + QLatin1String(suffix));
+        // one, its write-ahead log would bring the old pages back into it, and the autonomous
+        // units' journal would write the old file's rows into the new one's tables. The lock is
+        // ours, so no other process uses them.
+        const QString journal = TAutonomousJournal::PathFor(absolute);
+        for (const QString &companion : {absolute + QStringLiteral("-wal"), absolute + QStringLiteral("-shm"),
+                                         absolute + QStringLiteral("-journal"), journal,
+                                         journal + QStringLiteral("-wal"), journal + QStringLiteral("-shm"),
+                                         journal + QStringLiteral("-journal")}) {
+            QFile::remove(companion);
         }
         CreateDatabaseFile(absolute, settings);
     }
