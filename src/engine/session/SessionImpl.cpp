@@ -252,11 +252,16 @@ void TSessionImpl::BeginWrite(bool wait)
     }
     if (Snapshot) {
         BeginSnapshotWrite(wait);
-        InTransaction = true;
-        const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
-        PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
-        return;
+    } else {
+        BeginImmediateWrite(wait);
     }
+    InTransaction = true;
+    const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
+    PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
+}
+
+void TSessionImpl::BeginImmediateWrite(bool wait)
+{
     NoWait = !wait;
     int rc = sqlite3_exec(Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     while (rc == SQLITE_OK && AutonomousGateClosedFor(*this)) {
@@ -275,9 +280,6 @@ void TSessionImpl::BeginWrite(bool wait)
     if (rc != SQLITE_OK) {
         ThrowError(rc);
     }
-    InTransaction = true;
-    const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
-    PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
 }
 
 bool TSessionImpl::RoomLift()

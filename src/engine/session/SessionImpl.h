@@ -124,6 +124,7 @@ private:
     void EndSetTransaction();
     // BeginWrite inside the snapshot of SET TRANSACTION.
     void BeginSnapshotWrite(bool wait);
+    void BeginImmediateWrite(bool wait); // BEGIN IMMEDIATE, waiting out the autonomous replay gate
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
         quint64 Generation = 0;
