@@ -15,6 +15,7 @@ using namespace enginetest;
 class tst_PlsqlLibrarySuites : public QObject {
     Q_OBJECT
 
+    std::shared_ptr<TDatabase> FDb;
     std::unique_ptr<TSession> FSession;
 
     static void AddColumns()
@@ -54,8 +55,16 @@ class tst_PlsqlLibrarySuites : public QObject {
     }
 
 private slots:
-    void init() { FSession = DemoSession(TDatabase::OpenMemory()); }
-    void cleanup() { FSession.reset(); }
+    void init()
+    {
+        FDb = TDatabase::OpenMemory();
+        FSession = DemoSession(FDb);
+    }
+    void cleanup()
+    {
+        FSession.reset();
+        FDb.reset();
+    }
 
     // Binary doubles hold up to 1.79769313486231E+308, far beyond NUMBER; such values are
     // returned, converted and shown, never an overflow.
@@ -285,6 +294,96 @@ private slots:
             << "ORA-20000";
     }
     void loggerInstall() { Run(); }
+
+    // FF without a digit count writes the value type's own precision of the seconds: a column's
+    // declared one, 9 for TO_TIMESTAMP, 6 for SYSTIMESTAMP in SQL, and 9 for PL/SQL's TO_CHAR,
+    // whose parameter is an unconstrained timestamp. Shaped on Logger's tochar functions and
+    // their test (tmuth/Logger---A-PL-SQL-Logging-Utility, source/packages/logger.pkb and
+    // logger_test.pkb).
+    void fractionalSeconds_data()
+    {
+        AddColumns();
+        const QStringList tochar{
+            "create or replace package log_fmt as\n"
+            "  function tochar(p_val in timestamp) return varchar2;\n"
+            "  function tochar(p_val in timestamp with time zone) return varchar2;\nend;",
+            "create or replace package body log_fmt as\n"
+            "  gc_date_format constant varchar2(255) := 'DD-MON-YYYY HH24:MI:SS';\n"
+            "  gc_timestamp_format constant varchar2(255) := gc_date_format || ':FF';\n"
+            "  gc_timestamp_tz_format constant varchar2(255) := gc_timestamp_format || ' TZR';\n"
+            "  function tochar(p_val in timestamp) return varchar2 as begin return to_char(p_val, gc_timestamp_format); end;\n"
+            "  function tochar(p_val in timestamp with time zone) return varchar2 as begin return to_char(p_val, gc_timestamp_tz_format); end;\nend;"};
+        QTest::newRow("a timestamp parameter")
+            << tochar
+            << "begin dbms_output.put_line(log_fmt.tochar(to_timestamp('10-sep-02 14:10:10.123000', 'dd-mon-rr hh24:mi:ss.ff'))); end;"
+            << "10-SEP-2002 14:10:10:123000000";
+        QTest::newRow("a timestamp with time zone parameter")
+            << tochar
+            << "begin dbms_output.put_line(log_fmt.tochar(to_timestamp_tz('1999-12-01 11:00:00 -8:00', 'yyyy-mm-dd hh:mi:ss tzh:tzm'))); end;"
+            << "01-DEC-1999 11:00:00:000000000 -08:00";
+        const QStringList table{"create table ts_cols (t3 timestamp(3), t6 timestamp, t0 timestamp(0), tz timestamp(9) with time zone)",
+                                "insert into ts_cols values (timestamp '2002-09-10 14:10:10.123456', timestamp '2002-09-10 14:10:10.123456',\n"
+                                "  timestamp '2002-09-10 14:10:10.4', timestamp '2002-09-10 14:10:10.123456789 +02:00')"};
+        QTest::newRow("columns in SQL write their declared precision")
+            << table
+            << "declare a varchar2(30); b varchar2(30); c varchar2(30); d varchar2(30); begin\n"
+               "  select to_char(t3, 'SS.FF'), to_char(t6, 'SS.FF'), to_char(t0, 'SS.FF'), to_char(tz, 'SS.FF') into a, b, c, d from ts_cols;\n"
+               "  dbms_output.put_line(a || ' ' || b || ' ' || c || ' ' || d); end;"
+            << "10.123 10.123456 10. 10.123456789";
+        QTest::newRow("a column's NLS format and its text")
+            << table
+            << "declare a varchar2(40); b varchar2(40); begin\n"
+               "  select to_char(t3), t3 || '' into a, b from ts_cols; dbms_output.put_line(a || '|' || b); end;"
+            << "10-SEP-02 02.10.10.123 PM|10-SEP-02 02.10.10.123 PM";
+        QTest::newRow("functions in SQL")
+            << QStringList()
+            << "declare a varchar2(30); b number; c number; d varchar2(30); begin\n"
+               "  select to_char(to_timestamp('10:10:10.5', 'hh24:mi:ss.ff'), 'FF'), length(to_char(systimestamp, 'FF')),\n"
+               "         length(to_char(cast(systimestamp as timestamp(2)), 'FF')), to_char(to_timestamp('10:10:10.5', 'hh24:mi:ss.ff'), 'FF3')\n"
+               "    into a, b, c, d from dual;\n"
+               "  dbms_output.put_line(a || ' ' || b || ' ' || c || ' ' || d); end;"
+            << "500000000 6 2 500";
+        QTest::newRow("PL/SQL's TO_CHAR and a variable bound in SQL")
+            << QStringList()
+            << "declare y timestamp(3) := systimestamp; x varchar2(30); begin\n"
+               "  select to_char(y, 'FF') into x from dual;\n"
+               "  dbms_output.put_line(length(to_char(systimestamp, 'FF')) || ' ' || length(to_char(y, 'FF')) || ' ' || length(x)); end;"
+            << "9 9 9";
+    }
+    void fractionalSeconds() { Run(); }
+
+    // Logger keeps its level and call-stack setting in a global context, once for every client
+    // (client_id NULL) and once for each client identifier; a session that set an identifier
+    // must not read the value kept for every client (logger_test.pkb, include_call_stack).
+    void globalContextPerClient_data()
+    {
+        AddColumns();
+        QTest::newRow("a value for every client, then one for the session's client")
+            << QStringList{"create or replace package logger_ctx_pkg as\n"
+                           "  procedure save_global_context(p_attribute in varchar2, p_value in varchar2, p_client_id in varchar2 default null);\nend;",
+                           "create or replace package body logger_ctx_pkg as\n"
+                           "  procedure save_global_context(p_attribute in varchar2, p_value in varchar2, p_client_id in varchar2 default null) is\n"
+                           "    pragma autonomous_transaction;\n"
+                           "  begin\n"
+                           "    dbms_session.set_context(namespace => 'LOGGER_CTX_T', attribute => p_attribute, value => p_value, client_id => p_client_id);\n"
+                           "    commit;\n"
+                           "  end;\nend;"}
+            << "begin\n"
+               "  logger_ctx_pkg.save_global_context('include_call_stack', 'FALSE', sys_context('userenv', 'client_identifier'));\n"
+               "  dbms_output.put_line(sys_context('LOGGER_CTX_T', 'include_call_stack'));\n"
+               "  dbms_session.set_identifier('logger_unit_test');\n"
+               "  dbms_output.put_line(nvl(sys_context('LOGGER_CTX_T', 'include_call_stack'), 'null'));\n"
+               "  logger_ctx_pkg.save_global_context('include_call_stack', 'TRUE', sys_context('userenv', 'client_identifier'));\n"
+               "  dbms_output.put_line(sys_context('LOGGER_CTX_T', 'include_call_stack'));\n"
+               "  dbms_session.clear_identifier;\n"
+               "  dbms_output.put_line(sys_context('LOGGER_CTX_T', 'include_call_stack'));\nend;"
+            << "FALSE|null|TRUE|FALSE";
+    }
+    void globalContextPerClient()
+    {
+        QCOMPARE(RunAll(*SystemSession(FDb), {"create context logger_ctx_t using demo.logger_ctx_pkg accessed globally"}), 0);
+        Run();
+    }
 
     // A default names what is visible where the subprogram is declared, whoever calls it.
     void packageDefaults_data()

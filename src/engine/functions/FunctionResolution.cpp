@@ -344,11 +344,12 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
             return TrOk(TrConvert(1, a0, TOraType::Varchar2()), textType(75));
         }
         if (a0.IsDatetime()) {
-            QString tmpl = QStringLiteral("ora_to_char_dt(%1, %2, %3").arg(QStringLiteral("%1"), n > 1 ? QStringLiteral("%2") : QStringLiteral("NULL"), TrCode(a0));
-            if (n > 2) {
-                tmpl += QStringLiteral(", %3");
-            }
-            return TrOk(tmpl + QLatin1Char(')'), textType(75));
+            // FF without a count writes the argument type's own precision of the seconds
+            const QString tmpl = QStringLiteral("ora_to_char_dt(%1, %2, %3, %4, %5)")
+                                     .arg(QStringLiteral("%1"), n > 1 ? QStringLiteral("%2") : QStringLiteral("NULL"), TrCode(a0),
+                                          n > 2 ? QStringLiteral("%3") : QStringLiteral("NULL"),
+                                          QString::number(a0.Code == C::otDate ? 0 : a0.EffectiveFractional()));
+            return TrOk(tmpl, textType(75));
         }
         if (a0.IsNumeric() || (n > 1 && !a0.IsBinary())) {
             return TrOk(QStringLiteral("ora_to_char_num(%1)").arg(TrPlaceholders(1, n)), textType(64));

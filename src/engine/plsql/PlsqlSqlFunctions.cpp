@@ -386,15 +386,18 @@ bool NtToCharDate(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlNa
         return false;
     }
     const TNlsSettings &nls = PlNls(x);
+    // PL/SQL's TO_CHAR takes an unconstrained timestamp, so FF without a count writes 9 digits
+    // whatever the variable was declared with
+    const int fractional = kind == C::otDate ? 0 : 9;
     try {
         if (n < 2 || a[1].IsNull()) {
-            out = TPlValue::Str(DateToChar(d, QString(), nls, kind));
+            out = TPlValue::Str(DateToChar(d, QString(), nls, kind, fractional));
         } else {
             if (!cache.DateModel || cache.Format != a[1].S) {
                 cache.DateModel = TDateFormatModel::Get(a[1].S);
                 cache.Format = a[1].S;
             }
-            out = TPlValue::Str(cache.DateModel->Format(d, nls, kind));
+            out = TPlValue::Str(cache.DateModel->Format(d, nls, kind, fractional));
         }
     } catch (const EOraError &e) {
         PlRaiseOra(e);
