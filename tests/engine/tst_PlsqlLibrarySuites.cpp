@@ -981,6 +981,76 @@ private slots:
             << "empty c:x c:q! c:y";
     }
     void objectMethods() { Run(); }
+
+    // A method whose SELF is IN OUT, called on an element of a collection, changes that element
+    // (a counter kept in a nested table of objects, as pljson's lists keep their values).
+    void methodOnElement_data()
+    {
+        AddColumns();
+        const QStringList counter{
+            "create type cnt_t as object (n number, member procedure bump, member procedure bump_nc(self in out nocopy cnt_t),\n"
+            "  member function push(self in out nocopy cnt_t) return number, member function peek return number)",
+            "create type body cnt_t as\n"
+            "  member procedure bump is begin n := n + 1; end;\n"
+            "  member procedure bump_nc(self in out nocopy cnt_t) is begin n := n + 1; end;\n"
+            "  member function push(self in out nocopy cnt_t) return number is begin n := n + 1; return n; end;\n"
+            "  member function peek return number is begin return n; end;\nend;",
+            "create type cnts_t as table of cnt_t"};
+        QTest::newRow("a nested table's element")
+            << counter
+            << "declare c cnts_t := cnts_t(cnt_t(0), cnt_t(10)); begin c(1).bump; c(1).bump_nc; c(2).bump;\n"
+               "  dbms_output.put_line(c(1).n || ' ' || c(2).n); end;"
+            << "2 11";
+        QTest::newRow("an associative array's element, the index an expression")
+            << counter
+            << "declare type ix is table of cnt_t index by pls_integer; i ix; k pls_integer := 3; begin i(4) := cnt_t(0);\n"
+               "  i(k + 1).bump; i(k + 1).bump_nc; dbms_output.put_line(i(4).n); end;"
+            << "2";
+        QTest::newRow("a function with SELF IN OUT NOCOPY, in a loop")
+            << counter
+            << "declare c cnts_t := cnts_t(cnt_t(0)); r number; begin for j in 1..8000 loop r := c(1).push; end loop;\n"
+               "  dbms_output.put_line(r || ' ' || c(1).n || ' ' || c(1).peek); end;"
+            << "8000 8000 8000";
+        QTest::newRow("an element inside a record's collection")
+            << counter
+            << "declare type rec is record (items cnts_t); r rec; begin r.items := cnts_t(cnt_t(5)); r.items(1).bump;\n"
+               "  dbms_output.put_line(r.items(1).n); end;"
+            << "6";
+        QTest::newRow("a copy taken before the call keeps its value")
+            << counter
+            << "declare c cnts_t := cnts_t(cnt_t(0)); d cnts_t; begin d := c; c(1).bump; dbms_output.put_line(c(1).n || ' ' || d(1).n); end;"
+            << "1 0";
+    }
+    void methodOnElement() { Run(); }
+
+    // A subprogram declared in a package whose body does not exist: ORA-06508, and the session
+    // goes on, whatever the number of parameters (no frame may be laid out for it).
+    void packageWithoutBody_data()
+    {
+        AddColumns();
+        const QStringList spec{"create package cp as procedure p(a number, b number);\n"
+                               "  procedure q(a varchar2, b varchar2, c varchar2); function f(a number, b number) return number; end;"};
+        const QString guarded = "begin\n  begin %1; exception when others then dbms_output.put_line(sqlcode); end;\n"
+                                "  dbms_output.put_line('alive'); end;";
+        QTest::newRow("a procedure of two parameters") << spec << guarded.arg("cp.p(1, 2)") << "-6508|alive";
+        QTest::newRow("a procedure of three VARCHAR2 parameters") << spec << guarded.arg("cp.q('a', 'b', 'c')") << "-6508|alive";
+        QTest::newRow("a function from SQL")
+            << spec << guarded.arg("declare n number; begin select cp.f(1, 2) into n from dual; end") << "-6508|alive";
+        QTest::newRow("after the body was dropped")
+            << QStringList{spec.first(), "create package body cp as procedure p(a number, b number) is begin null; end;\n"
+                                         "  procedure q(a varchar2, b varchar2, c varchar2) is begin null; end;\n"
+                                         "  function f(a number, b number) return number is begin return a + b; end; end;",
+                           "drop package body cp"}
+            << guarded.arg("cp.p(1, 2); cp.q('a', 'b', 'c')") << "-6508|alive";
+    }
+    void packageWithoutBody()
+    {
+        Run();
+        // the heap is sound after it
+        QCOMPARE(BlockOutput(*FSession, "declare s varchar2(4000); begin for i in 1..200 loop s := s || rpad('x', 10); end loop;\n"
+                                        "  dbms_output.put_line(length(s)); end;"),
+                 QStringLiteral("2000"));
+    }
 };
 
 BRENVO_TEST(tst_PlsqlLibrarySuites)
