@@ -84,6 +84,16 @@ private slots:
             << "1.1E-63|.000000000000000000000000000000000000000000000000000000000000011|123.5";
         QTest::newRow("a table column") << "select to_char(max(d)) from (select 1e127d d from dual union all select 2d from dual)"
                                         << "1.0E+127";
+        QTest::newRow("FLOOR, CEIL and MOD stay binary")
+            << "select to_char(floor(1e200d)), to_char(ceil(-1e200d)), to_char(mod(1e200d, 2d)),\n"
+               "  case when floor(2.5d) = 2 and ceil(2.5d) = 3 and mod(-7.5d, 2) = -1.5 then 'ok' end from dual"
+            << "1.0E+200|-1.0E+200|0|ok";
+        QTest::newRow("a digit model too narrow for the double")
+            << "select to_char(1e200d, '999'), to_char(-1e200d, '9,999.99') from dual"
+            << "####|#########";
+        QTest::newRow("TO_BINARY_FLOAT narrows a binary double")
+            << "select to_char(to_binary_float(1e200d)), to_char(to_binary_float(-1e200d)), case when to_binary_float(2.5d) = 2.5 then 'ok' end from dual"
+            << "Inf|-Inf|ok";
     }
     void binaryDoubleRange()
     {
@@ -163,6 +173,9 @@ private slots:
             << QStringList() << "declare n number; begin n := 1e200; end;" << "ORA-01426";
         QTest::newRow("arithmetic on NUMBER's infinity overflows")
             << QStringList() << "declare n number := to_number('1e200'); begin n := n + 1; end;" << "ORA-01426";
+        QTest::newRow("FLOOR, CEIL and MOD of a variable beyond NUMBER")
+            << QStringList() << "declare d binary_double := 1e200d; begin dbms_output.put_line(floor(d) || ' ' || ceil(-d) || ' ' || mod(d, d)); end;"
+            << "1.0E+200 -1.0E+200 0";
     }
     void binaryDoubleInPlsql() { Run(); }
 
@@ -468,6 +481,16 @@ private slots:
                "  for r in (select object_name, status from user_objects where object_type = 'PROCEDURE') loop\n"
                "    dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
             << "BROKEN INVALID";
+        QTest::newRow("COMPILE_SCHEMA compiles views, a view over a view too")
+            << QStringList{"create table ledger (id number)", "create view ledger_b as select id from ledger",
+                           "create view ledger_a as select id from ledger_b", "create table notes (x number)",
+                           "create view notes_v as select x from notes", "drop table ledger", "drop table notes",
+                           "create table ledger (id number, note varchar2(10))"}
+            << "begin\n  dbms_utility.compile_schema(user, false);\n"
+               "  for r in (select object_name, status from user_objects where object_type = 'VIEW'\n"
+               "            and object_name in ('LEDGER_A', 'LEDGER_B', 'NOTES_V') order by 1) loop\n"
+               "    dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
+            << "LEDGER_A VALID|LEDGER_B VALID|NOTES_V INVALID";
     }
     void recompilation() { Run(); }
 
@@ -525,6 +548,20 @@ private slots:
             << "declare s varchar2(10) := 'abcabc';\nbegin\n"
                "  dbms_output.put_line(length4(s) || ' ' || substr2(s, 4) || ' ' || instr4(s, 'b', -1) || ' ' || length2(s));\nend;"
             << "6 abc 5 6";
+        // a character outside the BMP is one character, two UCS-2 codes, never split
+        QTest::newRow("a character outside the BMP in SQL")
+            << QStringList()
+            << "declare r varchar2(200);\nbegin\n"
+               "  select dump(substr4('a\U0001F600b', 2, 1), 1016) || '|' || substr('a\U0001F600b\U0001F600c', -2) || '|' ||\n"
+               "         instr4('a\U0001F600b', 'b') || '|' || instr('a\U0001F600b\U0001F600b', 'b', -1) || '|' || instr('a\U0001F600b\U0001F600b', 'b', 3) || '|' ||\n"
+               "         instrc('a\U0001F600b', 'b', 9) || '|' || length4('a\U0001F600b') || '|' || length2('a\U0001F600b') || '|' || instr2('a\U0001F600b', 'b') into r from dual;\n"
+               "  dbms_output.put_line(r);\nend;"
+            << "Typ=1 Len=4: f0,9f,98,80|\U0001F600c|3|5|3|0|3|4|4";
+        QTest::newRow("a character outside the BMP in PL/SQL")
+            << QStringList()
+            << "declare s varchar2(20) := 'a\U0001F600b';\nbegin\n"
+               "  dbms_output.put_line(substr(s, 2, 1) || '|' || instr(s, 'b') || '|' || substrc(s, -1) || '|' || length2(s) || '|' || substr4(s, 3));\nend;"
+            << "\U0001F600|3|b|4|b";
         QTest::newRow("NLS_CHARSET_ID, _NAME and _DECL_LEN")
             << QStringList()
             << "declare r varchar2(100);\nbegin\n"
