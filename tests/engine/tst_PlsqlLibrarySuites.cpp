@@ -529,6 +529,39 @@ private slots:
             << "declare n number;\nbegin insert into orders values (1, 10); select count(*) into n from audit_log;\n"
                "  dbms_output.put_line(n); end;"
             << "1";
+        // a body that does not parse still ties the trigger to its table (created with
+        // compilation errors: ORA-24344, which the setup expects)
+        const auto withErrors = [](const QString &ddl) {
+            return QStringLiteral("begin execute immediate q'!%1!';\nexception when others then if sqlcode != -24344 then raise; end if; end;")
+                .arg(ddl);
+        };
+        const QStringList unparsed{"create table orders (id number, total number)",
+                                   withErrors("create trigger orders_fix before insert on orders for each row begin :new.total := ; end;")};
+        QTest::newRow("a row trigger whose body does not parse")
+            << unparsed << "declare n number; begin begin insert into orders values (1, 10); exception when others then\n"
+                           "  dbms_output.put_line(sqlerrm); end; select count(*) into n from orders; dbms_output.put_line(n); end;"
+            << "ORA-04098: trigger 'DEMO.ORDERS_FIX' is invalid and failed re-validation|0";
+        QTest::newRow("a statement trigger whose body does not parse")
+            << QStringList{"create table orders (id number, total number)",
+                           withErrors("create trigger orders_after after delete on orders declare n number; begin n := 1 end;")}
+            << "begin delete from orders; end;" << "ORA-04098";
+        QTest::newRow("a statement trigger that compiled with errors")
+            << QStringList{"create table orders (id number, total number)", "insert into orders values (1, 10)",
+                           withErrors("create trigger orders_before before delete on orders begin no_such_proc; end;")}
+            << "declare n number; begin begin delete from orders; exception when others then dbms_output.put_line(sqlcode); end;\n"
+               "  select count(*) into n from orders; dbms_output.put_line(n); end;"
+            << "-4098|1";
+        QTest::newRow("listed with its own body, and fires once replaced by one that compiles")
+            << (unparsed + QStringList{"create or replace trigger orders_fix before insert on orders for each row\n"
+                                       "begin :new.total := :new.total * 2; end;"})
+            << "declare n number; b varchar2(200); begin insert into orders values (1, 10); select total into n from orders;\n"
+               "  select trigger_body into b from user_triggers where trigger_name = 'ORDERS_FIX'; dbms_output.put_line(n || ' ' || b); end;"
+            << "20 begin :new.total := :new.total * 2; end;";
+        QTest::newRow("USER_TRIGGERS shows the body as written")
+            << unparsed
+            << "declare b varchar2(200); begin select trigger_body into b from user_triggers where trigger_name = 'ORDERS_FIX';\n"
+               "  dbms_output.put_line(b); end;"
+            << "begin :new.total := ; end;";
     }
     void invalidTrigger() { Run(); }
 
@@ -678,6 +711,18 @@ private slots:
             << "declare m varchar2(200); r pls_integer;\nbegin\n"
                "  r := utl_lms.get_message(1403, 'rdbms', 'ora', null, m); dbms_output.put_line(r || ' ' || m);\nend;"
             << "0 no data found";
+        // a message's arguments stay %s, for FORMAT_MESSAGE to fill (as a test framework
+        // words its own errors)
+        QTest::newRow("UTL_LMS.GET_MESSAGE keeps the message's placeholders")
+            << QStringList()
+            << "declare m varchar2(200); r pls_integer;\nbegin\n"
+               "  r := utl_lms.get_message(942, 'rdbms', 'ora', 'american', m); dbms_output.put_line(r || ' ' || m);\n"
+               "  r := utl_lms.get_message(1, 'rdbms', 'ora', null, m); dbms_output.put_line(utl_lms.format_message(m, 'APP', 'PK_T'));\n"
+               "  r := utl_lms.get_message(12899, 'rdbms', 'ora', null, m); dbms_output.put_line(m);\n"
+               "  r := utl_lms.get_message(4098, 'rdbms', 'ora', null, m); dbms_output.put_line(utl_lms.format_message(m, 'APP', 'T1'));\n"
+               "  r := utl_lms.get_message(20000, 'rdbms', 'ora', null, m); dbms_output.put_line(r || ' ' || m);\nend;"
+            << "0 table or view does not exist|unique constraint (APP.PK_T) violated|"
+               "value too large for column %s (actual: %s, maximum: %s)|trigger 'APP.T1' is invalid and failed re-validation|0 %s";
     }
     void outputAndMessages() { Run(); }
 
