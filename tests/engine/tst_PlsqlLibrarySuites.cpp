@@ -921,6 +921,16 @@ private slots:
         QTest::newRow("a NUMBER beside BINARY_DOUBLE") << QStringList{"binary_double", "number"} << "" << "1" << "number";
         QTest::newRow("a BINARY_DOUBLE beside NUMBER") << QStringList{"number", "binary_double"} << "" << "1d" << "binary_double";
         QTest::newRow("a DATE beside NUMBER") << QStringList{"number", "date"} << "" << "sysdate" << "date";
+        QTest::newRow("an element of a nested table of a subtype")
+            << hierarchy << "type tsa_list is table of tsa; x tsa_list := tsa_list(tsa(1, 2));" << "x(1)" << "tsa";
+        QTest::newRow("an element of a varray of a subtype's subtype, the index an expression")
+            << hierarchy << "type tsb_arr is varray(3) of tsb; x tsb_arr := tsb_arr(tsb(1, 2, 3), tsb(4, 5, 6)); k pls_integer := 1;"
+            << "x(k + 1)" << "tsb";
+        QTest::newRow("an element of a collection of TIMESTAMP WITH TIME ZONE")
+            << datetimes << "type tz_list is table of timestamp with time zone; x tz_list := tz_list(systimestamp);" << "x(1)"
+            << "timestamp with time zone";
+        QTest::newRow("TREAT to a subtype") << hierarchy << "x tbase := tsa(1, 2);" << "treat(x as tsa)" << "tsa";
+        QTest::newRow("a supertype variable holding a subtype") << hierarchy << "x tbase := tsa(1, 2);" << "x" << "tbase";
     }
     void overloadByArgumentType()
     {

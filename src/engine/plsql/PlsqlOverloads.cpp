@@ -482,6 +482,27 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
                 return s;
             }
         }
+        // an element of a collection variable: its element type
+        if (sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst) && f->Args.size() == 1 &&
+            f->Args[0].Name.IsEmpty()) {
+            TCLValue lv;
+            TPlVarType t;
+            try {
+                if (BuildPath(e, lv, &t) && !(t.Kind == TPlTypeKind::tkAny && t.Lob == 0)) {
+                    return PlShapeOf(t);
+                }
+            } catch (const ECompile &) {
+                // not an element: the argument's own compilation says what is wrong
+            }
+        }
+        // TREAT(x AS t): a t
+        if (!sym && f->Name[0].Name == QLatin1String("TREAT") && f->Args.size() == 2 && f->Args[1].Value->As<TTypeRefExpr>()) {
+            if (TPlTypeInfoPtr type = ObjectTypeOf(f->Args[1].Value.get())) {
+                s.Class = 5;
+                s.Info = type;
+                return s;
+            }
+        }
     }
     if (TPlVarType t; PathType(e, &t)) {
         return PlShapeOf(t);
