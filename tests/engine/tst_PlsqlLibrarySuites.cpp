@@ -931,6 +931,11 @@ private slots:
             << "timestamp with time zone";
         QTest::newRow("TREAT to a subtype") << hierarchy << "x tbase := tsa(1, 2);" << "treat(x as tsa)" << "tsa";
         QTest::newRow("a supertype variable holding a subtype") << hierarchy << "x tbase := tsa(1, 2);" << "x" << "tbase";
+        QTest::newRow("a %ROWTYPE field of TIMESTAMP") << datetimes << "x evt%rowtype;" << "x.ts" << "timestamp";
+        QTest::newRow("a %ROWTYPE field of TIMESTAMP WITH TIME ZONE")
+            << datetimes << "x evt%rowtype;" << "x.tz" << "timestamp with time zone";
+        QTest::newRow("a %ROWTYPE field of BINARY_DOUBLE") << QStringList{"number", "binary_double"} << "x evt%rowtype;" << "x.n"
+                                                           << "binary_double";
     }
     void overloadByArgumentType()
     {
@@ -942,7 +947,8 @@ private slots:
                                         "create type tsa under tbase (b number) not final",
                                         "create type tsb under tsa (c number)",
                                         "create type tu1 as object (a number)", "create type tu2 as object (a number)",
-                                        "create type tu3 as object (a number)", "create type tb17 as table of number"}),
+                                        "create type tu3 as object (a number)", "create type tb17 as table of number",
+                                        "create table evt (ts timestamp, tz timestamp with time zone, d date, n binary_double)"}),
                  QString());
         QString specs;
         QString bodies;

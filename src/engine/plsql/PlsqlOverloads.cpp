@@ -466,6 +466,36 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
             return PlShapeOf(sym->Type);
         }
     }
+    // R.F of a table's %ROWTYPE record, whose fields are read when it runs: the column's type
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 2 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
+        const TPlTypeInfo *info = sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst) &&
+                                          sym->Type.Kind == TPlTypeKind::tkComposite
+                                      ? sym->Type.Composite.get()
+                                      : nullptr;
+        TOraType column;
+        if (info && info->Kind == TPlTypeInfo::ckRecord && !info->RowTypeOf.isEmpty() &&
+            Names().ColumnType(QString(info->RowTypeOf).remove(QLatin1Char('"')).split(QLatin1Char('.')), r->Parts[1].Name, column)) {
+            if (column.IsDatetime() || column.IsInterval()) {
+                s.Class = 4;
+                s.Code = column.Code;
+                return s;
+            }
+            if (column.IsNumeric()) {
+                s.Class = 1;
+                s.NumberRank = column.Code == TOraTypeCode::otBinaryFloat ? 2 : column.Code == TOraTypeCode::otBinaryDouble ? 3 : 1;
+                return s;
+            }
+            if (column.IsCharacter() || column.Code == TOraTypeCode::otClob || column.Code == TOraTypeCode::otNClob) {
+                s.Class = 2;
+                if (column.IsLob()) {
+                    s.Code = TOraTypeCode::otClob;
+                }
+                return s;
+            }
+        }
+    }
     if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {
         int up = 0;
         const TPlSymbol *sym = Find(f->Name[0].Name, &up);
