@@ -611,6 +611,17 @@ private slots:
         QTest::newRow("DBMS_SQL keeps its misspelt BINARY_BOUBLE_TYPE")
             << QStringList() << "begin dbms_output.put_line(dbms_sql.binary_bouble_type || ' ' || dbms_sql.binary_double_type); end;"
             << "101 101";
+        QTest::newRow("DBMS_SQL BIND_VARIABLE of an object and a nested table")
+            << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_nums as table of number",
+                           "create table ds_pts (id number, p ds_pt)"}
+            << "declare c integer := dbms_sql.open_cursor; r integer; v ds_pt; n ds_nums := ds_nums(4, 5, 6); k number;\n"
+               "begin dbms_sql.parse(c, 'insert into ds_pts values (1, :p)', dbms_sql.native);\n"
+               "  dbms_sql.bind_variable(c, ':p', ds_pt(9, 8)); r := dbms_sql.execute(c);\n"
+               "  dbms_sql.parse(c, 'select sum(column_value) from table(:n)', dbms_sql.native); dbms_sql.bind_variable(c, ':n', n);\n"
+               "  dbms_sql.define_column(c, 1, k); r := dbms_sql.execute(c); r := dbms_sql.fetch_rows(c); dbms_sql.column_value(c, 1, k);\n"
+               "  dbms_sql.close_cursor(c); select p into v from ds_pts where id = 1;\n"
+               "  dbms_output.put_line(k || ' ' || v.x || ' ' || v.y); end;"
+            << "15 9 8";
         QTest::newRow("DBMS_SQL DEFINE_COLUMN and COLUMN_VALUE of an object and a nested table")
             << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_nums as table of number",
                            "create table ds_shapes (id number, p ds_pt, n ds_nums) nested table n store as ds_shapes_n",
