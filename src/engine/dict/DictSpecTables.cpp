@@ -296,6 +296,25 @@ DESCR Name of the sequence associated with the identity column
 IDENTITY_OPTIONS VARCHAR2(298) = 'START WITH: ' || coalesce(s.start_with, CASE WHEN s.increment_by > 0 THEN s.min_value ELSE s.max_value END) || ', INCREMENT BY: ' || s.increment_by || ', MAX_VALUE: ' || s.max_value || ', MIN_VALUE: ' || s.min_value || ', CYCLE_FLAG: ' || s.cycle_flag || ', CACHE_SIZE: ' || s.cache_size || ', ORDER_FLAG: ' || s.order_flag || ', SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N'
 DESCR Options for the identity column sequence generator
 
+VIEW STAT_EXTENSIONS ADU OWNER
+COMMENT Optimizer statistics extensions
+FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id
+WHERE o.object_type = 'TABLE' AND c.hidden_column = 'YES' AND c.virtual_column = 'YES' AND substr(c.column_name, 1, 7) = 'SYS_STU'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DESCR Owner of the extension
+TABLE_NAME VARCHAR2(128) NN = o.object_name
+DESCR Name of the table to which the extension belongs
+EXTENSION_NAME VARCHAR2(128) NN = c.column_name
+DESCR Name of the statistics extension
+EXTENSION CLOB = CASE WHEN substr(c.data_default, 1, 21) = 'SYS_OP_COMBINED_HASH(' THEN substr(c.data_default, 21) ELSE '(' || c.data_default || ')' END
+DESCR Extension (the expression or column group)
+CREATOR VARCHAR2(6) = 'USER'
+DESCR Creator of the extension: USER (user-created extension) or SYSTEM (system-created extension)
+DROPPABLE VARCHAR2(3) = 'YES'
+DESCR Indicates whether the extension is droppable using DBMS_STATS.DROP_EXTENDED_STATS (YES) or not (NO)
+
 VIEW TAB_COMMENTS ADU OWNER
 COMMENT Comments on tables and views accessible to the user
 FROM brv_objects o LEFT JOIN brv_comments m ON m.obj_id = o.obj_id AND m.column_name = ''
