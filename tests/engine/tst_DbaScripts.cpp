@@ -373,7 +373,12 @@ private slots:
         auto demo = DemoSession(FDb);
         QCOMPARE(QueryText(*demo, "select count(*) from system.usage_probe where b = 3"), QStringLiteral("10"));
         QCOMPARE(QueryText(*demo, "select count(*) from v$object_usage"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*demo, "select count(*) from user_object_usage"), QStringLiteral("0"));
         QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,YES,S-\nUSAGE_PROBE_PK,USAGE_PROBE,NO,YES,SE"));
+        // USER_OBJECT_USAGE is V$OBJECT_USAGE; DBA_OBJECT_USAGE has every schema's, with the owner
+        QCOMPARE(Rows(QString(usage).replace(QLatin1String("v$object_usage"), QLatin1String("user_object_usage"))), Rows(usage));
+        QCOMPARE(Rows(QStringLiteral("select owner || ':' || index_name || ':' || used from dba_object_usage order by index_name")),
+                 QStringLiteral("SYSTEM:USAGE_PROBE_B:YES\nSYSTEM:USAGE_PROBE_PK:YES"));
         QCOMPARE(RunAll(*FSystem, {"drop index usage_probe_b", "alter table usage_probe drop primary key"}), 0);
         QCOMPARE(Rows(usage), QString());
     }

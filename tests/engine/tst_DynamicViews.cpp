@@ -1288,9 +1288,26 @@ private slots:
         QTest::newRow("v$backup") << "V$BACKUP"
             << "FILE# NUMBER, STATUS VARCHAR2(18), CHANGE# NUMBER, TIME DATE, CON_ID NUMBER";
         QTest::newRow("v$rollname") << "V$ROLLNAME" << "USN NUMBER, NAME VARCHAR2(30), CON_ID NUMBER";
+        QTest::newRow("v$parameter_valid_values") << "V$PARAMETER_VALID_VALUES"
+            << "NUM NUMBER, NAME VARCHAR2(64), ORDINAL NUMBER, VALUE VARCHAR2(255), ISDEFAULT VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("gv$parameter_valid_values") << "GV$PARAMETER_VALID_VALUES"
+            << "INST_ID NUMBER, NUM NUMBER, NAME VARCHAR2(64), ORDINAL NUMBER, VALUE VARCHAR2(255), ISDEFAULT VARCHAR2(64), "
+               "CON_ID NUMBER";
+        QTest::newRow("dba_stat_extensions") << "DBA_STAT_EXTENSIONS"
+            << "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), EXTENSION_NAME VARCHAR2(128), EXTENSION CLOB, "
+               "CREATOR VARCHAR2(6), DROPPABLE VARCHAR2(3)";
+        QTest::newRow("user_stat_extensions") << "USER_STAT_EXTENSIONS"
+            << "TABLE_NAME VARCHAR2(128), EXTENSION_NAME VARCHAR2(128), EXTENSION CLOB, CREATOR VARCHAR2(6), "
+               "DROPPABLE VARCHAR2(3)";
         QTest::newRow("v$object_usage") << "V$OBJECT_USAGE"
             << "INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), USED VARCHAR2(3), "
                "START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)";
+        QTest::newRow("user_object_usage") << "USER_OBJECT_USAGE"
+            << "INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), USED VARCHAR2(3), "
+               "START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)";
+        QTest::newRow("dba_object_usage") << "DBA_OBJECT_USAGE"
+            << "OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), "
+               "USED VARCHAR2(3), START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)";
         QTest::newRow("v$rollstat") << "V$ROLLSTAT"
             << "USN NUMBER, LATCH NUMBER, EXTENTS NUMBER, RSSIZE NUMBER, WRITES NUMBER, XACTS NUMBER, GETS NUMBER, "
                "WAITS NUMBER, OPTSIZE NUMBER, HWMSIZE NUMBER, SHRINKS NUMBER, WRAPS NUMBER, EXTENDS NUMBER, "
@@ -1531,6 +1548,28 @@ private slots:
     // with them; V$BACKUP follows ALTER TABLESPACE .. BEGIN | END BACKUP; V$ROLLNAME names the
     // online segments DBA_ROLLBACK_SEGS lists; the SGA's components have V$SGAINFO's sizes;
     // ROLE_ROLE_PRIVS shows a role granted to one of the user's roles.
+    // V$PARAMETER_VALID_VALUES lists the values of the list parameters under V$PARAMETER's
+    // numbers, one of them the default: the value of each parameter no one set.
+    void parameter_valid_values_follow_the_parameters()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(QueryText(*system, QStringLiteral("select listagg(value, ',') within group (order by ordinal) from "
+                                                   "v$parameter_valid_values where name = 'optimizer_mode'")),
+                 QStringLiteral("FIRST_ROWS_1,FIRST_ROWS_10,FIRST_ROWS_100,FIRST_ROWS_1000,FIRST_ROWS,ALL_ROWS"));
+        // each list parameter is one of V$PARAMETER's, under its number, with one default that is its value
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(distinct v.name) - count(distinct p.name) || ':' || "
+                                                   "sum(case when v.isdefault = 'TRUE' and p.isdefault = 'TRUE' and upper(v.value) <> upper(p.value) then 1 else 0 end) "
+                                                   "from v$parameter_valid_values v left join v$parameter p on p.num = v.num and p.name = v.name")),
+                 QStringLiteral("0:0"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select name from v$parameter_valid_values group by name "
+                                                   "having count(case when isdefault = 'TRUE' then 1 end) <> 1")),
+                 QString());
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$fixed_table where name in "
+                                                   "('V$PARAMETER_VALID_VALUES', 'GV$PARAMETER_VALID_VALUES')")),
+                 QStringLiteral("2"));
+    }
+
     void script_views_follow_the_engine()
     {
         auto db = TDatabase::OpenMemory();
