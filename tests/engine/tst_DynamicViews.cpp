@@ -1344,6 +1344,12 @@ private slots:
                "RU_LOGFILE VARCHAR2(500), FLAGS VARCHAR2(10), PATCH_DESCRIPTOR XMLTYPE, PATCH_DIRECTORY BLOB, "
                "SOURCE_VERSION VARCHAR2(15), SOURCE_BUILD_DESCRIPTION VARCHAR2(80), SOURCE_BUILD_TIMESTAMP TIMESTAMP(6), "
                "TARGET_VERSION VARCHAR2(15), TARGET_BUILD_DESCRIPTION VARCHAR2(80), TARGET_BUILD_TIMESTAMP TIMESTAMP(6)";
+        QTest::newRow("dba_registry_history") << "DBA_REGISTRY_HISTORY"
+            << "ACTION_TIME TIMESTAMP(6), ACTION VARCHAR2(30), NAMESPACE VARCHAR2(30), VERSION VARCHAR2(30), ID NUMBER, "
+               "COMMENTS VARCHAR2(255), BUNDLE_SERIES VARCHAR2(30)";
+        QTest::newRow("sys.registry$history") << "SYS.REGISTRY$HISTORY"
+            << "ACTION_TIME TIMESTAMP(6), ACTION VARCHAR2(30), NAMESPACE VARCHAR2(30), VERSION VARCHAR2(30), ID NUMBER, "
+               "COMMENTS VARCHAR2(255), BUNDLE_SERIES VARCHAR2(30)";
         QTest::newRow("dba_repobject") << "DBA_REPOBJECT"
             << "SNAME VARCHAR2(128), ONAME VARCHAR2(128), TYPE VARCHAR2(16), STATUS VARCHAR2(10), "
                "GENERATION_STATUS VARCHAR2(9), ID NUMBER, OBJECT_COMMENT VARCHAR2(80), GNAME VARCHAR2(128), "
@@ -1534,7 +1540,8 @@ private slots:
                                  "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
                                  "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
-                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH"}) {
+                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH",
+                                 "DBA_REGISTRY_HISTORY", "SYS.REGISTRY$HISTORY"}) {
             QTest::newRow(view) << QString::fromLatin1(view);
         }
     }
@@ -1642,6 +1649,11 @@ private slots:
         } catch (const EEngineError &e) {
             QCOMPARE(e.Code(), 942);
         }
+        // SYS's own tables and the DBA_ views built like them are not PUBLIC's either
+        for (const char *view : {"sys.registry$history", "registry$history", "dba_registry_history"}) {
+            QCOMPARE(FirstError(*demo, {QStringLiteral("select count(*) from %1").arg(QLatin1String(view))}), QStringLiteral("ORA-00942"));
+        }
+        QCOMPARE(QueryText(*SystemSession(db), QStringLiteral("select count(*) from sys.registry$history")), QStringLiteral("0"));
     }
 };
 

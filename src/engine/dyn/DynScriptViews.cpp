@@ -49,6 +49,8 @@ const char *const kRegistrySqlPatch =
     "DESCRIPTION V100, LOGFILE V500, RU_LOGFILE V500, FLAGS V10, PATCH_DESCRIPTOR X, PATCH_DIRECTORY B, "
     "SOURCE_VERSION V15, SOURCE_BUILD_DESCRIPTION V80, SOURCE_BUILD_TIMESTAMP T6, TARGET_VERSION V15, "
     "TARGET_BUILD_DESCRIPTION V80, TARGET_BUILD_TIMESTAMP T6";
+const char *const kRegistryHistory =
+    "ACTION_TIME T6, ACTION V30, NAMESPACE V30, VERSION V30, ID N, COMMENTS V255, BUNDLE_SERIES V30";
 const char *const kFileStat =
     "FILE# N, PHYRDS N, PHYWRTS N, PHYBLKRD N, OPTIMIZED_PHYBLKRD N, PHYBLKWRT N, SINGLEBLKRDS N, "
     "READTIM N, WRITETIM N, SINGLEBLKRDTIM N, AVGIOTIM N, LSTIOTIM N, MINIOTIM N, MAXIORTM N, "
@@ -196,6 +198,10 @@ std::vector<TDynViewDef> DynScriptViewDefs()
         {"FILESTAT", kFileStat, DynNoRows},
         // no SQL patch was ever applied to the engine's dictionary
         {"DICT_REGISTRY_SQLPATCH", kRegistrySqlPatch, DynNoRows, false, "DBA_REGISTRY_SQLPATCH"},
+        // the upgrades, downgrades and patches applied to the database: the engine's database was
+        // never upgraded or patched by such an action
+        {"DICT_REGISTRY_HISTORY", kRegistryHistory, DynNoRows, false, "DBA_REGISTRY_HISTORY"},
+        {"SYS_REGISTRY_HISTORY", kRegistryHistory, DynNoRows, false, "REGISTRY$HISTORY"},
     };
 }
 
