@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <future>
@@ -1555,6 +1556,32 @@ private slots:
     // with them; V$BACKUP follows ALTER TABLESPACE .. BEGIN | END BACKUP; V$ROLLNAME names the
     // online segments DBA_ROLLBACK_SEGS lists; the SGA's components have V$SGAINFO's sizes;
     // ROLE_ROLE_PRIVS shows a role granted to one of the user's roles.
+    // V$EVENT_HISTOGRAM spreads every wait V$SYSTEM_EVENT counts over the buckets of its length:
+    // the idle time between two calls of at least 20 ms lies in a bucket of 32 ms or more.
+    void event_histogram_holds_every_wait()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        for (int i = 0; i < 3; ++i) {
+            QueryText(*system, QStringLiteral("select %1 from dual").arg(i));
+            QThread::msleep(20);
+        }
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$system_event e left join (select event, "
+                                                   "sum(wait_count) n from v$event_histogram group by event) h on h.event = "
+                                                   "e.event where e.total_waits > 0 and nvl(h.n, 0) <> e.total_waits")),
+                 QStringLiteral("0"));
+        QVERIFY(QueryText(*system, QStringLiteral("select sum(wait_count) from v$event_histogram where event = "
+                                                  "'SQL*Net message from client' and wait_time_milli >= 32"))
+                    .toInt() >= 3);
+        // the bounds are powers of two, each bucket once per event
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$event_histogram where wait_time_milli <> "
+                                                   "power(2, round(log(2, wait_time_milli)))")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from (select event, wait_time_milli from v$event_histogram "
+                                                   "group by event, wait_time_milli having count(*) > 1)")),
+                 QStringLiteral("0"));
+    }
+
     // V$PARAMETER_VALID_VALUES lists the values of the list parameters under V$PARAMETER's
     // numbers, one of them the default: the value of each parameter no one set.
     void parameter_valid_values_follow_the_parameters()
