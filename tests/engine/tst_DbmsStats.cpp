@@ -313,6 +313,7 @@ private slots:
         QTest::newRow("unknown column in an expression") << "(lower(nope))" << 20001;
         QTest::newRow("text that ends the expression") << "(id) virtual, evil number, x as (1)" << 20001;
         QTest::newRow("comment that ends the statement") << "(id --)" << 20001;
+        QTest::newRow("q-quoted literal") << "(state || q'{it's}')" << 20001;
     }
     void extended_stats_refused()
     {

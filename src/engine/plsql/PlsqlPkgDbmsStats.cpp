@@ -487,6 +487,10 @@ TStsExtension StsParseExtension(const QString &given, const std::vector<TStsColu
                 ++end;
             }
             const QString word = item.mid(i, end - i).toUpper();
+            if ((word == QLatin1String("Q") || word == QLatin1String("NQ")) && end < item.size() && item[end] == QLatin1Char('\'')) {
+                // a q'[..]' literal may hold quotes this reading would take for its end
+                StsExtensionError(QStringLiteral("invalid expression"));
+            }
             qsizetype next = end;
             while (next < item.size() && item[next].isSpace()) {
                 ++next;
