@@ -308,6 +308,7 @@ private slots:
         QTest::newRow("a virtual column") << "(state, twice)" << 20001;
         QTest::newRow("virtual column in an expression") << "(twice + 1)" << 20001;
         QTest::newRow("a LOB column") << "(state, note)" << 20001;
+        QTest::newRow("an expression in a group") << "(state, upper(name))" << 20001;
         QTest::newRow("no column in the expression") << "(1 + 2)" << 20001;
         QTest::newRow("not deterministic") << "(id + dbms_random.value)" << 20001;
         QTest::newRow("unknown column in an expression") << "(lower(nope))" << 20001;

@@ -435,7 +435,7 @@ TStsExtension StsParseExtension(const QString &given, const std::vector<TStsColu
         for (const QString &item : items) {
             const std::optional<QString> name = columnOf(item);
             if (!name) {
-                StsExtensionError(QStringLiteral("a column group can contain only columns separated by commas"));
+                PlsqlRaise(20001, QStringLiteral("ORA-20001: Invalid Extension: Column group can contain only columns separated by comma"));
             }
             const auto it = find(*name);
             if (it == columns.end()) {
