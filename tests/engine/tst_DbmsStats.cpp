@@ -290,6 +290,15 @@ private slots:
         QCOMPARE(FirstError(*s, {"begin dbms_stats.gather_table_stats(user, 'CUST'); end;"}), QString());
         QCOMPARE(QueryText(*s, "select num_distinct, num_nulls from user_tab_cols where table_name = 'CUST' and column_name = :1", {name}),
                  statistics);
+        // USER_TAB_COL_STATISTICS has a row for every column gathered, the extension's among them
+        QCOMPARE(QueryText(*s, "select num_distinct || '|' || num_nulls || '|' || global_stats || '|' || histogram || '|' || scope "
+                               "from user_tab_col_statistics where table_name = 'CUST' and column_name = :1", {name}),
+                 statistics + QStringLiteral("|YES|NONE|SHARED"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_cols c where table_name = 'CUST' and not exists (select 1 from "
+                               "user_tab_col_statistics s where s.table_name = c.table_name and s.column_name = c.column_name "
+                               "and decode(s.num_distinct, c.num_distinct, 1, 0) = 1 and decode(s.low_value, c.low_value, 1, 0) = 1 "
+                               "and decode(s.last_analyzed, c.last_analyzed, 1, 0) = 1)"),
+                 QStringLiteral("0"));
         // the same extension of the same table has the same name; SHOW_EXTENDED_STATS_NAME finds it
         QCOMPARE(QueryText(*s, "select dbms_stats.show_extended_stats_name('DEMO', 'cust', :1) from dual", {extension}), name);
     }
@@ -360,6 +369,8 @@ private slots:
         QCOMPARE(QueryText(*s, "select extension_name from user_stat_extensions"), upper);
         QCOMPARE(QueryText(*s, "select count(*) from user_tab_cols where column_name = :1", {group}), QStringLiteral("0"));
         QCOMPARE(QueryText(*s, "select count(*) from cust"), QStringLiteral("4"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_col_statistics where column_name like 'SYS\\_STU%' escape '\\'"),
+                 QStringLiteral("1"));
         QCOMPARE(FirstError(*s, {"begin dbms_stats.drop_extended_stats(user, 'CUST', '(state, country)'); end;"}),
                  QStringLiteral("ORA-20000"));
         QCOMPARE(FirstError(*s, {"select dbms_stats.show_extended_stats_name(user, 'CUST', '(state, country)') from dual"}),
