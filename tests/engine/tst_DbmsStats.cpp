@@ -355,6 +355,24 @@ private slots:
                  0);
     }
 
+    // A column group or expression named in METHOD_OPT is made when the table lacks it and gathered
+    // with the rest; gathering again makes nothing new.
+    void method_opt_makes_the_extensions_it_names()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, kCustomers), QString());
+        const QString gather = QStringLiteral("begin dbms_stats.gather_table_stats(user, 'CUST', method_opt => "
+                                              "'for all columns size auto for columns size 254 (state, country) (upper(name))'); end;");
+        QCOMPARE(FirstError(*s, {gather, gather}), QString());
+        QCOMPARE(QueryText(*s, "select e.extension || '=' || c.num_distinct from user_stat_extensions e join user_tab_col_statistics c "
+                               "on c.table_name = e.table_name and c.column_name = e.extension_name order by 1"),
+                 QStringLiteral("(\"STATE\",\"COUNTRY\")=3\n(UPPER(\"NAME\"))=2"));
+        QCOMPARE(RunAll(*s, {"begin :x := dbms_stats.create_extended_stats(user, 'CUST', '(upper(name))'); end;"}), 20007);
+        QCOMPARE(RunAll(*s, {"begin dbms_stats.gather_table_stats(user, 'CUST', method_opt => 'for columns (state, nope)'); end;"}),
+                 20001);
+        QCOMPARE(QueryText(*s, "select count(*) from user_stat_extensions"), QStringLiteral("2"));
+    }
+
     // DROP_EXTENDED_STATS takes the column away; an extension the table lacks is ORA-20000.
     void drop_extended_stats_removes_the_column()
     {

@@ -147,6 +147,10 @@ bool StsFlag(const TPkgArgs &a, const TPkgGiven &g, int index, bool otherwise)
     return index >= 0 && g[size_t(index)] ? PkgBool(a[size_t(index)], otherwise) : otherwise;
 }
 
+QString StsCreateExtension(TPlsqlRunContext &ctx, const QString &owner, const QString &table, long long id, const QString &given,
+                           bool existingIsError);
+QStringList StsMethodOptExtensions(const QString &methodOpt);
+
 void StsRegisterGather()
 {
     const auto gatherTable =
@@ -156,10 +160,18 @@ void StsRegisterGather()
                    "STATTYPE", "FORCE", "CONTEXT", "OPTIONS"});
     const int tCascade = StsIndex(gatherTable, "CASCADE");
     const int tForce = StsIndex(gatherTable, "FORCE");
+    const int tMethodOpt = StsIndex(gatherTable, "METHOD_OPT");
     PkgAdd(kStats, "GATHER_TABLE_STATS", false, gatherTable,
-           [tCascade, tForce](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+           [tCascade, tForce, tMethodOpt](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                TSessionImpl &s = PkgSession(ctx);
-               const long long id = StsTable(s, StsOwner(ctx, a[0]), StsName(a[1]));
+               const QString owner = StsOwner(ctx, a[0]);
+               const QString table = StsName(a[1]);
+               const long long id = StsTable(s, owner, table);
+               if (tMethodOpt >= 0 && g[size_t(tMethodOpt)]) {
+                   for (const QString &extension : StsMethodOptExtensions(PkgText(a[size_t(tMethodOpt)]))) {
+                       StsCreateExtension(ctx, owner, table, id, extension, false);
+                   }
+               }
                const bool cascade = StsFlag(a, g, tCascade, true);
                const bool force = StsFlag(a, g, tForce, false);
                StsWrite(s, [&] { GatherTableStatistics(s, id, cascade, force); });
@@ -586,6 +598,81 @@ void StsAlterTable(TPlsqlRunContext &ctx, const QString &sql)
     }
 }
 
+// Makes the extension's hidden column; an extension the table has already is ORA-20007, or its
+// column's name when existingIsError is false (GATHER_TABLE_STATS's METHOD_OPT).
+QString StsCreateExtension(TPlsqlRunContext &ctx, const QString &owner, const QString &table, long long id, const QString &given,
+                           bool existingIsError)
+{
+    TSessionImpl &s = PkgSession(ctx);
+    if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE obj_id = ? AND temporary = 'Y'"), {id}).isValid()) {
+        PlsqlRaise(20000, QStringLiteral("ORA-20000: Unable to create extension: not supported for a temporary table"));
+    }
+    const std::vector<TStsColumn> columns = StsColumns(s, id);
+    const TStsExtension ext = StsParseExtension(given, columns);
+    const auto existing = StsExtensions(s, id);
+    for (const auto &[name, key] : existing) {
+        if (key == ext.Key) {
+            if (!existingIsError) {
+                return name;
+            }
+            PlsqlRaise(20007, QStringLiteral("ORA-20007: extension %1 already exists").arg(given.trimmed()));
+        }
+    }
+    // at most 20 per table, or a tenth of its columns when that is more
+    const long long limit = std::max<long long>(20, (static_cast<long long>(columns.size()) + 9) / 10);
+    if (static_cast<long long>(existing.size()) >= limit) {
+        PlsqlRaise(20008, QStringLiteral("ORA-20008: Number of extensions in table %1.%2 already reaches the upper limit (%3)")
+                              .arg(owner, table)
+                              .arg(limit));
+    }
+    const QString name = StsExtensionName(owner, table, ext.Key);
+    const QString target = StsQuoted(owner) + QLatin1Char('.') + StsQuoted(table);
+    // invisible until it is hidden, so that no SELECT * ever shows it
+    StsAlterTable(ctx, QStringLiteral("ALTER TABLE %1 ADD (%2 INVISIBLE AS (%3\n) VIRTUAL)").arg(target, StsQuoted(name), ext.Definition));
+    try {
+        StsWrite(s, [&] {
+            TSqlStmt hide(s.Conn, QStringLiteral("UPDATE brv_columns SET hidden_column = 'YES', invisible = 'NO', visible_order = NULL "
+                                                 "WHERE obj_id = ? AND column_name = ?"));
+            hide.Bind(1, id).Bind(2, name).Run();
+        });
+    } catch (...) {
+        // a column that could not be hidden would stay as the user's own: it goes again
+        try {
+            ctx.Session->Execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(target, StsQuoted(name)));
+        } catch (...) {
+        }
+        throw;
+    }
+    return name;
+}
+
+// The extensions METHOD_OPT names, "(c1, c2)" or "(expr)" after FOR COLUMNS: each is made when
+// the table lacks it, as Oracle's GATHER_TABLE_STATS does.
+QStringList StsMethodOptExtensions(const QString &methodOpt)
+{
+    QStringList found;
+    int depth = 0;
+    QChar quote;
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < methodOpt.size(); ++i) {
+        const QChar c = methodOpt[i];
+        if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+            }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            if (depth++ == 0) {
+                from = i;
+            }
+        } else if (c == QLatin1Char(')') && depth > 0 && --depth == 0) {
+            found << methodOpt.mid(from, i - from + 1);
+        }
+    }
+    return found;
+}
+
 void StsRegisterExtensions()
 {
     PkgAdd(kStats, "CREATE_EXTENDED_STATS", true,
@@ -594,36 +681,7 @@ void StsRegisterExtensions()
                TSessionImpl &s = PkgSession(ctx);
                const QString owner = StsOwner(ctx, a[0]);
                const QString table = StsName(a[1]);
-               const long long id = StsTable(s, owner, table);
-               if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE obj_id = ? AND temporary = 'Y'"), {id}).isValid()) {
-                   PlsqlRaise(20000, QStringLiteral("ORA-20000: Unable to create extension: not supported for a temporary table"));
-               }
-               const std::vector<TStsColumn> columns = StsColumns(s, id);
-               const QString given = PkgText(a[2]);
-               const TStsExtension ext = StsParseExtension(given, columns);
-               const auto existing = StsExtensions(s, id);
-               for (const auto &[name, key] : existing) {
-                   if (key == ext.Key) {
-                       PlsqlRaise(20007, QStringLiteral("ORA-20007: extension %1 already exists").arg(given.trimmed()));
-                   }
-               }
-               // at most 20 per table, or a tenth of its columns when that is more
-               const long long limit = std::max<long long>(20, (static_cast<long long>(columns.size()) + 9) / 10);
-               if (static_cast<long long>(existing.size()) >= limit) {
-                   PlsqlRaise(20008, QStringLiteral("ORA-20008: Number of extensions in table %1.%2 already reaches the upper limit (%3)")
-                                         .arg(owner, table)
-                                         .arg(limit));
-               }
-               const QString name = StsExtensionName(owner, table, ext.Key);
-               // invisible until it is hidden, so that no SELECT * ever shows it
-               StsAlterTable(ctx, QStringLiteral("ALTER TABLE %1.%2 ADD (%3 INVISIBLE AS (%4\n) VIRTUAL)")
-                                      .arg(StsQuoted(owner), StsQuoted(table), StsQuoted(name), ext.Definition));
-               StsWrite(s, [&] {
-                   TSqlStmt hide(s.Conn, QStringLiteral("UPDATE brv_columns SET hidden_column = 'YES', invisible = 'NO', visible_order = NULL "
-                                                        "WHERE obj_id = ? AND column_name = ?"));
-                   hide.Bind(1, id).Bind(2, name).Run();
-               });
-               return TPlValue::Str(name);
+               return TPlValue::Str(StsCreateExtension(ctx, owner, table, StsTable(s, owner, table), PkgText(a[2]), true));
            },
            pcString);
     PkgAdd(kStats, "SHOW_EXTENDED_STATS_NAME", true,
