@@ -590,6 +590,10 @@ void StsAlterTable(TPlsqlRunContext &ctx, const QString &sql)
         if (e.Code() == 1031 || e.Code() == 942) {
             PlsqlRaise(20000, QStringLiteral("ORA-20000: Insufficient privileges"));
         }
+        if (e.Code() == 1430) {
+            // the column's name comes from the extension: another session made the same one
+            PlsqlRaise(20007, QStringLiteral("ORA-20007: extension already exists"));
+        }
         if (e.Code() >= 54000 && e.Code() < 55000) {
             // the reason without its own error number
             StsExtensionError(QString(e.Message()).remove(QRegularExpression(QStringLiteral("^ORA-\\d{5}: "))));
