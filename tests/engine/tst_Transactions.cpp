@@ -171,6 +171,52 @@ private slots:
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from demo.big")), QStringLiteral("500000"));
     }
 
+    // A Break of a DBMS_ALERT or DBMS_LOCK wait: the call fails with ORA-01013 and the
+    // transaction's earlier writes stay, to be committed.
+    void wait_break_keeps_the_transaction_data()
+    {
+        QTest::addColumn<QString>("holder"); // another session's statement first, "" none
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("alert wait") << QString()
+                                    << "declare m varchar2(200); st integer; begin dbms_alert.register('TXN_WAIT'); "
+                                       "dbms_alert.waitone('TXN_WAIT', m, st, 60); end;";
+        QTest::newRow("user lock wait")
+            << "declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 0, false); end;"
+            << "declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 60, false); end;";
+    }
+
+    void wait_break_keeps_the_transaction()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, wait);
+        QTemporaryDir dir;
+        auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("t.db")));
+        auto system = SystemSession(db);
+        QCOMPARE(RunAll(*system, {QStringLiteral("grant execute on dbms_alert to demo"),
+                                  QStringLiteral("grant execute on dbms_lock to demo")}),
+                 0);
+        auto other = DemoSession(db);
+        auto s = DemoSession(db);
+        if (!holder.isEmpty()) {
+            QCOMPARE(RunAll(*other, {holder}), 0);
+        }
+        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        std::atomic<int> error{-1};
+        QString message;
+        std::thread running([&] { error = RunAll(*s, {wait}, nullptr, &message); });
+        QThread::msleep(500);
+        const bool waiting = error.load() == -1;
+        s->Break();
+        running.join();
+        QVERIFY2(waiting, qPrintable(message));
+        QCOMPARE(error.load(), 1013);
+        QVERIFY(s->InTransaction());
+        QCOMPARE(QueryText(*s, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from demo.dept where deptno = 99")), QStringLiteral("0"));
+        s->Commit();
+        QCOMPARE(QueryText(*system, QStringLiteral("select dname from demo.dept where deptno = 99")), QStringLiteral("KEEP ME"));
+    }
+
     // A rollback with a cursor of the session open and a Break pending must happen, or the
     // session must go on saying it has its transaction; never the lock kept by a session that
     // believes it has none.
@@ -434,6 +480,15 @@ private slots:
             << "delete from acct where id = 1" << "update acct set v = 0 where id = 1" << 0 << "1|10\n2|20";
         QTest::newRow("another row") << "update acct set v = v + 1 where id = 1"
                                      << "update acct set v = 0 where id = 2" << 0 << "1|10\n2|0";
+        // LOCK TABLE in a mode that waits for the caller's row locks on the table
+        QTest::newRow("exclusive lock of a table the caller updated")
+            << "update acct set v = v + 1 where id = 1" << "lock table acct in exclusive mode" << 60 << "1|10\n2|20";
+        QTest::newRow("share lock of a table the caller inserted into")
+            << "insert into acct values (3, 30)" << "lock table acct in share mode" << 60 << "1|10\n2|20";
+        QTest::newRow("row exclusive lock of a table the caller updated")
+            << "update acct set v = v + 1 where id = 1" << "lock table acct in row exclusive mode" << 0 << "1|10\n2|20";
+        QTest::newRow("exclusive lock of a table the caller left alone")
+            << "update acct set v = v + 1 where id = 1" << "lock table t25 in exclusive mode" << 0 << "1|10\n2|20";
     }
 
     void autonomous_deadlock_on_the_callers_row()

@@ -627,6 +627,7 @@ void TStatementImpl::RunControl()
                 ext.Offset = l->Partitions[i]->Offset;
                 PartitionCondition(s.Conn, obj->ObjectId, ext);
             }
+            AutonomousCheckTableLock(s, obj->SqliteName, l->Mode);
         }
         s.BeginWrite(l->Wait != TLockWait::lwNowait);
         return;

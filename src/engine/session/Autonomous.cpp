@@ -135,7 +135,20 @@ void AtHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zNa
     }
     TAutonomousState &a = *s->Autonomous;
     const bool inFrame = !a.Frames.empty() && !a.Frames.back().Detached;
-    if ((op == SQLITE_INSERT && !inFrame) || a.Replaying > 0 || std::strcmp(zDb, "main") != 0 ||
+    if (op == SQLITE_INSERT && !inFrame) {
+        // the caller's insert: its table is the caller's to lock (one statement inserts into
+        // one table: the name's pointer is looked at first)
+        if (zName != a.LastCallerInsert && a.Replaying == 0 && std::strcmp(zDb, "main") == 0 &&
+            std::strncmp(zName, "sqlite_", 7) != 0 && std::strcmp(zName, kDoneTable) != 0) {
+            const quint32 table = AtTable(a, zName);
+            if (!AtHas(a.CallerTables, table)) {
+                a.CallerTables.push_back(table);
+            }
+            a.LastCallerInsert = zName;
+        }
+        return;
+    }
+    if (a.Replaying > 0 || std::strcmp(zDb, "main") != 0 ||
         std::strncmp(zName, "sqlite_", 7) == 0 || std::strcmp(zName, kDoneTable) == 0) {
         return;
     }
@@ -857,6 +870,35 @@ void AutonomousCheckConflict(TSessionImpl &s, std::pair<size_t, size_t> mark)
                                .arg(QString::fromUtf8(a->ConflictTable)));
 }
 
+void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const QString &mode)
+{
+    // the caller's changes hold the table in ROW EXCLUSIVE mode, which only SHARE, SHARE ROW
+    // EXCLUSIVE and EXCLUSIVE wait for
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a || !AutonomousActive(s) ||
+        (mode != QLatin1String("SHARE") && mode != QLatin1String("SHARE ROW EXCLUSIVE") && mode != QLatin1String("EXCLUSIVE"))) {
+        return;
+    }
+    const auto it = a->TableIndex.find(sqliteTable.toUtf8());
+    if (it == a->TableIndex.end()) {
+        return; // no row of it changed in the transaction
+    }
+    const quint32 table = it->second;
+    bool held = AtHas(a->CallerTables, table) || AtHas(a->CallerOverflow, table) ||
+                std::any_of(a->CallerRows.begin(), a->CallerRows.end(), [table](const TAutoRowKey &k) { return k.Table == table; });
+    for (size_t i = 0; !held && i + 1 < a->Frames.size(); ++i) {
+        const TAutonomousFrame &outer = a->Frames[i];
+        held = !outer.Detached && (AtHas(outer.LockedTables, table) ||
+                                   std::any_of(outer.Rows.begin(), outer.Rows.end(),
+                                               [table](const TAutoRowKey &k) { return k.Table == table; }));
+    }
+    if (held) {
+        throw EEngineError(60, QStringLiteral("deadlock detected while waiting for resource: the autonomous transaction "
+                                              "locks a table its caller changed (%1)")
+                                   .arg(sqliteTable));
+    }
+}
+
 void AutonomousRefuseDdl(const TSessionImpl &s)
 {
     if (AutonomousActive(s)) {
@@ -935,6 +977,8 @@ void AtTransactionEnded(TSessionImpl &s, bool committed)
     }
     a->CallerRows.clear();
     a->CallerOverflow.clear();
+    a->CallerTables.clear();
+    a->LastCallerInsert = nullptr;
     for (TAutonomousFrame &f : a->Frames) {
         f.Detached = true; // their savepoints went with the transaction
         f.Changes.clear();

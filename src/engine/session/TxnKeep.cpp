@@ -320,7 +320,12 @@ private:
 
 void KeepStart(TSessionImpl &s)
 {
+    const qint64 bytes = s.Db->Settings.KeepTransactionBytes;
+    if (bytes <= 0) {
+        return; // nothing kept: a fault that ends the transaction ends it
+    }
     s.Keep = std::make_shared<TTxnKeep>();
+    s.Keep->Limit = size_t(bytes);
 }
 
 void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1, long long key2)

@@ -36,7 +36,7 @@ struct TTxnKeep {
     const char *LastName = nullptr;       // the table of the last change, and its index
     quint32 LastIndex = 0;
     std::vector<std::pair<QString, size_t>> Savepoints;
-    size_t Limit = size_t(256) << 20;     // past this the transaction is not kept
+    size_t Limit = 0;                     // past this the transaction is not kept (the setting)
     bool Overflow = false;                // it grew past Limit (or wrote where it cannot be kept)
     bool Pending = false;                 // SQLite ended it under a statement still running
     int PendingCode = 0;                  // ... and the error it ended with, for the statements
