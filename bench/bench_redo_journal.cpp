@@ -72,8 +72,14 @@ int main(int argc, char **argv)
         std::vector<double> with;
         std::vector<double> without;
         for (int r = 0; r < std::max(rounds, 5); ++r) {
-            without.push_back(InsertRun(dir.path(), r, true, false));
-            with.push_back(InsertRun(dir.path(), r, true, true));
+            // the first of a pair is the other one each time
+            if (r % 2 == 0) {
+                without.push_back(InsertRun(dir.path(), r, true, false));
+                with.push_back(InsertRun(dir.path(), r, true, true));
+            } else {
+                with.push_back(InsertRun(dir.path(), r, true, true));
+                without.push_back(InsertRun(dir.path(), r, true, false));
+            }
         }
         std::sort(with.begin(), with.end());
         std::sort(without.begin(), without.end());

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -26,13 +27,6 @@ namespace {
 
 // A record: u8 op (1 insert, 2 update, 3 delete), u32 table index, i64 row before, i64 row
 // after, u32 count and the values after (u8 type, then i64, double or u32 + bytes).
-template <typename T> void KpPut(std::string &out, T value)
-{
-    const size_t at = out.size();
-    out.resize(at + sizeof(T));
-    std::memcpy(out.data() + at, &value, sizeof(T));
-}
-
 template <typename T> bool KpGet(const std::string &in, size_t &pos, T &value)
 {
     if (pos + sizeof(T) > in.size()) {
@@ -355,33 +349,73 @@ void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *
         k->LastName = zName;
         k->LastIndex = tableIndex;
     }
+    // the values first and the record's size, then the record written in one piece
+    const int count = op == SQLITE_DELETE ? 0 : sqlite3_preupdate_count(db);
+    struct TKpValue {
+        sqlite3_value *V;
+        const void *Data;
+        int Type;
+        int Bytes;
+    };
+    constexpr int kOnStack = 32;
+    TKpValue onStack[kOnStack];
+    std::vector<TKpValue> onHeap;
+    TKpValue *values = onStack;
+    if (count > kOnStack) {
+        onHeap.resize(size_t(count));
+        values = onHeap.data();
+    }
+    size_t size = 1 + 4 + 8 + 8 + 4;
+    for (int i = 0; i < count; ++i) {
+        TKpValue &v = values[i];
+        v.V = nullptr;
+        sqlite3_preupdate_new(db, i, &v.V);
+        v.Type = v.V ? sqlite3_value_type(v.V) : SQLITE_NULL;
+        v.Data = nullptr;
+        v.Bytes = 0;
+        size += 1;
+        if (v.Type == SQLITE_INTEGER || v.Type == SQLITE_FLOAT) {
+            size += 8;
+        } else if (v.Type == SQLITE_TEXT || v.Type == SQLITE_BLOB) {
+            v.Data = sqlite3_value_blob(v.V);
+            v.Bytes = v.Data ? sqlite3_value_bytes(v.V) : 0;
+            size += 4 + size_t(v.Bytes);
+        }
+    }
     std::string &out = k->Bytes;
-    KpPut<quint8>(out, quint8(op == SQLITE_INSERT ? 1 : op == SQLITE_UPDATE ? 2 : 3));
-    KpPut<quint32>(out, tableIndex);
-    KpPut<qint64>(out, qint64(key1));
-    KpPut<qint64>(out, qint64(key2));
-    const quint32 count = op == SQLITE_DELETE ? 0 : quint32(sqlite3_preupdate_count(db));
-    KpPut<quint32>(out, count);
-    for (quint32 i = 0; i < count; ++i) {
-        sqlite3_value *v = nullptr;
-        sqlite3_preupdate_new(db, int(i), &v);
-        const int type = v ? sqlite3_value_type(v) : SQLITE_NULL;
-        KpPut<quint8>(out, quint8(type));
-        switch (type) {
+    const size_t start = out.size();
+    if (out.capacity() - start < size) {
+        out.reserve(std::max(out.capacity() * 2, start + size));
+    }
+    out.resize(start + size);
+    char *p = out.data() + start;
+    const auto put = [&p](const auto value) {
+        std::memcpy(p, &value, sizeof(value));
+        p += sizeof(value);
+    };
+    put(quint8(op == SQLITE_INSERT ? 1 : op == SQLITE_UPDATE ? 2 : 3));
+    put(tableIndex);
+    put(qint64(key1));
+    put(qint64(key2));
+    put(quint32(count));
+    for (int i = 0; i < count; ++i) {
+        const TKpValue &v = values[i];
+        put(quint8(v.Type));
+        switch (v.Type) {
         case SQLITE_INTEGER:
-            KpPut<qint64>(out, sqlite3_value_int64(v));
+            put(qint64(sqlite3_value_int64(v.V)));
             break;
         case SQLITE_FLOAT:
-            KpPut<double>(out, sqlite3_value_double(v));
+            put(double(sqlite3_value_double(v.V)));
             break;
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const void *data = sqlite3_value_blob(v);
-            const int n = data ? sqlite3_value_bytes(v) : 0;
-            KpPut<quint32>(out, quint32(n));
-            out.append(static_cast<const char *>(data), size_t(n));
+        case SQLITE_BLOB:
+            put(quint32(v.Bytes));
+            if (v.Bytes > 0) {
+                std::memcpy(p, v.Data, size_t(v.Bytes));
+            }
+            p += v.Bytes;
             break;
-        }
         default:
             break;
         }
