@@ -81,6 +81,7 @@ const TTrSimple kTrSimple[] = {
     {"MONTHS_BETWEEN", "ora_months_between", 2, 2, 0},
     {"NEW_TIME", "ora_new_time", 3, 3, 3},
     {"ORA_HASH", "ora_hash", 1, 3, 0},
+    {"SYS_OP_COMBINED_HASH", "ora_combined_hash", 1, -1, 0},
     {"SYS_CONTEXT", "ora_sys_context", 2, 3, 2},
     {"USERENV", "ora_userenv", 1, 1, 2},
     {"NLS_CHARSET_ID", "ora_nls_charset_id", 1, 1, 0},
