@@ -25,11 +25,14 @@ namespace {
 constexpr int kInsertRows = 100000;
 constexpr int kMinedRows = 1000000;
 
-double InsertRun(const QString &folder, int round, bool journal)
+double InsertRun(const QString &folder, int round, bool journal, bool keep = true)
 {
     TEngineSettings settings;
     settings.RedoJournal = journal;
-    const QString path = QStringLiteral("%1/insert_%2_%3.db").arg(folder).arg(round).arg(journal ? "on" : "off");
+    if (!keep) {
+        settings.KeepTransactionBytes = 0;
+    }
+    const QString path = QStringLiteral("%1/insert_%2_%3%4.db").arg(folder).arg(round).arg(journal ? "on" : "off").arg(keep ? "" : "_nokeep");
     auto db = TDatabase::OpenFile(path, settings);
     auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
     s->Execute(QStringLiteral("create table t1 (id number(10) primary key, name varchar2(40), grp number(4))"));
@@ -58,8 +61,37 @@ QString One(TSession &s, const QString &sql)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool keepOnly = argc > 1 && QByteArray(argv[argc - 1]) == "--keep-only";
+    const int rounds = argc > 1 && argv[1][0] != '-' ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;
+
+    // What keeping the open transaction's row changes costs (the session setting
+    // KeepTransactionBytes, 0 keeps nothing), the journal on as by default: runs by turns,
+    // median, least and most.
+    {
+        std::vector<double> with;
+        std::vector<double> without;
+        for (int r = 0; r < std::max(rounds, 5); ++r) {
+            // the first of a pair is the other one each time
+            if (r % 2 == 0) {
+                without.push_back(InsertRun(dir.path(), r, true, false));
+                with.push_back(InsertRun(dir.path(), r, true, true));
+            } else {
+                with.push_back(InsertRun(dir.path(), r, true, true));
+                without.push_back(InsertRun(dir.path(), r, true, false));
+            }
+        }
+        std::sort(with.begin(), with.end());
+        std::sort(without.begin(), without.end());
+        const auto median = [](const std::vector<double> &v) { return v[v.size() / 2]; };
+        std::printf("%-58s %10.1f ms  (%.1f to %.1f)\n", "100,000 inserts, changes not kept", median(without), without.front(),
+                    without.back());
+        std::printf("%-58s %10.1f ms  (%.1f to %.1f, median %+.1f%%)\n", "100,000 inserts, changes kept", median(with),
+                    with.front(), with.back(), (median(with) / median(without) - 1.0) * 100.0);
+        if (keepOnly) {
+            return 0;
+        }
+    }
 
     double on = 1e300;
     double off = 1e300;

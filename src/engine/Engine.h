@@ -45,6 +45,11 @@ struct TEngineSettings {
     bool RedoJournal = true;
     // The size of each online log group in bytes.
     qint64 RedoLogBytes = 200LL * 1024 * 1024;
+    // What a session keeps of its open transaction's row changes, in bytes, so that a full disk
+    // or an I/O error fails the statement or COMMIT that met it and not the whole transaction.
+    // A transaction that changed more is rolled back whole by such a fault (and the error says
+    // so); 0 keeps nothing.
+    qint64 KeepTransactionBytes = 64LL * 1024 * 1024;
 
     // "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"
     QString Banner() const;

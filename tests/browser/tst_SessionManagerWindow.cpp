@@ -720,15 +720,21 @@ void tst_SessionManagerWindow::alerts_signalled_by_another_session_and_the_own_a
     QCOMPARE(alerts->index(0, 0).data().toString(), name);
     QCOMPARE(alerts->index(0, 1).data().toString(), QStringLiteral("from demo"));
 
-    // The window signals on its own session: received after that session commits.
-    TResultsFixture::OnModal([](QDialog *d) {
+    // The window signals on its own session: received after that session commits, as the
+    // dialog says.
+    QString label;
+    TResultsFixture::OnModal([&label](QDialog *d) {
         if (auto *input = qobject_cast<QInputDialog *>(d)) {
+            if (input->objectName() == QLatin1String("dlgSignalAlert")) {
+                label = input->labelText();
+            }
             input->setTextValue(QStringLiteral("from the window"));
             input->accept();
         }
     });
     QTest::mouseClick(s.btnSignal, Qt::LeftButton);
     TDialogManager::SetModalHook({});
+    QVERIFY2(label.contains(QLatin1String("(sent when this session commits)")), qPrintable(label));
     f.Manager->CommitTransaction(f.System);
     s.acRefresh->trigger();
     QCOMPARE(alerts->rowCount(), 2);

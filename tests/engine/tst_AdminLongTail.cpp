@@ -413,6 +413,8 @@ private slots:
         const QString trigger = QueryText(*FDemo, QStringLiteral("select trigger_name || ' ' || status from user_triggers "
                                                                  "where table_name = '%1'").arg(table));
         QVERIFY2(trigger.startsWith(QLatin1String("BIN$")) && trigger.endsWith(QLatin1String(" ENABLED")), qPrintable(trigger));
+        // valid as before the drop
+        QCOMPARE(QueryText(*FDemo, "select status from user_objects where object_type = 'TRIGGER'"), QStringLiteral("VALID"));
         QCOMPARE(QueryText(*FDemo, "select count(*) from user_recyclebin"), QStringLiteral("0"));
         // dropped and purged: the trigger goes for good
         QCOMPARE(FirstError(*FDemo, {QStringLiteral("drop table %1 purge").arg(table)}), QString());

@@ -1,6 +1,9 @@
 #include "TestRegistry.h"
 
 #include "EngineTestUtil.h"
+#include "FaultVfs.h"
+
+#include "engine/session/TxnKeep.h"
 
 #include <QDeadlineTimer>
 #include <QMultiHash>
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace engine;
@@ -165,6 +169,52 @@ private slots:
         QCOMPARE(QueryText(*system, QStringLiteral("select dname, loc from demo.dept where deptno = 99")),
                  QStringLiteral("KEEP ME|HERE"));
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from demo.big")), QStringLiteral("500000"));
+    }
+
+    // A Break of a DBMS_ALERT or DBMS_LOCK wait: the call fails with ORA-01013 and the
+    // transaction's earlier writes stay, to be committed.
+    void wait_break_keeps_the_transaction_data()
+    {
+        QTest::addColumn<QString>("holder"); // another session's statement first, "" none
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("alert wait") << QString()
+                                    << "declare m varchar2(200); st integer; begin dbms_alert.register('TXN_WAIT'); "
+                                       "dbms_alert.waitone('TXN_WAIT', m, st, 60); end;";
+        QTest::newRow("user lock wait")
+            << "declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 0, false); end;"
+            << "declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 60, false); end;";
+    }
+
+    void wait_break_keeps_the_transaction()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, wait);
+        QTemporaryDir dir;
+        auto db = TDatabase::OpenFile(dir.filePath(QStringLiteral("t.db")));
+        auto system = SystemSession(db);
+        QCOMPARE(RunAll(*system, {QStringLiteral("grant execute on dbms_alert to demo"),
+                                  QStringLiteral("grant execute on dbms_lock to demo")}),
+                 0);
+        auto other = DemoSession(db);
+        auto s = DemoSession(db);
+        if (!holder.isEmpty()) {
+            QCOMPARE(RunAll(*other, {holder}), 0);
+        }
+        s->Execute(QStringLiteral("insert into dept values (99, 'KEEP ME', null)"));
+        std::atomic<int> error{-1};
+        QString message;
+        std::thread running([&] { error = RunAll(*s, {wait}, nullptr, &message); });
+        QThread::msleep(500);
+        const bool waiting = error.load() == -1;
+        s->Break();
+        running.join();
+        QVERIFY2(waiting, qPrintable(message));
+        QCOMPARE(error.load(), 1013);
+        QVERIFY(s->InTransaction());
+        QCOMPARE(QueryText(*s, QStringLiteral("select dname from dept where deptno = 99")), QStringLiteral("KEEP ME"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from demo.dept where deptno = 99")), QStringLiteral("0"));
+        s->Commit();
+        QCOMPARE(QueryText(*system, QStringLiteral("select dname from demo.dept where deptno = 99")), QStringLiteral("KEEP ME"));
     }
 
     // A rollback with a cursor of the session open and a Break pending must happen, or the
@@ -349,6 +399,15 @@ private slots:
         QCOMPARE(Count(*other, QStringLiteral("log_t")), logs);
         QCOMPARE(Count(*other, QStringLiteral("t25")), t25);
         QVERIFY(WriteLockFree(*other)); // nobody holds the write lock after the replay
+        if (s) {
+            // the session that wrote the units' rows again fires its triggers as before
+            QCOMPARE(RunAll(*s, {QStringLiteral("create trigger t25_log after insert on t25 for each row "
+                                                "begin insert into log_t values (:new.n, 'fired'); end;"),
+                                 QStringLiteral("insert into t25 values (7)")}),
+                     0);
+            QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from log_t where note = 'fired'")), QStringLiteral("1"));
+            s->Rollback();
+        }
         other.reset();
         s.reset();
         system.reset();
@@ -421,6 +480,15 @@ private slots:
             << "delete from acct where id = 1" << "update acct set v = 0 where id = 1" << 0 << "1|10\n2|20";
         QTest::newRow("another row") << "update acct set v = v + 1 where id = 1"
                                      << "update acct set v = 0 where id = 2" << 0 << "1|10\n2|0";
+        // LOCK TABLE in a mode that waits for the caller's row locks on the table
+        QTest::newRow("exclusive lock of a table the caller updated")
+            << "update acct set v = v + 1 where id = 1" << "lock table acct in exclusive mode" << 60 << "1|10\n2|20";
+        QTest::newRow("share lock of a table the caller inserted into")
+            << "insert into acct values (3, 30)" << "lock table acct in share mode" << 60 << "1|10\n2|20";
+        QTest::newRow("row exclusive lock of a table the caller updated")
+            << "update acct set v = v + 1 where id = 1" << "lock table acct in row exclusive mode" << 0 << "1|10\n2|20";
+        QTest::newRow("exclusive lock of a table the caller left alone")
+            << "update acct set v = v + 1 where id = 1" << "lock table t25 in exclusive mode" << 0 << "1|10\n2|20";
     }
 
     void autonomous_deadlock_on_the_callers_row()
@@ -561,32 +629,75 @@ private slots:
         QCOMPARE(QueryText(*again, state), after);
     }
 
-    // An I/O error while the transaction writes (here the file-size limit of the process, which
-    // fails every write): SQLite rolls the whole transaction back. The session says it has none,
-    // the client hears so, the earlier work is not reported kept and the file opens sound.
-    void io_error_ends_the_transaction_and_says_so_data()
+    // A full disk (ENOSPC), a failing device (EIO) or the process's file-size limit (EFBIG)
+    // while the transaction writes: SQLite rolls the whole transaction back, the engine begins
+    // it again as it was before the failing statement or COMMIT, and only that fails. Once the
+    // fault is gone the same transaction commits everything, written once. Past the memory
+    // bound of kept changes the transaction is lost, and the client hears so.
+    void fault_keeps_the_transaction_data()
     {
-        QTest::addColumn<QString>("statement"); // "" : the COMMIT meets the error
-        QTest::newRow("at commit") << QString();
+        QTest::addColumn<QString>("fault");     // enospc, eio, efbig
+        QTest::addColumn<QString>("statement"); // "" : the COMMIT meets the fault
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("bound");        // the transaction's changes outgrew what is kept
         // a small page cache spills the statement's pages to the write-ahead log while it runs
-        QTest::newRow("during a statement")
-            << QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
-                              "(select level n from dual connect by level <= 20) l");
+        const QString spill = QStringLiteral("insert into copy select b.id + 10000 * l.n, b.v from big b, "
+                                             "(select level n from dual connect by level <= 20) l");
+        for (const char *fault : {"enospc", "eio", "efbig"}) {
+            const int code = QByteArray(fault) == "enospc" ? 1653 : 1115;
+            QTest::addRow("%s during a statement", fault) << fault << spill << code << false;
+            QTest::addRow("%s at commit", fault) << fault << QString() << code << false;
+        }
+        QTest::newRow("eio at commit past the bound") << "eio" << QString() << 1115 << true;
+        QTest::newRow("efbig during a statement past the bound") << "efbig" << spill << 1115 << true;
+        // the fault may meet the trigger's statement, inside the statement that fires it
+        QTest::newRow("eio during a statement with a row trigger")
+            << "eio" << spill + QStringLiteral(" where b.id <= 1000") << 1115 << false;
     }
 
-    void io_error_ends_the_transaction_and_says_so()
+    void fault_keeps_the_transaction()
     {
+        QFETCH(QString, fault);
         QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(bool, bound);
+        TFaultVfs &vfs = TFaultVfs::Install();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db"));
         auto db = TDatabase::OpenFile(path);
         auto s = DemoSession(db);
         auto other = DemoSession(db);
         MakeBig(*s, 2000);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
         s->Execute(QStringLiteral("create table copy as select * from big where 1 = 0"));
+        if (statement.contains(QLatin1String("b.id <= 1000"))) {
+            QCOMPARE(RunAll(*s, {QStringLiteral("create table copy_log (id number, note varchar2(100))"),
+                                 QStringLiteral("create trigger copy_ins after insert on copy for each row begin "
+                                                "insert into copy_log values (:new.id, rpad('x', 100, 'x')); end;")}),
+                     0);
+        }
         sqlite3_exec(s->Impl()->Conn, "PRAGMA cache_size = 20", nullptr, nullptr, nullptr);
-        s->Execute(QStringLiteral("insert into dept values (99, 'GONE', null)"));
-        QVERIFY(s->InTransaction());
+        // the transaction's earlier work: rows of the caller, and a log row an autonomous unit
+        // committed inside it
+        const QStringList earlier = {QStringLiteral("insert into dept values (99, 'KEEP ME', null)"),
+                                     QStringLiteral("update big set v = 1 where id <= 10"),
+                                     QStringLiteral("delete from acct where id = 2"),
+                                     QStringLiteral("begin auto_p('kept'); end;"),
+                                     QStringLiteral("savepoint before_t25"),
+                                     QStringLiteral("insert into t25 values (1)"),
+                                     QStringLiteral("insert into t25 values (2)"),
+                                     QStringLiteral("rollback to before_t25"),
+                                     QStringLiteral("insert into t25 values (3)")};
+        QCOMPARE(RunAll(*s, earlier), 0);
+        if (bound) {
+            s->Impl()->Keep->Limit = 64; // smaller than the changes above
+        }
+        const QString mine = QStringLiteral(
+            "select (select dname from dept where deptno = 99) || ':' || (select sum(v) from big) || ':' || "
+            "(select count(*) from copy) || ':' || (select listagg(n, ',') within group (order by n) from t25) || ':' || "
+            "(select count(*) from acct) || ':' || (select count(*) from log_t) from dual");
+        const QString kept = QStringLiteral("KEEP ME:10:0:3:1:1");
+        QCOMPARE(QueryText(*s, mine), kept);
         struct TNoWrites {
             rlimit Was{};
             TNoWrites()
@@ -599,10 +710,15 @@ private slots:
             }
             ~TNoWrites() { ::setrlimit(RLIMIT_FSIZE, &Was); }
         };
-        int code = 0;
+        int got = 0;
         QString message;
         {
-            const TNoWrites noWrites;
+            std::optional<TNoWrites> noWrites;
+            if (fault == QLatin1String("efbig")) {
+                noWrites.emplace();
+            } else {
+                vfs.Fail({path, path + QStringLiteral("-wal")}, fault == QLatin1String("enospc") ? SQLITE_FULL : SQLITE_IOERR_WRITE);
+            }
             try {
                 if (statement.isEmpty()) {
                     s->Commit();
@@ -610,26 +726,54 @@ private slots:
                     s->Execute(statement);
                 }
             } catch (const EEngineError &e) {
-                code = e.Code();
+                got = e.Code();
                 message = e.Message();
             }
+            vfs.Fail({}, SQLITE_OK);
         }
-        QCOMPARE(code, 1115);
-        QVERIFY2(message.contains(QLatin1String("transaction was rolled back")), qPrintable(message));
-        QVERIFY(!s->InTransaction());
-        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
-        QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
-        // both sessions write again
-        QVERIFY(WriteLockFree(*other));
+        QVERIFY2(got == code, qPrintable(message));
+        const QString lostText = QStringLiteral("the whole transaction was rolled back");
+        if (bound) {
+            QVERIFY2(message.contains(lostText), qPrintable(message));
+            QVERIFY(!s->InTransaction());
+            QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
+            QVERIFY(WriteLockFree(*other));
+        } else {
+            QVERIFY2(!message.contains(lostText), qPrintable(message));
+            QVERIFY(s->InTransaction());
+            QCOMPARE(QueryText(*s, mine), kept);
+            // still the session's own: another session sees none of it and cannot write
+            QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from dept where deptno = 99")), QStringLiteral("0"));
+            QVERIFY(!WriteLockFree(*other));
+            // the transaction goes on and commits all of it
+            QCOMPARE(s->Execute(QStringLiteral("update dept set loc = 'HERE' where deptno = 99")), 1LL);
+            s->Commit();
+            QCOMPARE(QueryText(*other, mine), kept);
+            if (!statement.isEmpty()) {
+                s->Execute(statement);
+                s->Commit();
+                const bool fired = statement.contains(QLatin1String("b.id <= 1000"));
+                QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from copy")),
+                         fired ? QStringLiteral("20000") : QStringLiteral("40000"));
+                if (fired) {
+                    QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from copy_log")), QStringLiteral("20000"));
+                }
+            }
+        }
         QCOMPARE(s->Execute(QStringLiteral("insert into dept values (97, 'NEXT', null)")), 1LL);
         s->Commit();
+        // the autonomous unit's log row, once, whatever became of its caller (written again at
+        // the first transaction end after the fault where the caller's end could not)
+        QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from log_t")), QStringLiteral("1"));
         other.reset();
         s.reset();
         db.reset();
         QVERIFY(IntegrityOk(path));
         auto again = DemoSession(TDatabase::OpenFile(path));
-        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from copy")), QStringLiteral("0"));
-        QCOMPARE(QueryText(*again, QStringLiteral("select dname from dept where deptno in (97, 99)")), QStringLiteral("NEXT"));
+        QCOMPARE(QueryText(*again, QStringLiteral("select listagg(dname || '/' || loc, ',') within group (order by deptno) "
+                                                  "from dept where deptno in (97, 99)")),
+                 bound ? QStringLiteral("NEXT/") : QStringLiteral("NEXT/,KEEP ME/HERE"));
+        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from log_t")), QStringLiteral("1"));
     }
 
     // SET TRANSACTION READ ONLY refuses every change (ORA-01456) until COMMIT or ROLLBACK, and

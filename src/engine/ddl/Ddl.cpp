@@ -836,8 +836,14 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
                                        "WHERE obj_id = %1").arg(id));
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         upd.Bind(1, newName).Bind(2, id).Run();
-        // its triggers too, under their recycle bin names (RecycleTriggers)
+        // its triggers too, under their recycle bin names (RecycleTriggers), valid as they were:
+        // only the drop of their table made them invalid (one with errors of its own stays so)
         TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_triggers SET table_name = ? WHERE table_obj_id = ?")).BindAll({newName, id}).Run();
+        TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_objects SET status = 'VALID' WHERE status = 'INVALID' AND obj_id IN "
+                                        "(SELECT obj_id FROM brv_triggers WHERE table_obj_id = ?1) AND NOT EXISTS "
+                                        "(SELECT 1 FROM brv_errors e WHERE e.obj_id = brv_objects.obj_id)"))
+            .BindAll({id})
+            .Run();
     }
 }
 

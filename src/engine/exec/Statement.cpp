@@ -20,6 +20,7 @@
 #include "engine/session/SessionCall.h"
 #include "engine/session/Autonomous.h"
 #include "engine/session/RedoCapture.h"
+#include "engine/session/TxnKeep.h"
 #include "engine/sql/SqlText.h"
 #include "engine/StoredLob.h"
 #include "engine/storage/SqliteUtil.h"
@@ -453,6 +454,7 @@ void TStatementImpl::RunDml()
     }
     const bool savepoint = multi || lifted;
     const qsizetype redoMark = RedoMark(*Session);
+    const size_t keepMark = KeepMark(*Session);
     const auto autonomousMark = AutonomousMark(*Session);
     try {
         for (sqlite3_stmt *stmt : StatementsToRun()) {
@@ -480,6 +482,7 @@ void TStatementImpl::RunDml()
         }
     } catch (...) {
         RedoTruncate(*Session, redoMark); // the statement's changes are undone
+        KeepTruncate(*Session, keepMark);
         if (savepoint) {
             sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
             CatalogChanged(); // what was prepared after a catalogue change it undid is stale
@@ -489,11 +492,29 @@ void TStatementImpl::RunDml()
             Session->RoomRestore();
         }
         bool lost = false;
-        if (sqlite3_get_autocommit(db)) {
-            // SQLite rolled the whole transaction back (an I/O error, a full disk): the session
-            // has none, and a client whose transaction had earlier work is told it is gone
-            lost = !starts && Session->InTransaction;
-            Session->TransactionEnded(false);
+        if (sqlite3_get_autocommit(db) && Session->InTransaction && !starts && KeepWriteRunning(db)) {
+            // SQLite ended the transaction under a trigger's or a function's statement: the
+            // statement that runs it fails next and begins the transaction again
+            if (Session->Keep && !Session->Keep->Pending) {
+                Session->Keep->Pending = true;
+                try {
+                    throw;
+                } catch (const EEngineError &e) {
+                    Session->Keep->PendingCode = e.Code();
+                    Session->Keep->PendingText = e.Message();
+                } catch (...) {
+                    Session->Keep->PendingCode = 1115;
+                    Session->Keep->PendingText = QStringLiteral("IO error reading or writing the database file");
+                }
+            }
+        } else if (sqlite3_get_autocommit(db)) {
+            // SQLite rolled the whole transaction back (an I/O error, a full disk): it begins
+            // again as it was before the statement, which alone fails; where it cannot, the
+            // session has none, and a client whose transaction had earlier work is told it is gone
+            if (!(Session->InTransaction && !starts && KeepRestore(*Session))) {
+                lost = !starts && Session->InTransaction;
+                Session->TransactionEnded(false);
+            }
         } else {
             endIfUnchanged();
         }
@@ -560,6 +581,7 @@ void TStatementImpl::RunControl()
                                           nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
             RedoRollbackToSavepoint(s, r->Savepoint.Name);
+            KeepRollbackToSavepoint(s, r->Savepoint.Name);
             AutonomousRollbackToSavepoint(s, r->Savepoint.Name);
         }
         CatalogChanged(); // what was prepared after a catalogue change it undid is stale
@@ -575,6 +597,7 @@ void TStatementImpl::RunControl()
         s.BeginWrite(true);
         s.Exec(QStringLiteral("SAVEPOINT %1").arg(SqlIdent(Ast->As<TSavepointStmt>()->Name.Name)));
         RedoSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
+        KeepSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         AutonomousSavepoint(s, Ast->As<TSavepointStmt>()->Name.Name);
         return;
     case TNodeKind::nkSetTransaction: {
@@ -604,6 +627,7 @@ void TStatementImpl::RunControl()
                 ext.Offset = l->Partitions[i]->Offset;
                 PartitionCondition(s.Conn, obj->ObjectId, ext);
             }
+            AutonomousCheckTableLock(s, obj->SqliteName, l->Mode);
         }
         s.BeginWrite(l->Wait != TLockWait::lwNowait);
         return;

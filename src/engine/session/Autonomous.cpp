@@ -3,6 +3,7 @@
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/RedoCapture.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/TxnKeep.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <sqlite3.h>
@@ -126,12 +127,28 @@ bool AtHas(const std::vector<quint32> &tables, quint32 t)
 void AtHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zName, sqlite3_int64 key1, sqlite3_int64 key2)
 {
     auto *s = static_cast<TSessionImpl *>(context);
+    if (s->Keep && s->InTransaction) {
+        KeepHookRow(s->Keep.get(), db, op, zDb, zName, key1, key2);
+    }
     if (s->Redo) {
         RedoHookRow(s->Redo.get(), db, op, zDb, zName, key1, key2);
     }
     TAutonomousState &a = *s->Autonomous;
     const bool inFrame = !a.Frames.empty() && !a.Frames.back().Detached;
-    if ((op == SQLITE_INSERT && !inFrame) || a.Replaying > 0 || std::strcmp(zDb, "main") != 0 ||
+    if (op == SQLITE_INSERT && !inFrame) {
+        // the caller's insert: its table is the caller's to lock (one statement inserts into
+        // one table: the name's pointer is looked at first)
+        if (zName != a.LastCallerInsert && a.Replaying == 0 && std::strcmp(zDb, "main") == 0 &&
+            std::strncmp(zName, "sqlite_", 7) != 0 && std::strcmp(zName, kDoneTable) != 0) {
+            const quint32 table = AtTable(a, zName);
+            if (!AtHas(a.CallerTables, table)) {
+                a.CallerTables.push_back(table);
+            }
+            a.LastCallerInsert = zName;
+        }
+        return;
+    }
+    if (a.Replaying > 0 || std::strcmp(zDb, "main") != 0 ||
         std::strncmp(zName, "sqlite_", 7) == 0 || std::strcmp(zName, kDoneTable) == 0) {
         return;
     }
@@ -346,7 +363,12 @@ qint64 AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op,
 // triggers did is among the changes).
 class TAtNoTriggers {
 public:
-    explicit TAtNoTriggers(sqlite3 *db) : FDb(db) { sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &FWas); }
+    explicit TAtNoTriggers(sqlite3 *db) : FDb(db)
+    {
+        // the state is read first: the call that switches them off answers the state after it
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &FWas);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
     ~TAtNoTriggers() { sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, FWas, nullptr); }
     TAtNoTriggers(const TAtNoTriggers &) = delete;
     TAtNoTriggers &operator=(const TAtNoTriggers &) = delete;
@@ -606,6 +628,7 @@ std::vector<std::pair<qint64, std::string>> TAutonomousJournal::All()
 void AutonomousStartSession(TSessionImpl &s)
 {
     s.Autonomous = std::make_shared<TAutonomousState>();
+    KeepStart(s);
     sqlite3_preupdate_hook(s.Conn, AtHook, &s);
     TDatabaseImpl &db = *s.Db;
     std::lock_guard lock(db.AutoMutex);
@@ -847,6 +870,35 @@ void AutonomousCheckConflict(TSessionImpl &s, std::pair<size_t, size_t> mark)
                                .arg(QString::fromUtf8(a->ConflictTable)));
 }
 
+void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const QString &mode)
+{
+    // the caller's changes hold the table in ROW EXCLUSIVE mode, which only SHARE, SHARE ROW
+    // EXCLUSIVE and EXCLUSIVE wait for
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a || !AutonomousActive(s) ||
+        (mode != QLatin1String("SHARE") && mode != QLatin1String("SHARE ROW EXCLUSIVE") && mode != QLatin1String("EXCLUSIVE"))) {
+        return;
+    }
+    const auto it = a->TableIndex.find(sqliteTable.toUtf8());
+    if (it == a->TableIndex.end()) {
+        return; // no row of it changed in the transaction
+    }
+    const quint32 table = it->second;
+    bool held = AtHas(a->CallerTables, table) || AtHas(a->CallerOverflow, table) ||
+                std::any_of(a->CallerRows.begin(), a->CallerRows.end(), [table](const TAutoRowKey &k) { return k.Table == table; });
+    for (size_t i = 0; !held && i + 1 < a->Frames.size(); ++i) {
+        const TAutonomousFrame &outer = a->Frames[i];
+        held = !outer.Detached && (AtHas(outer.LockedTables, table) ||
+                                   std::any_of(outer.Rows.begin(), outer.Rows.end(),
+                                               [table](const TAutoRowKey &k) { return k.Table == table; }));
+    }
+    if (held) {
+        throw EEngineError(60, QStringLiteral("deadlock detected while waiting for resource: the autonomous transaction "
+                                              "locks a table its caller changed (%1)")
+                                   .arg(sqliteTable));
+    }
+}
+
 void AutonomousRefuseDdl(const TSessionImpl &s)
 {
     if (AutonomousActive(s)) {
@@ -862,7 +914,62 @@ void AutonomousBeforeRollback(TSessionImpl &s)
     }
 }
 
+namespace {
+
+// Units' commits left unwritten by an earlier transaction end (AutoUnwritten): a try that does
+// not wait for the write lock, after this session's transaction ended; what fails stays for the
+// next end of any session's transaction, or the next open of the file.
+void AtRetryUnwritten(TSessionImpl &s)
+{
+    TDatabaseImpl &db = *s.Db;
+    TAutonomousState *a = s.Autonomous.get();
+    if (!db.AutoUnwrittenAny.load() || !a || a->Replaying > 0 || AutonomousActive(s) || sqlite3_get_autocommit(s.Conn) == 0) {
+        return;
+    }
+    std::vector<std::pair<qint64, std::string>> entries;
+    {
+        std::lock_guard lock(db.AutoMutex);
+        entries.swap(db.AutoUnwritten);
+        db.AutoUnwrittenAny = false;
+    }
+    if (entries.empty()) {
+        return;
+    }
+    ++a->Replaying;
+    bool ok = false;
+    {
+        const TRedoSuppress quiet(s);
+        const bool wasNoWait = s.NoWait.exchange(true);
+        ok = AtReplay(s.Conn, entries);
+        s.NoWait = wasNoWait;
+    }
+    --a->Replaying;
+    if (ok) {
+        try {
+            AtJournal(db).Remove(AtIds(entries));
+        } catch (const EEngineError &) {
+            // marked: the next open lets go of them
+        }
+        return;
+    }
+    std::lock_guard lock(db.AutoMutex);
+    db.AutoUnwritten.insert(db.AutoUnwritten.end(), entries.begin(), entries.end());
+    db.AutoUnwrittenAny = true;
+}
+
+void AtTransactionEnded(TSessionImpl &s, bool committed);
+
+} // namespace
+
 void AutonomousTransactionEnded(TSessionImpl &s, bool committed)
+{
+    AtTransactionEnded(s, committed);
+    AtRetryUnwritten(s);
+}
+
+namespace {
+
+void AtTransactionEnded(TSessionImpl &s, bool committed)
 {
     TAutonomousState *a = s.Autonomous.get();
     if (!a) {
@@ -870,6 +977,8 @@ void AutonomousTransactionEnded(TSessionImpl &s, bool committed)
     }
     a->CallerRows.clear();
     a->CallerOverflow.clear();
+    a->CallerTables.clear();
+    a->LastCallerInsert = nullptr;
     for (TAutonomousFrame &f : a->Frames) {
         f.Detached = true; // their savepoints went with the transaction
         f.Changes.clear();
@@ -921,9 +1030,16 @@ void AutonomousTransactionEnded(TSessionImpl &s, bool committed)
             journal.Remove(ids);
         } catch (const EEngineError &) {
         }
+        return;
     }
-    // else they stay in the journal and the next open writes them
+    // they stay in the journal (the next open writes them), and the next transaction end of
+    // any session tries again
+    std::lock_guard lock(s.Db->AutoMutex);
+    s.Db->AutoUnwritten.insert(s.Db->AutoUnwritten.end(), pending.begin(), pending.end());
+    s.Db->AutoUnwrittenAny = true;
 }
+
+} // namespace
 
 bool AutonomousGateClosedFor(const TSessionImpl &s)
 {

@@ -17,7 +17,8 @@
 //
 // The caller's rows are told apart: the hook notes each row the caller's transaction updates or
 // deletes, and a unit that updates or deletes one of them fails with ORA-00060, its statement
-// undone, as Oracle's autonomous transaction waiting for its own caller does.
+// undone, as Oracle's autonomous transaction waiting for its own caller does; so does a unit's
+// LOCK TABLE in a mode that waits for the caller's row locks on a table the caller changed.
 
 #include <QByteArray>
 #include <QString>
@@ -66,6 +67,8 @@ struct TAutonomousState {
     // rows the caller's own statements updated or deleted in the open transaction
     std::vector<TAutoRowKey> CallerRows;
     std::vector<quint32> CallerOverflow; // tables past the limit of noted rows
+    std::vector<quint32> CallerTables;   // tables the caller inserted into
+    const char *LastCallerInsert = nullptr;
     // changes committed by units inside the open transaction: journal id, changes
     std::vector<std::pair<qint64, std::string>> Committed;
     // a unit touched a row of its caller: the running statement fails with ORA-00060
@@ -126,6 +129,9 @@ bool AutonomousRelease(TSessionImpl &s, const QByteArray &savepoint);
 void AutonomousCheckConflict(TSessionImpl &s, std::pair<size_t, size_t> mark);
 // DDL cannot run in a frame: it would commit the caller's work.
 void AutonomousRefuseDdl(const TSessionImpl &s);
+// LOCK TABLE in a unit: SHARE, SHARE ROW EXCLUSIVE and EXCLUSIVE of a table its caller changed
+// wait for the caller, which waits for the unit: ORA-00060.
+void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const QString &mode);
 // Before the session's ROLLBACK: no other session takes the write lock between the rollback and
 // the replay of the units' committed changes.
 void AutonomousBeforeRollback(TSessionImpl &s);

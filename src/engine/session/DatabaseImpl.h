@@ -18,6 +18,9 @@
 #include <set>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
@@ -118,6 +121,11 @@ public:
     std::mutex AutoMutex;
     std::shared_ptr<TAutonomousJournal> AutoJournal;
     bool AutoRecovered = false;
+    // Journalled autonomous commits a session could not write again after its caller's
+    // transaction ended (the fault persisted), for the next transaction end of any session;
+    // AutoUnwrittenAny says there are some without taking AutoMutex.
+    std::vector<std::pair<qint64, std::string>> AutoUnwritten;
+    std::atomic<bool> AutoUnwrittenAny{false};
     std::atomic<const void *> AutoGate{nullptr};
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/session/Deferred.h"
 #include "engine/session/DynamicState.h"
 #include "engine/session/RedoCapture.h"
+#include "engine/session/TxnKeep.h"
 #include "engine/storage/CatalogGeneration.h"
 #include "engine/storage/SqliteUtil.h"
 
@@ -245,6 +246,11 @@ void TSessionImpl::BeginSnapshotWrite(bool wait)
 void TSessionImpl::BeginWrite(bool wait)
 {
     if (InTransaction) {
+        if (Keep && Keep->Pending && sqlite3_get_autocommit(Conn) != 0) {
+            // SQLite ended the transaction under a statement that has yet to fail: nothing is
+            // written outside it meanwhile
+            throw EEngineError(Keep->PendingCode, Keep->PendingText);
+        }
         return;
     }
     if (TxnKind == TTxnKind::tkReadOnly) {
@@ -258,6 +264,7 @@ void TSessionImpl::BeginWrite(bool wait)
     InTransaction = true;
     const long long limit = PragmaValue(Conn, "PRAGMA max_page_count");
     PageLimit = limit > 0 && limit < kSqliteDefaultPageLimit ? limit : 0;
+    KeepBegan(*this);
 }
 
 void TSessionImpl::BeginImmediateWrite(bool wait)
@@ -320,14 +327,21 @@ void TSessionImpl::Commit()
     const int rc = sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(Conn) != 0) {
-            // SQLite rolled the transaction back (an I/O error, a full disk): it is gone, and
-            // the client hears so
-            TransactionEnded(false);
+            // SQLite rolled the transaction back (an I/O error, a full disk): the COMMIT fails
+            // and the transaction stands again, to be committed once there is room; where it
+            // cannot be begun again it is gone, and the client hears so
+            std::optional<EEngineError> failed;
             try {
                 ThrowError(rc, QStringLiteral("COMMIT"));
             } catch (const EEngineError &e) {
-                throw TransactionLostError(e);
+                failed = e;
             }
+            if (KeepRestore(*this)) {
+                RestoreSystemViews();
+                throw *failed;
+            }
+            TransactionEnded(false);
+            throw TransactionLostError(*failed);
         }
         ThrowError(rc, QStringLiteral("COMMIT"));
     }
@@ -382,6 +396,7 @@ void TSessionImpl::TransactionEnded(bool committed)
     } else {
         JobsWritten = false;
     }
+    KeepEnded(*this);
     RedoTransactionEnded(*this, committed);
     if (!committed) {
         EndAlerts(false);

@@ -18,6 +18,7 @@ namespace engine {
 
 struct TRedoCapture;
 struct TAutonomousState;
+struct TTxnKeep;
 struct TLogMinerSession;
 
 // The session's call lock: held by its own thread for the whole of each client call (recursive:
@@ -64,6 +65,8 @@ struct TSessionTransactionPart {
     std::shared_ptr<TRedoCapture> Redo;
     // Autonomous units running inside the open transaction and what they committed (Autonomous.h).
     std::shared_ptr<TAutonomousState> Autonomous;
+    // The open transaction's row changes, to begin it again where SQLite ended it (TxnKeep.h).
+    std::shared_ptr<TTxnKeep> Keep;
     // DBMS_LOGMNR's mining session of this session (storage/LogMiner.h).
     std::shared_ptr<TLogMinerSession> LogMiner;
 };

@@ -35,6 +35,14 @@ void ThrowSqlite(sqlite3 *db, const QString &context)
     if (sqlite3_errcode(db) == SQLITE_INTERRUPT) {
         throw EEngineError(1013, QStringLiteral("user requested cancel of current operation"));
     }
+    // the engine's own statements meet a full disk or an I/O error as the user's do
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL) {
+        throw EEngineError(1653, QStringLiteral("unable to extend table in its tablespace: the database file is full (%1)")
+                                     .arg(message));
+    }
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_IOERR) {
+        throw EEngineError(1115, QStringLiteral("IO error reading or writing the database file (%1)").arg(message));
+    }
     if (message.startsWith(QLatin1String("frame ")) &&
         message.endsWith(QLatin1String("offset must be a non-negative number"))) {
         // a window offset bound as a negative number or NULL
