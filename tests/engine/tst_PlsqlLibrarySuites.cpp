@@ -84,6 +84,9 @@ private slots:
             << "1.1E-63|.000000000000000000000000000000000000000000000000000000000000011|123.5";
         QTest::newRow("a table column") << "select to_char(max(d)) from (select 1e127d d from dual union all select 2d from dual)"
                                         << "1.0E+127";
+        QTest::newRow("TM9 and TO_CHAR keep 63 and 64 digits fixed")
+            << "select length(to_char(1e62, 'TM9')), length(to_char(1e63, 'TM9')), to_char(1e64, 'TM9'), length(to_char(-1e62)) from dual"
+            << "63|64|1.0E+64|64";
         QTest::newRow("FLOOR, CEIL and MOD stay binary")
             << "select to_char(floor(1e200d)), to_char(ceil(-1e200d)), to_char(mod(1e200d, 2d)),\n"
                "  case when floor(2.5d) = 2 and ceil(2.5d) = 3 and mod(-7.5d, 2) = -1.5 then 'ok' end from dual"
@@ -1132,7 +1135,7 @@ private slots:
     }
     void methodOnElement() { Run(); }
 
-    // A subprogram declared in a package whose body does not exist: ORA-06508, and the session
+    // A subprogram declared in a package whose body does not exist: ORA-04067, and the session
     // goes on, whatever the number of parameters (no frame may be laid out for it).
     void packageWithoutBody_data()
     {
@@ -1141,16 +1144,16 @@ private slots:
                                "  procedure q(a varchar2, b varchar2, c varchar2); function f(a number, b number) return number; end;"};
         const QString guarded = "begin\n  begin %1; exception when others then dbms_output.put_line(sqlcode); end;\n"
                                 "  dbms_output.put_line('alive'); end;";
-        QTest::newRow("a procedure of two parameters") << spec << guarded.arg("cp.p(1, 2)") << "-6508|alive";
-        QTest::newRow("a procedure of three VARCHAR2 parameters") << spec << guarded.arg("cp.q('a', 'b', 'c')") << "-6508|alive";
+        QTest::newRow("a procedure of two parameters") << spec << guarded.arg("cp.p(1, 2)") << "-4067|alive";
+        QTest::newRow("a procedure of three VARCHAR2 parameters") << spec << guarded.arg("cp.q('a', 'b', 'c')") << "-4067|alive";
         QTest::newRow("a function from SQL")
-            << spec << guarded.arg("declare n number; begin select cp.f(1, 2) into n from dual; end") << "-6508|alive";
+            << spec << guarded.arg("declare n number; begin select cp.f(1, 2) into n from dual; end") << "-4067|alive";
         QTest::newRow("after the body was dropped")
             << QStringList{spec.first(), "create package body cp as procedure p(a number, b number) is begin null; end;\n"
                                          "  procedure q(a varchar2, b varchar2, c varchar2) is begin null; end;\n"
                                          "  function f(a number, b number) return number is begin return a + b; end; end;",
                            "drop package body cp"}
-            << guarded.arg("cp.p(1, 2); cp.q('a', 'b', 'c')") << "-6508|alive";
+            << guarded.arg("cp.p(1, 2); cp.q('a', 'b', 'c')") << "-4067|alive";
     }
     void packageWithoutBody()
     {

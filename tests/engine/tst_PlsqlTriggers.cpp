@@ -318,6 +318,69 @@ private slots:
                  QStringLiteral("AU|2\nBU|2"));
     }
 
+    // A statement whose statement trigger fails is undone whole, with what its BEFORE and AFTER
+    // statement triggers wrote; the transaction's earlier work stays.
+    void failedStatementTriggerUndoesTheStatement_data()
+    {
+        QTest::addColumn<QStringList>("triggers");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("after delete, invalid")
+            << QStringList{"create table ot_cnt (n number)",
+                           "create trigger ot_ad after delete on ot begin update ot_cnt set n = n + 1; end;",
+                           "drop table ot_cnt"}
+            << "delete from ot" << 4098 << "1|10\n2|20";
+        QTest::newRow("after insert raises")
+            << QStringList{"create trigger ot_ai after insert on ot begin insert into ot_log values ('after'); "
+                           "raise_application_error(-20001, 'closed'); end;"}
+            << "insert into ot values (3, 30)" << 20001 << "1|10\n2|20";
+        QTest::newRow("after insert select raises")
+            << QStringList{"create trigger ot_ai after insert on ot begin insert into ot_log values ('after'); "
+                           "raise_application_error(-20001, 'closed'); end;"}
+            << "insert into ot select 3, 30 from dual" << 20001 << "1|10\n2|20";
+        QTest::newRow("after update raises")
+            << QStringList{"create trigger ot_au after update on ot begin insert into ot_log values ('after'); "
+                           "raise_application_error(-20002, 'frozen'); end;"}
+            << "update ot set v = v + 1" << 20002 << "1|10\n2|20";
+        QTest::newRow("before insert wrote, the row breaks a key")
+            << QStringList{"create trigger ot_bi before insert on ot begin insert into ot_log values ('before'); end;"}
+            << "insert into ot values (1, 11)" << 1 << "1|10\n2|20";
+        QTest::newRow("before delete raises after writing")
+            << QStringList{"create trigger ot_bd before delete on ot begin insert into ot_log values ('before'); "
+                           "raise_application_error(-20003, 'kept'); end;"}
+            << "delete from ot where id = 1" << 20003 << "1|10\n2|20";
+    }
+    void failedStatementTriggerUndoesTheStatement()
+    {
+        QFETCH(QStringList, triggers);
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(QString, rows);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(enginetest::RunAll(*session, QStringList{"create table ot (id number primary key, v number)",
+                                                          "create table ot_log (what varchar2(10))",
+                                                          "create table ot_keep (n number)",
+                                                          "insert into ot values (1, 10)", "insert into ot values (2, 20)", "commit"} +
+                                                  triggers,
+                                    nullptr, &message),
+                 0);
+        session->Execute(QStringLiteral("insert into ot_keep values (7)"));
+        int got = 0;
+        try {
+            session->Execute(statement);
+        } catch (const EEngineError &e) {
+            got = e.Code();
+        }
+        QCOMPARE(got, code);
+        QVERIFY(session->InTransaction());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, v from ot order by id")), rows);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from ot_log")), QStringLiteral("0"));
+        session->Execute(QStringLiteral("commit"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select n from ot_keep")), QStringLiteral("7"));
+    }
+
     // A trigger with an error is stored INVALID with its error.
     void invalidTrigger()
     {

@@ -437,11 +437,13 @@ void TStatementImpl::RunDml()
     const TPlsqlUpdateScope updateScope(*Session, Node());
     // A literal INSERT's form keeps what its statements met of the statement triggers.
     TPlsqlStatementTriggers *const triggers = Form ? &Form->StatementTriggers : &StatementTriggers;
-    PlsqlFireStatementTriggers(*Session, Node(), true, triggers);
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }
-    const bool multi = Stmts.size() > 1;
+    // A statement of several steps, or one whose table has statement triggers, runs under a
+    // savepoint: a step or a trigger that fails undoes the whole statement with what its
+    // triggers wrote, and nothing of the transaction before it.
+    const bool multi = Stmts.size() > 1 || PlsqlHasStatementTriggers(*Session, Node(), triggers);
     // On a file with a page limit, a single-row write runs with the limit lifted under the
     // savepoint, so that reaching the limit undoes it alone (TSessionImpl::RoomLift).
     bool lifted = false;
@@ -457,6 +459,7 @@ void TStatementImpl::RunDml()
     const size_t keepMark = KeepMark(*Session);
     const auto autonomousMark = AutonomousMark(*Session);
     try {
+        PlsqlFireStatementTriggers(*Session, Node(), true, triggers);
         for (sqlite3_stmt *stmt : StatementsToRun()) {
             BindAll(stmt);
             int rc;
@@ -480,6 +483,7 @@ void TStatementImpl::RunDml()
                                                     "(its limit of %1 pages reached)")
                                          .arg(Session->PageLimit));
         }
+        PlsqlFireStatementTriggers(*Session, Node(), false, triggers);
     } catch (...) {
         RedoTruncate(*Session, redoMark); // the statement's changes are undone
         KeepTruncate(*Session, keepMark);
@@ -535,7 +539,6 @@ void TStatementImpl::RunDml()
     if (lifted) {
         Session->RoomRestore();
     }
-    PlsqlFireStatementTriggers(*Session, Node(), false, triggers);
     endIfUnchanged();
 }
 

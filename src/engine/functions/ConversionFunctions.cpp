@@ -81,7 +81,7 @@ void CvToCharNum(sqlite3_context *c, int argc, sqlite3_value **argv)
     TNlsSettings storage;
     const TNlsSettings &nls = CvNls(c, argc, argv, 2, storage);
     if (argc < 2) {
-        ResultText(c, FormatOraNumber(Number(c, argv[0]), nls.DecimalChar()));
+        ResultText(c, FormatNumberAsTm(Number(c, argv[0]), nls));
         return;
     }
     ResultText(c, CvModelArg<TNumberFormatModel>(c, argv, 1)->Format(Number(c, argv[0]), nls));

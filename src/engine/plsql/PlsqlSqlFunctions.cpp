@@ -363,7 +363,7 @@ bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlNativ
         if (a[0].Kind == TPlValue::vkInt) {
             out = TPlValue::Str(QString::number(a[0].I));
         } else {
-            out = TPlValue::Str(FormatOraNumber(PlOraNumberOf(a[0]), nls.DecimalChar()));
+            out = TPlValue::Str(FormatNumberAsTm(PlOraNumberOf(a[0]), nls));
         }
         return true;
     }

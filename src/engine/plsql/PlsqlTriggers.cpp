@@ -1615,24 +1615,29 @@ void PlsqlEnableTrigger(TSessionImpl &s, long long objId, bool enable)
     PlsqlCodeChanged();
 }
 
-void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement, bool before, TPlsqlStatementTriggers *cache)
+namespace {
+
+// The enabled statement triggers of a DML statement's table, before or after it runs; null where
+// the statement has no table of its own. What a prepared statement met is kept in its cache.
+const std::vector<long long> *TgStatementTriggerIds(TSessionImpl &s, const TStatementNode &statement, bool before,
+                                                    QString &event, TPlsqlStatementTriggers *cache)
 {
+    static const std::vector<long long> none;
     // A prepared statement that met no trigger for this code generation costs one comparison.
     const quint64 now = PlsqlCodeGeneration();
     if (cache && cache->At == now && (before ? cache->NoBefore : cache->NoAfter)) {
-        return;
+        return &none;
     }
     const TTableRef *ref = nullptr;
-    QString event;
     switch (statement.Kind) {
     case TNodeKind::nkInsert: ref = statement.As<TInsertStmt>()->Table.get(); event = QStringLiteral("INSERT"); break;
     case TNodeKind::nkUpdate: ref = statement.As<TUpdateStmt>()->Table.get(); event = QStringLiteral("UPDATE"); break;
     case TNodeKind::nkDelete: ref = statement.As<TDeleteStmt>()->Table.get(); event = QStringLiteral("DELETE"); break;
-    default: return;
+    default: return nullptr;
     }
     const auto *name = ref ? ref->As<TTableNameRef>() : nullptr;
     if (!name) {
-        return;
+        return nullptr;
     }
     const QString owner = name->Name.Schema.IsEmpty() ? s.Schema : name->Name.Schema.Name;
     // Most statements meet no statement trigger: what a table has is kept until stored code
@@ -1659,15 +1664,42 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
         }
         cached = state.StatementTriggers.emplace(key, std::move(found)).first;
     }
-    const std::vector<long long> ids = cached->second;
     if (cache) {
         if (cache->At != now) {
             cache->At = now;
             cache->NoBefore = false;
             cache->NoAfter = false;
         }
-        (before ? cache->NoBefore : cache->NoAfter) = ids.empty();
+        (before ? cache->NoBefore : cache->NoAfter) = cached->second.empty();
     }
+    return &cached->second;
+}
+
+} // namespace
+
+bool PlsqlHasStatementTriggers(TSessionImpl &s, const TStatementNode &statement, TPlsqlStatementTriggers *cache)
+{
+    QString event;
+    for (const bool before : {true, false}) {
+        const std::vector<long long> *ids = TgStatementTriggerIds(s, statement, before, event, cache);
+        if (!ids) {
+            return false;
+        }
+        if (!ids->empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement, bool before, TPlsqlStatementTriggers *cache)
+{
+    QString event;
+    const std::vector<long long> *found = TgStatementTriggerIds(s, statement, before, event, cache);
+    if (!found || found->empty()) {
+        return;
+    }
+    const std::vector<long long> ids = *found; // a trigger's own DDL may clear the session's lists
     for (long long id : ids) {
         std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
         if (!t) {

@@ -50,6 +50,9 @@ struct TPlsqlStatementTriggers {
 };
 void PlsqlFireStatementTriggers(TSessionImpl &session, const TStatementNode &statement, bool before,
                                 TPlsqlStatementTriggers *cache = nullptr);
+// Whether the statement's table has statement triggers for it, before or after: such a statement
+// runs under a savepoint, so that a trigger that fails undoes the statement with the triggers' work.
+bool PlsqlHasStatementTriggers(TSessionImpl &session, const TStatementNode &statement, TPlsqlStatementTriggers *cache);
 // Whether INSERTs into the table run its BEFORE INSERT row triggers ahead of storing the row
 // (brv_trg_before / brv_trg_value), so that they can fill NOT NULL columns.
 bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &session, long long tableId);

@@ -214,6 +214,9 @@ public:
         if (!sub->Body) {
             // declared in a spec whose body is missing: nothing of the call may run, and its
             // frame was never laid out (no slots for the parameters)
+            if (IsPackage) {
+                PlThrow(4067, QStringLiteral("not executed, package body \"%1\" does not exist").arg(Name));
+            }
             PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
         }
         TPlExec x = MakeExec(ctx);

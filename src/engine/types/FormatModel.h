@@ -48,6 +48,9 @@ private:
 
 // An Oracle number format model ("999G990D00", "FM9999", "$9,999.99", "0000", "9.99EEEE",
 // "XXXX", "S999", "999MI", "999PR", "TM9"), parsed once and cached by text.
+// TO_CHAR of a number without a model (TM): fixed notation up to 64 characters.
+QString FormatNumberAsTm(const TOraNumber &value, const TNlsSettings &nls);
+
 class TNumberFormatModel {
 public:
     // Throws EOraError ORA-01481 for an invalid model. Cached per text (thread-safe).

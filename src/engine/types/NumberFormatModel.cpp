@@ -198,6 +198,29 @@ std::shared_ptr<const TNumberFormatModel> TNumberFormatModel::Get(const QString 
 
 namespace {
 
+// A value's decimal text in fixed notation however long, as TM writes it up to 64 characters.
+QString NfFixedText(const TOraNumber &value, QChar decimalChar)
+{
+    if (value.IsInt) {
+        return QString::number(value.Int);
+    }
+    const TDecimalDigits d = DecimalDigitsOf(value);
+    if (d.Digits.isEmpty()) {
+        return QStringLiteral("0");
+    }
+    const int n = int(d.Digits.size());
+    const int e = d.Exponent;
+    QString out = d.Negative ? QStringLiteral("-") : QString();
+    if (e <= 0) {
+        out += decimalChar + QString(-e, QLatin1Char('0')) + d.Digits;
+    } else if (e >= n) {
+        out += d.Digits + QString(e - n, QLatin1Char('0'));
+    } else {
+        out += d.Digits.left(e) + decimalChar + d.Digits.mid(e);
+    }
+    return out;
+}
+
 QString NfRoman(qint64 value, bool upper)
 {
     static const struct {
@@ -217,6 +240,17 @@ QString NfRoman(qint64 value, bool upper)
 
 } // namespace
 
+QString FormatNumberAsTm(const TOraNumber &value, const TNlsSettings &nls)
+{
+    const QString text = FormatOraNumber(value, nls.DecimalChar());
+    // the short form turns scientific from 63 integer digits; TM holds up to 64 characters
+    if (value.IsDecimal() && !value.IsInfiniteDecimal() && text.contains(QLatin1Char('E'))) {
+        static const std::shared_ptr<const TNumberFormatModel> tm = TNumberFormatModel::Get(QStringLiteral("TM"));
+        return tm->Format(value, nls);
+    }
+    return text;
+}
+
 QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings &nls) const
 {
     const TModel &m = FModel;
@@ -231,7 +265,7 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
             return BinaryScientificText(value.Dbl, nls.DecimalChar(), 17);
         }
         // TM9 (and TM) turn scientific when the decimal text would pass 64 characters
-        const QString plain = m.TmExponent ? QString() : FormatOraNumber(value, nls.DecimalChar());
+        const QString plain = m.TmExponent ? QString() : NfFixedText(value, nls.DecimalChar());
         if (m.TmExponent || plain.size() > 64) {
             const TDecimalDigits d = DecimalDigitsOf(value);
             if (d.Digits.isEmpty()) {
@@ -240,6 +274,8 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
             QString s = (d.Negative ? QStringLiteral("-") : QString()) + d.Digits.left(1);
             if (d.Digits.size() > 1) {
                 s += nls.DecimalChar() + d.Digits.mid(1);
+            } else if (!m.TmExponent) {
+                s += nls.DecimalChar() + QLatin1Char('0'); // 1.0E+64, as the short form writes it
             }
             const int exp = d.Exponent - 1;
             return s + QStringLiteral("E%1%2").arg(exp < 0 ? QLatin1Char('-') : QLatin1Char('+')).arg(std::abs(exp), 2, 10, QLatin1Char('0'));
