@@ -263,6 +263,33 @@ const QList<TFeature> &Features()
                   QStringLiteral("drop type demo.{N}"),
                   QStringLiteral("select count(*) from dba_types where owner = 'DEMO' and "
                                  "type_name = {LN}")),
+        // A user's script names the user in CREATE USER and in each GRANT of its roles.
+        Generator("user generator", TScriptGeneratorClass::TScriptUserGenerator, "USER",
+                  {QStringLiteral("create user {N} identified by pw1"),
+                   QStringLiteral("grant connect to {N}")},
+                  QStringLiteral("drop user {N} cascade"),
+                  QStringLiteral("select count(*) from dba_role_privs where grantee = {LN} and "
+                                 "granted_role = 'CONNECT'")),
+        // A synonym over a database link: the link's name is the hostile one.
+        {"remote synonym generator",
+         {QStringLiteral("create synonym demo.hn_rs for demo.t1@{N}")},
+         {QStringLiteral("drop synonym demo.hn_rs")},
+         QStringLiteral("select count(*) from dba_synonyms where owner = 'DEMO' and "
+                        "synonym_name = 'HN_RS' and db_link = {LN}"),
+         QStringLiteral("1"),
+         [](TConnID Sys, const QString &, QTemporaryDir &) {
+             try {
+                 TOracleScriptGenerator gen;
+                 TFeatureScript s;
+                 s.Script = gen.GenerateScript(Sys, TScriptGeneratorClass::TScriptSynonymGenerator,
+                                               QStringLiteral("SYNONYM"), QStringLiteral("HN_RS"),
+                                               QStringLiteral("DEMO"));
+                 s.ScanOff = true;
+                 return s;
+             } catch (const std::exception &e) {
+                 return Refused(e);
+             }
+         }},
         {"schema compare source",
          {ProcN},
          {QStringLiteral("drop procedure demo.{N}")},
