@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -648,7 +649,14 @@ void tst_HostileNames::every_script_from_names_keeps_the_canary()
     const QString seen = QString(name).replace(loneLf, QStringLiteral("\r\n"));
     const TFeatureScript script = f.Make(sys, seen, dir);
     if (!script.Refusal.isEmpty()) {
-        // Refused: the message names the object, shown on one line.
+        // Refused: only a name no script can carry (a control character), or an ampersand in
+        // the exporter's substituted scripts; the message names the object, shown on one line.
+        const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+        const bool substituted = name.contains(u'&') && QByteArray(f.Id).startsWith("exporter");
+        QVERIFY2(control || substituted, qPrintable(QStringLiteral("refused a name a script can carry: ") +
+                                                    script.Refusal));
         QVERIFY2(script.Refusal.contains(VisibleOracleName(seen)), qPrintable(script.Refusal));
         QVERIFY(!script.Refusal.contains(u'\n'));
         return;
