@@ -63,6 +63,42 @@ private slots:
         QCOMPARE(Rows(sql), rows);
     }
 
+    // Maintenance statements of the scripts: DROP VIEW .. CASCADE CONSTRAINTS drops the view;
+    // TRUNCATE .. PRESERVE | PURGE MATERIALIZED VIEW LOG empties the master and keeps its log, and
+    // a fast refresh afterwards brings the materialized view to what the master holds.
+    void maintenance_statements_run_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("rows");
+        const QStringList master = {"create table gm (id number primary key, v number)", "insert into gm values (1, 1)", "commit",
+                                    "create materialized view log on gm",
+                                    "create materialized view gmv refresh fast on demand as select id, v from gm",
+                                    "insert into gm values (2, 2)", "commit"};
+        const QString after = QStringLiteral("select (select count(*) from user_mview_logs where master = 'GM') || ':' || "
+                                             "listagg(id, ',') within group (order by id) from gmv");
+        QTest::newRow("drop view cascade constraints")
+            << QStringList{"create table gp (a number primary key)", "create view gv as select a from gp",
+                           "drop view gv cascade constraints"}
+            << "select count(*) from user_views where view_name = 'GV'" << "0";
+        QTest::newRow("truncate preserving the log")
+            << (QStringList(master) << "truncate table gm preserve materialized view log" << "insert into gm values (3, 3)"
+                                    << "commit" << "begin dbms_mview.refresh('GMV'); end;")
+            << after << "1:3";
+        QTest::newRow("truncate purging the log")
+            << (QStringList(master) << "truncate table gm purge materialized view log" << "insert into gm values (4, 4)"
+                                    << "commit" << "begin dbms_mview.refresh('GMV'); end;")
+            << after << "1:4";
+    }
+    void maintenance_statements_run()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, query);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FSystem, statements), 0);
+        QCOMPARE(Rows(query), rows);
+    }
+
     // ALTER LIBRARY and ALTER OPERATOR .. COMPILE check the object again: an operator whose
     // function is gone turns INVALID and is VALID again once the function is back; a missing
     // object and another user's without the privilege fail as on Oracle.
@@ -373,7 +409,12 @@ private slots:
         auto demo = DemoSession(FDb);
         QCOMPARE(QueryText(*demo, "select count(*) from system.usage_probe where b = 3"), QStringLiteral("10"));
         QCOMPARE(QueryText(*demo, "select count(*) from v$object_usage"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*demo, "select count(*) from user_object_usage"), QStringLiteral("0"));
         QCOMPARE(Rows(usage), QStringLiteral("USAGE_PROBE_B,USAGE_PROBE,YES,YES,S-\nUSAGE_PROBE_PK,USAGE_PROBE,NO,YES,SE"));
+        // USER_OBJECT_USAGE is V$OBJECT_USAGE; DBA_OBJECT_USAGE has every schema's, with the owner
+        QCOMPARE(Rows(QString(usage).replace(QLatin1String("v$object_usage"), QLatin1String("user_object_usage"))), Rows(usage));
+        QCOMPARE(Rows(QStringLiteral("select owner || ':' || index_name || ':' || used from dba_object_usage order by index_name")),
+                 QStringLiteral("SYSTEM:USAGE_PROBE_B:YES\nSYSTEM:USAGE_PROBE_PK:YES"));
         QCOMPARE(RunAll(*FSystem, {"drop index usage_probe_b", "alter table usage_probe drop primary key"}), 0);
         QCOMPARE(Rows(usage), QString());
     }

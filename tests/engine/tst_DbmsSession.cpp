@@ -175,6 +175,100 @@ private slots:
         QCOMPARE(RunAll(*demo, {"begin rogue_set; end;"}), 1031);
     }
 
+    // A context ACCESSED GLOBALLY holds values every session of the database reads, each set for
+    // a user name and a client identifier or for any. A session with a client identifier sees
+    // only the values set for it (a logging library's per-client settings rest on that), one
+    // without sees those set without one. A context accessed locally stays its session's own.
+    void global_context_values_by_client_identifier_data()
+    {
+        QTest::addColumn<QStringList>("writes");  // blocks the writing session runs
+        QTest::addColumn<QString>("reader");      // the reading session's user
+        QTest::addColumn<QString>("identifier");  // and its client identifier
+        QTest::addColumn<QString>("ns");
+        QTest::addColumn<QString>("expected");
+        const QString any = "begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'debug'); end;";
+        QTest::newRow("set for any client, read without an identifier") << QStringList{any} << "demo" << "" << "GLOB_CTX" << "debug";
+        QTest::newRow("set for any client, read by another user") << QStringList{any} << "system" << "" << "GLOB_CTX" << "debug";
+        QTest::newRow("set for any client, read with an identifier") << QStringList{any} << "demo" << "web-1" << "GLOB_CTX" << "null";
+        QTest::newRow("set for the reader's identifier")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'trace', p_client => 'web-1'); end;"} << "system" << "web-1"
+            << "GLOB_CTX" << "trace";
+        QTest::newRow("set for another identifier")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'trace', p_client => 'web-2'); end;"} << "demo" << "web-1"
+            << "GLOB_CTX" << "null";
+        QTest::newRow("set for the reader's user")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'mine', p_user => 'demo'); end;"} << "demo" << "" << "GLOB_CTX"
+            << "mine";
+        QTest::newRow("set for another user")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'mine', p_user => 'demo'); end;"} << "system" << "" << "GLOB_CTX"
+            << "null";
+        QTest::newRow("the user's value before any user's")
+            << QStringList{any, "begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'mine', p_user => 'DEMO'); end;"} << "demo" << ""
+            << "GLOB_CTX" << "mine";
+        QTest::newRow("set again for the same client replaces")
+            << QStringList{any, "begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'error'); end;"} << "system" << "" << "GLOB_CTX" << "error";
+        QTest::newRow("CLEAR_ALL_CONTEXT clears every client's values")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'trace', p_client => 'web-1'); end;",
+                           "begin gctx_pkg.clear_all('GLOB_CTX'); end;"}
+            << "demo" << "web-1" << "GLOB_CTX" << "null";
+        QTest::newRow("CLEAR_CONTEXT clears one client's value")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'one', p_client => 'web-1'); end;",
+                           "begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'two', p_client => 'web-2'); end;",
+                           "begin gctx_pkg.clear('GLOB_CTX', 'web-1', 'LEVEL'); end;"}
+            << "demo" << "web-2" << "GLOB_CTX" << "two";
+        QTest::newRow("CLEAR_CONTEXT of the cleared client")
+            << QStringList{"begin gctx_pkg.put('GLOB_CTX', 'LEVEL', 'one', p_client => 'web-1'); end;",
+                           "begin gctx_pkg.clear('GLOB_CTX', 'web-1', 'LEVEL'); end;"}
+            << "demo" << "web-1" << "GLOB_CTX" << "null";
+        QTest::newRow("a context accessed locally stays the session's")
+            << QStringList{"begin gctx_pkg.put('LOC_CTX', 'LEVEL', 'debug'); end;"} << "demo" << "" << "LOC_CTX" << "null";
+    }
+
+    void global_context_values_by_client_identifier()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QString, reader);
+        QFETCH(QString, identifier);
+        QFETCH(QString, ns);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(RunAll(*system, {"create context glob_ctx using demo.gctx_pkg accessed globally",
+                                  "create context loc_ctx using demo.gctx_pkg"}),
+                 0);
+        auto writer = DemoSession(db);
+        QCOMPARE(RunAll(*writer, {"create or replace package gctx_pkg as\n"
+                                  "  procedure put(p_ns varchar2, p_attr varchar2, p_value varchar2,\n"
+                                  "                p_user varchar2 default null, p_client varchar2 default null);\n"
+                                  "  procedure clear(p_ns varchar2, p_client varchar2, p_attr varchar2);\n"
+                                  "  procedure clear_all(p_ns varchar2);\n"
+                                  "end;",
+                                  "create or replace package body gctx_pkg as\n"
+                                  "  procedure put(p_ns varchar2, p_attr varchar2, p_value varchar2,\n"
+                                  "                p_user varchar2 default null, p_client varchar2 default null) is\n"
+                                  "  begin\n"
+                                  "    dbms_session.set_context(namespace => p_ns, attribute => p_attr, value => p_value,\n"
+                                  "                             username => p_user, client_id => p_client);\n"
+                                  "  end;\n"
+                                  "  procedure clear(p_ns varchar2, p_client varchar2, p_attr varchar2) is\n"
+                                  "  begin\n"
+                                  "    dbms_session.clear_context(namespace => p_ns, client_id => p_client, attribute => p_attr);\n"
+                                  "  end;\n"
+                                  "  procedure clear_all(p_ns varchar2) is\n"
+                                  "  begin\n"
+                                  "    dbms_session.clear_all_context(p_ns);\n"
+                                  "  end;\n"
+                                  "end;"}),
+                 0);
+        QCOMPARE(RunAll(*writer, writes), 0);
+        auto session = reader == QLatin1String("demo") ? DemoSession(db) : SystemSession(db);
+        if (!identifier.isEmpty()) {
+            QCOMPARE(RunAll(*session, {QStringLiteral("begin dbms_session.set_identifier('%1'); end;").arg(identifier)}), 0);
+        }
+        QCOMPARE(QueryText(*session, QStringLiteral("select nvl(sys_context('%1', 'LEVEL'), 'null') from dual").arg(ns)),
+                 expected);
+    }
+
     void set_nls_changes_the_session()
     {
         auto db = TDatabase::OpenMemory();

@@ -23,6 +23,22 @@ void BuildStatsFixture(TSession &s)
              0);
 }
 
+// Customers whose state and country go together, with names in mixed case.
+const QStringList kCustomers = {
+    "create table cust (id number primary key, state varchar2(10), country number, name varchar2(20), "
+    "twice as (id * 2) virtual, note clob)",
+    "insert into cust (id, state, country, name) values (1, 'CA', 1, 'ann')",
+    "insert into cust (id, state, country, name) values (2, 'CA', 1, 'Ann')",
+    "insert into cust (id, state, country, name) values (3, 'TX', 2, 'Cy')",
+    "insert into cust (id, state, country, name) values (4, 'TX', null, null)", "commit"};
+
+// The extension's column, as the session finds it through CREATE_EXTENDED_STATS called from a
+// query (as scripts call it).
+QString CreateExtension(TSession &s, const QString &extension)
+{
+    return QueryText(s, QStringLiteral("select dbms_stats.create_extended_stats(user, 'CUST', :1) from dual"), {extension});
+}
+
 QString TableStats(TSession &s, const char *table)
 {
     return QueryText(
@@ -225,6 +241,161 @@ private slots:
             0);
         QCOMPARE(QueryText(*demo, "select count(*) from st"), QStringLiteral("5"));
         QCOMPARE(TableStats(*demo, "ST"), QStringLiteral("5|Y|1|1"));
+    }
+
+    // An extension is a hidden virtual column: the dictionary lists it, SELECT * and INSERT
+    // without columns do not see it, and gathering fills its statistics from the rows.
+    void extended_stats_make_a_hidden_column_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("shown");       // USER_STAT_EXTENSIONS.EXTENSION
+        QTest::addColumn<QString>("column");      // DATA_TYPE|HIDDEN|VIRTUAL|USER_GENERATED|COLUMN_ID|DATA_DEFAULT
+        QTest::addColumn<QString>("statistics");  // NUM_DISTINCT|NUM_NULLS after gathering
+        QTest::newRow("column group") << "(state, country)" << "(\"STATE\",\"COUNTRY\")"
+                                      << "NUMBER|YES|YES|NO||SYS_OP_COMBINED_HASH(\"STATE\",\"COUNTRY\")" << "3|0";
+        QTest::newRow("quoted names, blanks") << "( \"STATE\" ,  Country )" << "(\"STATE\",\"COUNTRY\")"
+                                              << "NUMBER|YES|YES|NO||SYS_OP_COMBINED_HASH(\"STATE\",\"COUNTRY\")" << "3|0";
+        QTest::newRow("expression") << "(upper(name))" << "(UPPER(\"NAME\"))" << "VARCHAR2|YES|YES|NO||UPPER(\"NAME\")" << "2|1";
+        QTest::newRow("expression with a literal") << "(state || '-' || name)" << "(\"STATE\" || '-' || \"NAME\")"
+                                                   << "VARCHAR2|YES|YES|NO||\"STATE\" || '-' || \"NAME\"" << "4|0";
+    }
+    void extended_stats_make_a_hidden_column()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, shown);
+        QFETCH(QString, column);
+        QFETCH(QString, statistics);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, kCustomers), QString());
+        const QString name = CreateExtension(*s, extension);
+        QCOMPARE(name.size(), 30);
+        QVERIFY2(name.startsWith(QLatin1String("SYS_STU")), qPrintable(name));
+        QCOMPARE(QueryText(*s, "select extension_name || '|' || extension || '|' || creator || '|' || droppable "
+                               "from user_stat_extensions where table_name = 'CUST'"),
+                 name + QLatin1Char('|') + shown + QStringLiteral("|USER|YES"));
+        QCOMPARE(QueryText(*s, "select owner || '.' || table_name from all_stat_extensions where extension_name = :1", {name}),
+                 QStringLiteral("DEMO.CUST"));
+        QCOMPARE(QueryText(*s, "select data_type, hidden_column, virtual_column, user_generated, column_id, data_default "
+                               "from user_tab_cols where table_name = 'CUST' and column_name = :1", {name}),
+                 column);
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_columns where table_name = 'CUST' and column_name = :1", {name}),
+                 QStringLiteral("0"));
+        // the rows read and written as before
+        QCOMPARE(QueryText(*s, "select * from cust where id = 1"), QStringLiteral("1|CA|1|ann|2|"));
+        QCOMPARE(FirstError(*s, {"insert into cust values (5, 'NY', 3, 'dee', default, null)",
+                                 "declare r cust%rowtype; begin select * into r from cust where id = 5; r.id := 6; "
+                                 "insert into cust (id, state, country, name) values (r.id, r.state, r.country, r.name); end;",
+                                 "delete from cust where id in (5, 6)"}),
+                 QString());
+        QCOMPARE(FirstError(*s, {"begin dbms_stats.gather_table_stats(user, 'CUST'); end;"}), QString());
+        QCOMPARE(QueryText(*s, "select num_distinct, num_nulls from user_tab_cols where table_name = 'CUST' and column_name = :1", {name}),
+                 statistics);
+        // USER_TAB_COL_STATISTICS has a row for every column gathered, the extension's among them
+        QCOMPARE(QueryText(*s, "select num_distinct || '|' || num_nulls || '|' || global_stats || '|' || histogram || '|' || scope "
+                               "from user_tab_col_statistics where table_name = 'CUST' and column_name = :1", {name}),
+                 statistics + QStringLiteral("|YES|NONE|SHARED"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_cols c where table_name = 'CUST' and not exists (select 1 from "
+                               "user_tab_col_statistics s where s.table_name = c.table_name and s.column_name = c.column_name "
+                               "and decode(s.num_distinct, c.num_distinct, 1, 0) = 1 and decode(s.low_value, c.low_value, 1, 0) = 1 "
+                               "and decode(s.last_analyzed, c.last_analyzed, 1, 0) = 1)"),
+                 QStringLiteral("0"));
+        // the same extension of the same table has the same name; SHOW_EXTENDED_STATS_NAME finds it
+        QCOMPARE(QueryText(*s, "select dbms_stats.show_extended_stats_name('DEMO', 'cust', :1) from dual", {extension}), name);
+    }
+
+    // What DBMS_STATS refuses, with the table left as it was.
+    void extended_stats_refused_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("code");
+        QTest::newRow("twice") << "(country, state)" << 20007;
+        QTest::newRow("twice, other spelling") << "(\"COUNTRY\",STATE)" << 20007;
+        QTest::newRow("one column") << "(state)" << 20001;
+        QTest::newRow("no parentheses") << "state, country" << 20001;
+        QTest::newRow("unknown column") << "(state, nope)" << 20001;
+        QTest::newRow("a column twice") << "(state, state)" << 20001;
+        QTest::newRow("a virtual column") << "(state, twice)" << 20001;
+        QTest::newRow("virtual column in an expression") << "(twice + 1)" << 20001;
+        QTest::newRow("a LOB column") << "(state, note)" << 20001;
+        QTest::newRow("an expression in a group") << "(state, upper(name))" << 20001;
+        QTest::newRow("no column in the expression") << "(1 + 2)" << 20001;
+        QTest::newRow("not deterministic") << "(id + dbms_random.value)" << 20001;
+        QTest::newRow("unknown column in an expression") << "(lower(nope))" << 20001;
+        QTest::newRow("text that ends the expression") << "(id) virtual, evil number, x as (1)" << 20001;
+        QTest::newRow("comment that ends the statement") << "(id --)" << 20001;
+        QTest::newRow("q-quoted literal") << "(state || q'{it's}')" << 20001;
+    }
+    void extended_stats_refused()
+    {
+        QFETCH(QString, extension);
+        QFETCH(int, code);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, kCustomers), QString());
+        QVERIFY(!CreateExtension(*s, "(country, state)").isEmpty());
+        const QString before = QueryText(*s, "select column_name from user_tab_cols where table_name = 'CUST' order by internal_column_id");
+        QCOMPARE(RunAll(*s, {QStringLiteral("begin :x := dbms_stats.create_extended_stats(user, 'CUST', q'[%1]'); end;").arg(extension)}),
+                 code);
+        QCOMPARE(QueryText(*s, "select column_name from user_tab_cols where table_name = 'CUST' order by internal_column_id"), before);
+        QCOMPARE(QueryText(*s, "select count(*) from user_stat_extensions"), QStringLiteral("1"));
+    }
+
+    // No table has more than 20 extensions, or a tenth of its columns when that is more.
+    void extended_stats_are_limited_per_table()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table wide (a number, b number, c number)"}), QString());
+        for (int i = 1; i <= 20; ++i) {
+            QCOMPARE(RunAll(*s, {QStringLiteral("begin :x := dbms_stats.create_extended_stats(user, 'WIDE', '(a + %1)'); end;").arg(i)}), 0);
+        }
+        QCOMPARE(RunAll(*s, {"begin :x := dbms_stats.create_extended_stats(user, 'WIDE', '(a + 21)'); end;"}), 20008);
+        QCOMPARE(QueryText(*s, "select count(*) from user_stat_extensions where table_name = 'WIDE'"), QStringLiteral("20"));
+        // one dropped makes room for another
+        QCOMPARE(RunAll(*s, {"begin dbms_stats.drop_extended_stats(user, 'WIDE', '(a + 1)'); end;",
+                             "begin :x := dbms_stats.create_extended_stats(user, 'WIDE', '(a + 21)'); end;"}),
+                 0);
+    }
+
+    // A column group or expression named in METHOD_OPT is made when the table lacks it and gathered
+    // with the rest; gathering again makes nothing new.
+    void method_opt_makes_the_extensions_it_names()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, kCustomers), QString());
+        const QString gather = QStringLiteral("begin dbms_stats.gather_table_stats(user, 'CUST', method_opt => "
+                                              "'for all columns size auto for columns size 254 (state, country) (upper(name))'); end;");
+        QCOMPARE(FirstError(*s, {gather, gather}), QString());
+        QCOMPARE(QueryText(*s, "select e.extension || '=' || c.num_distinct from user_stat_extensions e join user_tab_col_statistics c "
+                               "on c.table_name = e.table_name and c.column_name = e.extension_name order by 1"),
+                 QStringLiteral("(\"STATE\",\"COUNTRY\")=3\n(UPPER(\"NAME\"))=2"));
+        QCOMPARE(RunAll(*s, {"begin :x := dbms_stats.create_extended_stats(user, 'CUST', '(upper(name))'); end;"}), 20007);
+        QCOMPARE(RunAll(*s, {"begin dbms_stats.gather_table_stats(user, 'CUST', method_opt => 'for columns (state, nope)'); end;"}),
+                 20001);
+        QCOMPARE(QueryText(*s, "select count(*) from user_stat_extensions"), QStringLiteral("2"));
+    }
+
+    // DROP_EXTENDED_STATS takes the column away; an extension the table lacks is ORA-20000.
+    void drop_extended_stats_removes_the_column()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, kCustomers), QString());
+        const QString group = CreateExtension(*s, "(state, country)");
+        const QString upper = CreateExtension(*s, "(upper(name))");
+        QVERIFY(group != upper);
+        QCOMPARE(FirstError(*s, {"begin dbms_stats.gather_table_stats(user, 'CUST'); end;",
+                                 "begin dbms_stats.drop_extended_stats(user, 'CUST', '(STATE,COUNTRY)'); end;"}),
+                 QString());
+        QCOMPARE(QueryText(*s, "select extension_name from user_stat_extensions"), upper);
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_cols where column_name = :1", {group}), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, "select count(*) from cust"), QStringLiteral("4"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_col_statistics where column_name like 'SYS\\_STU%' escape '\\'"),
+                 QStringLiteral("1"));
+        QCOMPARE(FirstError(*s, {"begin dbms_stats.drop_extended_stats(user, 'CUST', '(state, country)'); end;"}),
+                 QStringLiteral("ORA-20000"));
+        QCOMPARE(FirstError(*s, {"select dbms_stats.show_extended_stats_name(user, 'CUST', '(state, country)') from dual"}),
+                 QStringLiteral("ORA-20000"));
+        QCOMPARE(FirstError(*s, {"begin dbms_stats.drop_extended_stats(user, 'NOPE', '(a, b)'); end;"}), QStringLiteral("ORA-20000"));
+        // the same extension can be made again
+        QCOMPARE(CreateExtension(*s, "(state, country)"), group);
     }
 
     void unknown_objects_and_missing_rights_data()

@@ -10,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <future>
@@ -1308,9 +1309,31 @@ private slots:
         QTest::newRow("v$backup") << "V$BACKUP"
             << "FILE# NUMBER, STATUS VARCHAR2(18), CHANGE# NUMBER, TIME DATE, CON_ID NUMBER";
         QTest::newRow("v$rollname") << "V$ROLLNAME" << "USN NUMBER, NAME VARCHAR2(30), CON_ID NUMBER";
+        QTest::newRow("v$parameter_valid_values") << "V$PARAMETER_VALID_VALUES"
+            << "NUM NUMBER, NAME VARCHAR2(64), ORDINAL NUMBER, VALUE VARCHAR2(255), ISDEFAULT VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("gv$parameter_valid_values") << "GV$PARAMETER_VALID_VALUES"
+            << "INST_ID NUMBER, NUM NUMBER, NAME VARCHAR2(64), ORDINAL NUMBER, VALUE VARCHAR2(255), ISDEFAULT VARCHAR2(64), "
+               "CON_ID NUMBER";
+        QTest::newRow("dba_stat_extensions") << "DBA_STAT_EXTENSIONS"
+            << "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), EXTENSION_NAME VARCHAR2(128), EXTENSION CLOB, "
+               "CREATOR VARCHAR2(6), DROPPABLE VARCHAR2(3)";
+        QTest::newRow("all_tab_col_statistics") << "ALL_TAB_COL_STATISTICS"
+            << "OWNER VARCHAR2(128), TABLE_NAME VARCHAR2(128), COLUMN_NAME VARCHAR2(128), NUM_DISTINCT NUMBER, "
+               "LOW_VALUE RAW(1000), HIGH_VALUE RAW(1000), DENSITY NUMBER, NUM_NULLS NUMBER, NUM_BUCKETS NUMBER, "
+               "LAST_ANALYZED DATE, SAMPLE_SIZE NUMBER, GLOBAL_STATS VARCHAR2(3), USER_STATS VARCHAR2(3), "
+               "NOTES VARCHAR2(41), AVG_COL_LEN NUMBER, HISTOGRAM VARCHAR2(15), SCOPE VARCHAR2(7)";
+        QTest::newRow("user_stat_extensions") << "USER_STAT_EXTENSIONS"
+            << "TABLE_NAME VARCHAR2(128), EXTENSION_NAME VARCHAR2(128), EXTENSION CLOB, CREATOR VARCHAR2(6), "
+               "DROPPABLE VARCHAR2(3)";
         QTest::newRow("v$object_usage") << "V$OBJECT_USAGE"
             << "INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), USED VARCHAR2(3), "
                "START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)";
+        QTest::newRow("user_object_usage") << "USER_OBJECT_USAGE"
+            << "INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), USED VARCHAR2(3), "
+               "START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)";
+        QTest::newRow("dba_object_usage") << "DBA_OBJECT_USAGE"
+            << "OWNER VARCHAR2(128), INDEX_NAME VARCHAR2(128), TABLE_NAME VARCHAR2(128), MONITORING VARCHAR2(3), "
+               "USED VARCHAR2(3), START_MONITORING VARCHAR2(19), END_MONITORING VARCHAR2(19)";
         QTest::newRow("v$rollstat") << "V$ROLLSTAT"
             << "USN NUMBER, LATCH NUMBER, EXTENTS NUMBER, RSSIZE NUMBER, WRITES NUMBER, XACTS NUMBER, GETS NUMBER, "
                "WAITS NUMBER, OPTSIZE NUMBER, HWMSIZE NUMBER, SHRINKS NUMBER, WRAPS NUMBER, EXTENDS NUMBER, "
@@ -1347,6 +1370,12 @@ private slots:
                "RU_LOGFILE VARCHAR2(500), FLAGS VARCHAR2(10), PATCH_DESCRIPTOR XMLTYPE, PATCH_DIRECTORY BLOB, "
                "SOURCE_VERSION VARCHAR2(15), SOURCE_BUILD_DESCRIPTION VARCHAR2(80), SOURCE_BUILD_TIMESTAMP TIMESTAMP(6), "
                "TARGET_VERSION VARCHAR2(15), TARGET_BUILD_DESCRIPTION VARCHAR2(80), TARGET_BUILD_TIMESTAMP TIMESTAMP(6)";
+        QTest::newRow("dba_registry_history") << "DBA_REGISTRY_HISTORY"
+            << "ACTION_TIME TIMESTAMP(6), ACTION VARCHAR2(30), NAMESPACE VARCHAR2(30), VERSION VARCHAR2(30), ID NUMBER, "
+               "COMMENTS VARCHAR2(255), BUNDLE_SERIES VARCHAR2(30)";
+        QTest::newRow("sys.registry$history") << "SYS.REGISTRY$HISTORY"
+            << "ACTION_TIME TIMESTAMP(6), ACTION VARCHAR2(30), NAMESPACE VARCHAR2(30), VERSION VARCHAR2(30), ID NUMBER, "
+               "COMMENTS VARCHAR2(255), BUNDLE_SERIES VARCHAR2(30)";
         QTest::newRow("dba_repobject") << "DBA_REPOBJECT"
             << "SNAME VARCHAR2(128), ONAME VARCHAR2(128), TYPE VARCHAR2(16), STATUS VARCHAR2(10), "
                "GENERATION_STATUS VARCHAR2(9), ID NUMBER, OBJECT_COMMENT VARCHAR2(80), GNAME VARCHAR2(128), "
@@ -1537,7 +1566,8 @@ private slots:
                                  "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
                                  "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
-                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH"}) {
+                                 "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH",
+                                 "DBA_REGISTRY_HISTORY", "SYS.REGISTRY$HISTORY"}) {
             QTest::newRow(view) << QString::fromLatin1(view);
         }
     }
@@ -1551,6 +1581,54 @@ private slots:
     // with them; V$BACKUP follows ALTER TABLESPACE .. BEGIN | END BACKUP; V$ROLLNAME names the
     // online segments DBA_ROLLBACK_SEGS lists; the SGA's components have V$SGAINFO's sizes;
     // ROLE_ROLE_PRIVS shows a role granted to one of the user's roles.
+    // V$EVENT_HISTOGRAM spreads every wait V$SYSTEM_EVENT counts over the buckets of its length:
+    // the idle time between two calls of at least 20 ms lies in a bucket of 32 ms or more.
+    void event_histogram_holds_every_wait()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        for (int i = 0; i < 3; ++i) {
+            QueryText(*system, QStringLiteral("select %1 from dual").arg(i));
+            QThread::msleep(20);
+        }
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$system_event e left join (select event, "
+                                                   "sum(wait_count) n from v$event_histogram group by event) h on h.event = "
+                                                   "e.event where e.total_waits > 0 and nvl(h.n, 0) <> e.total_waits")),
+                 QStringLiteral("0"));
+        QVERIFY(QueryText(*system, QStringLiteral("select sum(wait_count) from v$event_histogram where event = "
+                                                  "'SQL*Net message from client' and wait_time_milli >= 32"))
+                    .toInt() >= 3);
+        // the bounds are powers of two, each bucket once per event
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$event_histogram where wait_time_milli <> "
+                                                   "power(2, round(log(2, wait_time_milli)))")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from (select event, wait_time_milli from v$event_histogram "
+                                                   "group by event, wait_time_milli having count(*) > 1)")),
+                 QStringLiteral("0"));
+    }
+
+    // V$PARAMETER_VALID_VALUES lists the values of the list parameters under V$PARAMETER's
+    // numbers, one of them the default: the value of each parameter no one set.
+    void parameter_valid_values_follow_the_parameters()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(QueryText(*system, QStringLiteral("select listagg(value, ',') within group (order by ordinal) from "
+                                                   "v$parameter_valid_values where name = 'optimizer_mode'")),
+                 QStringLiteral("FIRST_ROWS_1,FIRST_ROWS_10,FIRST_ROWS_100,FIRST_ROWS_1000,FIRST_ROWS,ALL_ROWS"));
+        // each list parameter is one of V$PARAMETER's, under its number, with one default that is its value
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(distinct v.name) - count(distinct p.name) || ':' || "
+                                                   "sum(case when v.isdefault = 'TRUE' and p.isdefault = 'TRUE' and upper(v.value) <> upper(p.value) then 1 else 0 end) "
+                                                   "from v$parameter_valid_values v left join v$parameter p on p.num = v.num and p.name = v.name")),
+                 QStringLiteral("0:0"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select name from v$parameter_valid_values group by name "
+                                                   "having count(case when isdefault = 'TRUE' then 1 end) <> 1")),
+                 QString());
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$fixed_table where name in "
+                                                   "('V$PARAMETER_VALID_VALUES', 'GV$PARAMETER_VALID_VALUES')")),
+                 QStringLiteral("2"));
+    }
+
     void script_views_follow_the_engine()
     {
         auto db = TDatabase::OpenMemory();
@@ -1623,6 +1701,11 @@ private slots:
         } catch (const EEngineError &e) {
             QCOMPARE(e.Code(), 942);
         }
+        // SYS's own tables and the DBA_ views built like them are not PUBLIC's either
+        for (const char *view : {"sys.registry$history", "registry$history", "dba_registry_history"}) {
+            QCOMPARE(FirstError(*demo, {QStringLiteral("select count(*) from %1").arg(QLatin1String(view))}), QStringLiteral("ORA-00942"));
+        }
+        QCOMPARE(QueryText(*SystemSession(db), QStringLiteral("select count(*) from sys.registry$history")), QStringLiteral("0"));
     }
 };
 

@@ -15,6 +15,7 @@ using namespace enginetest;
 class tst_PlsqlLibrarySuites : public QObject {
     Q_OBJECT
 
+    std::shared_ptr<TDatabase> FDb;
     std::unique_ptr<TSession> FSession;
 
     static void AddColumns()
@@ -54,8 +55,16 @@ class tst_PlsqlLibrarySuites : public QObject {
     }
 
 private slots:
-    void init() { FSession = DemoSession(TDatabase::OpenMemory()); }
-    void cleanup() { FSession.reset(); }
+    void init()
+    {
+        FDb = TDatabase::OpenMemory();
+        FSession = DemoSession(FDb);
+    }
+    void cleanup()
+    {
+        FSession.reset();
+        FDb.reset();
+    }
 
     // Binary doubles hold up to 1.79769313486231E+308, far beyond NUMBER; such values are
     // returned, converted and shown, never an overflow.
@@ -75,6 +84,16 @@ private slots:
             << "1.1E-63|.000000000000000000000000000000000000000000000000000000000000011|123.5";
         QTest::newRow("a table column") << "select to_char(max(d)) from (select 1e127d d from dual union all select 2d from dual)"
                                         << "1.0E+127";
+        QTest::newRow("FLOOR, CEIL and MOD stay binary")
+            << "select to_char(floor(1e200d)), to_char(ceil(-1e200d)), to_char(mod(1e200d, 2d)),\n"
+               "  case when floor(2.5d) = 2 and ceil(2.5d) = 3 and mod(-7.5d, 2) = -1.5 then 'ok' end from dual"
+            << "1.0E+200|-1.0E+200|0|ok";
+        QTest::newRow("a digit model too narrow for the double")
+            << "select to_char(1e200d, '999'), to_char(-1e200d, '9,999.99') from dual"
+            << "####|#########";
+        QTest::newRow("TO_BINARY_FLOAT narrows a binary double")
+            << "select to_char(to_binary_float(1e200d)), to_char(to_binary_float(-1e200d)), case when to_binary_float(2.5d) = 2.5 then 'ok' end from dual"
+            << "Inf|-Inf|ok";
     }
     void binaryDoubleRange()
     {
@@ -154,6 +173,9 @@ private slots:
             << QStringList() << "declare n number; begin n := 1e200; end;" << "ORA-01426";
         QTest::newRow("arithmetic on NUMBER's infinity overflows")
             << QStringList() << "declare n number := to_number('1e200'); begin n := n + 1; end;" << "ORA-01426";
+        QTest::newRow("FLOOR, CEIL and MOD of a variable beyond NUMBER")
+            << QStringList() << "declare d binary_double := 1e200d; begin dbms_output.put_line(floor(d) || ' ' || ceil(-d) || ' ' || mod(d, d)); end;"
+            << "1.0E+200 -1.0E+200 0";
     }
     void binaryDoubleInPlsql() { Run(); }
 
@@ -286,6 +308,96 @@ private slots:
     }
     void loggerInstall() { Run(); }
 
+    // FF without a digit count writes the value type's own precision of the seconds: a column's
+    // declared one, 9 for TO_TIMESTAMP, 6 for SYSTIMESTAMP in SQL, and 9 for PL/SQL's TO_CHAR,
+    // whose parameter is an unconstrained timestamp. Shaped on Logger's tochar functions and
+    // their test (tmuth/Logger---A-PL-SQL-Logging-Utility, source/packages/logger.pkb and
+    // logger_test.pkb).
+    void fractionalSeconds_data()
+    {
+        AddColumns();
+        const QStringList tochar{
+            "create or replace package log_fmt as\n"
+            "  function tochar(p_val in timestamp) return varchar2;\n"
+            "  function tochar(p_val in timestamp with time zone) return varchar2;\nend;",
+            "create or replace package body log_fmt as\n"
+            "  gc_date_format constant varchar2(255) := 'DD-MON-YYYY HH24:MI:SS';\n"
+            "  gc_timestamp_format constant varchar2(255) := gc_date_format || ':FF';\n"
+            "  gc_timestamp_tz_format constant varchar2(255) := gc_timestamp_format || ' TZR';\n"
+            "  function tochar(p_val in timestamp) return varchar2 as begin return to_char(p_val, gc_timestamp_format); end;\n"
+            "  function tochar(p_val in timestamp with time zone) return varchar2 as begin return to_char(p_val, gc_timestamp_tz_format); end;\nend;"};
+        QTest::newRow("a timestamp parameter")
+            << tochar
+            << "begin dbms_output.put_line(log_fmt.tochar(to_timestamp('10-sep-02 14:10:10.123000', 'dd-mon-rr hh24:mi:ss.ff'))); end;"
+            << "10-SEP-2002 14:10:10:123000000";
+        QTest::newRow("a timestamp with time zone parameter")
+            << tochar
+            << "begin dbms_output.put_line(log_fmt.tochar(to_timestamp_tz('1999-12-01 11:00:00 -8:00', 'yyyy-mm-dd hh:mi:ss tzh:tzm'))); end;"
+            << "01-DEC-1999 11:00:00:000000000 -08:00";
+        const QStringList table{"create table ts_cols (t3 timestamp(3), t6 timestamp, t0 timestamp(0), tz timestamp(9) with time zone)",
+                                "insert into ts_cols values (timestamp '2002-09-10 14:10:10.123456', timestamp '2002-09-10 14:10:10.123456',\n"
+                                "  timestamp '2002-09-10 14:10:10.4', timestamp '2002-09-10 14:10:10.123456789 +02:00')"};
+        QTest::newRow("columns in SQL write their declared precision")
+            << table
+            << "declare a varchar2(30); b varchar2(30); c varchar2(30); d varchar2(30); begin\n"
+               "  select to_char(t3, 'SS.FF'), to_char(t6, 'SS.FF'), to_char(t0, 'SS.FF'), to_char(tz, 'SS.FF') into a, b, c, d from ts_cols;\n"
+               "  dbms_output.put_line(a || ' ' || b || ' ' || c || ' ' || d); end;"
+            << "10.123 10.123456 10. 10.123456789";
+        QTest::newRow("a column's NLS format and its text")
+            << table
+            << "declare a varchar2(40); b varchar2(40); begin\n"
+               "  select to_char(t3), t3 || '' into a, b from ts_cols; dbms_output.put_line(a || '|' || b); end;"
+            << "10-SEP-02 02.10.10.123 PM|10-SEP-02 02.10.10.123 PM";
+        QTest::newRow("functions in SQL")
+            << QStringList()
+            << "declare a varchar2(30); b number; c number; d varchar2(30); begin\n"
+               "  select to_char(to_timestamp('10:10:10.5', 'hh24:mi:ss.ff'), 'FF'), length(to_char(systimestamp, 'FF')),\n"
+               "         length(to_char(cast(systimestamp as timestamp(2)), 'FF')), to_char(to_timestamp('10:10:10.5', 'hh24:mi:ss.ff'), 'FF3')\n"
+               "    into a, b, c, d from dual;\n"
+               "  dbms_output.put_line(a || ' ' || b || ' ' || c || ' ' || d); end;"
+            << "500000000 6 2 500";
+        QTest::newRow("PL/SQL's TO_CHAR and a variable bound in SQL")
+            << QStringList()
+            << "declare y timestamp(3) := systimestamp; x varchar2(30); begin\n"
+               "  select to_char(y, 'FF') into x from dual;\n"
+               "  dbms_output.put_line(length(to_char(systimestamp, 'FF')) || ' ' || length(to_char(y, 'FF')) || ' ' || length(x)); end;"
+            << "9 9 9";
+    }
+    void fractionalSeconds() { Run(); }
+
+    // Logger keeps its level and call-stack setting in a global context, once for every client
+    // (client_id NULL) and once for each client identifier; a session that set an identifier
+    // must not read the value kept for every client (logger_test.pkb, include_call_stack).
+    void globalContextPerClient_data()
+    {
+        AddColumns();
+        QTest::newRow("a value for every client, then one for the session's client")
+            << QStringList{"create or replace package logger_ctx_pkg as\n"
+                           "  procedure save_global_context(p_attribute in varchar2, p_value in varchar2, p_client_id in varchar2 default null);\nend;",
+                           "create or replace package body logger_ctx_pkg as\n"
+                           "  procedure save_global_context(p_attribute in varchar2, p_value in varchar2, p_client_id in varchar2 default null) is\n"
+                           "    pragma autonomous_transaction;\n"
+                           "  begin\n"
+                           "    dbms_session.set_context(namespace => 'LOGGER_CTX_T', attribute => p_attribute, value => p_value, client_id => p_client_id);\n"
+                           "    commit;\n"
+                           "  end;\nend;"}
+            << "begin\n"
+               "  logger_ctx_pkg.save_global_context('include_call_stack', 'FALSE', sys_context('userenv', 'client_identifier'));\n"
+               "  dbms_output.put_line(sys_context('LOGGER_CTX_T', 'include_call_stack'));\n"
+               "  dbms_session.set_identifier('logger_unit_test');\n"
+               "  dbms_output.put_line(nvl(sys_context('LOGGER_CTX_T', 'include_call_stack'), 'null'));\n"
+               "  logger_ctx_pkg.save_global_context('include_call_stack', 'TRUE', sys_context('userenv', 'client_identifier'));\n"
+               "  dbms_output.put_line(sys_context('LOGGER_CTX_T', 'include_call_stack'));\n"
+               "  dbms_session.clear_identifier;\n"
+               "  dbms_output.put_line(sys_context('LOGGER_CTX_T', 'include_call_stack'));\nend;"
+            << "FALSE|null|TRUE|FALSE";
+    }
+    void globalContextPerClient()
+    {
+        QCOMPARE(RunAll(*SystemSession(FDb), {"create context logger_ctx_t using demo.logger_ctx_pkg accessed globally"}), 0);
+        Run();
+    }
+
     // A default names what is visible where the subprogram is declared, whoever calls it.
     void packageDefaults_data()
     {
@@ -369,6 +481,16 @@ private slots:
                "  for r in (select object_name, status from user_objects where object_type = 'PROCEDURE') loop\n"
                "    dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
             << "BROKEN INVALID";
+        QTest::newRow("COMPILE_SCHEMA compiles views, a view over a view too")
+            << QStringList{"create table ledger (id number)", "create view ledger_b as select id from ledger",
+                           "create view ledger_a as select id from ledger_b", "create table notes (x number)",
+                           "create view notes_v as select x from notes", "drop table ledger", "drop table notes",
+                           "create table ledger (id number, note varchar2(10))"}
+            << "begin\n  dbms_utility.compile_schema(user, false);\n"
+               "  for r in (select object_name, status from user_objects where object_type = 'VIEW'\n"
+               "            and object_name in ('LEDGER_A', 'LEDGER_B', 'NOTES_V') order by 1) loop\n"
+               "    dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
+            << "LEDGER_A VALID|LEDGER_B VALID|NOTES_V INVALID";
     }
     void recompilation() { Run(); }
 
@@ -407,6 +529,39 @@ private slots:
             << "declare n number;\nbegin insert into orders values (1, 10); select count(*) into n from audit_log;\n"
                "  dbms_output.put_line(n); end;"
             << "1";
+        // a body that does not parse still ties the trigger to its table (created with
+        // compilation errors: ORA-24344, which the setup expects)
+        const auto withErrors = [](const QString &ddl) {
+            return QStringLiteral("begin execute immediate q'!%1!';\nexception when others then if sqlcode != -24344 then raise; end if; end;")
+                .arg(ddl);
+        };
+        const QStringList unparsed{"create table orders (id number, total number)",
+                                   withErrors("create trigger orders_fix before insert on orders for each row begin :new.total := ; end;")};
+        QTest::newRow("a row trigger whose body does not parse")
+            << unparsed << "declare n number; begin begin insert into orders values (1, 10); exception when others then\n"
+                           "  dbms_output.put_line(sqlerrm); end; select count(*) into n from orders; dbms_output.put_line(n); end;"
+            << "ORA-04098: trigger 'DEMO.ORDERS_FIX' is invalid and failed re-validation|0";
+        QTest::newRow("a statement trigger whose body does not parse")
+            << QStringList{"create table orders (id number, total number)",
+                           withErrors("create trigger orders_after after delete on orders declare n number; begin n := 1 end;")}
+            << "begin delete from orders; end;" << "ORA-04098";
+        QTest::newRow("a statement trigger that compiled with errors")
+            << QStringList{"create table orders (id number, total number)", "insert into orders values (1, 10)",
+                           withErrors("create trigger orders_before before delete on orders begin no_such_proc; end;")}
+            << "declare n number; begin begin delete from orders; exception when others then dbms_output.put_line(sqlcode); end;\n"
+               "  select count(*) into n from orders; dbms_output.put_line(n); end;"
+            << "-4098|1";
+        QTest::newRow("listed with its own body, and fires once replaced by one that compiles")
+            << (unparsed + QStringList{"create or replace trigger orders_fix before insert on orders for each row\n"
+                                       "begin :new.total := :new.total * 2; end;"})
+            << "declare n number; b varchar2(200); begin insert into orders values (1, 10); select total into n from orders;\n"
+               "  select trigger_body into b from user_triggers where trigger_name = 'ORDERS_FIX'; dbms_output.put_line(n || ' ' || b); end;"
+            << "20 begin :new.total := :new.total * 2; end;";
+        QTest::newRow("USER_TRIGGERS shows the body as written")
+            << unparsed
+            << "declare b varchar2(200); begin select trigger_body into b from user_triggers where trigger_name = 'ORDERS_FIX';\n"
+               "  dbms_output.put_line(b); end;"
+            << "begin :new.total := ; end;";
     }
     void invalidTrigger() { Run(); }
 
@@ -426,6 +581,20 @@ private slots:
             << "declare s varchar2(10) := 'abcabc';\nbegin\n"
                "  dbms_output.put_line(length4(s) || ' ' || substr2(s, 4) || ' ' || instr4(s, 'b', -1) || ' ' || length2(s));\nend;"
             << "6 abc 5 6";
+        // a character outside the BMP is one character, two UCS-2 codes, never split
+        QTest::newRow("a character outside the BMP in SQL")
+            << QStringList()
+            << "declare r varchar2(200);\nbegin\n"
+               "  select dump(substr4('a\U0001F600b', 2, 1), 1016) || '|' || substr('a\U0001F600b\U0001F600c', -2) || '|' ||\n"
+               "         instr4('a\U0001F600b', 'b') || '|' || instr('a\U0001F600b\U0001F600b', 'b', -1) || '|' || instr('a\U0001F600b\U0001F600b', 'b', 3) || '|' ||\n"
+               "         instrc('a\U0001F600b', 'b', 9) || '|' || length4('a\U0001F600b') || '|' || length2('a\U0001F600b') || '|' || instr2('a\U0001F600b', 'b') into r from dual;\n"
+               "  dbms_output.put_line(r);\nend;"
+            << "Typ=1 Len=4: f0,9f,98,80|\U0001F600c|3|5|3|0|3|4|4";
+        QTest::newRow("a character outside the BMP in PL/SQL")
+            << QStringList()
+            << "declare s varchar2(20) := 'a\U0001F600b';\nbegin\n"
+               "  dbms_output.put_line(substr(s, 2, 1) || '|' || instr(s, 'b') || '|' || substrc(s, -1) || '|' || length2(s) || '|' || substr4(s, 3));\nend;"
+            << "\U0001F600|3|b|4|b";
         QTest::newRow("NLS_CHARSET_ID, _NAME and _DECL_LEN")
             << QStringList()
             << "declare r varchar2(100);\nbegin\n"
@@ -442,6 +611,17 @@ private slots:
         QTest::newRow("DBMS_SQL keeps its misspelt BINARY_BOUBLE_TYPE")
             << QStringList() << "begin dbms_output.put_line(dbms_sql.binary_bouble_type || ' ' || dbms_sql.binary_double_type); end;"
             << "101 101";
+        QTest::newRow("DBMS_SQL BIND_VARIABLE of an object and a nested table")
+            << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_nums as table of number",
+                           "create table ds_pts (id number, p ds_pt)"}
+            << "declare c integer := dbms_sql.open_cursor; r integer; v ds_pt; n ds_nums := ds_nums(4, 5, 6); k number;\n"
+               "begin dbms_sql.parse(c, 'insert into ds_pts values (1, :p)', dbms_sql.native);\n"
+               "  dbms_sql.bind_variable(c, ':p', ds_pt(9, 8)); r := dbms_sql.execute(c);\n"
+               "  dbms_sql.parse(c, 'select sum(column_value) from table(:n)', dbms_sql.native); dbms_sql.bind_variable(c, ':n', n);\n"
+               "  dbms_sql.define_column(c, 1, k); r := dbms_sql.execute(c); r := dbms_sql.fetch_rows(c); dbms_sql.column_value(c, 1, k);\n"
+               "  dbms_sql.close_cursor(c); select p into v from ds_pts where id = 1;\n"
+               "  dbms_output.put_line(k || ' ' || v.x || ' ' || v.y); end;"
+            << "15 9 8";
         QTest::newRow("DBMS_SQL DEFINE_COLUMN and COLUMN_VALUE of an object and a nested table")
             << QStringList{"create type ds_pt as object (x number, y number)", "create type ds_nums as table of number",
                            "create table ds_shapes (id number, p ds_pt, n ds_nums) nested table n store as ds_shapes_n",
@@ -542,6 +722,18 @@ private slots:
             << "declare m varchar2(200); r pls_integer;\nbegin\n"
                "  r := utl_lms.get_message(1403, 'rdbms', 'ora', null, m); dbms_output.put_line(r || ' ' || m);\nend;"
             << "0 no data found";
+        // a message's arguments stay %s, for FORMAT_MESSAGE to fill (as a test framework
+        // words its own errors)
+        QTest::newRow("UTL_LMS.GET_MESSAGE keeps the message's placeholders")
+            << QStringList()
+            << "declare m varchar2(200); r pls_integer;\nbegin\n"
+               "  r := utl_lms.get_message(942, 'rdbms', 'ora', 'american', m); dbms_output.put_line(r || ' ' || m);\n"
+               "  r := utl_lms.get_message(1, 'rdbms', 'ora', null, m); dbms_output.put_line(utl_lms.format_message(m, 'APP', 'PK_T'));\n"
+               "  r := utl_lms.get_message(12899, 'rdbms', 'ora', null, m); dbms_output.put_line(m);\n"
+               "  r := utl_lms.get_message(4098, 'rdbms', 'ora', null, m); dbms_output.put_line(utl_lms.format_message(m, 'APP', 'T1'));\n"
+               "  r := utl_lms.get_message(20000, 'rdbms', 'ora', null, m); dbms_output.put_line(r || ' ' || m);\nend;"
+            << "0 table or view does not exist|unique constraint (APP.PK_T) violated|"
+               "value too large for column %s (actual: %s, maximum: %s)|trigger 'APP.T1' is invalid and failed re-validation|0 %s";
     }
     void outputAndMessages() { Run(); }
 
@@ -740,6 +932,21 @@ private slots:
         QTest::newRow("a NUMBER beside BINARY_DOUBLE") << QStringList{"binary_double", "number"} << "" << "1" << "number";
         QTest::newRow("a BINARY_DOUBLE beside NUMBER") << QStringList{"number", "binary_double"} << "" << "1d" << "binary_double";
         QTest::newRow("a DATE beside NUMBER") << QStringList{"number", "date"} << "" << "sysdate" << "date";
+        QTest::newRow("an element of a nested table of a subtype")
+            << hierarchy << "type tsa_list is table of tsa; x tsa_list := tsa_list(tsa(1, 2));" << "x(1)" << "tsa";
+        QTest::newRow("an element of a varray of a subtype's subtype, the index an expression")
+            << hierarchy << "type tsb_arr is varray(3) of tsb; x tsb_arr := tsb_arr(tsb(1, 2, 3), tsb(4, 5, 6)); k pls_integer := 1;"
+            << "x(k + 1)" << "tsb";
+        QTest::newRow("an element of a collection of TIMESTAMP WITH TIME ZONE")
+            << datetimes << "type tz_list is table of timestamp with time zone; x tz_list := tz_list(systimestamp);" << "x(1)"
+            << "timestamp with time zone";
+        QTest::newRow("TREAT to a subtype") << hierarchy << "x tbase := tsa(1, 2);" << "treat(x as tsa)" << "tsa";
+        QTest::newRow("a supertype variable holding a subtype") << hierarchy << "x tbase := tsa(1, 2);" << "x" << "tbase";
+        QTest::newRow("a %ROWTYPE field of TIMESTAMP") << datetimes << "x evt%rowtype;" << "x.ts" << "timestamp";
+        QTest::newRow("a %ROWTYPE field of TIMESTAMP WITH TIME ZONE")
+            << datetimes << "x evt%rowtype;" << "x.tz" << "timestamp with time zone";
+        QTest::newRow("a %ROWTYPE field of BINARY_DOUBLE") << QStringList{"number", "binary_double"} << "x evt%rowtype;" << "x.n"
+                                                           << "binary_double";
     }
     void overloadByArgumentType()
     {
@@ -751,7 +958,8 @@ private slots:
                                         "create type tsa under tbase (b number) not final",
                                         "create type tsb under tsa (c number)",
                                         "create type tu1 as object (a number)", "create type tu2 as object (a number)",
-                                        "create type tu3 as object (a number)", "create type tb17 as table of number"}),
+                                        "create type tu3 as object (a number)", "create type tb17 as table of number",
+                                        "create table evt (ts timestamp, tz timestamp with time zone, d date, n binary_double)"}),
                  QString());
         QString specs;
         QString bodies;
@@ -882,6 +1090,76 @@ private slots:
             << "empty c:x c:q! c:y";
     }
     void objectMethods() { Run(); }
+
+    // A method whose SELF is IN OUT, called on an element of a collection, changes that element
+    // (a counter kept in a nested table of objects, as pljson's lists keep their values).
+    void methodOnElement_data()
+    {
+        AddColumns();
+        const QStringList counter{
+            "create type cnt_t as object (n number, member procedure bump, member procedure bump_nc(self in out nocopy cnt_t),\n"
+            "  member function push(self in out nocopy cnt_t) return number, member function peek return number)",
+            "create type body cnt_t as\n"
+            "  member procedure bump is begin n := n + 1; end;\n"
+            "  member procedure bump_nc(self in out nocopy cnt_t) is begin n := n + 1; end;\n"
+            "  member function push(self in out nocopy cnt_t) return number is begin n := n + 1; return n; end;\n"
+            "  member function peek return number is begin return n; end;\nend;",
+            "create type cnts_t as table of cnt_t"};
+        QTest::newRow("a nested table's element")
+            << counter
+            << "declare c cnts_t := cnts_t(cnt_t(0), cnt_t(10)); begin c(1).bump; c(1).bump_nc; c(2).bump;\n"
+               "  dbms_output.put_line(c(1).n || ' ' || c(2).n); end;"
+            << "2 11";
+        QTest::newRow("an associative array's element, the index an expression")
+            << counter
+            << "declare type ix is table of cnt_t index by pls_integer; i ix; k pls_integer := 3; begin i(4) := cnt_t(0);\n"
+               "  i(k + 1).bump; i(k + 1).bump_nc; dbms_output.put_line(i(4).n); end;"
+            << "2";
+        QTest::newRow("a function with SELF IN OUT NOCOPY, in a loop")
+            << counter
+            << "declare c cnts_t := cnts_t(cnt_t(0)); r number; begin for j in 1..8000 loop r := c(1).push; end loop;\n"
+               "  dbms_output.put_line(r || ' ' || c(1).n || ' ' || c(1).peek); end;"
+            << "8000 8000 8000";
+        QTest::newRow("an element inside a record's collection")
+            << counter
+            << "declare type rec is record (items cnts_t); r rec; begin r.items := cnts_t(cnt_t(5)); r.items(1).bump;\n"
+               "  dbms_output.put_line(r.items(1).n); end;"
+            << "6";
+        QTest::newRow("a copy taken before the call keeps its value")
+            << counter
+            << "declare c cnts_t := cnts_t(cnt_t(0)); d cnts_t; begin d := c; c(1).bump; dbms_output.put_line(c(1).n || ' ' || d(1).n); end;"
+            << "1 0";
+    }
+    void methodOnElement() { Run(); }
+
+    // A subprogram declared in a package whose body does not exist: ORA-06508, and the session
+    // goes on, whatever the number of parameters (no frame may be laid out for it).
+    void packageWithoutBody_data()
+    {
+        AddColumns();
+        const QStringList spec{"create package cp as procedure p(a number, b number);\n"
+                               "  procedure q(a varchar2, b varchar2, c varchar2); function f(a number, b number) return number; end;"};
+        const QString guarded = "begin\n  begin %1; exception when others then dbms_output.put_line(sqlcode); end;\n"
+                                "  dbms_output.put_line('alive'); end;";
+        QTest::newRow("a procedure of two parameters") << spec << guarded.arg("cp.p(1, 2)") << "-6508|alive";
+        QTest::newRow("a procedure of three VARCHAR2 parameters") << spec << guarded.arg("cp.q('a', 'b', 'c')") << "-6508|alive";
+        QTest::newRow("a function from SQL")
+            << spec << guarded.arg("declare n number; begin select cp.f(1, 2) into n from dual; end") << "-6508|alive";
+        QTest::newRow("after the body was dropped")
+            << QStringList{spec.first(), "create package body cp as procedure p(a number, b number) is begin null; end;\n"
+                                         "  procedure q(a varchar2, b varchar2, c varchar2) is begin null; end;\n"
+                                         "  function f(a number, b number) return number is begin return a + b; end; end;",
+                           "drop package body cp"}
+            << guarded.arg("cp.p(1, 2); cp.q('a', 'b', 'c')") << "-6508|alive";
+    }
+    void packageWithoutBody()
+    {
+        Run();
+        // the heap is sound after it
+        QCOMPARE(BlockOutput(*FSession, "declare s varchar2(4000); begin for i in 1..200 loop s := s || rpad('x', 10); end loop;\n"
+                                        "  dbms_output.put_line(length(s)); end;"),
+                 QStringLiteral("2000"));
+    }
 };
 
 BRENVO_TEST(tst_PlsqlLibrarySuites)

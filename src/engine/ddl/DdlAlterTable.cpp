@@ -166,9 +166,17 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     Cat.PlaceAddedColumn(table.ObjectId, def.Name.Name);
                 }
                 if (def.VirtualExpr) {
-                    // The table is made again with the computed column.
+                    // SQLite adds a computed column in place: no row is touched, so this also
+                    // works while a statement reads the table (a function called from a query).
+                    // A column that needs more (NOT NULL, keys) gets the table made again below.
                     Cat.SetVirtualExpression(table.ObjectId, def.Name.Name, added.SqliteExpression);
-                    rebuild = true;
+                    try {
+                        SqlExec(S.Conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 GENERATED ALWAYS AS (%3) VIRTUAL")
+                                            .arg(SqlIdent(table.SqliteName), SqlIdent(def.Name.Name), added.SqliteExpression));
+                    } catch (const EEngineError &e) {
+                        VirtualColumnFailure(e);
+                        throw;
+                    }
                 } else {
                     SqlExec(S.Conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(SqlIdent(table.SqliteName), SqlIdent(def.Name.Name)));
                 }

@@ -296,6 +296,66 @@ DESCR Name of the sequence associated with the identity column
 IDENTITY_OPTIONS VARCHAR2(298) = 'START WITH: ' || coalesce(s.start_with, CASE WHEN s.increment_by > 0 THEN s.min_value ELSE s.max_value END) || ', INCREMENT BY: ' || s.increment_by || ', MAX_VALUE: ' || s.max_value || ', MIN_VALUE: ' || s.min_value || ', CYCLE_FLAG: ' || s.cycle_flag || ', CACHE_SIZE: ' || s.cache_size || ', ORDER_FLAG: ' || s.order_flag || ', SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N'
 DESCR Options for the identity column sequence generator
 
+VIEW TAB_COL_STATISTICS ADU OWNER
+COMMENT Columns of user's tables, views and clusters
+FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id JOIN brv_col_stats cs ON cs.obj_id = c.obj_id AND cs.column_name = c.column_name
+WHERE o.object_type IN ('TABLE', 'MATERIALIZED VIEW', 'CLUSTER') AND c.unused = 'NO'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) = o.owner
+DESCR Owner of the table
+TABLE_NAME VARCHAR2(128) = o.object_name
+DESCR Name of the table
+COLUMN_NAME VARCHAR2(128) = c.column_name
+DESCR Column name
+NUM_DISTINCT NUMBER = cs.num_distinct
+DESCR Number of distinct values in the column
+LOW_VALUE RAW(1000) = cs.low_value
+DESCR Low value in the column
+HIGH_VALUE RAW(1000) = cs.high_value
+DESCR High value in the column
+DENSITY NUMBER = cs.density
+DESCR If a histogram is not available on COLUMN_NAME, then the value of this column is 1/NUM_DISTINCT
+NUM_NULLS NUMBER = cs.num_nulls
+DESCR Number of NULLs in the column
+NUM_BUCKETS NUMBER = CASE WHEN cs.last_analyzed IS NOT NULL THEN 1 END
+DESCR Number of buckets in histogram for the column
+LAST_ANALYZED DATE = cs.last_analyzed
+DESCR Date on which this column was most recently analyzed
+SAMPLE_SIZE NUMBER = cs.sample_size
+DESCR Sample size used in analyzing this column
+GLOBAL_STATS VARCHAR2(3) = 'YES'
+DESCR GLOBAL_STATS will be YES if statistics are gathered or incrementally maintained, otherwise it will be NO
+USER_STATS VARCHAR2(3) = 'NO'
+DESCR Indicates whether statistics were entered directly by the user (YES) or not (NO)
+NOTES VARCHAR2(41)
+DESCR Describes some additional properties of the statistics
+AVG_COL_LEN NUMBER = cs.avg_col_len
+DESCR Average length of the column (in bytes)
+HISTOGRAM VARCHAR2(15) = 'NONE'
+DESCR Indicates existence/type of histogram
+SCOPE VARCHAR2(7) = 'SHARED'
+DESCR SHARED for statistics gathered on any table other than a global temporary table
+
+VIEW STAT_EXTENSIONS ADU OWNER
+COMMENT Optimizer statistics extensions
+FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id
+WHERE o.object_type = 'TABLE' AND c.hidden_column = 'YES' AND c.virtual_column = 'YES' AND substr(c.column_name, 1, 7) = 'SYS_STU'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DESCR Owner of the extension
+TABLE_NAME VARCHAR2(128) NN = o.object_name
+DESCR Name of the table to which the extension belongs
+EXTENSION_NAME VARCHAR2(128) NN = c.column_name
+DESCR Name of the statistics extension
+EXTENSION CLOB = CASE WHEN substr(c.data_default, 1, 21) = 'SYS_OP_COMBINED_HASH(' THEN substr(c.data_default, 21) ELSE '(' || c.data_default || ')' END
+DESCR Extension (the expression or column group)
+CREATOR VARCHAR2(6) = 'USER'
+DESCR Creator of the extension: USER (user-created extension) or SYSTEM (system-created extension)
+DROPPABLE VARCHAR2(3) = 'YES'
+DESCR Indicates whether the extension is droppable using DBMS_STATS.DROP_EXTENDED_STATS (YES) or not (NO)
+
 VIEW TAB_COMMENTS ADU OWNER
 COMMENT Comments on tables and views accessible to the user
 FROM brv_objects o LEFT JOIN brv_comments m ON m.obj_id = o.obj_id AND m.column_name = ''

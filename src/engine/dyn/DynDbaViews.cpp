@@ -246,28 +246,16 @@ void SessTimeModelRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
-// The engine counts each event's waits with their total and longest time, not their spread: a
-// bucket is shown only where the counters fix it, when every wait of the event was shorter than a
-// millisecond (the first bucket) or the event has a single wait (the bucket of its time).
 void EventHistogramRows(const TDynContext &c, TDynRows &rows)
 {
+    // a row for each length of wait an event had: WAIT_TIME_MILLI is the bucket's upper bound
     for (const auto &[event, n] : c.Db.Dyn.Events()) {
-        if (n.Waits <= 0) {
-            continue;
-        }
-        long long bucket = 0;
-        if (n.MaxMicro < 1000) {
-            bucket = 1;
-        } else if (n.Waits == 1) {
-            bucket = 1;
-            while (bucket * 1000 <= n.MaxMicro) {
-                bucket *= 2;
+        for (size_t k = 0; k < n.Buckets.size(); ++k) {
+            if (n.Buckets[k] > 0) {
+                rows.Add()("EVENT#", DynEventId(event) % 2000)("EVENT", event)("WAIT_TIME_MILLI", 1LL << k)(
+                    "WAIT_COUNT", n.Buckets[k])("CON_ID", 0);
             }
-        } else {
-            continue;
         }
-        rows.Add()("EVENT#", DynEventId(event) % 2000)("EVENT", event)("WAIT_TIME_MILLI", bucket)(
-            "WAIT_COUNT", n.Waits)("CON_ID", 0);
     }
 }
 

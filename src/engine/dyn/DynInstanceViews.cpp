@@ -391,6 +391,51 @@ void DynParameterRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
+// The values a list parameter takes and its default, as Oracle's Reference gives each one's range
+// of values; for the engine's own parameters of that kind. A parameter's NUM is the one
+// V$PARAMETER shows.
+void DynParameterValidValueRows(const TDynContext &c, TDynRows &rows)
+{
+    struct TList {
+        QStringList Values;
+        QString Default;
+    };
+    const auto list = [](std::initializer_list<const char *> values, const char *fallback) {
+        TList l;
+        for (const char *v : values) {
+            l.Values << QString::fromLatin1(v);
+        }
+        l.Default = QString::fromLatin1(fallback);
+        return l;
+    };
+    static const std::map<QString, TList> kLists = {
+        {QStringLiteral("cursor_sharing"), list({"FORCE", "EXACT"}, "EXACT")},
+        {QStringLiteral("nls_comp"), list({"BINARY", "LINGUISTIC", "ANSI"}, "BINARY")},
+        {QStringLiteral("nls_length_semantics"), list({"BYTE", "CHAR"}, "BYTE")},
+        {QStringLiteral("optimizer_mode"),
+         list({"FIRST_ROWS_1", "FIRST_ROWS_10", "FIRST_ROWS_100", "FIRST_ROWS_1000", "FIRST_ROWS", "ALL_ROWS"}, "ALL_ROWS")},
+        {QStringLiteral("plsql_code_type"), list({"INTERPRETED", "NATIVE"}, "INTERPRETED")},
+        {QStringLiteral("recyclebin"), list({"on", "off"}, "on")},
+        {QStringLiteral("remote_login_passwordfile"), list({"SHARED", "EXCLUSIVE", "NONE"}, "EXCLUSIVE")},
+        {QStringLiteral("result_cache_mode"), list({"MANUAL", "FORCE", "MANUAL_TEMP", "FORCE_TEMP"}, "MANUAL")},
+        {QStringLiteral("statistics_level"), list({"ALL", "TYPICAL", "BASIC"}, "TYPICAL")},
+        {QStringLiteral("undo_management"), list({"MANUAL", "AUTO"}, "AUTO")},
+    };
+    int num = 0;
+    for (const TDynParameter &p : DynParametersAsStarted(c)) {
+        ++num;
+        const auto it = kLists.find(p.Name);
+        if (it == kLists.end()) {
+            continue;
+        }
+        int ordinal = 0;
+        for (const QString &value : it->second.Values) {
+            rows.Add()("NUM", num * 37)("NAME", p.Name)("ORDINAL", ++ordinal)("VALUE", value)(
+                "ISDEFAULT", value == it->second.Default ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))("CON_ID", 0);
+        }
+    }
+}
+
 void DynSpParameterRows(const TDynContext &c, TDynRows &rows)
 {
     static const char *const kTypes[] = {"",       "boolean", "string",     "integer",

@@ -25,6 +25,8 @@ const char *const kBackup = "FILE# N, STATUS V18, CHANGE# N, TIME D, CON_ID N";
 const char *const kRollName = "USN N, NAME V30, CON_ID N";
 const char *const kObjectUsage =
     "INDEX_NAME V128, TABLE_NAME V128, MONITORING V3, USED V3, START_MONITORING V19, END_MONITORING V19";
+const char *const kDbaObjectUsage = "OWNER V128, INDEX_NAME V128, TABLE_NAME V128, MONITORING V3, USED V3, "
+                                    "START_MONITORING V19, END_MONITORING V19";
 const char *const kRollStat =
     "USN N, LATCH N, EXTENTS N, RSSIZE N, WRITES N, XACTS N, GETS N, WAITS N, OPTSIZE N, HWMSIZE N, "
     "SHRINKS N, WRAPS N, EXTENDS N, AVESHRINK N, AVEACTIVE N, STATUS V15, CUREXT N, CURBLK N, CON_ID N";
@@ -47,6 +49,8 @@ const char *const kRegistrySqlPatch =
     "DESCRIPTION V100, LOGFILE V500, RU_LOGFILE V500, FLAGS V10, PATCH_DESCRIPTOR X, PATCH_DIRECTORY B, "
     "SOURCE_VERSION V15, SOURCE_BUILD_DESCRIPTION V80, SOURCE_BUILD_TIMESTAMP T6, TARGET_VERSION V15, "
     "TARGET_BUILD_DESCRIPTION V80, TARGET_BUILD_TIMESTAMP T6";
+const char *const kRegistryHistory =
+    "ACTION_TIME T6, ACTION V30, NAMESPACE V30, VERSION V30, ID N, COMMENTS V255, BUNDLE_SERIES V30";
 const char *const kFileStat =
     "FILE# N, PHYRDS N, PHYWRTS N, PHYBLKRD N, OPTIMIZED_PHYBLKRD N, PHYBLKWRT N, SINGLEBLKRDS N, "
     "READTIM N, WRITETIM N, SINGLEBLKRDTIM N, AVGIOTIM N, LSTIOTIM N, MINIOTIM N, MAXIORTM N, "
@@ -105,17 +109,33 @@ void RollNameRows(const TDynContext &c, TDynRows &rows)
 
 // The indexes of the current schema that ALTER INDEX .. MONITORING USAGE ever monitored: USED
 // once a statement translated since monitoring began had a plan that read the index.
-void ObjectUsageRows(const TDynContext &c, TDynRows &rows)
+// The indexes of the reading schema (V$OBJECT_USAGE, USER_OBJECT_USAGE) or of every schema
+// (DBA_OBJECT_USAGE).
+void IndexUsageRows(const TDynContext &c, TDynRows &rows, bool everyOwner)
 {
     TSqlStmt q(c.Self.Conn, QStringLiteral("SELECT x.index_name, x.table_name, u.monitoring, u.used, u.start_monitoring, "
-                                           "u.end_monitoring, u.id FROM brv_index_usage u JOIN brv_dict_indexes x ON x.sqlite_name = "
-                                           "u.sqlite_name WHERE x.owner = ? ORDER BY x.index_name"));
-    q.Bind(1, c.Self.Schema);
+                                           "u.end_monitoring, u.id, x.owner FROM brv_index_usage u JOIN brv_dict_indexes x ON x.sqlite_name = "
+                                           "u.sqlite_name WHERE ?2 OR x.owner = ?1 ORDER BY x.owner, x.index_name"));
+    q.Bind(1, c.Self.Schema).Bind(2, everyOwner ? 1 : 0);
     while (q.Step()) {
         const bool used = q.Text(3) == QLatin1String("YES") || (q.Text(2) == QLatin1String("YES") && c.Db.Dyn.IndexUsed(q.Int(6)));
-        rows.Add()("INDEX_NAME", q.Text(0))("TABLE_NAME", q.Text(1))("MONITORING", q.Text(2))(
+        auto row = rows.Add();
+        if (everyOwner) {
+            row("OWNER", q.Text(7));
+        }
+        row("INDEX_NAME", q.Text(0))("TABLE_NAME", q.Text(1))("MONITORING", q.Text(2))(
             "USED", used ? QStringLiteral("YES") : QStringLiteral("NO"))("START_MONITORING", q.Value(4))("END_MONITORING", q.Value(5));
     }
+}
+
+void ObjectUsageRows(const TDynContext &c, TDynRows &rows)
+{
+    IndexUsageRows(c, rows, false);
+}
+
+void DbaObjectUsageRows(const TDynContext &c, TDynRows &rows)
+{
+    IndexUsageRows(c, rows, true);
 }
 
 // The SGA's components with the sizes V$SGAINFO shows and the parameter that sizes each (0 where
@@ -163,6 +183,8 @@ std::vector<TDynViewDef> DynScriptViewDefs()
         {"ROLLNAME", kRollName, RollNameRows},
         // every user reads the usage of the indexes of its own schema
         {"OBJECT_USAGE", kObjectUsage, ObjectUsageRows, false, "V$OBJECT_USAGE"},
+        {"USER_OBJECT_USAGE", kObjectUsage, ObjectUsageRows, false, "USER_OBJECT_USAGE"},
+        {"DBA_OBJECT_USAGE", kDbaObjectUsage, DbaObjectUsageRows, false, "DBA_OBJECT_USAGE"},
         // the engine measures no undo segment's size, writes or transactions
         {"ROLLSTAT", kRollStat, DynNoRows},
         {"SGA_DYNAMIC_COMPONENTS", kSgaDynamicComponents, SgaDynamicComponentRows},
@@ -176,6 +198,10 @@ std::vector<TDynViewDef> DynScriptViewDefs()
         {"FILESTAT", kFileStat, DynNoRows},
         // no SQL patch was ever applied to the engine's dictionary
         {"DICT_REGISTRY_SQLPATCH", kRegistrySqlPatch, DynNoRows, false, "DBA_REGISTRY_SQLPATCH"},
+        // the upgrades, downgrades and patches applied to the database: the engine's database was
+        // never upgraded or patched by such an action
+        {"DICT_REGISTRY_HISTORY", kRegistryHistory, DynNoRows, false, "DBA_REGISTRY_HISTORY"},
+        {"SYS_REGISTRY_HISTORY", kRegistryHistory, DynNoRows, false, "REGISTRY$HISTORY"},
     };
 }
 

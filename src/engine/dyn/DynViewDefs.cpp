@@ -215,6 +215,7 @@ const char *const kDynLicense =
     "CPU_COUNT_HIGHWATER N, USERS_MAX N, CPU_CORE_COUNT_CURRENT N, CPU_CORE_COUNT_HIGHWATER N, "
     "CPU_SOCKET_COUNT_CURRENT N, CPU_SOCKET_COUNT_HIGHWATER N, CON_ID N";
 const char *const kDynCompatibility = "TYPE_ID V8, RELEASE V60, DESCRIPTION V64, CON_ID N";
+const char *const kDynParameterValidValues = "NUM N, NAME V64, ORDINAL N, VALUE V255, ISDEFAULT V64, CON_ID N";
 const char *const kDynParameter =
     "NUM N, NAME V80, TYPE N, VALUE V4000, DISPLAY_VALUE V4000, DEFAULT_VALUE V255, ISDEFAULT V9, "
     "ISSES_MODIFIABLE V5, ISSYS_MODIFIABLE V9, ISPDB_MODIFIABLE V5, ISINSTANCE_MODIFIABLE V5, "
@@ -349,6 +350,7 @@ const std::vector<TDynViewDef> &DynViewDefs()
         {"COMPATIBILITY", kDynCompatibility, DynCompatibilityRows},
         {"PARAMETER", kDynParameter, DynParameterRows},
         {"SPPARAMETER", kDynSpParameter, DynSpParameterRows},
+        {"PARAMETER_VALID_VALUES", kDynParameterValidValues, DynParameterValidValueRows},
         {"NLS_PARAMETERS", kDynNlsParameters, DynNlsParameterRows},
         {"RESOURCE_LIMIT", kDynResourceLimit, DynResourceLimitRows},
         {"SGA", kDynSga, DynSgaRows},

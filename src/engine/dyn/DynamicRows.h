@@ -291,6 +291,7 @@ void DynLicenseRows(const TDynContext &c, TDynRows &rows);
 void DynCompatibilityRows(const TDynContext &c, TDynRows &rows);
 void DynParameterRows(const TDynContext &c, TDynRows &rows);
 void DynSpParameterRows(const TDynContext &c, TDynRows &rows);
+void DynParameterValidValueRows(const TDynContext &c, TDynRows &rows);
 void DynNlsParameterRows(const TDynContext &c, TDynRows &rows);
 void DynResourceLimitRows(const TDynContext &c, TDynRows &rows);
 void DynSgaInfoRows(const TDynContext &c, TDynRows &rows);

@@ -286,11 +286,15 @@ void CreateDynamicView(TCatalog &cat, const TDynViewDef &def)
             sys, view, QStringLiteral("select %1 from %2").arg(list, table),
             QStringLiteral("SELECT %1 FROM %2").arg(list, table));
         cat.SetViewColumns(id, def.Columns());
-        // a DBA_ view is for SELECT ANY DICTIONARY, as the other DBA_ views
-        if (!view.startsWith(QLatin1String("DBA_"))) {
+        // a DBA_ view is for SELECT ANY DICTIONARY, as the other DBA_ views; so is one of SYS's own
+        // tables (REGISTRY$HISTORY), which is read as SYS.name and has no public synonym
+        const bool sysTable = view.contains(QLatin1Char('$')) && !view.startsWith(QLatin1String("V$"));
+        if (!view.startsWith(QLatin1String("DBA_")) && !sysTable) {
             cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
         }
-        cat.CreateSynonym(pub, view, sys, view);
+        if (!sysTable) {
+            cat.CreateSynonym(pub, view, sys, view);
+        }
         return;
     }
     const QString local = QStringLiteral("V_$") + name;

@@ -148,6 +148,10 @@ std::optional<QString> SessionSysContext(TSessionImpl *session, const QString &n
                 return value->second;
             }
         }
+        // or a global one, as the session's user and client identifier see it
+        if (session->Db) {
+            return session->Db->GlobalContext(ns, parameter, session->User, session->ClientIdentifier);
+        }
         return std::nullopt;
     }
     if (parameter == QLatin1String("CURRENT_SCHEMAID")) {

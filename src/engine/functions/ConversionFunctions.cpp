@@ -87,7 +87,8 @@ void CvToCharNum(sqlite3_context *c, int argc, sqlite3_value **argv)
     ResultText(c, CvModelArg<TNumberFormatModel>(c, argv, 1)->Format(Number(c, argv[0]), nls));
 }
 
-// ora_to_char_dt(d, fmt, kind [, nls])
+// ora_to_char_dt(d, fmt, kind [, nls [, fractional]]): fractional is the source type's precision
+// of the seconds, the digits FF writes without a count (6 when not given)
 void CvToCharDt(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (IsNull(argv[0])) {
@@ -112,12 +113,13 @@ void CvToCharDt(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (kind == C::otTimestampLTZ) {
         d = d.WithOffsetFromUtc(nls.TimeZoneOffsetMinutes(d.EpochSeconds()));
     }
+    const int fractional = argc > 4 && !IsNull(argv[4]) ? sqlite3_value_int(argv[4]) : 6;
     if (argc < 2 || IsNull(argv[1])) {
         // No model: the session's NLS format for the type.
-        ResultText(c, DateToChar(d, QString(), nls, kind));
+        ResultText(c, DateToChar(d, QString(), nls, kind, fractional));
         return;
     }
-    ResultText(c, CvModelArg<TDateFormatModel>(c, argv, 1)->Format(d, nls, kind));
+    ResultText(c, CvModelArg<TDateFormatModel>(c, argv, 1)->Format(d, nls, kind, fractional));
 }
 
 // ora_interval_text(interval, kind, leading, fractional): an interval as Oracle writes it for its
@@ -575,6 +577,7 @@ const TFnDef kConversionFunctions[] = {
     {"ora_to_char_dt", 2, true, Guarded<CvToCharDt>},
     {"ora_to_char_dt", 3, true, Guarded<CvToCharDt>},
     {"ora_to_char_dt", 4, true, Guarded<CvToCharDt>},
+    {"ora_to_char_dt", 5, true, Guarded<CvToCharDt>},
     {"ora_interval_text", 4, true, Guarded<CvIntervalText>},
     {"ora_to_date", 1, true, Guarded<CvToDate>},
     {"ora_to_date", 2, true, Guarded<CvToDate>},

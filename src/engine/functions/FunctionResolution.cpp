@@ -26,11 +26,11 @@ const TTrSimple kTrSimple[] = {
     {"INSTR", "ora_instr", 2, 4, 0},
     {"INSTRB", "ora_instrb", 2, 4, 0},
     {"INSTRC", "ora_instr", 2, 4, 0},
-    {"SUBSTR2", "ora_substr", 2, 3, 1},
+    {"SUBSTR2", "ora_substr2", 2, 3, 1},
     {"SUBSTR4", "ora_substr", 2, 3, 1},
-    {"INSTR2", "ora_instr", 2, 4, 0},
+    {"INSTR2", "ora_instr2", 2, 4, 0},
     {"INSTR4", "ora_instr", 2, 4, 0},
-    {"LENGTH2", "ora_length", 1, 1, 0},
+    {"LENGTH2", "ora_length2", 1, 1, 0},
     {"LENGTH4", "ora_length", 1, 1, 0},
     {"LPAD", "ora_lpad", 2, 3, 2},
     {"RPAD", "ora_rpad", 2, 3, 2},
@@ -81,6 +81,7 @@ const TTrSimple kTrSimple[] = {
     {"MONTHS_BETWEEN", "ora_months_between", 2, 2, 0},
     {"NEW_TIME", "ora_new_time", 3, 3, 3},
     {"ORA_HASH", "ora_hash", 1, 3, 0},
+    {"SYS_OP_COMBINED_HASH", "ora_combined_hash", 1, -1, 0},
     {"SYS_CONTEXT", "ora_sys_context", 2, 3, 2},
     {"USERENV", "ora_userenv", 1, 1, 2},
     {"NLS_CHARSET_ID", "ora_nls_charset_id", 1, 1, 0},
@@ -149,6 +150,16 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         switch (s.Result) {
         case 0:
             result = number;
+            if (name == QLatin1String("CEIL") || name == QLatin1String("FLOOR") || name == QLatin1String("ABS") ||
+                name == QLatin1String("MOD") || name == QLatin1String("REMAINDER")) {
+                // the numeric type of highest precedence among the arguments: BINARY_DOUBLE,
+                // then BINARY_FLOAT, then NUMBER
+                for (const TOraType &a : args) {
+                    if (a.Code == C::otBinaryDouble || (a.Code == C::otBinaryFloat && result.Code != C::otBinaryDouble)) {
+                        result = TOraType::Simple(a.Code);
+                    }
+                }
+            }
             break;
         case 1:
             result = TrTextResult(a0);
@@ -344,11 +355,12 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
             return TrOk(TrConvert(1, a0, TOraType::Varchar2()), textType(75));
         }
         if (a0.IsDatetime()) {
-            QString tmpl = QStringLiteral("ora_to_char_dt(%1, %2, %3").arg(QStringLiteral("%1"), n > 1 ? QStringLiteral("%2") : QStringLiteral("NULL"), TrCode(a0));
-            if (n > 2) {
-                tmpl += QStringLiteral(", %3");
-            }
-            return TrOk(tmpl + QLatin1Char(')'), textType(75));
+            // FF without a count writes the argument type's own precision of the seconds
+            const QString tmpl = QStringLiteral("ora_to_char_dt(%1, %2, %3, %4, %5)")
+                                     .arg(QStringLiteral("%1"), n > 1 ? QStringLiteral("%2") : QStringLiteral("NULL"), TrCode(a0),
+                                          n > 2 ? QStringLiteral("%3") : QStringLiteral("NULL"),
+                                          QString::number(a0.Code == C::otDate ? 0 : a0.EffectiveFractional()));
+            return TrOk(tmpl, textType(75));
         }
         if (a0.IsNumeric() || (n > 1 && !a0.IsBinary())) {
             return TrOk(QStringLiteral("ora_to_char_num(%1)").arg(TrPlaceholders(1, n)), textType(64));
@@ -394,7 +406,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
                                 : name == QLatin1String("TO_BINARY_DOUBLE") ? TOraType::Simple(C::otBinaryDouble)
                                                                             : TOraType::Simple(C::otBinaryFloat);
         const bool a0Binary = a0.Code == C::otBinaryDouble || a0.Code == C::otBinaryFloat;
-        if (a0.IsNumeric() && n == 1 && (result.Code == C::otNumber ? !a0Binary : a0Binary)) {
+        // a BINARY_DOUBLE narrowed to BINARY_FLOAT is rounded to a float (Inf past 3.4E+38)
+        const bool keeps = result.Code == C::otNumber ? !a0Binary
+                           : result.Code == C::otBinaryFloat ? a0.Code == C::otBinaryFloat
+                                                              : a0Binary;
+        if (a0.IsNumeric() && n == 1 && keeps) {
             return TrOk(QStringLiteral("%1"), result);
         }
         // A binary value beyond NUMBER's range becomes NUMBER's infinity, and back

@@ -229,6 +229,41 @@ void MiscOraHash(sqlite3_context *c, int argc, sqlite3_value **argv)
     sqlite3_result_int64(c, qint64(h % quint64(maxBucket + 1)));
 }
 
+// SYS_OP_COMBINED_HASH(a, b, ..): one number for the values of a row taken together, what the
+// column of a column group's statistics holds. The values are hashed with their order and
+// kinds (NULL is a value of its own), so (1, 'x') and ('x', 1) differ.
+void MiscCombinedHash(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    quint64 h = 14695981039346656037ULL;
+    const auto mix = [&h](const QByteArray &bytes) {
+        for (const char b : bytes) {
+            h ^= uchar(b);
+            h *= 1099511628211ULL;
+        }
+    };
+    for (int i = 0; i < argc; ++i) {
+        const int t = sqlite3_value_type(argv[i]);
+        QByteArray bytes;
+        char kind = 'N';
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+            kind = 'n';
+            bytes = OracleNumberBytes(Number(c, argv[i]));
+        } else if (t == SQLITE_BLOB) {
+            kind = 'b';
+            bytes = QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[i])), sqlite3_value_bytes(argv[i]));
+        } else if (t == SQLITE_TEXT) {
+            kind = 't';
+            bytes = Utf8(argv[i]);
+        }
+        // kind and length first, so that no two lists of values run into the same bytes
+        mix(QByteArray(1, kind) + QByteArray::number(bytes.size()) + ':');
+        mix(bytes);
+    }
+    h ^= h >> 29;
+    // a whole number below 2^53, exact in every form a NUMBER takes
+    sqlite3_result_int64(c, qint64(h & ((quint64(1) << 53) - 1)));
+}
+
 void MiscVsize(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
     if (IsNull(argv[0])) {
@@ -413,6 +448,7 @@ const TFnDef kMiscFunctions[] = {
     {"ora_hash", 1, true, Guarded<MiscOraHash>},
     {"ora_hash", 2, true, Guarded<MiscOraHash>},
     {"ora_hash", 3, true, Guarded<MiscOraHash>},
+    {"ora_combined_hash", -1, true, Guarded<MiscCombinedHash>},
     {"ora_vsize", 1, true, Guarded<MiscVsize>},
     {"ora_vsize", 2, true, Guarded<MiscVsize>},
     {"ora_greatest", -1, true, Guarded<MiscGreatest>},

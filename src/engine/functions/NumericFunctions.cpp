@@ -43,6 +43,12 @@ void NumDiv(sqlite3_context *c, int, sqlite3_value **argv)
     ResultNumber(c, DivOraNumbers(Number(c, argv[0]), Number(c, argv[1])));
 }
 
+// A BINARY_DOUBLE beyond NUMBER's range (or not finite): whole already, kept as a double.
+bool NumBeyondNumber(const TOraNumber &n)
+{
+    return !n.IsInt && n.IsBinary && (!std::isfinite(n.Dbl) || std::fabs(n.Dbl) >= 1e126);
+}
+
 void NumMod(sqlite3_context *c, int, sqlite3_value **argv)
 {
     if (IsNull(argv[0]) || IsNull(argv[1])) {
@@ -53,6 +59,11 @@ void NumMod(sqlite3_context *c, int, sqlite3_value **argv)
     const TOraNumber b = Number(c, argv[1]);
     if (b.IsZero()) {
         ResultNumber(c, a);
+        return;
+    }
+    if (NumBeyondNumber(a) || NumBeyondNumber(b)) {
+        // a double NUMBER cannot hold: the remainder with the dividend's sign, as a double
+        ResultNumber(c, TOraNumber::FromBinary(std::fmod(a.ToDouble(), b.ToDouble())));
         return;
     }
     if (a.IsInt && b.IsInt) {
@@ -98,7 +109,7 @@ void NumCeil(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     const TOraNumber n = Number(c, argv[0]);
-    ResultNumber(c, n.IsInt ? n : TOraNumber::FromDecimal(n.ToDecimal().Ceil()));
+    ResultNumber(c, n.IsInt || NumBeyondNumber(n) ? n : TOraNumber::FromDecimal(n.ToDecimal().Ceil()));
 }
 
 void NumFloor(sqlite3_context *c, int, sqlite3_value **argv)
@@ -108,7 +119,7 @@ void NumFloor(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     const TOraNumber n = Number(c, argv[0]);
-    ResultNumber(c, n.IsInt ? n : TOraNumber::FromDecimal(n.ToDecimal().Floor()));
+    ResultNumber(c, n.IsInt || NumBeyondNumber(n) ? n : TOraNumber::FromDecimal(n.ToDecimal().Floor()));
 }
 
 void NumAbs(sqlite3_context *c, int, sqlite3_value **argv)

@@ -62,15 +62,51 @@ QByteArray OracleNumberBytes(const TOraNumber &n)
 
 namespace {
 
-void StrSubstr(sqlite3_context *c, int argc, sqlite3_value **argv)
+bool StrHasSurrogates(const QString &s)
+{
+    for (const QChar ch : s) {
+        if (ch.isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The UTF-16 index of the character at index chars (both from 0; past the end: the size).
+qint64 StrUnitOfChar(const QString &s, qint64 chars)
+{
+    qint64 unit = 0;
+    for (qint64 k = 0; k < chars && unit < s.size(); ++k) {
+        unit += s.at(int(unit)).isHighSurrogate() && unit + 1 < s.size() ? 2 : 1;
+    }
+    return unit;
+}
+
+// The character index of the UTF-16 index unit (both from 0).
+qint64 StrCharOfUnit(const QString &s, qint64 unit)
+{
+    qint64 chars = 0;
+    for (qint64 k = 0; k < unit && k < s.size(); ++k) {
+        if (!s.at(int(k)).isLowSurrogate()) {
+            ++chars;
+        }
+    }
+    return chars;
+}
+
+// SUBSTR, SUBSTRC and SUBSTR4 count characters, a character outside the BMP as one;
+// SUBSTR2 (ucs2) counts its two UTF-16 codes.
+void StrSubstrOf(sqlite3_context *c, int argc, sqlite3_value **argv, bool ucs2)
 {
     if (AnyNull(argc, argv)) {
         sqlite3_result_null(c);
         return;
     }
-    const QString s = Text(c, argv[0]);
+    const QString text = Text(c, argv[0]);
+    const bool wide = !ucs2 && StrHasSurrogates(text);
+    const QList<uint> chars = wide ? text.toUcs4() : QList<uint>();
     qint64 pos = Integer(c, argv[1]);
-    const qint64 n = s.size();
+    const qint64 n = wide ? chars.size() : text.size();
     if (pos == 0) {
         pos = 1;
     }
@@ -94,7 +130,18 @@ void StrSubstr(sqlite3_context *c, int argc, sqlite3_value **argv)
         }
         len = qMin(len, want);
     }
-    ResultText(c, s.mid(int(pos - 1), int(len)));
+    ResultText(c, wide ? QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()) + (pos - 1), len)
+                       : text.mid(int(pos - 1), int(len)));
+}
+
+void StrSubstr(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    StrSubstrOf(c, argc, argv, false);
+}
+
+void StrSubstr2(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    StrSubstrOf(c, argc, argv, true);
 }
 
 void StrSubstrb(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -190,7 +237,44 @@ void StrInstr(sqlite3_context *c, int argc, sqlite3_value **argv)
     }
     const qint64 pos = argc > 2 ? Integer(c, argv[2]) : 1;
     const qint64 occ = argc > 3 ? Integer(c, argv[3]) : 1;
+    const QString s = Text(c, argv[0]);
+    if (!StrHasSurrogates(s)) {
+        sqlite3_result_int64(c, StrInstrGeneric(s, Text(c, argv[1]), pos, occ));
+        return;
+    }
+    // positions in characters, a character outside the BMP one: searched in UTF-16 codes
+    qint64 unitPos = pos;
+    if (pos > 0) {
+        const qint64 unit = StrUnitOfChar(s, pos - 1);
+        unitPos = unit + 1 + (pos - 1 - StrCharOfUnit(s, unit));  // past the end stays past it
+    } else if (pos < 0) {
+        const qint64 chars = StrCharOfUnit(s, s.size());
+        unitPos = chars + pos < 0 ? -(s.size() + 1) : StrUnitOfChar(s, chars + pos) - s.size();
+    }
+    const qint64 at = StrInstrGeneric(s, Text(c, argv[1]), unitPos, occ);
+    sqlite3_result_int64(c, at > 0 ? StrCharOfUnit(s, at - 1) + 1 : 0);
+}
+
+// INSTR2: positions in UTF-16 codes (ucs2), a character outside the BMP two.
+void StrInstr2(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (AnyNull(argc, argv)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const qint64 pos = argc > 2 ? Integer(c, argv[2]) : 1;
+    const qint64 occ = argc > 3 ? Integer(c, argv[3]) : 1;
     sqlite3_result_int64(c, StrInstrGeneric(Text(c, argv[0]), Text(c, argv[1]), pos, occ));
+}
+
+// LENGTH2: UTF-16 codes (ucs2).
+void StrLength2(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int64(c, Text(c, argv[0]).size());
 }
 
 void StrInstrb(sqlite3_context *c, int argc, sqlite3_value **argv)
@@ -609,6 +693,12 @@ const TFnDef kStringFunctions[] = {
     {"ora_substr", 3, true, Guarded<StrSubstr>},
     {"ora_substrb", 2, true, Guarded<StrSubstrb>},
     {"ora_substrb", 3, true, Guarded<StrSubstrb>},
+    {"ora_substr2", 2, true, Guarded<StrSubstr2>},
+    {"ora_substr2", 3, true, Guarded<StrSubstr2>},
+    {"ora_instr2", 2, true, Guarded<StrInstr2>},
+    {"ora_instr2", 3, true, Guarded<StrInstr2>},
+    {"ora_instr2", 4, true, Guarded<StrInstr2>},
+    {"ora_length2", 1, true, Guarded<StrLength2>},
     {"ora_instr", 2, true, Guarded<StrInstr>},
     {"ora_instr", 3, true, Guarded<StrInstr>},
     {"ora_instr", 4, true, Guarded<StrInstr>},

@@ -157,7 +157,8 @@ QString TrConvert(int n, const TOraType &from, const TOraType &to)
                      QString::number(from.Code == C::otIntervalDS ? from.EffectiveFractional() : 0));
         }
         if (from.IsDatetime()) {
-            return QStringLiteral("ora_to_char_dt(%1, NULL, %2)").arg(op, TrCode(from));
+            return QStringLiteral("ora_to_char_dt(%1, NULL, %2, NULL, %3)")
+                .arg(op, TrCode(from), QString::number(from.Code == C::otDate ? 0 : from.EffectiveFractional()));
         }
         if (from.IsBinary()) {
             return QStringLiteral("ora_rawtohex(%1)").arg(op);

@@ -340,7 +340,37 @@ void BiRegisterUtility()
           {BiP("SCHEMA", BiIn, false, 2), BiP("COMPILE_ALL", BiIn, true, 3), BiP("REUSE_SETTINGS", BiIn, true, 3)},
           [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &g) {
               const bool all = !g[1] || a[1].IsNull() || (a[1].Kind == TPlValue::vkBool && a[1].B);
-              PlsqlCompileSchema(BiSession(ctx), BiText(a[0]), all);
+              const QString schema = BiText(a[0]);
+              TSessionImpl &s = BiSession(ctx);
+              PlsqlCompileSchema(s, schema, all);
+              // then the schema's invalid views, as ALTER VIEW .. COMPILE does: a view over
+              // another invalid one compiles in a later round, once that one did
+              for (int round = 0; round < 16 && ctx.Session; ++round) {
+                  QStringList views;
+                  {
+                      TSqlStmt list(s.Conn, QStringLiteral("SELECT object_name FROM brv_objects WHERE owner = ? AND "
+                                                           "object_type = 'VIEW' AND status <> 'VALID' ORDER BY object_name"));
+                      list.Bind(1, schema);
+                      while (list.Step()) {
+                          views << list.Text(0);
+                      }
+                  }
+                  int compiled = 0;
+                  for (const QString &view : views) {
+                      try {
+                          ctx.Session->Execute(QStringLiteral("alter view \"%1\".\"%2\" compile").arg(schema, view));
+                      } catch (const EEngineError &) {
+                          continue;  // it stays INVALID, as Oracle leaves a view that does not compile
+                      }
+                      compiled += SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                                   "object_type = 'VIEW' AND status = 'VALID'"),
+                                            {schema, view})
+                                      .isValid();
+                  }
+                  if (compiled == 0) {
+                      break;
+                  }
+              }
               return TPlValue();
           });
     BiAdd(p, "GET_TIME", true, {}, [](TPlsqlRunContext &, TBiArgs &, const TBiGiven &) {

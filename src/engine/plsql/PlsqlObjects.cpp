@@ -975,6 +975,18 @@ TCExprPtr TPlCompiler::CompileMemberOf(const TFunctionCallExpr *call)
         }
     } else {
         d->Source = CompileExpr(object);
+        // c(i).m(..): a method whose SELF is IN OUT changes the collection's element itself
+        if (object->Kind == TNodeKind::nkFunctionCall) {
+            auto lv = std::make_unique<TCLValue>();
+            TPlVarType t;
+            try {
+                if (BuildPath(object, *lv, &t)) {
+                    d->Target = std::move(lv);
+                }
+            } catch (const ECompile &) {
+                // not a variable's element (a function's result): nothing to store back into
+            }
+        }
     }
     for (const TFunctionArg &a : call->Args) {
         d->Args.push_back(CompileExpr(a.Value.get()));

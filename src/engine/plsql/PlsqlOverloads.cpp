@@ -466,6 +466,36 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
             return PlShapeOf(sym->Type);
         }
     }
+    // R.F of a table's %ROWTYPE record, whose fields are read when it runs: the column's type
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 2 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
+        const TPlTypeInfo *info = sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst) &&
+                                          sym->Type.Kind == TPlTypeKind::tkComposite
+                                      ? sym->Type.Composite.get()
+                                      : nullptr;
+        TOraType column;
+        if (info && info->Kind == TPlTypeInfo::ckRecord && !info->RowTypeOf.isEmpty() &&
+            Names().ColumnType(QString(info->RowTypeOf).remove(QLatin1Char('"')).split(QLatin1Char('.')), r->Parts[1].Name, column)) {
+            if (column.IsDatetime() || column.IsInterval()) {
+                s.Class = 4;
+                s.Code = column.Code;
+                return s;
+            }
+            if (column.IsNumeric()) {
+                s.Class = 1;
+                s.NumberRank = column.Code == TOraTypeCode::otBinaryFloat ? 2 : column.Code == TOraTypeCode::otBinaryDouble ? 3 : 1;
+                return s;
+            }
+            if (column.IsCharacter() || column.Code == TOraTypeCode::otClob || column.Code == TOraTypeCode::otNClob) {
+                s.Class = 2;
+                if (column.IsLob()) {
+                    s.Code = TOraTypeCode::otClob;
+                }
+                return s;
+            }
+        }
+    }
     if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {
         int up = 0;
         const TPlSymbol *sym = Find(f->Name[0].Name, &up);
@@ -477,6 +507,27 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
         }
         if (!sym) {
             if (TPlTypeInfoPtr type = Names().FindType({f->Name[0].Name}); type && !type->IsCursor()) {
+                s.Class = 5;
+                s.Info = type;
+                return s;
+            }
+        }
+        // an element of a collection variable: its element type
+        if (sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst) && f->Args.size() == 1 &&
+            f->Args[0].Name.IsEmpty()) {
+            TCLValue lv;
+            TPlVarType t;
+            try {
+                if (BuildPath(e, lv, &t) && !(t.Kind == TPlTypeKind::tkAny && t.Lob == 0)) {
+                    return PlShapeOf(t);
+                }
+            } catch (const ECompile &) {
+                // not an element: the argument's own compilation says what is wrong
+            }
+        }
+        // TREAT(x AS t): a t
+        if (!sym && f->Name[0].Name == QLatin1String("TREAT") && f->Args.size() == 2 && f->Args[1].Value->As<TTypeRefExpr>()) {
+            if (TPlTypeInfoPtr type = ObjectTypeOf(f->Args[1].Value.get())) {
                 s.Class = 5;
                 s.Info = type;
                 return s;

@@ -3,6 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/session/DatabaseImpl.h"
 #include "engine/session/DynamicState.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -37,22 +38,27 @@ QString SesName(const TPlValue &v)
 
 // Only code of the package a context names may change it: the package must be on the call
 // stack (a procedure of it, directly or further up).
-void SesCheckContextPackage(TSessionImpl &s, const QString &ns)
+// Refuses a caller outside the context's package; returns whether the context is accessed
+// globally (its values are the database's, not the session's).
+bool SesCheckContextPackage(TSessionImpl &s, const QString &ns)
 {
     bool allowed = false;
+    bool global = false;
     if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_contexts'"))
             .isValid()) {
-        const QString package =
-            SqlScalar(s.Conn,
-                      QStringLiteral(
-                          "SELECT schema || '.' || package FROM brv_contexts WHERE namespace = ?"),
-                      {ns})
-                .toString();
-        allowed = !package.isEmpty() && PlsqlCallingUnits().contains(package);
+        TSqlStmt read(s.Conn, QStringLiteral("SELECT schema || '.' || package, type FROM brv_contexts "
+                                             "WHERE namespace = ?"));
+        read.Bind(1, ns);
+        if (read.Step()) {
+            const QString package = read.Text(0);
+            allowed = !package.isEmpty() && PlsqlCallingUnits().contains(package);
+            global = read.Text(1) == QLatin1String("ACCESSED GLOBALLY");
+        }
     }
     if (!allowed) {
         PlsqlRaise(1031, QStringLiteral("insufficient privileges"));
     }
+    return global;
 }
 
 // The text of a value as SQL writes it after ALTER SESSION SET name =: a quoted literal or a
@@ -166,7 +172,7 @@ void SesRegisterContexts()
                TSessionImpl &s = PkgSession(ctx);
                const QString ns = SesName(a[0]);
                const QString attribute = SesName(a[1]);
-               SesCheckContextPackage(s, ns);
+               const bool global = SesCheckContextPackage(s, ns);
                if (attribute.isEmpty()) {
                    PlsqlRaise(1031, QStringLiteral("insufficient privileges"));
                }
@@ -177,7 +183,12 @@ void SesRegisterContexts()
                        QStringLiteral(
                            "PL/SQL: numeric or value error: character string buffer too small"));
                }
-               s.AppContexts[ns][attribute] = value;
+               if (global) {
+                   // user name and client identifier say which sessions see the value
+                   s.Db->SetGlobalContext(ns, attribute, SesName(a[3]), PkgText(a[4]), value);
+               } else {
+                   s.AppContexts[ns][attribute] = value;
+               }
                return TPlValue();
            });
     PkgAdd(kSession, "CLEAR_CONTEXT", false,
@@ -186,9 +197,11 @@ void SesRegisterContexts()
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                TSessionImpl &s = PkgSession(ctx);
                const QString ns = SesName(a[0]);
-               SesCheckContextPackage(s, ns);
+               const bool global = SesCheckContextPackage(s, ns);
                const QString attribute = g[2] ? SesName(a[2]) : QString();
-               if (attribute.isEmpty()) {
+               if (global) {
+                   s.Db->ClearGlobalContext(ns, PkgText(a[1]), false, attribute);
+               } else if (attribute.isEmpty()) {
                    s.AppContexts.erase(ns);
                } else if (auto it = s.AppContexts.find(ns); it != s.AppContexts.end()) {
                    it->second.erase(attribute);
@@ -199,8 +212,11 @@ void SesRegisterContexts()
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                TSessionImpl &s = PkgSession(ctx);
                const QString ns = SesName(a[0]);
-               SesCheckContextPackage(s, ns);
-               s.AppContexts.erase(ns);
+               if (SesCheckContextPackage(s, ns)) {
+                   s.Db->ClearGlobalContext(ns, QString(), true, QString());
+               } else {
+                   s.AppContexts.erase(ns);
+               }
                return TPlValue();
            });
 }

@@ -687,14 +687,13 @@ void DsRegisterBindsAndDefines()
         if (!c.BindNames.contains(name)) {
             PlsqlRaise(1006, QStringLiteral("bind variable does not exist"));
         }
-        if (a[2].Kind == TPlValue::vkComposite && !DsCollection(a[2])) {
-            PkValueError();
-        }
         TDsBind b;
         b.Value = a[2];
         c.Binds[name] = std::move(b);
         return TPlValue();
     };
+    // an object or collection crosses as the text SQL holds it in, as DEFINE_COLUMN's does
+    PlsqlDefineBuiltin(kSql, "BIND_VARIABLE(C INTEGER, NAME VARCHAR2, VALUE <ADT_1>)", bind);
     for (const char *header : {"BIND_VARIABLE(C INTEGER, NAME VARCHAR2, VALUE NUMBER)",
                                "BIND_VARIABLE(C INTEGER, NAME VARCHAR2, VALUE VARCHAR2, OUT_VALUE_SIZE INTEGER :=)",
                                "BIND_VARIABLE(C INTEGER, NAME VARCHAR2, VALUE DATE)",

@@ -2,8 +2,12 @@
 // the routine that reads the data), and DBMS_SPACE, the space a segment takes.
 
 #include "engine/dict/Statistics.h"
+#include "engine/sql/Parser.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -143,6 +147,10 @@ bool StsFlag(const TPkgArgs &a, const TPkgGiven &g, int index, bool otherwise)
     return index >= 0 && g[size_t(index)] ? PkgBool(a[size_t(index)], otherwise) : otherwise;
 }
 
+QString StsCreateExtension(TPlsqlRunContext &ctx, const QString &owner, const QString &table, long long id, const QString &given,
+                           bool existingIsError);
+QStringList StsMethodOptExtensions(const QString &methodOpt);
+
 void StsRegisterGather()
 {
     const auto gatherTable =
@@ -152,10 +160,18 @@ void StsRegisterGather()
                    "STATTYPE", "FORCE", "CONTEXT", "OPTIONS"});
     const int tCascade = StsIndex(gatherTable, "CASCADE");
     const int tForce = StsIndex(gatherTable, "FORCE");
+    const int tMethodOpt = StsIndex(gatherTable, "METHOD_OPT");
     PkgAdd(kStats, "GATHER_TABLE_STATS", false, gatherTable,
-           [tCascade, tForce](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+           [tCascade, tForce, tMethodOpt](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                TSessionImpl &s = PkgSession(ctx);
-               const long long id = StsTable(s, StsOwner(ctx, a[0]), StsName(a[1]));
+               const QString owner = StsOwner(ctx, a[0]);
+               const QString table = StsName(a[1]);
+               const long long id = StsTable(s, owner, table);
+               if (tMethodOpt >= 0 && g[size_t(tMethodOpt)]) {
+                   for (const QString &extension : StsMethodOptExtensions(PkgText(a[size_t(tMethodOpt)]))) {
+                       StsCreateExtension(ctx, owner, table, id, extension, false);
+                   }
+               }
                const bool cascade = StsFlag(a, g, tCascade, true);
                const bool force = StsFlag(a, g, tForce, false);
                StsWrite(s, [&] { GatherTableStatistics(s, id, cascade, force); });
@@ -298,6 +314,402 @@ void StsRegisterLocks()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Extended statistics: a column group or an expression of a table becomes a hidden virtual column
+// named SYS_STU.., whose statistics GATHER_TABLE_STATS gathers as any other column's. A column
+// group's column holds SYS_OP_COMBINED_HASH of its columns. The column is added by ALTER TABLE
+// (which checks the expression as it checks any virtual column's) and then hidden.
+
+// One of a table's columns as an extension sees it.
+struct TStsColumn {
+    QString Name;
+    bool Virtual = false;
+    bool Unsupported = false; // LOB, LONG or an object type: no extension takes it
+};
+
+struct TStsExtension {
+    QString Definition; // the virtual column's expression (its DATA_DEFAULT)
+    QString Key;        // Definition without the blanks outside quotes: two equal keys are one extension
+};
+
+[[noreturn]] void StsExtensionError(const QString &reason)
+{
+    PlsqlRaise(20001, QStringLiteral("ORA-20001: Error when processing extension -  %1").arg(reason));
+}
+
+bool StsIsIdentStart(QChar c)
+{
+    return c.isLetter();
+}
+
+bool StsIsIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+// The text without blanks outside quoted names and literals.
+QString StsKey(const QString &text)
+{
+    QString out;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+            }
+            out += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+        } else if (!c.isSpace()) {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<TStsColumn> StsColumns(TSessionImpl &s, long long tableId)
+{
+    std::vector<TStsColumn> columns;
+    TSqlStmt cols(s.Conn, QStringLiteral("SELECT column_name, virtual_column, data_type, ora_type FROM brv_columns "
+                                         "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
+    cols.Bind(1, tableId);
+    while (cols.Step()) {
+        TStsColumn c;
+        c.Name = cols.Text(0);
+        c.Virtual = cols.Text(1) == QLatin1String("YES");
+        const QString type = cols.Text(2);
+        c.Unsupported = type.contains(QLatin1String("LOB")) || type.startsWith(QLatin1String("LONG")) ||
+                        type == QLatin1String("XMLTYPE") || cols.Text(3).contains(QLatin1Char(';'));
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+// Reads an extension as DBMS_STATS takes it: "(c1, c2, ..)" for a column group, "(expr)" for an
+// expression. Names are upper case unless quoted. An expression is one whole SQL expression
+// (so that it cannot reach past its parentheses in the ALTER TABLE it is written into); its
+// unquoted column names are written quoted and its words upper case, as the dictionary shows it.
+TStsExtension StsParseExtension(const QString &given, const std::vector<TStsColumn> &columns)
+{
+    const QString text = given.trimmed();
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('(')) || !text.endsWith(QLatin1Char(')'))) {
+        StsExtensionError(QStringLiteral("extension must be enclosed in parentheses"));
+    }
+    const QString inner = text.mid(1, text.size() - 2);
+    // the items between the top-level commas
+    QStringList items;
+    {
+        int depth = 0;
+        QChar quote;
+        QString item;
+        for (const QChar c : inner) {
+            if (!quote.isNull()) {
+                if (c == quote) {
+                    quote = QChar();
+                }
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                quote = c;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')')) {
+                if (--depth < 0) {
+                    StsExtensionError(QStringLiteral("extension must be enclosed in parentheses"));
+                }
+            } else if (c == QLatin1Char(',') && depth == 0) {
+                items << item.trimmed();
+                item.clear();
+                continue;
+            }
+            item += c;
+        }
+        items << item.trimmed();
+    }
+    const auto columnOf = [&](const QString &item) -> std::optional<QString> {
+        if (item.size() >= 3 && item.startsWith(QLatin1Char('"')) && item.endsWith(QLatin1Char('"')) &&
+            !item.mid(1, item.size() - 2).contains(QLatin1Char('"'))) {
+            return item.mid(1, item.size() - 2);
+        }
+        if (item.isEmpty() || !StsIsIdentStart(item[0]) || !std::all_of(item.begin(), item.end(), StsIsIdentPart)) {
+            return std::nullopt;
+        }
+        return item.toUpper();
+    };
+    const auto find = [&](const QString &name) {
+        return std::find_if(columns.begin(), columns.end(), [&](const TStsColumn &c) { return c.Name == name; });
+    };
+    TStsExtension ext;
+    if (items.size() > 1) {
+        // a column group
+        if (items.size() > 32) {
+            StsExtensionError(QStringLiteral("a column group can have at most 32 columns"));
+        }
+        QStringList names;
+        for (const QString &item : items) {
+            const std::optional<QString> name = columnOf(item);
+            if (!name) {
+                PlsqlRaise(20001, QStringLiteral("ORA-20001: Invalid Extension: Column group can contain only columns separated by comma"));
+            }
+            const auto it = find(*name);
+            if (it == columns.end()) {
+                StsExtensionError(QStringLiteral("\"%1\": invalid identifier").arg(*name));
+            }
+            if (it->Virtual) {
+                StsExtensionError(QStringLiteral("virtual column is referenced in a column expression"));
+            }
+            if (it->Unsupported) {
+                StsExtensionError(QStringLiteral("column \"%1\" has a data type an extension cannot take").arg(*name));
+            }
+            if (names.contains(*name)) {
+                StsExtensionError(QStringLiteral("duplicate column name"));
+            }
+            names << *name;
+        }
+        ext.Definition = QStringLiteral("SYS_OP_COMBINED_HASH(\"%1\")").arg(names.join(QStringLiteral("\",\"")));
+        ext.Key = ext.Definition;
+        return ext;
+    }
+    const QString &item = items.front();
+    if (item.isEmpty()) {
+        StsExtensionError(QStringLiteral("extension is empty"));
+    }
+    if (columnOf(item)) {
+        StsExtensionError(QStringLiteral("a column group needs at least two columns"));
+    }
+    const TExprParseResult parsed = ParseExpression(item);
+    if (!parsed.Expr || parsed.Error) {
+        StsExtensionError(QStringLiteral("invalid expression"));
+    }
+    // the words of the expression: names of the table's columns quoted, the rest upper case
+    QString out;
+    bool namesColumn = false;
+    for (qsizetype i = 0; i < item.size();) {
+        const QChar c = item[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype end = item.indexOf(c, i + 1);
+            end = end < 0 ? item.size() : end + 1;
+            const QString quoted = item.mid(i, end - i);
+            if (c == QLatin1Char('"') && find(quoted.mid(1, quoted.size() - 2)) != columns.end()) {
+                namesColumn = true;
+            }
+            out += quoted;
+            i = end;
+        } else if (StsIsIdentStart(c)) {
+            qsizetype end = i + 1;
+            while (end < item.size() && StsIsIdentPart(item[end])) {
+                ++end;
+            }
+            const QString word = item.mid(i, end - i).toUpper();
+            if ((word == QLatin1String("Q") || word == QLatin1String("NQ")) && end < item.size() && item[end] == QLatin1Char('\'')) {
+                // a q'[..]' literal may hold quotes this reading would take for its end
+                StsExtensionError(QStringLiteral("invalid expression"));
+            }
+            qsizetype next = end;
+            while (next < item.size() && item[next].isSpace()) {
+                ++next;
+            }
+            const bool call = next < item.size() && item[next] == QLatin1Char('(');
+            const bool qualified = (i > 0 && item[i - 1] == QLatin1Char('.')) || (next < item.size() && item[next] == QLatin1Char('.'));
+            if (!call && !qualified && find(word) != columns.end()) {
+                namesColumn = true;
+                out += QLatin1Char('"') + word + QLatin1Char('"');
+            } else {
+                out += word;
+            }
+            i = end;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('/')) && i + 1 < item.size() &&
+                   item[i + 1] == (c == QLatin1Char('-') ? QLatin1Char('-') : QLatin1Char('*'))) {
+            // a comment would be kept in the column's text, where it could hide what follows
+            StsExtensionError(QStringLiteral("invalid expression"));
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (!namesColumn) {
+        StsExtensionError(QStringLiteral("an expression must contain at least one column"));
+    }
+    ext.Definition = out;
+    ext.Key = StsKey(out);
+    return ext;
+}
+
+// The extensions a table has: column name by key.
+std::vector<std::pair<QString, QString>> StsExtensions(TSessionImpl &s, long long tableId)
+{
+    std::vector<std::pair<QString, QString>> found;
+    TSqlStmt list(s.Conn, QStringLiteral("SELECT column_name, data_default FROM brv_columns WHERE obj_id = ? AND hidden_column = 'YES' "
+                                         "AND virtual_column = 'YES' AND substr(column_name, 1, 7) = 'SYS_STU' ORDER BY column_id"));
+    list.Bind(1, tableId);
+    while (list.Step()) {
+        found.emplace_back(list.Text(0), StsKey(list.Text(1)));
+    }
+    return found;
+}
+
+// SYS_STU and 23 characters from a digest of the table and the extension.
+QString StsExtensionName(const QString &owner, const QString &table, const QString &key)
+{
+    static const char alphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_#$";
+    const QByteArray digest = QCryptographicHash::hash((owner + QLatin1Char('.') + table + QLatin1Char('.') + key).toUtf8(),
+                                                       QCryptographicHash::Sha256);
+    QString name = QStringLiteral("SYS_STU");
+    for (int i = 0; i < 23; ++i) {
+        name += QLatin1Char(alphabet[uchar(digest[i]) % 39]);
+    }
+    return name;
+}
+
+// The extension's column, or ORA-20000 when the table has no such extension.
+QString StsFindExtension(TSessionImpl &s, long long tableId, const QString &owner, const QString &table, const QString &extension)
+{
+    const TStsExtension ext = StsParseExtension(extension, StsColumns(s, tableId));
+    for (const auto &[name, key] : StsExtensions(s, tableId)) {
+        if (key == ext.Key) {
+            return name;
+        }
+    }
+    PlsqlRaise(20000, QStringLiteral("ORA-20000: extension \"%1\" does not exist on \"%2\".\"%3\"")
+                          .arg(extension.trimmed(), owner, table));
+}
+
+QString StsQuoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Runs the ALTER TABLE of an extension as the session's own statement; what it refuses is the
+// extension's error.
+void StsAlterTable(TPlsqlRunContext &ctx, const QString &sql)
+{
+    if (!ctx.Session) {
+        PlsqlRaise(20001, QStringLiteral("ORA-20001: Error when processing extension -  no session"));
+    }
+    try {
+        ctx.Session->Execute(sql);
+    } catch (const EEngineError &e) {
+        if (e.Code() == 1031 || e.Code() == 942) {
+            PlsqlRaise(20000, QStringLiteral("ORA-20000: Insufficient privileges"));
+        }
+        if (e.Code() == 1430) {
+            // the column's name comes from the extension: another session made the same one
+            PlsqlRaise(20007, QStringLiteral("ORA-20007: extension already exists"));
+        }
+        if (e.Code() >= 54000 && e.Code() < 55000) {
+            // the reason without its own error number
+            StsExtensionError(QString(e.Message()).remove(QRegularExpression(QStringLiteral("^ORA-\\d{5}: "))));
+        }
+        PlsqlRaise(e.Code(), e.Message());
+    }
+}
+
+// Makes the extension's hidden column; an extension the table has already is ORA-20007, or its
+// column's name when existingIsError is false (GATHER_TABLE_STATS's METHOD_OPT).
+QString StsCreateExtension(TPlsqlRunContext &ctx, const QString &owner, const QString &table, long long id, const QString &given,
+                           bool existingIsError)
+{
+    TSessionImpl &s = PkgSession(ctx);
+    if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE obj_id = ? AND temporary = 'Y'"), {id}).isValid()) {
+        PlsqlRaise(20000, QStringLiteral("ORA-20000: Unable to create extension: not supported for a temporary table"));
+    }
+    const std::vector<TStsColumn> columns = StsColumns(s, id);
+    const TStsExtension ext = StsParseExtension(given, columns);
+    const auto existing = StsExtensions(s, id);
+    for (const auto &[name, key] : existing) {
+        if (key == ext.Key) {
+            if (!existingIsError) {
+                return name;
+            }
+            PlsqlRaise(20007, QStringLiteral("ORA-20007: extension %1 already exists").arg(given.trimmed()));
+        }
+    }
+    // at most 20 per table, or a tenth of its columns when that is more
+    const long long limit = std::max<long long>(20, (static_cast<long long>(columns.size()) + 9) / 10);
+    if (static_cast<long long>(existing.size()) >= limit) {
+        PlsqlRaise(20008, QStringLiteral("ORA-20008: Number of extensions in table %1.%2 already reaches the upper limit (%3)")
+                              .arg(owner, table)
+                              .arg(limit));
+    }
+    const QString name = StsExtensionName(owner, table, ext.Key);
+    const QString target = StsQuoted(owner) + QLatin1Char('.') + StsQuoted(table);
+    // invisible until it is hidden, so that no SELECT * ever shows it
+    StsAlterTable(ctx, QStringLiteral("ALTER TABLE %1 ADD (%2 INVISIBLE AS (%3\n) VIRTUAL)").arg(target, StsQuoted(name), ext.Definition));
+    try {
+        StsWrite(s, [&] {
+            TSqlStmt hide(s.Conn, QStringLiteral("UPDATE brv_columns SET hidden_column = 'YES', invisible = 'NO', visible_order = NULL "
+                                                 "WHERE obj_id = ? AND column_name = ?"));
+            hide.Bind(1, id).Bind(2, name).Run();
+        });
+    } catch (...) {
+        // a column that could not be hidden would stay as the user's own: it goes again
+        try {
+            ctx.Session->Execute(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(target, StsQuoted(name)));
+        } catch (...) {
+        }
+        throw;
+    }
+    return name;
+}
+
+// The extensions METHOD_OPT names, "(c1, c2)" or "(expr)" after FOR COLUMNS: each is made when
+// the table lacks it, as Oracle's GATHER_TABLE_STATS does.
+QStringList StsMethodOptExtensions(const QString &methodOpt)
+{
+    QStringList found;
+    int depth = 0;
+    QChar quote;
+    qsizetype from = -1;
+    for (qsizetype i = 0; i < methodOpt.size(); ++i) {
+        const QChar c = methodOpt[i];
+        if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+            }
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            if (depth++ == 0) {
+                from = i;
+            }
+        } else if (c == QLatin1Char(')') && depth > 0 && --depth == 0) {
+            found << methodOpt.mid(from, i - from + 1);
+        }
+    }
+    return found;
+}
+
+void StsRegisterExtensions()
+{
+    PkgAdd(kStats, "CREATE_EXTENDED_STATS", true,
+           {PkgIn("OWNNAME", pcString), PkgIn("TABNAME", pcString), PkgIn("EXTENSION", pcString)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               const QString owner = StsOwner(ctx, a[0]);
+               const QString table = StsName(a[1]);
+               return TPlValue::Str(StsCreateExtension(ctx, owner, table, StsTable(s, owner, table), PkgText(a[2]), true));
+           },
+           pcString);
+    PkgAdd(kStats, "SHOW_EXTENDED_STATS_NAME", true,
+           {PkgIn("OWNNAME", pcString), PkgIn("TABNAME", pcString), PkgIn("EXTENSION", pcString)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               const QString owner = StsOwner(ctx, a[0]);
+               const QString table = StsName(a[1]);
+               return TPlValue::Str(StsFindExtension(s, StsTable(s, owner, table), owner, table, PkgText(a[2])));
+           },
+           pcString);
+    PkgAdd(kStats, "DROP_EXTENDED_STATS", false,
+           {PkgIn("OWNNAME", pcString), PkgIn("TABNAME", pcString), PkgIn("EXTENSION", pcString)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               const QString owner = StsOwner(ctx, a[0]);
+               const QString table = StsName(a[1]);
+               const QString name = StsFindExtension(s, StsTable(s, owner, table), owner, table, PkgText(a[2]));
+               StsAlterTable(ctx, QStringLiteral("ALTER TABLE %1.%2 DROP COLUMN %3").arg(StsQuoted(owner), StsQuoted(table), StsQuoted(name)));
+               return TPlValue();
+           });
+}
+
+// ---------------------------------------------------------------------------------------------
 // DBMS_SPACE: the space a table or index takes, from the engine's space map (a block is one page
 // of the database file; each segment owns the pages of its SQLite b-tree).
 
@@ -419,6 +831,7 @@ void PlsqlRegisterDbmsStats()
     StsRegisterGather();
     StsRegisterDelete();
     StsRegisterLocks();
+    StsRegisterExtensions();
     SpaceRegister();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/types/OraError.h"
 
+#include <map>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -306,7 +307,29 @@ void PlsqlRegisterUtlI18n()
                        [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            const std::optional<qint64> number = PkInt(a[0]);
                            const bool rdbms = number && PkgText(a[2]).compare(QLatin1String("ORA"), Qt::CaseInsensitive) == 0;
-                           QString text = rdbms ? PlDefaultMessage(int(*number)) : QString();
+                           // the message as the catalogue keeps it, its arguments as %s for
+                           // FORMAT_MESSAGE; the texts of the errors code most often looks up
+                           static const std::map<int, const char *> templates{
+                               {1, "unique constraint (%s.%s) violated"},
+                               {54, "resource busy and acquire with NOWAIT specified or timeout expired"},
+                               {904, "%s: invalid identifier"},
+                               {942, "table or view does not exist"},
+                               {955, "name is already used by an existing object"},
+                               {1031, "insufficient privileges"},
+                               {1400, "cannot insert NULL into (%s)"},
+                               {1403, "no data found"},
+                               {1422, "exact fetch returns more than requested number of rows"},
+                               {1476, "divisor is equal to zero"},
+                               {1722, "invalid number"},
+                               {4098, "trigger '%s.%s' is invalid and failed re-validation"},
+                               {6502, "PL/SQL: numeric or value error%s"},
+                               {6512, "at %sline %s"},
+                               {12899, "value too large for column %s (actual: %s, maximum: %s)"},
+                               {20000, "%s"}};
+                           const auto known = rdbms ? templates.find(int(*number)) : templates.end();
+                           QString text = known != templates.end() ? QString::fromLatin1(known->second)
+                                          : rdbms                 ? PlDefaultMessage(int(*number))
+                                                                  : QString();
                            if (rdbms && text.isEmpty()) {
                                text = OraMessage(int(*number));
                            }

@@ -203,6 +203,16 @@ bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &,
     return true;
 }
 
+bool PlHasSurrogates(const QString &s)
+{
+    for (const QChar ch : s) {
+        if (ch.isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (PlAnyNull(a, n)) {
@@ -212,8 +222,8 @@ bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache 
     qint64 pos = 0;
     qint64 want = 0;
     QString s;
-    if (!PlTextOf(a[0], s) || !PlIntArg(a[1], pos) || (n > 2 && !PlIntArg(a[2], want))) {
-        return false;
+    if (!PlTextOf(a[0], s) || !PlIntArg(a[1], pos) || (n > 2 && !PlIntArg(a[2], want)) || PlHasSurrogates(s)) {
+        return false;  // characters outside the BMP: SQL's SUBSTR counts them
     }
     const qint64 size = s.size();
     out = TPlValue();
@@ -250,8 +260,9 @@ bool NtInstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &
     qint64 occ = 1;
     QString s;
     QString sub;
-    if (!PlTextOf(a[0], s) || !PlTextOf(a[1], sub) || (n > 2 && !PlIntArg(a[2], pos)) || (n > 3 && !PlIntArg(a[3], occ))) {
-        return false;
+    if (!PlTextOf(a[0], s) || !PlTextOf(a[1], sub) || (n > 2 && !PlIntArg(a[2], pos)) || (n > 3 && !PlIntArg(a[3], occ)) ||
+        PlHasSurrogates(s)) {
+        return false;  // characters outside the BMP: SQL's INSTR counts them
     }
     if (occ < 1) {
         PlThrow(1428, QStringLiteral("argument '%1' is out of range").arg(occ));
@@ -386,15 +397,18 @@ bool NtToCharDate(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlNa
         return false;
     }
     const TNlsSettings &nls = PlNls(x);
+    // PL/SQL's TO_CHAR takes an unconstrained timestamp, so FF without a count writes 9 digits
+    // whatever the variable was declared with
+    const int fractional = kind == C::otDate ? 0 : 9;
     try {
         if (n < 2 || a[1].IsNull()) {
-            out = TPlValue::Str(DateToChar(d, QString(), nls, kind));
+            out = TPlValue::Str(DateToChar(d, QString(), nls, kind, fractional));
         } else {
             if (!cache.DateModel || cache.Format != a[1].S) {
                 cache.DateModel = TDateFormatModel::Get(a[1].S);
                 cache.Format = a[1].S;
             }
-            out = TPlValue::Str(cache.DateModel->Format(d, nls, kind));
+            out = TPlValue::Str(cache.DateModel->Format(d, nls, kind, fractional));
         }
     } catch (const EOraError &e) {
         PlRaiseOra(e);

@@ -16,6 +16,7 @@
 #include "engine/plsql/PlsqlScope.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Ast.h"
+#include "engine/sql/Lexer.h"
 #include "engine/sql/Parser.h"
 
 #include <QJsonArray>
@@ -556,6 +557,45 @@ bool StWarningsEnabled(TSessionImpl &s, const QString &category)
 
 } // namespace
 
+// A DML trigger whose body does not parse is still attached to its table, INVALID: DML on the
+// table then fails with ORA-04098 (it tries to compile it again) instead of running without it.
+// The header is read from the text before the body's first DECLARE or BEGIN, with a body that
+// does nothing in its place.
+namespace {
+void StAttachUnparsedTrigger(TSessionImpl &s, const TStObject &obj, const QString &statement)
+{
+    const TLexResult lex = LexSql(statement);
+    int depth = 0;
+    bool on = false;
+    int bodyAt = -1;
+    for (const TToken &t : lex.Tokens) {
+        if (t.IsOp("(")) {
+            ++depth;
+        } else if (t.IsOp(")")) {
+            --depth;
+        } else if (depth == 0 && t.IsWord("ON")) {
+            on = true;
+        } else if (depth == 0 && on && (t.IsWord("BEGIN") || t.IsWord("DECLARE"))) {
+            bodyAt = t.Offset;
+            break;
+        }
+    }
+    if (bodyAt < 0) {
+        return;
+    }
+    const QString standIn = statement.left(bodyAt) + QStringLiteral("BEGIN NULL; END;");
+    const TPlsqlParseResult header = ParsePlsql(standIn);
+    if (!header.Ok() || !header.Unit->Trigger || header.Unit->Trigger->IsSystem()) {
+        return;
+    }
+    std::vector<TPlsqlError> ignored;  // the unit's own error is the one reported
+    PlsqlCompileTrigger(s, obj.Id, obj.Owner, obj.Name, standIn, *header.Unit, ignored);
+    TSqlStmt body(s.Conn, QStringLiteral("UPDATE brv_triggers SET trigger_body = ? WHERE obj_id = ?"));
+    body.Bind(1, statement.mid(bodyAt)).Bind(2, obj.Id);
+    body.Run();
+}
+} // namespace
+
 // Compiles the stored unit OBJ from its source, records its errors, dependencies and status.
 // Returns true when it compiled. Runs inside the caller's write transaction.
 bool StCompile(TSessionImpl &s, const TStObject &obj)
@@ -575,6 +615,9 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     cache.Compiling.insert(key);
     if (!parsed->Parse.Ok()) {
         errors.push_back(StErrorOf(*parsed->Parse.Error));
+        if (obj.Type == QLatin1String("TRIGGER")) {
+            StAttachUnparsedTrigger(s, obj, parsed->Statement);
+        }
     } else if (obj.Type == QLatin1String("TRIGGER") && parsed->Parse.Unit->Trigger) {
         std::vector<TPlsqlError> triggerErrors;
         PlsqlCompileTrigger(s, obj.Id, obj.Owner, obj.Name, parsed->Statement, *parsed->Parse.Unit, triggerErrors);

@@ -1648,8 +1648,10 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
     if (cached == state.StatementTriggers.end()) {
         TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t CROSS JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
                                              "t.table_owner = ? AND t.table_name = ? AND t.for_each_row = 'NO' AND t.timing = ? AND "
-                                             "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
+                                             "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' "
                                              "ORDER BY o.created, o.obj_id"));
+        // an INVALID one too: firing compiles it again, and the statement fails with ORA-04098
+        // while it does not compile
         stmt.Bind(1, owner).Bind(2, name->Name.Name.Name).Bind(3, before ? "BEFORE" : "AFTER").Bind(4, event);
         std::vector<long long> found;
         while (stmt.Step()) {

@@ -211,10 +211,15 @@ public:
         // the rows of a pipelined function go where its caller said; code it calls pipes nowhere
         TPlPipeSink *const pipe = sub->PipeSlot >= 0 ? std::exchange(ctx.Pipe, nullptr) : nullptr;
         EnsureInit(ctx);
+        if (!sub->Body) {
+            // declared in a spec whose body is missing: nothing of the call may run, and its
+            // frame was never laid out (no slots for the parameters)
+            PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
+        }
         TPlExec x = MakeExec(ctx);
         TPlFrame frame;
         frame.Pipe = pipe;
-        frame.Slots.resize(size_t(std::max(sub->SlotCount, 1)));
+        frame.Slots.resize(size_t(std::max({sub->SlotCount, int(sub->Params.size()), 1})));
         frame.Parent = &Frame;
         frame.Symbols = sub->Symbols.get();
         frame.Line = sub->Body ? sub->Body->Line : 0;
@@ -235,9 +240,6 @@ public:
         } catch (EPlRaise &e) {
             PlAddBacktrace(e, AtLine(frame.Line));
             throw;
-        }
-        if (!sub->Body) {
-            PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
         }
         x.Frame = &frame;
         TPlCallScope called({TPlCallEntry::ceStored, IsPackage, &Name, &sub->Name, &frame, nullptr});

@@ -148,6 +148,39 @@ std::set<QString> TDatabaseImpl::ModifiedSystemParameters() const
     return FModifiedParams;
 }
 
+void TDatabaseImpl::SetGlobalContext(const QString &ns, const QString &attribute, const QString &user,
+                                     const QString &clientId, const QString &value)
+{
+    std::lock_guard lock(FGlobalContextMutex);
+    FGlobalContexts[std::make_tuple(ns, attribute, clientId, user)] = value;
+}
+
+void TDatabaseImpl::ClearGlobalContext(const QString &ns, const QString &clientId, bool allClients,
+                                       const QString &attribute)
+{
+    std::lock_guard lock(FGlobalContextMutex);
+    for (auto it = FGlobalContexts.lower_bound(std::make_tuple(ns, QString(), QString(), QString()));
+         it != FGlobalContexts.end() && std::get<0>(it->first) == ns;) {
+        const bool hit = (attribute.isEmpty() || std::get<1>(it->first) == attribute) &&
+                         (allClients || std::get<2>(it->first) == clientId);
+        it = hit ? FGlobalContexts.erase(it) : std::next(it);
+    }
+}
+
+std::optional<QString> TDatabaseImpl::GlobalContext(const QString &ns, const QString &attribute,
+                                                    const QString &sessionUser,
+                                                    const QString &sessionClientId) const
+{
+    std::lock_guard lock(FGlobalContextMutex);
+    for (const QString &user : {sessionUser, QString()}) {
+        const auto it = FGlobalContexts.find(std::make_tuple(ns, attribute, sessionClientId, user));
+        if (it != FGlobalContexts.end()) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
+}
+
 qint64 TDatabaseImpl::PageCacheBytes() const
 {
     const QString set = SystemParameter(QStringLiteral("db_cache_size"));

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <set>
 #include <memory>
 #include <mutex>
@@ -95,6 +97,21 @@ public:
     // The page cache of each session's connection in bytes (db_cache_size).
     qint64 PageCacheBytes() const;
 
+    // Global application contexts (CREATE CONTEXT .. ACCESSED GLOBALLY), which every session of
+    // the database reads. A value is set for a user name and a client identifier, each empty
+    // for none. A session with a client identifier sees the values set for that identifier
+    // only; one without sees those set without one. Among those, a value set for the session's
+    // user comes before one set for any user.
+    void SetGlobalContext(const QString &ns, const QString &attribute, const QString &user,
+                          const QString &clientId, const QString &value);
+    // Clears the namespace's values set for clientId (all of them when allClients), of one
+    // attribute or, when attribute is empty, of every one.
+    void ClearGlobalContext(const QString &ns, const QString &clientId, bool allClients,
+                            const QString &attribute);
+    std::optional<QString> GlobalContext(const QString &ns, const QString &attribute,
+                                         const QString &sessionUser,
+                                         const QString &sessionClientId) const;
+
     // Autonomous transactions (Autonomous.h): the journal beside the file, made when first
     // needed; whether the first logon replayed what a crash left; and the session replaying its
     // units' changes after its rollback, for which other sessions' writes wait meanwhile.
@@ -115,6 +132,9 @@ private:
     std::unique_ptr<TRedoJournal> FRedo;
     std::mutex FIdMutex;
     int FNextSessionId = 10;
+    mutable std::mutex FGlobalContextMutex;
+    // (namespace, attribute, client identifier, user) -> value
+    std::map<std::tuple<QString, QString, QString, QString>, QString> FGlobalContexts;
 };
 
 // The folder of a log_archive_dest_n value 'LOCATION=folder'; empty for another form.

@@ -39,6 +39,8 @@ struct TDynEventCounter {
     long long Timeouts = 0;
     long long TimeMicro = 0;
     long long MaxMicro = 0;
+    // The waits by length (V$EVENT_HISTOGRAM): [0] under 1 ms, [k] from 2^(k-1) ms to under 2^k ms.
+    std::array<long long, 33> Buckets{};
 
     void Add(long long micro, bool timeout = false)
     {
@@ -46,6 +48,12 @@ struct TDynEventCounter {
         Timeouts += timeout ? 1 : 0;
         TimeMicro += micro;
         MaxMicro = std::max(MaxMicro, micro);
+        const long long milli = std::max(0LL, micro) / 1000;
+        size_t k = 0;
+        while (k + 1 < Buckets.size() && (1LL << k) <= milli) {
+            ++k;
+        }
+        ++Buckets[k];
     }
 };
 

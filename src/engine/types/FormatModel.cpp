@@ -381,7 +381,7 @@ std::shared_ptr<const TDateFormatModel> TDateFormatModel::Get(const QString &for
     return model;
 }
 
-QString TDateFormatModel::Format(const TOraDateTime &v, const TNlsSettings &nls, TOraTypeCode kind) const
+QString TDateFormatModel::Format(const TOraDateTime &v, const TNlsSettings &nls, TOraTypeCode kind, int fractional) const
 {
     QString out;
     const bool isDate = kind == TOraTypeCode::otDate;
@@ -520,7 +520,9 @@ QString TDateFormatModel::Format(const TOraDateTime &v, const TNlsSettings &nls,
             if (isDate) {
                 ThrowOra(1821);
             }
-            const int digits = e.Digits > 0 ? e.Digits : 6;
+            // FF alone writes the type's own precision; FF0 does not exist, so a TIMESTAMP(0)
+            // writes nothing here.
+            const int digits = e.Digits > 0 ? e.Digits : qBound(0, fractional, 9);
             piece = QStringLiteral("%1").arg(v.Nanos, 9, 10, QLatin1Char('0')).left(digits);
             numeric = false;
             break;
@@ -1197,10 +1199,11 @@ QString DefaultDateFormat(const TNlsSettings &nls, TOraTypeCode kind)
     }
 }
 
-QString DateToChar(const TOraDateTime &value, const QString &format, const TNlsSettings &nls, TOraTypeCode kind)
+QString DateToChar(const TOraDateTime &value, const QString &format, const TNlsSettings &nls, TOraTypeCode kind,
+                   int fractional)
 {
     const QString f = format.isNull() ? DefaultDateFormat(nls, kind) : format;
-    return TDateFormatModel::Get(f)->Format(value, nls, kind);
+    return TDateFormatModel::Get(f)->Format(value, nls, kind, fractional);
 }
 
 TOraDateTime CharToDate(const QString &text, const QString &format, const TNlsSettings &nls, TOraTypeCode kind)

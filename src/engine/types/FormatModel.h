@@ -30,9 +30,10 @@ public:
     static std::shared_ptr<const TDateFormatModel> Get(const QString &format);
 
     // TO_CHAR of a datetime. kind is the source type (DATE, TIMESTAMP, ...) so that FF and TZ
-    // elements on a DATE raise ORA-01821 as Oracle does.
+    // elements on a DATE raise ORA-01821 as Oracle does. fractional is the source type's
+    // fractional-seconds precision (0..9): the digits FF writes when it names no count.
     QString Format(const TOraDateTime &value, const TNlsSettings &nls,
-                   TOraTypeCode kind = TOraTypeCode::otDate) const;
+                   TOraTypeCode kind = TOraTypeCode::otDate, int fractional = 6) const;
     // TO_DATE / TO_TIMESTAMP: text to value. Missing fields default as Oracle's: the first day
     // of the current month of the current year, midnight. Throws ORA-01830, 01843, 01847, 01858,
     // 01861, 01840, 01841, ...
@@ -94,7 +95,7 @@ private:
 
 // Convenience wrappers used by the SQL functions and the translator's implicit conversions.
 QString DateToChar(const TOraDateTime &value, const QString &format, const TNlsSettings &nls,
-                   TOraTypeCode kind = TOraTypeCode::otDate);
+                   TOraTypeCode kind = TOraTypeCode::otDate, int fractional = 6);
 TOraDateTime CharToDate(const QString &text, const QString &format, const TNlsSettings &nls,
                         TOraTypeCode kind = TOraTypeCode::otDate);
 QString NumberToChar(const TOraNumber &value, const QString &format, const TNlsSettings &nls);

@@ -301,6 +301,9 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
     if (value.IsInfiniteDecimal()) {
         return overflow();  // no digit model holds an infinity
     }
+    if (!m.Exponent && !value.IsInt && value.IsBinary && (!std::isfinite(value.Dbl) || std::fabs(value.Dbl) >= 1e126)) {
+        return overflow();  // a double beyond NUMBER's range has more digits than any model
+    }
 
     if (m.Multiply > 0) {
         double mul = 1;
