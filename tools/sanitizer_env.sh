@@ -1,7 +1,8 @@
 # Sourced by tools/sanitize.sh and tools/fuzz.sh: how the sanitizers report.
 # - A report aborts the process, so the test or the fuzzer sees it as a failure.
 # - Leaks are reported for our code; tools/lsan.supp names the third-party libraries whose
-#   lifetime-of-process allocations are not leaks of ours.
+#   lifetime-of-process allocations are not leaks of ours (never Qt or GLib as a whole: they are
+#   on the stack of nearly every allocation of ours).
 # - Qt WebEngine's Chromium runs its own allocator in a helper process; the sandbox it wants
 #   cannot start under ASan's address-space reservation, so it runs without it here.
 _root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

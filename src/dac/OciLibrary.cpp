@@ -23,11 +23,12 @@ QMutex &OciLibraryMutex()
 }
 
 // Loaded libraries stay loaded for the life of the process: unloading a client library that has
-// created an environment is not safe.
+// created an environment is not safe. The list is never destroyed either, so that the
+// environments stay referenced (and unfreed) through the process's exit as well.
 QHash<QString, std::shared_ptr<TOciLibrary>> &OciLibraries()
 {
-    static QHash<QString, std::shared_ptr<TOciLibrary>> libraries;
-    return libraries;
+    static auto *libraries = new QHash<QString, std::shared_ptr<TOciLibrary>>;
+    return *libraries;
 }
 
 QString OciFindLibrary(const TOraHome &home, QStringList *searched)

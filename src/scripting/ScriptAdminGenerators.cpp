@@ -6,6 +6,7 @@
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQueryUserRoleProfile.h"
+#include "scripting/ScriptUtils.h"
 
 #include <QDateTime>
 
@@ -239,12 +240,13 @@ void TScriptRollbackSegmentGenerator::Generate(const QString &ObjectName, const 
     if (ds->Eof()) {
         return;
     }
-    const QString name = AgField(*ds, QStringLiteral("SEGMENT_NAME"));
+    const QString name = QuoteScriptName(AgField(*ds, QStringLiteral("SEGMENT_NAME")), false);
     const QString visibility = AgField(*ds, QStringLiteral("OWNER")) == QLatin1String("PUBLIC")
                                    ? QStringLiteral("PUBLIC ")
                                    : QString();
     OutputProc(QStringLiteral("CREATE ") + visibility + QStringLiteral("ROLLBACK SEGMENT ") + name);
-    OutputProc(QStringLiteral("  TABLESPACE ") + AgField(*ds, QStringLiteral("TABLESPACE_NAME")));
+    OutputProc(QStringLiteral("  TABLESPACE ") +
+               QuoteScriptName(AgField(*ds, QStringLiteral("TABLESPACE_NAME")), false));
     OutputProc(QStringLiteral("  STORAGE ("));
     OutputProc(QStringLiteral("    INITIAL ") +
                AgSize(AgNumber(*ds, QStringLiteral("INITIAL_EXTENT"))));
@@ -377,7 +379,9 @@ void TScriptDatabaseGenerator::Generate(const QString &, const QString &,
 void TScriptUserGenerator::Generate(const QString &ObjectName, const QString &,
                                     const TAddLineProc &OutputProc)
 {
-    OutputProc(AgKw(QStringLiteral("CREATE USER ")) + ObjectName);
+    // The user's name goes into every statement quoted as it needs, as any other name.
+    const QString grantee = QuoteScriptName(ObjectName, false);
+    OutputProc(AgKw(QStringLiteral("CREATE USER ")) + grantee);
     {
         auto ds = OpenQuery(TDDQueryUserInfo::Class(), QString(), ObjectName);
         if (!ds->Eof()) {
@@ -403,8 +407,11 @@ void TScriptUserGenerator::Generate(const QString &ObjectName, const QString &,
                            TablespaceName(AgField(*ds, QStringLiteral("TEMPORARY_TABLESPACE"))));
             }
             if (!AgIsNull(*ds, QStringLiteral("PROFILE"))) {
+                // DEFAULT is the keyword that names the default profile
+                const QString profile = AgField(*ds, QStringLiteral("PROFILE"));
                 OutputProc(AgKw(QStringLiteral("  PROFILE ")) +
-                           AgField(*ds, QStringLiteral("PROFILE")));
+                           (profile == QLatin1String("DEFAULT") ? profile
+                                                                : QuoteScriptName(profile, false)));
             }
             if (AgPasswordExpired(*ds)) {
                 OutputProc(AgKw(QStringLiteral("  PASSWORD EXPIRE")));
@@ -421,7 +428,7 @@ void TScriptUserGenerator::Generate(const QString &ObjectName, const QString &,
             OutputProc(AgKw(QStringLiteral("  QUOTA ")) +
                        (maxBytes < 0 ? AgKw(QStringLiteral("UNLIMITED")) : AgSize(maxBytes)) +
                        AgKw(QStringLiteral(" ON ")) +
-                       AgField(*ds, QStringLiteral("TABLESPACE_NAME")));
+                       QuoteScriptName(AgField(*ds, QStringLiteral("TABLESPACE_NAME")), false));
         }
     }
     OutputProc(QStringLiteral("/"));
@@ -434,7 +441,7 @@ void TScriptUserGenerator::Generate(const QString &ObjectName, const QString &,
         for (; !ds->Eof(); ds->Next()) {
             OutputProc(AgKw(QStringLiteral("GRANT ")) +
                        QuoteName(AgField(*ds, QStringLiteral("GRANTED_ROLE"))) +
-                       AgKw(QStringLiteral(" TO ")) + ObjectName + AgAdminOption(*ds) + u';');
+                       AgKw(QStringLiteral(" TO ")) + grantee + AgAdminOption(*ds) + u';');
         }
     }
     {
@@ -445,18 +452,18 @@ void TScriptUserGenerator::Generate(const QString &ObjectName, const QString &,
         for (; !ds->Eof(); ds->Next()) {
             OutputProc(AgKw(QStringLiteral("GRANT ") + AgField(*ds, QStringLiteral("PRIVILEGE")) +
                             QStringLiteral(" TO ")) +
-                       ObjectName + AgAdminOption(*ds) + u';');
+                       grantee + AgAdminOption(*ds) + u';');
         }
     }
     TAgGrantWriter writer{OutputProc};
-    const QString grantee = QuoteName(ObjectName);
+    const QString rightsGrantee = QuoteName(ObjectName);
     {
         auto ds = OpenQuery(TDDQueryRightsPerUser::Class(), QString(), ObjectName);
-        writer.Rights(*ds, grantee, false, true);
+        writer.Rights(*ds, rightsGrantee, false, true);
     }
     {
         auto ds = OpenQuery(TDDQueryColumnRightsPerUser::Class(), QString(), ObjectName);
-        writer.Rights(*ds, grantee, true, true);
+        writer.Rights(*ds, rightsGrantee, true, true);
     }
 }
 

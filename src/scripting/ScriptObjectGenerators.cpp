@@ -31,6 +31,24 @@ QString OgRawName(const QString &Name)
     return QuoteScriptName(Name, false);
 }
 
+// A database link's name as a reference writes it: each part of NAME.DOMAIN@QUALIFIER as any
+// name goes into SQL, so that a part no bare name can be is quoted (and one no script can carry
+// is refused).
+QString OgLinkName(const QString &Link)
+{
+    QString written;
+    QString part;
+    for (const QChar c : Link) {
+        if (c == u'.' || c == u'@') {
+            written += OgRawName(part) + c;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return written + OgRawName(part);
+}
+
 // A name the keyword case applies to (a sequence and its grantee in a GRANT): quoted names stay
 // as they are.
 QString OgKwName(const QString &Name)
@@ -324,9 +342,11 @@ void TScriptSynonymGenerator::Generate(const QString &ObjectName, const QString 
             second += OgRawName(owner) + u'.';
         }
         second += QuoteName(OgField(*ds, QStringLiteral("TABLE_NAME")));
-        const QString link = OgField(*ds, QStringLiteral("DB_LINK"));
+        // the link's name as stored: a blank or line break at its end is part of it
+        TOraField *linkField = ds->FindField(QStringLiteral("DB_LINK"));
+        const QString link = linkField == nullptr || linkField->IsNull() ? QString() : linkField->AsString();
         if (!link.isEmpty()) {
-            second += u'@' + link;
+            second += u'@' + OgLinkName(link);
         }
     }
     OutputProc(second + u';');

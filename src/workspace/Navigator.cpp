@@ -491,6 +491,7 @@ TNavigatorNodes TfreNavigator::ProjectChildren(TProjectFolder *Folder) const
 
 void TfreNavigator::BuildProject()
 {
+    ++FProjectBuilds;
     TNavigatorNode *root = FModel->Root(nntProjectRoot);
     TdtmProjectManager *pm = NavigatorProjects();
     root->Item = nullptr;
@@ -952,13 +953,14 @@ bool TfreNavigator::DropNode(TNavigatorNode *Dragged, TNavigatorNode *Target)
     }
     TProjectItem *item = Dragged->Item;
     TProjectFolder *from = item->Folder();
+    const int builds = FProjectBuilds;
     pm->MoveItemIntoFolder(item, static_cast<TProjectFolder *>(Target->Item));
+    // The manager rebuilds the whole project branch on its change, which frees Dragged and
+    // Target; a project that does not report it still shows the move.
     if (item->Folder() == from) {
         return false;
     }
-    // The manager rebuilds the whole project branch on its change; a project that does not
-    // report it still shows the move.
-    if (Dragged->Item == item && Dragged->Parent) {
+    if (FProjectBuilds == builds) {
         BuildProject();
     }
     return true;

@@ -253,6 +253,7 @@ private:
     QList<QPointer<QAction>> FAddedModuleItems;
     std::function<void()> FPreviousListChanged;
     bool FInitialized = false;
+    int FProjectBuilds = 0; // times the project branch was built (a rebuild frees its nodes)
 };
 
 // Installs the navigator in place of the main window's empty placeholder.

@@ -758,8 +758,10 @@ const TOracleHelpIndexPage *TfrmOracleHelp::IndexPage(const QString &Address)
             body = file.readAll();
         }
     } else {
-        // The window stays responsive while the page comes; Stop ends the wait.
+        // The window stays responsive while the page comes; Stop ends the wait. A page is held
+        // in memory whole: no larger than a document may be.
         QEventLoop loop;
+        FDownloader->SetMaxBytes(HelpDownloadLimit());
         FDownloader->DownloadToMemory(url, [&](const TDownloadResult &Result) {
             if (Result.Ok) {
                 body = Result.Body;

@@ -143,6 +143,26 @@ private slots:
         QTest::newRow("quoted password keeps the line count")
             << "create user u identified by \"a\nb\"\ndefault tablespace users"
             << "create user u identified by ********\n\ndefault tablespace users";
+        QTest::newRow("grant list form")
+            << "grant connect to ww2, ww3 identified by Apple15A, Pear16B"
+            << "grant connect to ww2, ww3 identified by ********, ********";
+        QTest::newRow("grant list form, quoted and with comments")
+            << "grant connect to a, b, c identified by \"P 1\" /*x*/, p2 , -- y\n p3;"
+            << "grant connect to a, b, c identified by ******** /*x*/, ******** , -- y\n ********;";
+        QTest::newRow("password as a call's literal")
+            << "execute immediate 'alter user xx1 identified by ' || upper('Grape28N')"
+            << "execute immediate 'alter user xx1 identified by ' || upper('********')";
+        QTest::newRow("quoted password from a call")
+            << "execute immediate 'alter user xx1 identified by \"' || trim(' Melon29P ') || '\"'"
+            << "execute immediate 'alter user xx1 identified by ********' || trim('') || ''";
+        QTest::newRow("call arguments elsewhere kept")
+            << "execute immediate 'alter user u identified by ' || p_pw || ' account ' || lower('UNLOCK')"
+            << "execute immediate 'alter user u identified by ' || p_pw || ' account ' || lower('UNLOCK')";
+        QTest::newRow("keyword split over literals")
+            << "execute immediate 'alter user xx1 ident' || 'ified by Berry30Q'"
+            << "execute immediate 'alter user xx1 ident' || 'ified by ********'";
+        QTest::newRow("concatenation without a password")
+            << "select 'a' || 'b' from dual" << "select 'a' || 'b' from dual";
         QTest::newRow("unterminated literal")
             << "execute immediate 'alter user u identified by Secret8"
             << "execute immediate 'alter user u identified by ********";

@@ -60,6 +60,8 @@ private slots:
     void quoting_helper_data();
     void quoting_helper();
     void quoting_refuses_impossible_names();
+    void quoting_refuses_line_ends_and_controls_data();
+    void quoting_refuses_line_ends_and_controls();
     void typed_names_data();
     void typed_names();
     void literals_and_numbers();
@@ -226,6 +228,44 @@ void tst_QueryFactory::quoting_refuses_impossible_names()
         QFAIL("no error");
     } catch (const EOracleNameError &e) {
         QVERIFY(e.Message().contains("double quote"));
+    }
+}
+
+void tst_QueryFactory::quoting_refuses_line_ends_and_controls_data()
+{
+    // The characters that end a line in a script reader or an editor, and the other control
+    // characters; the name's visible form in the message carries none of them.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("line feed") << QString("X\nDROP USER V") << true;
+    QTest::newRow("carriage return") << QString("X\rREM") << true;
+    QTest::newRow("tab") << QString("X\tY") << true;
+    QTest::newRow("delete") << QString("X") + QChar(0x7F) << true;
+    QTest::newRow("next line") << QString("X") + QChar(0x85) + "Y" << true;
+    QTest::newRow("line separator") << QString("X") + QChar(0x2028) + "Y" << true;
+    QTest::newRow("paragraph separator") << QString("X") + QChar(0x2029) + "Y" << true;
+    QTest::newRow("escape") << QString("X") + QChar(0x1B) + "[2J" << true;
+    QTest::newRow("blank and semicolon") << QString("X ;DROP USER V") << false;
+    QTest::newRow("comment marks") << QString("X--/*") << false;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Z\u00FCrich\u20AC") << false;
+}
+
+void tst_QueryFactory::quoting_refuses_line_ends_and_controls()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    try {
+        const QString quoted = QuoteOracleName(name);
+        QVERIFY2(!refused, qPrintable(quoted));
+        QCOMPARE(quoted, u'"' + name + u'"');
+    } catch (const EOracleNameError &e) {
+        QVERIFY2(refused, qPrintable(e.Message()));
+        QVERIFY(e.Message().contains(VisibleOracleName(name)));
+        for (const QChar c : e.Message()) {
+            QVERIFY2(c.category() != QChar::Other_Control && c.category() != QChar::Separator_Line &&
+                         c.category() != QChar::Separator_Paragraph,
+                     qPrintable(e.Message()));
+        }
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -263,6 +264,33 @@ const QList<TFeature> &Features()
                   QStringLiteral("drop type demo.{N}"),
                   QStringLiteral("select count(*) from dba_types where owner = 'DEMO' and "
                                  "type_name = {LN}")),
+        // A user's script names the user in CREATE USER and in each GRANT of its roles.
+        Generator("user generator", TScriptGeneratorClass::TScriptUserGenerator, "USER",
+                  {QStringLiteral("create user {N} identified by pw1"),
+                   QStringLiteral("grant connect to {N}")},
+                  QStringLiteral("drop user {N} cascade"),
+                  QStringLiteral("select count(*) from dba_role_privs where grantee = {LN} and "
+                                 "granted_role = 'CONNECT'")),
+        // A synonym over a database link: the link's name is the hostile one.
+        {"remote synonym generator",
+         {QStringLiteral("create synonym demo.hn_rs for demo.t1@{N}")},
+         {QStringLiteral("drop synonym demo.hn_rs")},
+         QStringLiteral("select count(*) from dba_synonyms where owner = 'DEMO' and "
+                        "synonym_name = 'HN_RS' and db_link = {LN}"),
+         QStringLiteral("1"),
+         [](TConnID Sys, const QString &, QTemporaryDir &) {
+             try {
+                 TOracleScriptGenerator gen;
+                 TFeatureScript s;
+                 s.Script = gen.GenerateScript(Sys, TScriptGeneratorClass::TScriptSynonymGenerator,
+                                               QStringLiteral("SYNONYM"), QStringLiteral("HN_RS"),
+                                               QStringLiteral("DEMO"));
+                 s.ScanOff = true;
+                 return s;
+             } catch (const std::exception &e) {
+                 return Refused(e);
+             }
+         }},
         {"schema compare source",
          {ProcN},
          {QStringLiteral("drop procedure demo.{N}")},
@@ -621,7 +649,14 @@ void tst_HostileNames::every_script_from_names_keeps_the_canary()
     const QString seen = QString(name).replace(loneLf, QStringLiteral("\r\n"));
     const TFeatureScript script = f.Make(sys, seen, dir);
     if (!script.Refusal.isEmpty()) {
-        // Refused: the message names the object, shown on one line.
+        // Refused: only a name no script can carry (a control character), or an ampersand in
+        // the exporter's substituted scripts; the message names the object, shown on one line.
+        const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+        const bool substituted = name.contains(u'&') && QByteArray(f.Id).startsWith("exporter");
+        QVERIFY2(control || substituted, qPrintable(QStringLiteral("refused a name a script can carry: ") +
+                                                    script.Refusal));
         QVERIFY2(script.Refusal.contains(VisibleOracleName(seen)), qPrintable(script.Refusal));
         QVERIFY(!script.Refusal.contains(u'\n'));
         return;

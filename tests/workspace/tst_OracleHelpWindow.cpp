@@ -35,6 +35,7 @@
 #include <QScopeGuard>
 
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace
@@ -68,9 +69,15 @@ public:
     {
         return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort());
     }
-    void Set(const QString &Path, const QByteArray &Type, const QByteArray &Body)
+    // Unsized: the answer announces no length, its end is the closed connection.
+    void Set(const QString &Path, const QByteArray &Type, const QByteArray &Body, bool Unsized = false)
     {
         FRoutes[Path] = {Type, Body};
+        if (Unsized) {
+            FUnsized.insert(Path);
+        } else {
+            FUnsized.erase(Path);
+        }
     }
     QStringList Requests;
 
@@ -94,13 +101,16 @@ private:
         const QByteArray body = ok ? found->second.second : QByteArray("<html>none</html>");
         socket->write("HTTP/1.1 " + QByteArray(ok ? "200 OK" : "404 Not Found") +
                       "\r\nContent-Type: " + (ok ? found->second.first : QByteArray("text/html")) +
-                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      (ok && FUnsized.count(found->first) != 0
+                           ? QByteArray()
+                           : "\r\nContent-Length: " + QByteArray::number(body.size())) +
                       "\r\nConnection: close\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
     QTcpServer FServer;
     std::map<QString, std::pair<QByteArray, QByteArray>> FRoutes;
     std::map<QTcpSocket *, QByteArray> FBuffers;
+    std::set<QString> FUnsized;
 };
 
 void WriteFile(const QString &FileName, const QByteArray &Text)
@@ -148,6 +158,7 @@ private slots:
     void error_codes_open_their_pages();
     void keyword_found_lists_escaped_results();
     void keyword_not_found_frees_the_window();
+    void index_pages_are_read_within_the_download_limit();
     void pdf_is_downloaded_handed_over_and_deleted_at_close();
     void offered_files_are_saved_on_request_and_never_opened();
     void bookmarks_added_and_organized_rebuild_the_menus();
@@ -356,6 +367,31 @@ void tst_OracleHelpWindow::keyword_found_lists_escaped_results()
     const int temp = window->TempFiles().size();
     window->LoadHelp_Keyword(QString(), true);
     QCOMPARE(window->TempFiles().size(), temp);
+}
+
+void tst_OracleHelpWindow::index_pages_are_read_within_the_download_limit()
+{
+    // The remote index grows past the limit and announces no size: the search reads no more of
+    // it than the limit and answers from the local pages.
+    const QByteArray filler(64 * 1024, ' ');
+    FServer->Set(QStringLiteral("/remote/symbols.htm"), "text/html",
+                 Page("Remote index", "<a href='/remote/select.htm'>SELECT</a>" + filler), true);
+    TfrmOracleHelp::SetDownloadLimit(16 * 1024);
+    const auto restore = qScopeGuard([this] {
+        TfrmOracleHelp::SetDownloadLimit(512LL << 20);
+        FServer->Set(QStringLiteral("/remote/symbols.htm"), "text/html",
+                     Page("Remote index", "<a href='/remote/select.htm'>SELECT</a>"));
+    });
+    TfrmOracleHelp *window = Open();
+    FServer->Requests.clear();
+    ShowOracleHelpForKeyword(nullptr, QStringLiteral("Select"));
+    QTRY_COMPARE(window->Browser()->Title(), QStringLiteral("Help for: Select"));
+    QVERIFY(FServer->Requests.contains(QStringLiteral("/remote/symbols.htm")));
+    QFile results(window->CurrentFile());
+    QVERIFY(results.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(results.readAll());
+    QCOMPARE(html.count(QLatin1String("sql/select.htm\">")), 1);
+    QVERIFY(!html.contains(FServer->Base() + "remote/select.htm"));
 }
 
 void tst_OracleHelpWindow::keyword_not_found_frees_the_window()

@@ -296,9 +296,19 @@ private:
              Tok(p + 1).Kind == TMkKind::Word)) {
             ++p;
         }
-        const size_t after = Secret(p, false);
+        size_t after = Secret(p, false);
         if (after != p && Has(after) && MkIsWord(FText, Tok(after), QLatin1String("REPLACE"))) {
             Secret(after + 1, false);
+            return;
+        }
+        // GRANT's list form gives one password per user: TO a, b IDENTIFIED BY pa, pb. What
+        // follows a comma is a password unless IDENTIFIED follows it (TO a IDENTIFIED BY pa,
+        // b IDENTIFIED BY pb).
+        while (after != p && Has(after + 1) && Tok(after).Kind == TMkKind::Punct &&
+               FText[Tok(after).Start] == u',' &&
+               !(Has(after + 2) && MkIsWord(FText, Tok(after + 2), QLatin1String("IDENTIFIED")))) {
+            p = after + 1;
+            after = Secret(p, false);
         }
     }
 
@@ -387,6 +397,9 @@ private:
         QString joined;
         std::vector<std::pair<qsizetype, qsizetype>> origin; // per joined character; -1: no source
         std::vector<size_t> pieceOf;                        // the literal each character came from
+        // per joined character: the literals among a call's arguments (upper('secret')), which
+        // go with the call's stand-in where it is masked
+        std::vector<std::vector<size_t>> argumentsOf;
         size_t i = s;
         while (Has(i)) {
             const TMkToken &k = Tok(i);
@@ -400,6 +413,7 @@ private:
                     joined += FText[from];
                     origin.emplace_back(from, j + 1);
                     pieceOf.push_back(i);
+                    argumentsOf.emplace_back();
                 }
                 ++i;
             } else {
@@ -407,6 +421,7 @@ private:
                 joined += QChar(kMkOperand);
                 origin.emplace_back(-1, -1);
                 pieceOf.push_back(size_t(-1));
+                argumentsOf.emplace_back();
                 ++i;
                 if (Has(i) && Tok(i).Kind == TMkKind::Punct && FText[Tok(i).Start] == u'(') {
                     int open = 0;
@@ -417,6 +432,8 @@ private:
                         } else if (Tok(i).Kind == TMkKind::Punct && c == u')' && --open == 0) {
                             ++i;
                             break;
+                        } else if (Tok(i).Kind == TMkKind::Literal) {
+                            argumentsOf.back().push_back(i);
                         }
                         ++i;
                     }
@@ -446,6 +463,13 @@ private:
             };
             for (qsizetype v = r.Start; v < r.End; ++v) {
                 if (origin[size_t(v)].first < 0) {
+                    // a call in the password's place: its literal arguments are the password
+                    for (const size_t a : argumentsOf[size_t(v)]) {
+                        flush();
+                        piece = a;
+                        pieceStart = Tok(a).InnerStart;
+                        pieceEnd = Tok(a).InnerEnd;
+                    }
                     continue;
                 }
                 if (pieceOf[size_t(v)] != piece) {
@@ -478,7 +502,9 @@ void MkCollect(QStringView t, int depth, std::vector<TMkRange> &out)
 
 QString MaskPasswords(const QString &sql)
 {
-    if (!MayHoldPassword(sql)) {
+    // A statement built by concatenation may spell its keywords over several literals
+    // ('ident' || 'ified by ...'): such text is scanned whatever its words are.
+    if (!MayHoldPassword(sql) && !sql.contains(QLatin1String("||"))) {
         return sql;
     }
     std::vector<TMkRange> ranges;
