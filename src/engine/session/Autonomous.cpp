@@ -180,45 +180,8 @@ bool AtExec(sqlite3 *db, const char *sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// A table's stored columns in the order the hook gives values, and whether its row id is a
-// column of its own (INTEGER PRIMARY KEY).
-struct TAtLayout {
-    std::vector<QByteArray> Columns; // empty name: a generated column, not written
-    bool RowidColumn = false;
-    bool Known = false;
-};
+using TAtLayout = TSqliteRowLayout;
 
-TAtLayout AtLayoutOf(sqlite3 *db, const QByteArray &table)
-{
-    TAtLayout layout;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)", -1, &st, nullptr) != SQLITE_OK) {
-        return layout;
-    }
-    sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    int keys = 0;
-    bool integerKey = false;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        layout.Known = true;
-        const int hidden = sqlite3_column_int(st, 3);
-        layout.Columns.push_back(hidden == 0 ? QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-                                             : QByteArray());
-        if (sqlite3_column_int(st, 2) > 0) {
-            ++keys;
-            integerKey = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).toUpper() == "INTEGER";
-        }
-    }
-    sqlite3_finalize(st);
-    layout.RowidColumn = keys == 1 && integerKey;
-    return layout;
-}
-
-QByteArray AtQuote(const QByteArray &name)
-{
-    QByteArray q = name;
-    q.replace('"', "\"\"");
-    return '"' + q + '"';
-}
 
 struct TAtValue {
     quint8 Type = SQLITE_NULL;
@@ -295,7 +258,7 @@ qint64 AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op,
 {
     auto found = layouts.find(table);
     if (found == layouts.end()) {
-        found = layouts.emplace(table, AtLayoutOf(db, table)).first;
+        found = layouts.emplace(table, SqliteRowLayoutOf(db, table)).first;
     }
     const TAtLayout &layout = found->second;
     if (!layout.Known) {
@@ -304,13 +267,13 @@ qint64 AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op,
     QByteArray sql;
     std::vector<int> bound; // value index per parameter; -1 the row id, -2 the row id written over
     if (op == 3) {
-        sql = "DELETE FROM " + AtQuote(table) + " WHERE rowid = ?";
+        sql = "DELETE FROM " + SqlIdentUtf8(table) + " WHERE rowid = ?";
         bound.push_back(-2);
     } else {
         QList<QByteArray> names;
         for (size_t i = 0; i < values.size() && i < layout.Columns.size(); ++i) {
             if (!layout.Columns[i].isEmpty()) {
-                names << AtQuote(layout.Columns[i]);
+                names << SqlIdentUtf8(layout.Columns[i]);
                 bound.push_back(int(i));
             }
         }
@@ -319,13 +282,13 @@ qint64 AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op,
             bound.push_back(-1);
         }
         if (op == 1) {
-            sql = "INSERT INTO " + AtQuote(table) + " (" + names.join(", ") + ") VALUES (" +
+            sql = "INSERT INTO " + SqlIdentUtf8(table) + " (" + names.join(", ") + ") VALUES (" +
                   QByteArray("?, ").repeated(qsizetype(names.size())).chopped(2) + ")";
         } else {
             for (QByteArray &n : names) {
                 n += " = ?";
             }
-            sql = "UPDATE " + AtQuote(table) + " SET " + names.join(", ") + " WHERE rowid = ?";
+            sql = "UPDATE " + SqlIdentUtf8(table) + " SET " + names.join(", ") + " WHERE rowid = ?";
             bound.push_back(-2);
         }
     }
@@ -359,24 +322,6 @@ qint64 AtWrite(sqlite3 *db, std::map<QByteArray, TAtLayout> &layouts, quint8 op,
     return op == 1 && rc == SQLITE_DONE ? qint64(sqlite3_last_insert_rowid(db)) : rowid;
 }
 
-// While one lives, no trigger of db fires: the rows are written as they were changed (what
-// triggers did is among the changes).
-class TAtNoTriggers {
-public:
-    explicit TAtNoTriggers(sqlite3 *db) : FDb(db)
-    {
-        // the state is read first: the call that switches them off answers the state after it
-        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &FWas);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    }
-    ~TAtNoTriggers() { sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, FWas, nullptr); }
-    TAtNoTriggers(const TAtNoTriggers &) = delete;
-    TAtNoTriggers &operator=(const TAtNoTriggers &) = delete;
-
-private:
-    sqlite3 *FDb;
-    int FWas = 1;
-};
 
 // Writes one journal entry's changes again on db, inside its open transaction.
 bool AtApply(sqlite3 *db, const std::string &changes, std::map<QByteArray, TAtLayout> &layouts)
@@ -404,7 +349,7 @@ void AtUndo(sqlite3 *db, const std::string &changes, size_t from)
     std::vector<TAtRecord> records;
     AtParse(changes, from, records);
     std::map<QByteArray, TAtLayout> layouts;
-    const TAtNoTriggers quiet(db);
+    const TSqliteNoTriggers quiet(db);
     for (auto r = records.rbegin(); r != records.rend(); ++r) {
         if (r->Op == 1) {
             AtWrite(db, layouts, 3, r->Table, r->After, 0, {});
@@ -455,7 +400,7 @@ bool AtReplayInside(sqlite3 *db, const std::vector<std::pair<qint64, std::string
     if (!AtEnsureDoneTable(db)) {
         return false;
     }
-    const TAtNoTriggers quiet(db);
+    const TSqliteNoTriggers quiet(db);
     bool ok = true;
     std::map<QByteArray, TAtLayout> layouts;
     for (const auto &entry : entries) {

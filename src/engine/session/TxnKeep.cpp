@@ -4,6 +4,7 @@
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/RedoCapture.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <sqlite3.h>
 
@@ -74,65 +75,7 @@ void KpReset(TTxnKeep &k)
     k.PendingText.clear();
 }
 
-// A table's stored columns in the order the hook gives values, and whether its row id is a
-// column of its own (INTEGER PRIMARY KEY).
-struct TKpLayout {
-    std::vector<QByteArray> Columns; // empty name: a generated column, not written
-    bool RowidColumn = false;
-    bool Known = false;
-};
-
-QByteArray KpQuote(const QByteArray &name)
-{
-    QByteArray q = name;
-    q.replace('"', "\"\"");
-    return '"' + q + '"';
-}
-
-TKpLayout KpLayoutOf(sqlite3 *db, const QByteArray &schema, const QByteArray &table)
-{
-    TKpLayout layout;
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, ?2)", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return layout;
-    }
-    sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, schema.constData(), int(schema.size()), SQLITE_TRANSIENT);
-    int keys = 0;
-    bool integerKey = false;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        layout.Known = true;
-        layout.Columns.push_back(sqlite3_column_int(st, 3) == 0
-                                     ? QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
-                                     : QByteArray());
-        if (sqlite3_column_int(st, 2) > 0) {
-            ++keys;
-            integerKey = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).toUpper() == "INTEGER";
-        }
-    }
-    sqlite3_finalize(st);
-    layout.RowidColumn = keys == 1 && integerKey;
-    return layout;
-}
-
-// While one lives, no trigger of db fires.
-class TKpNoTriggers {
-public:
-    explicit TKpNoTriggers(sqlite3 *db) : FDb(db)
-    {
-        // the state is read first: the call that switches them off answers the state after it
-        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &FWas);
-        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    }
-    ~TKpNoTriggers() { sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, FWas, nullptr); }
-    TKpNoTriggers(const TKpNoTriggers &) = delete;
-    TKpNoTriggers &operator=(const TKpNoTriggers &) = delete;
-
-private:
-    sqlite3 *FDb;
-    int FWas = 1;
-};
+using TKpLayout = TSqliteRowLayout;
 
 // Writes the records again on db, in its open transaction; false at the first that does not go
 // in as it went in before.
@@ -247,12 +190,12 @@ private:
         const QByteArray name = full.mid(dot + 1);
         auto found = FLayouts.find(table);
         if (found == FLayouts.end()) {
-            TKpLayout layout = KpLayoutOf(FDb, schema, name);
+            TKpLayout layout = SqliteRowLayoutOf(FDb, name, schema);
             if (!layout.Known && name == "brv_autonomous_done") {
                 // made inside the transaction by an autonomous unit's first commit
                 sqlite3_exec(FDb, "CREATE TABLE IF NOT EXISTS brv_autonomous_done (id INTEGER PRIMARY KEY)", nullptr,
                              nullptr, nullptr);
-                layout = KpLayoutOf(FDb, schema, name);
+                layout = SqliteRowLayoutOf(FDb, name, schema);
             }
             found = FLayouts.emplace(table, std::move(layout)).first;
         }
@@ -269,7 +212,7 @@ private:
         if (cached != FStatements.end()) {
             return cached->second;
         }
-        const QByteArray target = KpQuote(schema) + '.' + KpQuote(name);
+        const QByteArray target = SqlIdentUtf8(schema) + '.' + SqlIdentUtf8(name);
         QByteArray sql;
         if (op == 3) {
             sql = "DELETE FROM " + target + " WHERE rowid = ?";
@@ -277,7 +220,7 @@ private:
             QList<QByteArray> names;
             for (quint32 i = 0; i < count; ++i) {
                 if (FBound[i]) {
-                    names << KpQuote(FLayout->Columns[i]);
+                    names << SqlIdentUtf8(FLayout->Columns[i]);
                 }
             }
             if (!FLayout->RowidColumn) {
@@ -538,7 +481,7 @@ bool KeepRestore(TSessionImpl &s)
             ++s.Autonomous->Replaying;
         }
         {
-            const TKpNoTriggers quiet(db);
+            const TSqliteNoTriggers quiet(db);
             TKpWriter writer(db, *k);
             ok = writer.WriteAll();
         }

@@ -69,6 +69,44 @@ TEngineError ParseOraMessage(const QString &message)
     return error;
 }
 
+QByteArray SqlIdentUtf8(const QByteArray &name)
+{
+    QByteArray q = name;
+    q.replace('"', "\"\"");
+    return '"' + q + '"';
+}
+
+TSqliteRowLayout SqliteRowLayoutOf(sqlite3 *db, const QByteArray &table, const QByteArray &schema)
+{
+    TSqliteRowLayout layout;
+    sqlite3_stmt *st = nullptr;
+    const char *sql = schema.isEmpty() ? "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1)"
+                                       : "SELECT name, type, pk, hidden FROM pragma_table_xinfo(?1, ?2)";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return layout;
+    }
+    sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+    if (!schema.isEmpty()) {
+        sqlite3_bind_text(st, 2, schema.constData(), int(schema.size()), SQLITE_TRANSIENT);
+    }
+    int keys = 0;
+    bool integerKey = false;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        layout.Known = true;
+        layout.Columns.push_back(sqlite3_column_int(st, 3) == 0
+                                     ? QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)))
+                                     : QByteArray());
+        if (sqlite3_column_int(st, 2) > 0) {
+            ++keys;
+            integerKey = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))).toUpper() == "INTEGER";
+        }
+    }
+    sqlite3_finalize(st);
+    layout.RowidColumn = keys == 1 && integerKey;
+    return layout;
+}
+
 namespace {
 
 // The idle statements of one connection by text. Texts built with values in them come and go;

@@ -4,10 +4,13 @@
 
 #include "engine/Engine.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +18,38 @@ namespace engine {
 QString SqlIdent(const QString &name);
 // Quotes a text literal for SQLite ('it''s').
 QString SqlText(const QString &text);
+
+// Quotes an identifier given in UTF-8 for SQLite ("a""b").
+QByteArray SqlIdentUtf8(const QByteArray &name);
+
+// A table's stored columns in the order SQLite's pre-update hook gives its values, and whether
+// its row id is a column of its own (INTEGER PRIMARY KEY). An empty name is a generated column,
+// which is never written. Known is false where the table is not there.
+struct TSqliteRowLayout {
+    std::vector<QByteArray> Columns;
+    bool RowidColumn = false;
+    bool Known = false;
+};
+TSqliteRowLayout SqliteRowLayoutOf(sqlite3 *db, const QByteArray &table, const QByteArray &schema = {});
+
+// While one lives, no trigger of db fires: rows written again as they were changed (what the
+// triggers did is among the changes).
+class TSqliteNoTriggers {
+public:
+    explicit TSqliteNoTriggers(sqlite3 *db) : FDb(db)
+    {
+        // the state is read first: the call that switches them off answers the state after it
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &FWas);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    ~TSqliteNoTriggers() { sqlite3_db_config(FDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, FWas, nullptr); }
+    TSqliteNoTriggers(const TSqliteNoTriggers &) = delete;
+    TSqliteNoTriggers &operator=(const TSqliteNoTriggers &) = delete;
+
+private:
+    sqlite3 *FDb;
+    int FWas = 1;
+};
 
 // Throws ORA-00600 with SQLite's message for a failure the engine did not expect.
 [[noreturn]] void ThrowSqlite(sqlite3 *db, const QString &context = {});
