@@ -389,6 +389,8 @@ void tst_BrowserViews::query_goes_to_a_new_sql_editor()
 void tst_BrowserViews::export_data_writes_every_listed_view()
 {
     TViewFixture f;
+    // the fixture's trigger that does not compile would fail the insert (ORA-04098)
+    f.Exec(QStringLiteral("drop trigger TB_CHILD_BAD"));
     f.Exec(
         QStringLiteral("insert into TB_CHILD (id, dept, amount, note) values (7, 10, 1, 'seven')"));
     f.Exec(QStringLiteral("commit"));

@@ -295,6 +295,8 @@ void tst_TableSubBrowsers::grant_dialog_adds_a_grant_and_reloads()
 void tst_TableSubBrowsers::column_privileges_hold_for_the_grantee()
 {
     TTableFixture f;
+    // the fixture's trigger that does not compile would fail the insert (ORA-04098)
+    f.Exec(QStringLiteral("drop trigger TB_CHILD_BAD"));
     f.Exec(QStringLiteral("insert into TB_CHILD (id, amount, note) values (1, 5, 'x')"));
     f.Exec(QStringLiteral("commit"));
     const TConnID user = f.Manager->CreateConnection(QStringLiteral("tb_user"), QStringLiteral("tb_pw"),
