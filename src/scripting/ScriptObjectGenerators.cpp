@@ -31,6 +31,13 @@ QString OgRawName(const QString &Name)
     return QuoteScriptName(Name, false);
 }
 
+// A name column's value as the dictionary stores it, not trimmed (OgField trims).
+QString OgStoredName(TBrenvoDataset &Dataset, const QString &Name)
+{
+    TOraField *field = Dataset.FindField(Name);
+    return field == nullptr || field->IsNull() ? QString() : field->AsString();
+}
+
 // A database link's name as a reference writes it: each part of NAME.DOMAIN@QUALIFIER as any
 // name goes into SQL, so that a part no bare name can be is quoted (and one no script can carry
 // is refused).
@@ -337,14 +344,13 @@ void TScriptSynonymGenerator::Generate(const QString &ObjectName, const QString 
     if (!ds->Eof()) {
         // An object of the synonym's own schema is named without it, so that the script made
         // in another schema points at that schema's object (as an index names its table).
-        const QString owner = OgField(*ds, QStringLiteral("TABLE_OWNER"));
+        // the names as stored: a blank or line break at the end of one is part of it
+        const QString owner = OgStoredName(*ds, QStringLiteral("TABLE_OWNER"));
         if (!owner.isEmpty() && (SchemaName == QLatin1String("PUBLIC") || owner != EffectiveSchema(SchemaName))) {
             second += OgRawName(owner) + u'.';
         }
-        second += QuoteName(OgField(*ds, QStringLiteral("TABLE_NAME")));
-        // the link's name as stored: a blank or line break at its end is part of it
-        TOraField *linkField = ds->FindField(QStringLiteral("DB_LINK"));
-        const QString link = linkField == nullptr || linkField->IsNull() ? QString() : linkField->AsString();
+        second += QuoteName(OgStoredName(*ds, QStringLiteral("TABLE_NAME")));
+        const QString link = OgStoredName(*ds, QStringLiteral("DB_LINK"));
         if (!link.isEmpty()) {
             second += u'@' + OgLinkName(link);
         }

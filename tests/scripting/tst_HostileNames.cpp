@@ -272,6 +272,25 @@ const QList<TFeature> &Features()
                   QStringLiteral("select count(*) from dba_role_privs where grantee = {LN} and "
                                  "granted_role = 'CONNECT'")),
         // A synonym over a database link: the link's name is the hostile one.
+        {"synonym generator, the table's name",
+         {TableN, QStringLiteral("create synonym demo.hn_ts for demo.{N}")},
+         {QStringLiteral("drop synonym demo.hn_ts")},
+         QStringLiteral("select count(*) from dba_synonyms where owner = 'DEMO' and "
+                        "synonym_name = 'HN_TS' and table_name = {LN}"),
+         QStringLiteral("1"),
+         [](TConnID Sys, const QString &, QTemporaryDir &) {
+             try {
+                 TOracleScriptGenerator gen;
+                 TFeatureScript s;
+                 s.Script = gen.GenerateScript(Sys, TScriptGeneratorClass::TScriptSynonymGenerator,
+                                               QStringLiteral("SYNONYM"), QStringLiteral("HN_TS"),
+                                               QStringLiteral("DEMO"));
+                 s.ScanOff = true;
+                 return s;
+             } catch (const std::exception &e) {
+                 return Refused(e);
+             }
+         }},
         {"remote synonym generator",
          {QStringLiteral("create synonym demo.hn_rs for demo.t1@{N}")},
          {QStringLiteral("drop synonym demo.hn_rs")},
