@@ -1,6 +1,7 @@
 // Oracle's character functions.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+#include "engine/types/OraValue.h"
 
 #include <cmath>
 
@@ -62,16 +63,6 @@ QByteArray OracleNumberBytes(const TOraNumber &n)
 
 namespace {
 
-bool StrHasSurrogates(const QString &s)
-{
-    for (const QChar ch : s) {
-        if (ch.isSurrogate()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The UTF-16 index of the character at index chars (both from 0; past the end: the size).
 qint64 StrUnitOfChar(const QString &s, qint64 chars)
 {
@@ -103,7 +94,7 @@ void StrSubstrOf(sqlite3_context *c, int argc, sqlite3_value **argv, bool ucs2)
         return;
     }
     const QString text = Text(c, argv[0]);
-    const bool wide = !ucs2 && StrHasSurrogates(text);
+    const bool wide = !ucs2 && OraHasSurrogates(text);
     const QList<uint> chars = wide ? text.toUcs4() : QList<uint>();
     qint64 pos = Integer(c, argv[1]);
     const qint64 n = wide ? chars.size() : text.size();
@@ -238,7 +229,7 @@ void StrInstr(sqlite3_context *c, int argc, sqlite3_value **argv)
     const qint64 pos = argc > 2 ? Integer(c, argv[2]) : 1;
     const qint64 occ = argc > 3 ? Integer(c, argv[3]) : 1;
     const QString s = Text(c, argv[0]);
-    if (!StrHasSurrogates(s)) {
+    if (!OraHasSurrogates(s)) {
         sqlite3_result_int64(c, StrInstrGeneric(s, Text(c, argv[1]), pos, occ));
         return;
     }
@@ -464,14 +455,7 @@ void StrLength(sqlite3_context *c, int, sqlite3_value **argv)
         sqlite3_result_int64(c, sqlite3_value_bytes(argv[0]));
         return;
     }
-    const QString s = Text(c, argv[0]);
-    qint64 n = 0;
-    for (const QChar ch : s) {
-        if (!ch.isLowSurrogate()) {
-            ++n;
-        }
-    }
-    sqlite3_result_int64(c, n);
+    sqlite3_result_int64(c, OraCharCount(Text(c, argv[0])));
 }
 
 // LENGTH of a RAW: the length of its hexadecimal text, as Oracle converts a RAW to characters.

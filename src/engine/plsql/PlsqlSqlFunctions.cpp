@@ -16,6 +16,7 @@
 #include "engine/types/OraDateTime.h"
 #include "engine/types/OraError.h"
 #include "engine/types/OraNumber.h"
+#include "engine/types/OraValue.h"
 
 #include <sqlite3.h>
 
@@ -193,24 +194,8 @@ bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &,
     if (!PlTextOf(a[0], t)) {
         return false;
     }
-    qint64 n = 0;
-    for (const QChar ch : t) {
-        if (!ch.isLowSurrogate()) {
-            ++n;
-        }
-    }
-    out = TPlValue::Int(n);
+    out = TPlValue::Int(OraCharCount(t));
     return true;
-}
-
-bool PlHasSurrogates(const QString &s)
-{
-    for (const QChar ch : s) {
-        if (ch.isSurrogate()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
@@ -222,7 +207,7 @@ bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache 
     qint64 pos = 0;
     qint64 want = 0;
     QString s;
-    if (!PlTextOf(a[0], s) || !PlIntArg(a[1], pos) || (n > 2 && !PlIntArg(a[2], want)) || PlHasSurrogates(s)) {
+    if (!PlTextOf(a[0], s) || !PlIntArg(a[1], pos) || (n > 2 && !PlIntArg(a[2], want)) || OraHasSurrogates(s)) {
         return false;  // characters outside the BMP: SQL's SUBSTR counts them
     }
     const qint64 size = s.size();
@@ -261,7 +246,7 @@ bool NtInstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &
     QString s;
     QString sub;
     if (!PlTextOf(a[0], s) || !PlTextOf(a[1], sub) || (n > 2 && !PlIntArg(a[2], pos)) || (n > 3 && !PlIntArg(a[3], occ)) ||
-        PlHasSurrogates(s)) {
+        OraHasSurrogates(s)) {
         return false;  // characters outside the BMP: SQL's INSTR counts them
     }
     if (occ < 1) {

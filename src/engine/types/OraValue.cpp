@@ -43,17 +43,6 @@ QVariant OvNumberVariant(const TOraNumber &n)
     return QVariant(n.Dbl);
 }
 
-int OvCharCount(const QString &s)
-{
-    int count = 0;
-    for (int i = 0; i < s.size(); ++i) {
-        if (!s[i].isLowSurrogate()) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 QString OvTypeName(const TOraType &t)
 {
     if (t.IsNumeric()) {
@@ -129,6 +118,27 @@ QByteArray OvHexToRaw(const QString &text)
 
 } // namespace
 
+int OraCharCount(const QString &s)
+{
+    int count = 0;
+    for (const QChar ch : s) {
+        if (!ch.isLowSurrogate()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool OraHasSurrogates(const QString &s)
+{
+    for (const QChar ch : s) {
+        if (ch.isSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QVariant CoerceForStore(const QVariant &value, const TOraType &column, const QString &columnName,
                         const TNlsSettings &nls)
 {
@@ -188,7 +198,7 @@ QVariant CoerceForStore(const QVariant &value, const TOraType &column, const QSt
             column.Code == C::otNChar) {
             const bool chars = column.CharSemantics || column.IsNational();
             const int max = column.EffectiveLength();
-            const int actual = chars ? OvCharCount(text) : int(text.toUtf8().size());
+            const int actual = chars ? OraCharCount(text) : int(text.toUtf8().size());
             if (actual > max) {
                 ThrowOra(12899, {columnName, QString::number(actual), QString::number(max)});
             }

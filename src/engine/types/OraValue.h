@@ -15,6 +15,11 @@ struct TNlsSettings;
 // The value to store into a column of `column` type (the C++ twin of ResolveStore's SQL): numbers
 // rounded and checked (ORA-01438), text lengths checked (ORA-12899 naming columnName), CHAR padded,
 // text converted to DATE/TIMESTAMP/number by NLS, '' to NULL. Throws EOraError.
+// Characters of AL32UTF8 text held as UTF-16: a character outside the BMP (a surrogate pair)
+// is one. Whether the text holds such a character at all.
+int OraCharCount(const QString &s);
+bool OraHasSurrogates(const QString &s);
+
 QVariant CoerceForStore(const QVariant &value, const TOraType &column, const QString &columnName,
                         const TNlsSettings &nls);
 
