@@ -767,6 +767,12 @@ private slots:
                "  s(4) := '$end' || chr(10); s(5) := 'null; end;';\n"
                "  dbms_preprocessor.print_post_processed_source(s); end;"
             << "begin|null; end;";
+        QTest::newRow("a built-in package's index-by type made empty by its qualified expression")
+            << QStringList()
+            << "declare l dbms_preprocessor.source_lines_t := dbms_preprocessor.source_lines_t();\n"
+               "  v dbms_sql.varchar2_table := dbms_sql.varchar2_table(1 => 'x', 3 => 'y');\n"
+               "begin l(1) := 'a'; dbms_output.put_line(l.count || ' ' || v.count || ' ' || v(3)); end;"
+            << "1 2 y";
     }
     void linesCollections() { Run(); }
 
@@ -819,6 +825,19 @@ private slots:
     void overloadResolution_data()
     {
         AddColumns();
+        QTest::newRow("a body's own overload with fewer parameters, called from the declared one")
+            << QStringList{"create package ov_pkg as function f(a varchar2, b varchar2) return varchar2; end;",
+                           "create package body ov_pkg as\n"
+                           "  function f(a varchar2) return varchar2 is begin return 'one:' || a; end;\n"
+                           "  function f(a varchar2, b varchar2) return varchar2 is begin return f(a) || '/two:' || b; end;\nend;"}
+            << "begin dbms_output.put_line(ov_pkg.f('x', 'y')); end;" << "one:x/two:y";
+        QTest::newRow("a local overload whose left-out parameter has a default beside one without it")
+            << QStringList()
+            << "declare\n"
+               "  function g(a number, b number) return varchar2 is begin return 'two'; end;\n"
+               "  function g(a number, c varchar2 default 'z') return varchar2 is begin return 'default ' || c; end;\n"
+               "begin dbms_output.put_line(g(1) || ', ' || g(1, 2)); end;"
+            << "default z, two";
         QTest::newRow("a body in another order than the package declares")
             << QStringList{"create package p16 as function f(n number) return varchar2; function f(d date) return varchar2; end;",
                            "create package body p16 as\n"
@@ -950,6 +969,36 @@ private slots:
             << datetimes << "x evt%rowtype;" << "x.tz" << "timestamp with time zone";
         QTest::newRow("a %ROWTYPE field of BINARY_DOUBLE") << QStringList{"number", "binary_double"} << "x evt%rowtype;" << "x.n"
                                                            << "binary_double";
+        QTest::newRow("a cursor record's TIMESTAMP field")
+            << datetimes << "cursor c is select ts, d from evt; x c%rowtype;" << "x.ts" << "timestamp";
+        QTest::newRow("a cursor record's DATE field, the cursor a join's")
+            << QStringList{"number", "varchar2", "timestamp", "date"}
+            << "cursor c is select e.d, e.n from evt e, dual; x c%rowtype;" << "x.d" << "date";
+        QTest::newRow("a column's %TYPE of TIMESTAMP") << datetimes << "x evt.ts%type;" << "x" << "timestamp";
+        QTest::newRow("a column's %TYPE of DATE beside NUMBER and VARCHAR2")
+            << QStringList{"number", "varchar2", "date"} << "x evt.d%type;" << "x" << "date";
+        QTest::newRow("a column's %TYPE of RAW") << QStringList{"varchar2", "raw"} << "x evt.r%type;" << "x" << "raw";
+        QTest::newRow("CAST to TIMESTAMP") << datetimes << "" << "cast(sysdate as timestamp)" << "timestamp";
+        QTest::newRow("CAST to DATE") << QStringList{"timestamp", "date"} << "" << "cast(systimestamp as date)" << "date";
+        QTest::newRow("a function's TIMESTAMP result")
+            << datetimes << "function g return timestamp is begin return systimestamp; end;" << "g()" << "timestamp";
+        QTest::newRow("a function's result, called without parentheses")
+            << QStringList{"number", "date", "timestamp"} << "function g return timestamp is begin return systimestamp; end;"
+            << "g" << "timestamp";
+        QTest::newRow("a RAW variable beside VARCHAR2") << QStringList{"varchar2", "raw"} << "x raw(4) := hextoraw('AB');" << "x"
+                                                        << "raw";
+        QTest::newRow("a RAW variable beside NUMBER, VARCHAR2 and DATE")
+            << QStringList{"number", "varchar2", "date", "raw"} << "x raw(4) := hextoraw('AB');" << "x" << "raw";
+        QTest::newRow("text beside RAW") << QStringList{"raw", "varchar2"} << "" << "'AB'" << "varchar2";
+        QTest::newRow("HEXTORAW's result") << QStringList{"varchar2", "raw"} << "" << "hextoraw('AB')" << "raw";
+        QTest::newRow("a RAW where no overload takes it")
+            << QStringList{"number", "date"} << "x raw(4) := hextoraw('AB');" << "x"
+            << "PLS-00306: wrong number or types of arguments in call to 'F'";
+        QTest::newRow("NULL for NUMBER and VARCHAR2")
+            << QStringList{"number", "varchar2"} << "" << "null" << "PLS-00307: too many declarations of 'F' match this call";
+        QTest::newRow("NULL for a DATE, a RAW and a number")
+            << QStringList{"date", "raw", "number"} << "" << "null" << "PLS-00307: too many declarations of 'F' match this call";
+        QTest::newRow("a NULL variable of NUMBER") << QStringList{"varchar2", "number"} << "x number;" << "x" << "number";
     }
     void overloadByArgumentType()
     {
@@ -962,7 +1011,7 @@ private slots:
                                         "create type tsb under tsa (c number)",
                                         "create type tu1 as object (a number)", "create type tu2 as object (a number)",
                                         "create type tu3 as object (a number)", "create type tb17 as table of number",
-                                        "create table evt (ts timestamp, tz timestamp with time zone, d date, n binary_double)"}),
+                                        "create table evt (ts timestamp, tz timestamp with time zone, d date, n binary_double, r raw(8))"}),
                  QString());
         QString specs;
         QString bodies;
@@ -989,6 +1038,45 @@ private slots:
                 QCOMPARE(BlockOutput(*FSession, block), expected);
             }
         }
+    }
+
+    // An overloaded package function called from SQL, and from a cursor FOR loop over a table:
+    // each value goes to the overload of its column's type.
+    void overloadByColumnType_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a TIMESTAMP column") << "ts" << "timestamp";
+        QTest::newRow("a TIMESTAMP WITH TIME ZONE column") << "tz" << "timestamp with time zone";
+        QTest::newRow("a DATE column") << "d" << "date";
+        QTest::newRow("a NUMBER column") << "n" << "number";
+        QTest::newRow("a VARCHAR2 column") << "v" << "varchar2";
+        QTest::newRow("a RAW column") << "r" << "raw";
+    }
+    void overloadByColumnType()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, expected);
+        const QStringList types = {"number", "varchar2", "date", "timestamp", "timestamp with time zone", "raw"};
+        QString specs;
+        QString bodies;
+        for (const QString &type : types) {
+            specs += QStringLiteral("  function f(v %1) return varchar2;\n").arg(type);
+            bodies += QStringLiteral("  function f(v %1) return varchar2 is begin return '%1'; end;\n").arg(type);
+        }
+        QCOMPARE(FirstError(*FSession, {"create table evc (ts timestamp, tz timestamp with time zone, d date, n number, "
+                                        "v varchar2(30), r raw(8))",
+                                        "insert into evc values (systimestamp, systimestamp, sysdate, 1, 'x', hextoraw('0A'))",
+                                        "create package ovc as\n" + specs + "end;",
+                                        "create package body ovc as\n" + bodies + "end;"}),
+                 QString());
+        QCOMPARE(Rows(QStringLiteral("select ovc.f(%1) from evc").arg(argument)), expected);
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin for x in (select * from evc) loop "
+                                                      "dbms_output.put_line(ovc.f(x.%1)); end loop; end;").arg(argument)),
+                 expected);
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("declare cursor c is select * from evc; begin for x in c loop "
+                                                      "dbms_output.put_line(ovc.f(x.%1)); end loop; end;").arg(argument)),
+                 expected);
     }
 
     // Object type methods: SELF IN OUT NOCOPY is the caller's object.

@@ -355,6 +355,10 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
     if (sym.Overloads.size() > 1) {
         for (size_t i = 0; i < argCount; ++i) {
             argShapes.push_back(ShapeOf((*args)[i].Value.get()));
+            // a %TYPE variable, a cursor record's field, a function's result: known by its shape
+            if (argClasses[i] == 0 && argShapes[i].Class >= 1 && argShapes[i].Class <= 5) {
+                argClasses[i] = argShapes[i].Class;
+            }
         }
     }
     // the parameter an argument goes to: by position, or by its name
@@ -382,6 +386,22 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
         }
         if (argCount > sub->Params.size()) {
             continue;
+        }
+        // every parameter the call leaves out must have a default (f(a) beside f(a, b))
+        {
+            std::vector<bool> covered(sub->Params.size(), false);
+            for (size_t i = 0; i < argCount; ++i) {
+                if (const TCSubprogram::TParam *param = paramFor(sub, i)) {
+                    covered[size_t(param - sub->Params.data())] = true;
+                }
+            }
+            bool missing = false;
+            for (size_t p = 0; p < sub->Params.size() && !missing; ++p) {
+                missing = !covered[p] && !sub->Params[p].DefaultAst && sub->Params[p].Mode != TPlParamMode::pmOut;
+            }
+            if (missing) {
+                continue;
+            }
         }
         if (!first) {
             first = sub;
@@ -430,11 +450,11 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
             tied = sub;
         }
     }
-    // a NULL passed where overloads take different object or collection types fits them all
+    // a NULL passed where overloads take different types fits them all
     if (chosen && tied && chosen->Params.size() == tied->Params.size()) {
         for (size_t i = 0; i < argShapes.size(); ++i) {
             if (argShapes[i].Null && (*args)[i].Name.IsEmpty() && i < chosen->Params.size() &&
-                PlShapesDiffer(PlShapeOf(chosen->Params[i].Type), PlShapeOf(tied->Params[i].Type))) {
+                PlShapesTakeNullAlike(PlShapeOf(chosen->Params[i].Type), PlShapeOf(tied->Params[i].Type))) {
                 Fail(offset, 307, QStringLiteral("too many declarations of '%1' match this call").arg(chosen->Name));
             }
         }
@@ -586,6 +606,9 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
     if (subs.size() > 1 && !lobRoutine) {
         for (size_t i = 0; i < argc; ++i) {
             argShapes.push_back(ShapeOf((*args)[i].Value.get()));
+            if (argClass[i] == 0 && argShapes[i].Class >= 1 && argShapes[i].Class <= 5) {
+                argClass[i] = argShapes[i].Class;
+            }
         }
     }
     int bestPenalty = std::numeric_limits<int>::max();
@@ -676,12 +699,16 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
             }
         }
     }
-    // a NULL passed where overloads take different object or collection types fits them all
+    // a NULL passed where overloads take different types fits them all (built-in packages keep
+    // their own order: some of their overloads stand for one signature of Oracle's)
+    const bool stored = !PlsqlIsBuiltinPackage(subs.front()->Name.section(QLatin1Char('.'), -2, -2));
     if (chosen && tied && chosen->Params.size() == tied->Params.size()) {
         for (size_t p = 0; p < chosen->Params.size(); ++p) {
             const int a = mapping[p];
+            const TPlTypeShape mine = PlShapeOf(chosen->Params[p]);
+            const TPlTypeShape theirs = PlShapeOf(tied->Params[p]);
             if (a >= 0 && size_t(a) < argShapes.size() && argShapes[size_t(a)].Null && (*args)[size_t(a)].Name.IsEmpty() &&
-                PlShapesDiffer(PlShapeOf(chosen->Params[p]), PlShapeOf(tied->Params[p]))) {
+                (stored ? PlShapesTakeNullAlike(mine, theirs) : PlShapesDiffer(mine, theirs))) {
                 Fail(offset, 307, QStringLiteral("too many declarations of '%1' match this call")
                                       .arg(chosen->Name.section(QLatin1Char('.'), -1)));
             }

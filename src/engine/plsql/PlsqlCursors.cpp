@@ -1589,6 +1589,21 @@ TCStmtPtr TPlCompiler::CompileCursorLoop(const TPlLoopStmt &l, int labelId)
     auto info = std::make_shared<TPlTypeInfo>();
     info->Kind = TPlTypeInfo::ckRecord;
     info->Name = l.Index.Name;
+    if (c->Query) {
+        info->RowQuery = c->Query->Sql;
+    } else {
+        const auto *ref = l.Cursor->As<TColumnRefExpr>();
+        const auto *call = l.Cursor->As<TFunctionCallExpr>();
+        const QString name = ref && ref->Parts.size() == 1 ? ref->Parts[0].Name
+                             : call && !call->Object && call->Name.size() == 1 ? call->Name[0].Name
+                                                                               : QString();
+        int up = 0;
+        const TPlSymbol *cursor = name.isEmpty() ? nullptr : Find(name, &up);
+        const TPlTypeInfo *def = cursor && cursor->Type.Kind == TPlTypeKind::tkComposite ? cursor->Type.Composite.get() : nullptr;
+        if (def && def->Kind == TPlTypeInfo::ckCursor && def->Cursor && def->Cursor->Query) {
+            info->RowQuery = def->Cursor->Query->Sql;
+        }
+    }
     TPlSymbol &r = Declare(l.Index);
     r.Kind = TPlSymbol::syVar;
     r.Slot = NewSlot(l.Index.Name);

@@ -922,8 +922,19 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
                 }
             }
         }
-        // table.column%TYPE: the column's value as it comes
+        // table.column%TYPE: the column's value as it comes; its SQL type tells overloads apart
         *out = TPlVarType();
+        if (!t.Schema.IsEmpty()) {
+            QStringList table;
+            if (!t.Middle.IsEmpty()) {
+                table << t.Schema.Name << t.Middle.Name;
+            } else {
+                table << t.Schema.Name;
+            }
+            if (TOraType column; Names().ColumnType(table, t.TypeIdent.Name, column) && !column.IsNamed()) {
+                out->SqlCode = column.Code;
+            }
+        }
         return true;
     }
     if (t.UserDefined && t.Schema.IsEmpty()) {

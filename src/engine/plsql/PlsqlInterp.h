@@ -95,6 +95,9 @@ struct TPlVarType {
     unsigned char Lob = 0;
     // REF variables: the object type they point to, quoted as SQL reads it (empty when unknown)
     QString RefTo;
+    // tkAny: the SQL type a value is known to have where the variable itself converts nothing (a
+    // RAW, a table column's %TYPE); it tells overloads apart. otUnknown otherwise.
+    TOraTypeCode SqlCode = TOraTypeCode::otUnknown;
 };
 
 extern const QString PlDateFormat;
@@ -407,6 +410,9 @@ struct TPlTypeInfo {
     // %ROWTYPE of a table, view or cursor: the fields are read when the variable is made
     QString RowTypeOf;                     // table or view name as written
     const TCCursorDef *RowTypeCursor = nullptr;
+    // a cursor FOR loop's record, whose fields come with its rows: the query, for what the compiler
+    // tells of a field's type (overloads)
+    QString RowQuery;
     // collections
     TPlVarType Element;
     bool IndexByString = false;
@@ -628,11 +634,18 @@ struct TPlTypeShape {
 };
 TPlTypeShape PlShapeOf(const TPlVarType &t);
 TPlTypeShape PlShapeOf(const TPlExternalParam &p);
+// The shape of a value of a SQL type (a column, a built-in's result, a CAST).
+TPlTypeShape PlShapeOfSql(const TOraType &t);
+// Whether two parameters' types tell a NULL argument nothing: both take it as well (PLS-00307).
+bool PlShapesTakeNullAlike(const TPlTypeShape &a, const TPlTypeShape &b);
 // How far an argument is from a parameter's type, as Oracle ranks overloads: 0 the same type,
 // more for a supertype further up, a datetime or numeric type further along the conversions
 // PL/SQL tries, a CLOB for a VARCHAR2; -1 when the argument cannot be passed at all (an object
 // of an unrelated type, a collection to a LOB). 0 too when too little is known to tell.
 int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param);
+// What an implicit conversion between type families costs in PlOverloadDistance: more than any
+// step within one family.
+constexpr int PlConversionDistance = 20;
 // Whether two parameters are of different object or collection types of the schema: a NULL
 // argument fits both (PLS-00307 when nothing else tells the overloads apart).
 bool PlShapesDiffer(const TPlTypeShape &a, const TPlTypeShape &b);
@@ -996,6 +1009,8 @@ public:
             }
         } else if (n == QLatin1String("BLOB") || n == QLatin1String("BFILE")) {
             v.Lob = n == QLatin1String("BLOB") ? 3 : 4;
+        } else if (n == QLatin1String("RAW") || n == QLatin1String("LONG RAW")) {
+            v.SqlCode = TOraTypeCode::otRaw;
         } else if (n == QLatin1String("BOOLEAN")) {
             v.Kind = TPlTypeKind::tkBool;
         } else if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) ||

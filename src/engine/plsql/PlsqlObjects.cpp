@@ -6,6 +6,7 @@
 // TYPE BODY (a unit like a package); member methods and constructors receive SELF as their first
 // parameter, IN for functions and IN OUT for procedures and constructors.
 
+#include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 
 #include <limits>
@@ -788,7 +789,16 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
     if (call && name.size() >= 2 && name.size() <= 3) {
         TPlVarType declared;
         const TPlTypeInfo *info = nullptr;
-        if (Names().FindPackageType(parts, declared) && (info = PlCompositeInfo(declared)) &&
+        bool found = Names().FindPackageType(parts, declared);
+        if (!found) {
+            // a collection or record type of a built-in package (DBMS_SQL.VARCHAR2_TABLE())
+            if (TPlTypeInfoPtr builtin = PlsqlFindBuiltinType(parts)) {
+                declared.Kind = TPlTypeKind::tkComposite;
+                declared.Composite = std::move(builtin);
+                found = true;
+            }
+        }
+        if (found && (info = PlCompositeInfo(declared)) &&
             (info->Kind == TPlTypeInfo::ckAssoc ||
              (info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && info->RowTypeOf.isEmpty() && !info->RowTypeCursor))) {
             return CompileQualified(declared.Composite, *call);

@@ -72,8 +72,35 @@ TPlTypeShape PlShapeOf(const TPlVarType &t)
     default:
         if (t.Lob == 3) {
             s.Code = TOraTypeCode::otBlob;
+        } else if (t.SqlCode != TOraTypeCode::otUnknown) {
+            return PlShapeOfSql(TOraType::Simple(t.SqlCode));
         }
         break;
+    }
+    return s;
+}
+
+TPlTypeShape PlShapeOfSql(const TOraType &t)
+{
+    TPlTypeShape s;
+    if (t.IsDatetime() || t.IsInterval()) {
+        s.Class = 4;
+        s.Code = t.Code;
+    } else if (t.IsNumeric()) {
+        s.Class = 1;
+        s.NumberRank = t.Code == TOraTypeCode::otBinaryFloat ? 2 : t.Code == TOraTypeCode::otBinaryDouble ? 3 : 1;
+    } else if (t.Code == TOraTypeCode::otClob || t.Code == TOraTypeCode::otNClob) {
+        s.Class = 2;
+        s.Code = t.Code;
+    } else if (t.IsCharacter()) {
+        s.Class = 2;
+        s.Code = TOraTypeCode::otVarchar2;
+    } else if (t.Code == TOraTypeCode::otBoolean) {
+        s.Class = 3;
+    } else if (t.Code == TOraTypeCode::otRaw || t.Code == TOraTypeCode::otLongRaw) {
+        s.Code = TOraTypeCode::otRaw;
+    } else if (t.Code == TOraTypeCode::otBlob) {
+        s.Code = TOraTypeCode::otBlob;
     }
     return s;
 }
@@ -133,6 +160,23 @@ int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
     if (arg.Null || (arg.Class == 0 && arg.Code == TOraTypeCode::otUnknown)) {
         return 0;
     }
+    // RAW: text converts to and from it (as hexadecimal digits), a BLOB takes it; a number, a
+    // datetime or a BOOLEAN never does
+    const bool argRaw = arg.Class == 0 && arg.Code == TOraTypeCode::otRaw;
+    const bool paramRaw = param.Class == 0 && param.Code == TOraTypeCode::otRaw;
+    if (argRaw || paramRaw) {
+        const TPlTypeShape &other = argRaw ? param : arg;
+        if (argRaw && paramRaw) {
+            return 0;
+        }
+        if (other.Class == 2) {
+            return PlConversionDistance;
+        }
+        if (other.Class == 0 && other.Code == TOraTypeCode::otBlob) {
+            return PlConversionDistance / 2;
+        }
+        return other.Class == 0 && other.Code == TOraTypeCode::otUnknown ? 0 : -1;
+    }
     if (arg.Class == 5 || param.Class == 5) {
         if (arg.Class == 5 && param.Class == 5) {
             const QString want = param.Info ? PlSchemaTypeName(*param.Info) : param.TypeName;
@@ -166,6 +210,16 @@ int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
     case 4: return PlDatetimeDistance(arg.Code, param.Code);
     default: return 0;
     }
+}
+
+bool PlShapesTakeNullAlike(const TPlTypeShape &a, const TPlTypeShape &b)
+{
+    const auto kind = [](const TPlTypeShape &x) {
+        return x.Class != 0 ? x.Class : x.Code == TOraTypeCode::otRaw ? 6 : x.Code == TOraTypeCode::otBlob ? 7 : 0;
+    };
+    const int ka = kind(a);
+    const int kb = kind(b);
+    return ka != 0 && kb != 0 && (ka != kb || PlShapesDiffer(a, b));
 }
 
 bool PlShapesDiffer(const TPlTypeShape &a, const TPlTypeShape &b)
@@ -466,7 +520,8 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
             return PlShapeOf(sym->Type);
         }
     }
-    // R.F of a table's %ROWTYPE record, whose fields are read when it runs: the column's type
+    // R.F of a table's or a cursor's %ROWTYPE record, whose fields are read when it runs: the
+    // column's type
     if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 2 && r->Pseudo == TPseudoColumn::pcNone) {
         int up = 0;
         const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
@@ -475,25 +530,50 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
                                       ? sym->Type.Composite.get()
                                       : nullptr;
         TOraType column;
-        if (info && info->Kind == TPlTypeInfo::ckRecord && !info->RowTypeOf.isEmpty() &&
-            Names().ColumnType(QString(info->RowTypeOf).remove(QLatin1Char('"')).split(QLatin1Char('.')), r->Parts[1].Name, column)) {
-            if (column.IsDatetime() || column.IsInterval()) {
-                s.Class = 4;
-                s.Code = column.Code;
-                return s;
+        const bool known =
+            info && info->Kind == TPlTypeInfo::ckRecord &&
+            ((!info->RowTypeOf.isEmpty() &&
+              Names().ColumnType(QString(info->RowTypeOf).remove(QLatin1Char('"')).split(QLatin1Char('.')), r->Parts[1].Name, column)) ||
+             (info->RowTypeOf.isEmpty() && info->RowTypeCursor && info->RowTypeCursor->Query &&
+              Names().QueryColumnType(info->RowTypeCursor->Query->Sql, r->Parts[1].Name, column)) ||
+             (!info->RowQuery.isEmpty() && Names().QueryColumnType(info->RowQuery, r->Parts[1].Name, column)));
+        if (known && !column.IsNamed()) {
+            const TPlTypeShape shape = PlShapeOfSql(column);
+            if (shape.Class != 0 || shape.Code != TOraTypeCode::otUnknown) {
+                return shape;
             }
-            if (column.IsNumeric()) {
-                s.Class = 1;
-                s.NumberRank = column.Code == TOraTypeCode::otBinaryFloat ? 2 : column.Code == TOraTypeCode::otBinaryDouble ? 3 : 1;
-                return s;
+        }
+    }
+    // a function of this unit, called without parentheses or with them: its declared return type
+    // where its overloads agree on it
+    const auto returned = [this](const TPlSymbol *sym, TPlTypeShape &out) {
+        bool any = false;
+        for (const TCSubprogram *sub : sym->Overloads) {
+            if (!sub->IsFunction) {
+                continue;
             }
-            if (column.IsCharacter() || column.Code == TOraTypeCode::otClob || column.Code == TOraTypeCode::otNClob) {
-                s.Class = 2;
-                if (column.IsLob()) {
-                    s.Code = TOraTypeCode::otClob;
-                }
-                return s;
+            const TPlTypeShape shape = PlShapeOf(sub->ReturnType);
+            if (any && (shape.Class != out.Class || shape.Code != out.Code || shape.NumberRank != out.NumberRank ||
+                        PlShapesDiffer(shape, out) || (shape.Class == 5 && shape.Info != out.Info))) {
+                return false;
             }
+            out = shape;
+            any = true;
+        }
+        return any && (out.Class != 0 || out.Code != TOraTypeCode::otUnknown);
+    };
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
+        if (TPlTypeShape shape; sym && sym->Kind == TPlSymbol::sySubprogram && returned(sym, shape)) {
+            return shape;
+        }
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {
+        int up = 0;
+        const TPlSymbol *sym = Find(f->Name[0].Name, &up);
+        if (TPlTypeShape shape; sym && sym->Kind == TPlSymbol::sySubprogram && returned(sym, shape)) {
+            return shape;
         }
     }
     if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {
@@ -538,6 +618,12 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
         return PlShapeOf(t);
     }
     s.Class = ClassOf(e);
+    if (s.Class == 0) {
+        // SQL built-ins and CAST whose type the compiler knows (HEXTORAW, SYSTIMESTAMP, ...)
+        if (TOraType type; StaticSqlType(e, type) && !type.IsNamed()) {
+            return PlShapeOfSql(type);
+        }
+    }
     if (s.Class == 2 && IsLobArg(e)) {
         s.Code = TOraTypeCode::otClob;
     }

@@ -90,6 +90,8 @@ void StRefineParam(const TTypeSpec &t, TPlExternalParam &p, const QString &owner
         p.Code = n == QLatin1String("CLOB") ? TOraTypeCode::otClob : TOraTypeCode::otNClob;
     } else if (n == QLatin1String("BLOB")) {
         p.Code = TOraTypeCode::otBlob;
+    } else if (n == QLatin1String("RAW") || n == QLatin1String("LONG RAW")) {
+        p.Code = TOraTypeCode::otRaw;
     } else if (p.TypeClass == 2) {
         p.Code = TOraTypeCode::otVarchar2;
     } else if (p.TypeClass == 1) {

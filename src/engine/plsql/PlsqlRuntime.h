@@ -251,6 +251,8 @@ public:
     virtual QStringList StarColumns(const QStringList &) { return {}; }
     // The type of a column of a table or view (TABLE or OWNER.TABLE); false when unknown.
     virtual bool ColumnType(const QStringList &, const QString &, TOraType &) { return false; }
+    // The type of a column of a cursor's query (its %ROWTYPE field); false when not known.
+    virtual bool QueryColumnType(const QString &, const QString &, TOraType &) { return false; }
     // A type or subtype a package specification declares (PKG.TYPE or SCHEMA.PKG.TYPE).
     virtual bool FindPackageType(const QStringList &, TPlVarType &) { return false; }
     // The value of a static BOOLEAN or PLS_INTEGER constant of a package specification

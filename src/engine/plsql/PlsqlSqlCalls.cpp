@@ -57,6 +57,40 @@ TPlValue StFromSqlite(sqlite3_value *v)
     }
 }
 
+// What an argument from SQL is, to choose among overloads: a DATE or a TIMESTAMP by the shape of
+// its text (the engine's stored forms), bytes as a RAW.
+TPlTypeShape StShapeOf(const TPlValue &v, sqlite3_value *raw)
+{
+    TPlTypeShape shape;
+    if (sqlite3_value_type(raw) == SQLITE_BLOB) {
+        shape.Code = TOraTypeCode::otRaw;
+        return shape;
+    }
+    switch (v.Kind) {
+    case TPlValue::vkDate:
+        shape.Class = 4;
+        shape.Code = TOraTypeCode::otDate;
+        break;
+    case TPlValue::vkInt:
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: shape.Class = 1; break;
+    case TPlValue::vkString: {
+        static const QRegularExpression timestamp(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d(\\.\\d{1,9})?(\\s*[+-]\\d\\d:\\d\\d|\\s+[A-Za-z][A-Za-z_/+-]*)?$"));
+        const QRegularExpressionMatch m = timestamp.match(v.S);
+        if (m.hasMatch() && (m.capturedLength(1) > 0 || m.capturedLength(2) > 0)) {
+            shape.Class = 4;
+            shape.Code = m.capturedLength(2) > 0 ? TOraTypeCode::otTimestampTZ : TOraTypeCode::otTimestamp;
+        } else {
+            shape.Class = 2;
+        }
+        break;
+    }
+    default: break;
+    }
+    return shape;
+}
+
 // A value as JSON: a collection reaches SQL as an array of its elements (TABLE() reads its rows),
 // a record or object as an object of its fields.
 QJsonValue StJsonOf(const TPlValue &v)
@@ -462,17 +496,20 @@ TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &fullKey, int a
                 }
                 const TPlValue &v = args[size_t(a)];
                 const int want = sub->Params[p].TypeClass;
-                const int have = v.Kind == TPlValue::vkDate ? 4
-                                 : v.Kind == TPlValue::vkInt || v.Kind == TPlValue::vkDouble || v.Kind == TPlValue::vkDecimal ? 1
-                                 : v.Kind == TPlValue::vkString ? 2 : 0;
+                const TPlTypeShape shape = StShapeOf(v, argv[a]);
+                const int have = shape.Class;
+                const TPlTypeShape param = PlShapeOf(sub->Params[p]);
+                if (shape.Code == TOraTypeCode::otRaw || param.Code == TOraTypeCode::otRaw) {
+                    const int d = PlOverloadDistance(shape, param);
+                    ok = d >= 0;
+                    distance += std::max(d, 0);
+                    continue;
+                }
                 if (have == 0 || want == 0) {
                     continue;
                 }
                 if (have == want) {
-                    TPlTypeShape shape;
-                    shape.Class = have;
-                    shape.Code = have == 4 ? TOraTypeCode::otDate : TOraTypeCode::otUnknown;
-                    distance += std::max(PlOverloadDistance(shape, PlShapeOf(sub->Params[p])), 0);
+                    distance += std::max(PlOverloadDistance(shape, param), 0);
                 } else if ((have == 4 && want == 1) || (have == 1 && want == 4)) {
                     ok = false;
                 } else {

@@ -151,6 +151,24 @@ public:
         type = DeserializeOraType(stmt.Text(0));
         return true;
     }
+    bool QueryColumnType(const QString &sql, const QString &column, TOraType &type) override
+    {
+        if (!S.Owner) {
+            return false;
+        }
+        try {
+            const auto stmt = S.Owner->Prepare(sql);
+            for (const TColumnInfo &c : stmt->Columns()) {
+                if (c.Name.toUpper() == column) {
+                    type = c.Type;
+                    return true;
+                }
+            }
+        } catch (const EEngineError &) {
+            // the query's own compilation reports what is wrong with it
+        }
+        return false;
+    }
     // Set while compiling a stored unit: what it uses.
     struct TDep {
         QString Owner, Name, Type;
