@@ -1040,6 +1040,42 @@ private slots:
         }
     }
 
+    // A DATE or TIMESTAMP becomes text without TO_CHAR in the session's NLS formats, and text
+    // becomes a DATE in them.
+    void implicitDateText_data()
+    {
+        AddColumns();
+        const QString declare = "declare d date := date '2024-05-01' + 13 / 24 + 5 / 1440;\n"
+                                "  t timestamp := timestamp '2024-05-01 13:05:07.123456';\n"
+                                "  z timestamp with time zone := timestamp '2024-05-01 13:05:07.5 +02:00';\n"
+                                "  v varchar2(60); e date;\n";
+        QTest::newRow("a DATE assigned to a VARCHAR2") << QStringList() << declare + "begin v := d; dbms_output.put_line(v); end;"
+                                                       << "01-MAY-24";
+        QTest::newRow("a DATE joined to text") << QStringList() << declare + "begin dbms_output.put_line('on ' || d); end;"
+                                               << "on 01-MAY-24";
+        QTest::newRow("a DATE written by PUT_LINE") << QStringList() << declare + "begin dbms_output.put_line(d); end;"
+                                                    << "01-MAY-24";
+        QTest::newRow("a TIMESTAMP written by PUT_LINE") << QStringList() << declare + "begin dbms_output.put_line(t); end;"
+                                                         << "01-MAY-24 01.05.07.123456 PM";
+        QTest::newRow("a TIMESTAMP WITH TIME ZONE joined to text")
+            << QStringList() << declare + "begin dbms_output.put_line('at ' || z); end;" << "at 01-MAY-24 01.05.07.500000 PM +02:00";
+        QTest::newRow("the session's own date format")
+            << QStringList{"alter session set nls_date_format = 'YYYY-MM-DD HH24:MI'"}
+            << declare + "begin v := d; dbms_output.put_line(v || ' ' || d); end;" << "2024-05-01 13:05 2024-05-01 13:05";
+        QTest::newRow("a format changed inside the block")
+            << QStringList()
+            << declare + "begin execute immediate 'alter session set nls_date_format = ''DD.MM.YYYY''';\n"
+                         "  dbms_output.put_line(d); end;"
+            << "01.05.2024";
+        QTest::newRow("text in the session's format assigned to a DATE")
+            << QStringList() << declare + "begin e := '05-JUN-24'; dbms_output.put_line(to_char(e, 'YYYY-MM-DD')); end;"
+            << "2024-06-05";
+        QTest::newRow("a DATE through a VARCHAR2 keeps what the format keeps")
+            << QStringList() << declare + "begin v := d; e := v; dbms_output.put_line(to_char(e, 'YYYY-MM-DD HH24:MI:SS')); end;"
+            << "2024-05-01 00:00:00";
+    }
+    void implicitDateText() { Run(); }
+
     // An overloaded package function called from SQL, and from a cursor FOR loop over a table:
     // each value goes to the overload of its column's type.
     void overloadByColumnType_data()

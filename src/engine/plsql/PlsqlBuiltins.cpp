@@ -159,12 +159,17 @@ void BiRegisterOutput()
         }
         return TPlValue();
     });
+    // a DATE or TIMESTAMP passed to the VARCHAR2 parameter is written in the session's format
     BiAdd(p, "PUT", false, {BiP("A")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
-        BiOutputWrite(ctx, BiText(a[0]), false);
+        BiOutputWrite(ctx, a[0].Kind == TPlValue::vkDate ? PlImplicitText(a[0], ctx.Functions ? &ctx.Functions->Nls : nullptr)
+                                                         : BiText(a[0]),
+                      false);
         return TPlValue();
     });
     BiAdd(p, "PUT_LINE", false, {BiP("A")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
-        BiOutputWrite(ctx, BiText(a[0]), true);
+        BiOutputWrite(ctx, a[0].Kind == TPlValue::vkDate ? PlImplicitText(a[0], ctx.Functions ? &ctx.Functions->Nls : nullptr)
+                                                         : BiText(a[0]),
+                      true);
         return TPlValue();
     });
     BiAdd(p, "NEW_LINE", false, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {

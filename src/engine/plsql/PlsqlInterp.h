@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/functions/TypeRules.h"
+#include "engine/types/Nls.h"
 #include "engine/types/OraNumber.h"
 
 #include <QDateTime>
@@ -102,6 +103,23 @@ struct TPlVarType {
 
 extern const QString PlDateFormat;
 QString PlToText(const TPlValue &v);
+// A value as PL/SQL converts it to text where the code names no format: a DATE or TIMESTAMP in
+// the session's NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT or NLS_TIMESTAMP_TZ_FORMAT (nls null: the
+// settings of the code running on this thread, Oracle's defaults outside it); others as PlToText.
+QString PlImplicitText(const TPlValue &v, const TNlsSettings *nls = nullptr);
+// The NLS settings of the PL/SQL running on this thread, for conversions that have no context at
+// hand (assignments); set for the length of a run or a call.
+class TPlThreadNls {
+public:
+    explicit TPlThreadNls(const TNlsSettings *nls);
+    ~TPlThreadNls();
+    TPlThreadNls(const TPlThreadNls &) = delete;
+    TPlThreadNls &operator=(const TPlThreadNls &) = delete;
+    static const TNlsSettings *Current();
+
+private:
+    const TNlsSettings *FPrevious = nullptr;
+};
 // A DATE value as a date and time (UTC), and back (ORA-01841 outside years 1 to 9999).
 QDateTime PlDateOf(const TPlValue &v);
 TPlValue PlDateValue(const QDateTime &d);

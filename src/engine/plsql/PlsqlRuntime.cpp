@@ -14,12 +14,14 @@
 #include "engine/types/OraError.h"
 #include "engine/functions/FunctionLibrary.h"
 #include "engine/sql/Lexer.h"
+#include "engine/types/FormatModel.h"
 #include "engine/types/OraDateTime.h"
 #include "engine/types/OraNumber.h"
 
 #include <sqlite3.h>
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,52 @@ QString PlToText(const TPlValue &v)
     case TPlValue::vkComposite: PlCompositeMisuse();
     }
     return QString();
+}
+
+namespace {
+thread_local const TNlsSettings *tPlThreadNls = nullptr;
+}
+
+TPlThreadNls::TPlThreadNls(const TNlsSettings *nls) : FPrevious(tPlThreadNls)
+{
+    if (nls) {
+        tPlThreadNls = nls;
+    }
+}
+
+TPlThreadNls::~TPlThreadNls()
+{
+    tPlThreadNls = FPrevious;
+}
+
+const TNlsSettings *TPlThreadNls::Current()
+{
+    return tPlThreadNls;
+}
+
+QString PlImplicitText(const TPlValue &v, const TNlsSettings *nls)
+{
+    if (v.Kind != TPlValue::vkDate || PlIntervalCode(v) != TOraTypeCode::otUnknown) {
+        return PlToText(v);
+    }
+    TOraDateTime d;
+    if (!TOraDateTime::Decode(v.S.trimmed(), d) || !d.IsValid()) {
+        return v.S;
+    }
+    static const TNlsSettings defaults;
+    const TNlsSettings &settings = nls ? *nls : tPlThreadNls ? *tPlThreadNls : defaults;
+    // the stored forms: a DATE has no fraction; a TIMESTAMP WITH TIME ZONE ends in its zone
+    static const QRegularExpression zoned(QStringLiteral("\\d\\s*([+-]\\d{1,2}:\\d\\d|[A-Za-z][A-Za-z_/+-]*)$"));
+    const QString text = v.S.trimmed();
+    const TOraTypeCode kind = text.size() <= 19 ? TOraTypeCode::otDate
+                              : zoned.match(text.mid(19)).hasMatch() ? TOraTypeCode::otTimestampTZ
+                                                                       : TOraTypeCode::otTimestamp;
+    try {
+        // a PL/SQL TIMESTAMP has six fraction digits unless declared otherwise
+        return DateToChar(d, QString(), settings, kind, kind == TOraTypeCode::otDate ? 0 : 6);
+    } catch (const EOraError &) {
+        return v.S;
+    }
 }
 
 const QString PlDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -174,10 +222,20 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         if (v.Kind == TPlValue::vkString || (v.Kind == TPlValue::vkDate && type.Code != TOraTypeCode::otUnknown &&
                                              !(type.Code == TOraTypeCode::otDate && v.S.size() == 19))) {
             TOraDateTime d;
-            if (!TOraDateTime::Decode(v.S.trimmed(), d) || !d.IsValid()) {
-                PlThrow(1861, QStringLiteral("literal does not match format string"));
-            }
             const TOraTypeCode code = type.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otDate : type.Code;
+            if (!TOraDateTime::Decode(v.S.trimmed(), d) || !d.IsValid()) {
+                // text in the session's NLS format, as PL/SQL converts it without TO_DATE
+                static const TNlsSettings defaults;
+                const TNlsSettings *nls = TPlThreadNls::Current();
+                try {
+                    d = v.Kind == TPlValue::vkString ? CharToDate(v.S, QString(), nls ? *nls : defaults, code) : TOraDateTime();
+                } catch (const EOraError &e) {
+                    throw EPlRaise{e.Code(), e.Text(), 0, {}};
+                }
+                if (!d.IsValid()) {
+                    PlThrow(1861, QStringLiteral("literal does not match format string"));
+                }
+            }
             v = TPlValue::Date(code == TOraTypeCode::otDate ? d.EncodeDate() : d.Encode(code));
         }
         if (v.Kind != TPlValue::vkDate) {
@@ -242,7 +300,7 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         if (v.Kind == TPlValue::vkBool) {
             PlValueError(QStringLiteral("character string buffer too small"));
         }
-        QString t = PlToText(v);
+        QString t = PlImplicitText(v);
         if (type.Length > 0 && t.size() > type.Length) {
             PlValueError(QStringLiteral("character string buffer too small"));
         }
@@ -402,13 +460,14 @@ TPlValue TCBinary::Eval(TPlExec &x)
     TPlValue a = L->Eval(x);
     TPlValue b = R->Eval(x);
     if (Op == TBinaryOp::boConcat) {
+        const TNlsSettings *nls = x.Ctx && x.Ctx->Functions ? &x.Ctx->Functions->Nls : nullptr;
         if (a.IsNull()) {
-            return b.Kind == TPlValue::vkString ? b : TPlValue::Str(PlToText(b));
+            return b.Kind == TPlValue::vkString ? b : TPlValue::Str(PlImplicitText(b, nls));
         }
         if (b.IsNull()) {
-            return a.Kind == TPlValue::vkString ? a : TPlValue::Str(PlToText(a));
+            return a.Kind == TPlValue::vkString ? a : TPlValue::Str(PlImplicitText(a, nls));
         }
-        return TPlValue::Str(PlToText(a) + PlToText(b));
+        return TPlValue::Str(PlImplicitText(a, nls) + PlImplicitText(b, nls));
     }
     if (a.IsNull() || b.IsNull()) {
         return TPlValue();

@@ -108,6 +108,7 @@ std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QStri
 void TPlsqlProgram::Run(TPlsqlRunContext &context)
 {
     TPlsqlProgramImpl &p = *FImpl;
+    const TPlThreadNls nls(context.Functions ? &context.Functions->Nls : nullptr);
     TPlExec x;
     x.Ctx = &context;
     if (context.Scratch) {
@@ -210,6 +211,7 @@ public:
     {
         // the rows of a pipelined function go where its caller said; code it calls pipes nowhere
         TPlPipeSink *const pipe = sub->PipeSlot >= 0 ? std::exchange(ctx.Pipe, nullptr) : nullptr;
+        const TPlThreadNls nls(ctx.Functions ? &ctx.Functions->Nls : nullptr);
         EnsureInit(ctx);
         if (!sub->Body) {
             // declared in a spec whose body is missing: nothing of the call may run, and its
