@@ -1121,8 +1121,7 @@ private slots:
         AddColumns();
         // A table function whose rows an implementation type makes: Start with the function's
         // arguments, Fetch until it hands back no collection, Close; 2 rows a fetch here.
-        QTest::newRow("PIPELINED USING an implementation type")
-            << QStringList{"create type row_t as object (n number, label varchar2(10))",
+        const QStringList odci = QStringList{"create type row_t as object (n number, label varchar2(10))",
                            "create type rows_t as table of row_t",
                            "create type counter_impl as object (cur number, stop number,\n"
                            "  static function ODCITableStart(sctx out counter_impl, p_from number, p_to number) return number,\n"
@@ -1143,13 +1142,38 @@ private slots:
                            "  member function ODCITableClose(self in counter_impl) return number is\n"
                            "  begin dbms_output.put_line('closed at ' || cur); return odciconst.success; end;\nend;",
                            "create function counter(p_from number, p_to number) return rows_t\n"
-                           "  pipelined using counter_impl;"}
+                           "  pipelined using counter_impl;"};
+        QTest::newRow("PIPELINED USING an implementation type")
+            << odci
             << "declare s varchar2(200); c number;\n"
                "begin\n"
                "  select listagg(n || ':' || label, ',') within group (order by n) into s from table(counter(3, 7));\n"
                "  select count(*) into c from table(counter(5, 4));\n"
                "  dbms_output.put_line(s || ' ' || c);\nend;"
             << "closed at 8|closed at 5|3:row 3,4:row 4,5:row 5,6:row 6,7:row 7 0";
+        QTest::newRow("PIPELINED USING: Close when the reader stops before the last row")
+            << odci
+            << "begin for r in (select n from table(counter(1, 100)) where rownum <= 3) loop dbms_output.put_line(r.n); end loop;\n"
+               "  dbms_output.put_line('done'); end;"
+            << "1|2|3|closed at 5|done";
+        QTest::newRow("PIPELINED USING declared in a package specification")
+            << odci + QStringList{"create package cpk as\n"
+                                  "  function counter(p_from number, p_to number) return rows_t pipelined using counter_impl;\nend;"}
+            << "declare s varchar2(100);\n"
+               "begin select listagg(label, ',') within group (order by n) into s from table(cpk.counter(5, 6));\n"
+               "  dbms_output.put_line(s); end;"
+            << "closed at 7|row 5,row 6";
+        QTest::newRow("an attribute named alone in a method's SQL")
+            << QStringList{"create table seen (v varchar2(10))", "insert into seen values ('b')",
+                           "create type tagged as object (tag varchar2(10),\n"
+                           "  member function known return number, member procedure remember)",
+                           "create type body tagged as\n"
+                           "  member function known return number is n number;\n"
+                           "  begin select count(*) into n from seen where v = tag; return n; end;\n"
+                           "  member procedure remember is begin insert into seen values (upper(tag)); end;\nend;"}
+            << "declare a tagged := tagged('a'); b tagged := tagged('b');\n"
+               "begin a.remember; dbms_output.put_line(a.known || b.known || tagged('A').known); end;"
+            << "011";
         // a JSON library's value type makes its null value so (pljson/pljson, src/pljson_value.type.impl.sql)
         QTest::newRow("a type's name alone calls its constructor without parameters")
             << QStringList{"create type jvalue_t as object (typeval number,\n"

@@ -1055,7 +1055,11 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                 }
             }
         }
-        if (!qualified && (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst))) {
+        // an attribute of SELF named alone inside a member method (unless a column has the name)
+        const bool selfAttribute = !qualified && !sym && SelfType && SelfLevel >= 0 && t.Kind == TTokenKind::tkIdentifier &&
+                                   !lex.Tokens[i + 1].IsOp(".") && !lex.Tokens[i + 1].IsOp("(") &&
+                                   SelfType->FieldIndex(t.Text) >= 0;
+        if (!qualified && !selfAttribute && (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst))) {
             continue;
         }
         const TToken &next = lex.Tokens[i + 1];
@@ -1135,6 +1139,16 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             i = k - 1;
         } else if (next.IsOp(".") || next.IsOp("(")) {
             continue;
+        } else if (selfAttribute) {
+            TColumnRefExpr attribute;
+            attribute.Offset = offset + t.Offset;
+            attribute.Parts.push_back(TIdent{QStringLiteral("SELF"), false, offset + t.Offset, 0});
+            attribute.Parts.push_back(TIdent{t.Text, false, offset + t.Offset, t.End() - t.Offset});
+            value = CompileExpr(&attribute);
+            TCLValue probe;
+            if (!BuildPath(&attribute, probe, &refType)) {
+                refType = TPlVarType();
+            }
         } else {
             auto var = std::make_unique<TCVar>();
             var->Up = up;

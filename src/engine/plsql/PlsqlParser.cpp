@@ -469,9 +469,11 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseSubprogram(bool specOnly, 
         }
     }
     ParseSubprogramAttributes(*sub);
-    if (!sub->PipelinedUsing.isEmpty() && !specOnly && method == TPlMethodKind::mkNone && IsOp(";")) {
-        // a table function whose rows an implementation type makes: its body is the ODCITable
-        // protocol, Start with the function's arguments, Fetch until no rows come, Close
+    if (!sub->PipelinedUsing.isEmpty() && method == TPlMethodKind::mkNone && IsOp(";")) {
+        // a table function whose rows an implementation type makes (declared alone, in a package
+        // specification too: no body defines it): its body is the ODCITable protocol, Start with
+        // the function's arguments, Fetch until no rows come, Close; Close too when the reader
+        // stops before the last row (NO_DATA_NEEDED at the pending PIPE ROW)
         P.Advance();
         QStringList args(QStringLiteral("ctx$"));
         for (const TPlParam &p : sub->Params) {
@@ -482,14 +484,19 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseSubprogram(bool specOnly, 
             QStringLiteral("DECLARE ctx$ %1; rows$ %2; st$ NUMBER;\n"
                            "BEGIN\n"
                            "  st$ := %1.ODCITableStart(%3);\n"
-                           "  LOOP\n"
-                           "    st$ := ctx$.ODCITableFetch(100, rows$);\n"
-                           "    EXIT WHEN rows$ IS NULL;\n"
-                           "    EXIT WHEN rows$.COUNT = 0;\n"
-                           "    FOR i$ IN rows$.FIRST .. rows$.LAST LOOP\n"
-                           "      IF rows$.EXISTS(i$) THEN PIPE ROW (rows$(i$)); END IF;\n"
+                           "  BEGIN\n"
+                           "    LOOP\n"
+                           "      st$ := ctx$.ODCITableFetch(100, rows$);\n"
+                           "      EXIT WHEN rows$ IS NULL;\n"
+                           "      EXIT WHEN rows$.COUNT = 0;\n"
+                           "      FOR i$ IN rows$.FIRST .. rows$.LAST LOOP\n"
+                           "        IF rows$.EXISTS(i$) THEN PIPE ROW (rows$(i$)); END IF;\n"
+                           "      END LOOP;\n"
                            "    END LOOP;\n"
-                           "  END LOOP;\n"
+                           "  EXCEPTION WHEN NO_DATA_NEEDED THEN\n"
+                           "    st$ := ctx$.ODCITableClose();\n"
+                           "    RAISE;\n"
+                           "  END;\n"
                            "  st$ := ctx$.ODCITableClose();\n"
                            "  RETURN;\n"
                            "END;")
