@@ -999,6 +999,11 @@ private slots:
         QTest::newRow("NULL for a DATE, a RAW and a number")
             << QStringList{"date", "raw", "number"} << "" << "null" << "PLS-00307: too many declarations of 'F' match this call";
         QTest::newRow("a NULL variable of NUMBER") << QStringList{"varchar2", "number"} << "x number;" << "x" << "number";
+        const QStringList anyFirst = {"anydata", "blob", "number", "varchar2", "date"};
+        QTest::newRow("a number beside ANYDATA and BLOB declared first") << anyFirst << "" << "1" << "number";
+        QTest::newRow("text beside ANYDATA and BLOB declared first") << anyFirst << "" << "'abc'" << "varchar2";
+        QTest::newRow("SYSDATE beside ANYDATA and BLOB declared first") << anyFirst << "" << "sysdate" << "date";
+        QTest::newRow("an ANYDATA beside scalars") << anyFirst << "" << "anydata.convertnumber(1)" << "anydata";
     }
     void overloadByArgumentType()
     {
@@ -1163,6 +1168,26 @@ private slots:
                "begin select listagg(label, ',') within group (order by n) into s from table(cpk.counter(5, 6));\n"
                "  dbms_output.put_line(s); end;"
             << "closed at 7|row 5,row 6";
+        QTest::newRow("a method of an object a function returns, its overload chosen when the call runs")
+            << QStringList{"create type shower as object (tag varchar2(10),\n"
+                           "  member function show(v anydata) return varchar2, member function show(v blob) return varchar2,\n"
+                           "  member function show(v number) return varchar2, member function show(v varchar2) return varchar2,\n"
+                           "  member function show(v date) return varchar2) not final",
+                           "create type shower_c under shower (extra number)",
+                           "create type body shower as\n"
+                           "  member function show(v anydata) return varchar2 is begin return 'anydata'; end;\n"
+                           "  member function show(v blob) return varchar2 is begin return 'blob'; end;\n"
+                           "  member function show(v number) return varchar2 is begin return 'number'; end;\n"
+                           "  member function show(v varchar2) return varchar2 is begin return 'varchar2'; end;\n"
+                           "  member function show(v date) return varchar2 is begin return 'date'; end;\nend;",
+                           "create package mk as function make(n number) return shower;\n"
+                           "  function make(s varchar2) return shower_c; end;",
+                           "create package body mk as\n"
+                           "  function make(n number) return shower is begin return shower('n'); end;\n"
+                           "  function make(s varchar2) return shower_c is begin return shower_c('s', 1); end;\nend;"}
+            << "begin dbms_output.put_line(mk.make(1).show(1) || ' ' || mk.make(1).show('x') || ' ' ||\n"
+               "  mk.make('a').show(sysdate) || ' ' || mk.make(1).show(anydata.convertnumber(1))); end;"
+            << "number varchar2 date anydata";
         QTest::newRow("an attribute named alone in a method's SQL")
             << QStringList{"create table seen (v varchar2(10))", "insert into seen values ('b')",
                            "create type tagged as object (tag varchar2(10),\n"

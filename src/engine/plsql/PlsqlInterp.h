@@ -652,6 +652,11 @@ struct TPlTypeShape {
 };
 TPlTypeShape PlShapeOf(const TPlVarType &t);
 TPlTypeShape PlShapeOf(const TPlExternalParam &p);
+// The shape of a value as it runs (a method chosen when the call runs), and how far it is from a
+// parameter's type: PlOverloadDistance, a conversion between text and a number or a datetime
+// PlConversionDistance, -1 for another kind of scalar.
+TPlTypeShape PlShapeOfValue(const TPlValue &v);
+int PlValueDistance(const TPlTypeShape &arg, const TPlTypeShape &param);
 // The shape of a value of a SQL type (a column, a built-in's result, a CAST).
 TPlTypeShape PlShapeOfSql(const TOraType &t);
 // Whether two parameters' types tell a NULL argument nothing: both take it as well (PLS-00307).

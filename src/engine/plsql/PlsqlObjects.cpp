@@ -176,6 +176,12 @@ struct TCDynMember : TCExpr {
         }
         const TPlTypeInfo::TMethod *chosen = nullptr;
         std::vector<int> map;
+        // the arguments' values tell overloads of one count apart: the nearest types win
+        std::vector<TPlValue> values;
+        for (const TCExprPtr &a : Args) {
+            values.push_back(a->Eval(x));
+        }
+        int chosenDistance = 0;
         for (const TPlTypeInfo::TMethod &m : it->second) {
             if (m.Kind == TPlMethodKind::mkStatic || m.Kind == TPlMethodKind::mkConstructor ||
                 m.Sub->IsFunction == WantProcedure) {
@@ -201,10 +207,21 @@ struct TCDynMember : TCExpr {
             for (size_t p = 1; p < m.Sub->Params.size() && ok; ++p) {
                 ok = mapping[p] >= 0 || m.Sub->Params[p].HasDefault;
             }
-            if (ok) {
+            int distance = 0;
+            for (size_t p = 1; p < m.Sub->Params.size() && ok && it->second.size() > 1; ++p) {
+                if (mapping[p] >= 0 && p - 1 < m.ParamTypes.size()) {
+                    const int d = PlValueDistance(PlShapeOfValue(values[size_t(mapping[p])]), PlShapeOf(m.ParamTypes[p - 1]));
+                    ok = d >= 0;
+                    distance += std::max(d, 0);
+                }
+            }
+            if (ok && (!chosen || distance < chosenDistance)) {
                 chosen = &m;
+                chosenDistance = distance;
                 map = std::move(mapping);
-                break;
+                if (distance == 0) {
+                    break;
+                }
             }
         }
         if (!chosen) {
@@ -226,7 +243,7 @@ struct TCDynMember : TCExpr {
         args[0] = std::move(v);
         for (size_t p = 1; p < map.size(); ++p) {
             if (map[p] >= 0) {
-                args[p] = Args[size_t(map[p])]->Eval(x);
+                args[p] = std::move(values[size_t(map[p])]);
                 given[p] = true;
             }
         }

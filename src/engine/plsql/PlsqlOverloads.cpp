@@ -177,6 +177,19 @@ int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
         }
         return other.Class == 0 && other.Code == TOraTypeCode::otUnknown ? 0 : -1;
     }
+    // a BLOB parameter takes bytes; text only by a conversion, a number, a datetime or a BOOLEAN
+    // never (nor does a BLOB argument go to one of theirs)
+    const bool argBlob = arg.Class == 0 && arg.Code == TOraTypeCode::otBlob;
+    const bool paramBlob = param.Class == 0 && param.Code == TOraTypeCode::otBlob;
+    if (argBlob != paramBlob) {
+        const TPlTypeShape &other = argBlob ? param : arg;
+        if (other.Class == 2) {
+            return PlConversionDistance;
+        }
+        if (other.Class == 1 || other.Class == 3 || other.Class == 4) {
+            return -1;
+        }
+    }
     if (arg.Class == 5 || param.Class == 5) {
         if (arg.Class == 5 && param.Class == 5) {
             const QString want = param.Info ? PlSchemaTypeName(*param.Info) : param.TypeName;
@@ -210,6 +223,61 @@ int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
     case 4: return PlDatetimeDistance(arg.Code, param.Code);
     default: return 0;
     }
+}
+
+TPlTypeShape PlShapeOfValue(const TPlValue &v)
+{
+    TPlTypeShape s;
+    switch (v.Kind) {
+    case TPlValue::vkNull: s.Null = true; break;
+    case TPlValue::vkInt:
+    case TPlValue::vkDecimal: s.Class = 1; break;
+    case TPlValue::vkDouble: s.Class = 1; s.NumberRank = 3; break;
+    case TPlValue::vkBool: s.Class = 3; break;
+    case TPlValue::vkString:
+        if (const auto *lob = PlIsLocator(v) ? dynamic_cast<const TPlLob *>(v.C.get()) : nullptr; lob && lob->IsBlob()) {
+            s.Code = TOraTypeCode::otBlob;
+        } else {
+            s.Class = 2;
+            s.Code = PlIsLocator(v) ? TOraTypeCode::otClob : TOraTypeCode::otVarchar2;
+        }
+        break;
+    case TPlValue::vkDate: {
+        s.Class = 4;
+        const TOraTypeCode interval = PlIntervalCode(v);
+        const QString text = v.S.trimmed();
+        static const QRegularExpression zoned(QStringLiteral("\\d\\s*([+-]\\d{1,2}:\\d\\d|[A-Za-z][A-Za-z_/+-]*)$"));
+        s.Code = interval != TOraTypeCode::otUnknown ? interval
+                 : text.size() <= 19                 ? TOraTypeCode::otDate
+                 : zoned.match(text.mid(19)).hasMatch() ? TOraTypeCode::otTimestampTZ
+                                                        : TOraTypeCode::otTimestamp;
+        break;
+    }
+    case TPlValue::vkComposite:
+        s.Class = 5;
+        if (const auto *rec = dynamic_cast<const TPlRecord *>(v.C.get())) {
+            s.Info = rec->Type;
+        } else if (const auto *coll = dynamic_cast<const TPlCollection *>(v.C.get())) {
+            s.Info = coll->Type;
+        }
+        break;
+    }
+    return s;
+}
+
+int PlValueDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
+{
+    if (arg.Null) {
+        return 0;
+    }
+    const int d = PlOverloadDistance(arg, param);
+    if (d < 0 || arg.Class == param.Class || arg.Class == 0 || param.Class == 0) {
+        return d;
+    }
+    // another kind of scalar: text converts to and from numbers and datetimes, nothing else does
+    const bool converts = (arg.Class == 2 && (param.Class == 1 || param.Class == 4)) ||
+                          ((arg.Class == 1 || arg.Class == 4) && param.Class == 2);
+    return converts ? PlConversionDistance : -1;
 }
 
 bool PlShapesTakeNullAlike(const TPlTypeShape &a, const TPlTypeShape &b)
@@ -574,6 +642,47 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
         const TPlSymbol *sym = Find(f->Name[0].Name, &up);
         if (TPlTypeShape shape; sym && sym->Kind == TPlSymbol::sySubprogram && returned(sym, shape)) {
             return shape;
+        }
+    }
+    // TYPE.M(..): a static function of an object type (ANYDATA.CONVERTNUMBER), where its
+    // overloads agree on what they return
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 2) {
+        int up = 0;
+        TPlTypeInfoPtr type;
+        if (!Find(f->Name[0].Name, &up)) {
+            type = PlsqlBuiltinObjectType({f->Name[0].Name});
+            if (!type) {
+                type = Names().FindType({f->Name[0].Name});
+            }
+        }
+        const auto it = type && type->IsObject ? type->Methods.find(f->Name[1].Name) : decltype(type->Methods.end())();
+        if (type && type->IsObject && it != type->Methods.end()) {
+            TPlTypeShape out;
+            bool any = false;
+            bool agree = true;
+            for (const TPlTypeInfo::TMethod &m : it->second) {
+                if (m.Kind != TPlMethodKind::mkStatic || !m.Sub || !m.Sub->IsFunction) {
+                    continue;
+                }
+                TPlTypeShape shape;
+                // the built-in SYS types' makers (ANYDATA.CONVERTNUMBER, JSON_OBJECT_T.PARSE)
+                // return their own type
+                const bool maker = type->Owner == QLatin1String("SYS") && m.ReturnType.Kind == TPlTypeKind::tkAny &&
+                                   m.ReturnType.Lob == 0 &&
+                                   (f->Name[1].Name.startsWith(QLatin1String("CONVERT")) || f->Name[1].Name == QLatin1String("PARSE"));
+                if (m.ReturnsOwnType || maker) {
+                    shape.Class = 5;
+                    shape.Info = type;
+                } else {
+                    shape = PlShapeOf(m.ReturnType);
+                }
+                agree = agree && (!any || (shape.Class == out.Class && shape.Code == out.Code && shape.Info == out.Info));
+                out = shape;
+                any = true;
+            }
+            if (any && agree && (out.Class != 0 || out.Code != TOraTypeCode::otUnknown)) {
+                return out;
+            }
         }
     }
     if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star && f->Name.size() == 1) {

@@ -66,6 +66,17 @@ int StTypeClass(const TTypeSpec &t)
     return 0;
 }
 
+// An object or collection type of SYS that the engine builds in (ANYDATA, the JSON types, the
+// ODCI lists): a record, collection or object parameter like a schema's own.
+bool StBuiltinObjectType(const TTypeSpec &t)
+{
+    if (!t.Attribute.isEmpty() || !t.Middle.IsEmpty() || t.Name.isEmpty() ||
+        (!t.Schema.IsEmpty() && t.Schema.Name != QLatin1String("SYS"))) {
+        return false;
+    }
+    return PlsqlBuiltinObjectType({t.Name}) != nullptr;
+}
+
 // What tells overloads of one class apart (TPlExternalParam::Code, NumberRank, TypeName): the
 // datetime, LOB or numeric type of a parameter, or the schema type it names.
 void StRefineParam(const TTypeSpec &t, TPlExternalParam &p, const QString &owner, TSessionImpl &session)
@@ -106,7 +117,7 @@ void StRefineParam(const TTypeSpec &t, TPlExternalParam &p, const QString &owner
         const QString typeOwner = t.Schema.IsEmpty() ? owner : t.Schema.Name;
         if (cat.FindUserType(typeOwner, t.Name).has_value()) {
             p.TypeName = typeOwner + QLatin1Char('.') + t.Name;
-        } else if (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value()) {
+        } else if ((t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value()) || StBuiltinObjectType(t)) {
             p.TypeName = QStringLiteral("SYS.") + t.Name;
         }
     }
@@ -268,7 +279,8 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         const TCatalog cat(S.Conn);
         const QString typeOwner = t.Schema.IsEmpty() ? owner : t.Schema.Name;
         return cat.FindUserType(typeOwner, t.Name).has_value() ||
-               (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value());
+               (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value()) ||
+               StBuiltinObjectType(t);
     };
     const auto lob = [](const TTypeSpec &t) {
         TTypeSpec base;
