@@ -1004,6 +1004,8 @@ private slots:
         QTest::newRow("text beside ANYDATA and BLOB declared first") << anyFirst << "" << "'abc'" << "varchar2";
         QTest::newRow("SYSDATE beside ANYDATA and BLOB declared first") << anyFirst << "" << "sysdate" << "date";
         QTest::newRow("an ANYDATA beside scalars") << anyFirst << "" << "anydata.convertnumber(1)" << "anydata";
+        QTest::newRow("a cursor variable beside ANYDATA and NUMBER")
+            << QStringList{"anydata", "number", "sys_refcursor"} << "x sys_refcursor;" << "x" << "sys_refcursor";
     }
     void overloadByArgumentType()
     {
@@ -1188,6 +1190,22 @@ private slots:
             << "begin dbms_output.put_line(mk.make(1).show(1) || ' ' || mk.make(1).show('x') || ' ' ||\n"
                "  mk.make('a').show(sysdate) || ' ' || mk.make(1).show(anydata.convertnumber(1))); end;"
             << "number varchar2 date anydata";
+        QTest::newRow("a constructor's overloads on ANYDATA, a cursor and a number")
+            << QStringList{"create type kept as object (what varchar2(20),\n"
+                           "  constructor function kept(self in out nocopy kept, v anydata) return self as result,\n"
+                           "  constructor function kept(self in out nocopy kept, v sys_refcursor) return self as result,\n"
+                           "  constructor function kept(self in out nocopy kept, v number) return self as result)",
+                           "create type body kept as\n"
+                           "  constructor function kept(self in out nocopy kept, v anydata) return self as result is\n"
+                           "  begin what := 'anydata'; return; end;\n"
+                           "  constructor function kept(self in out nocopy kept, v sys_refcursor) return self as result is\n"
+                           "  begin what := 'cursor'; return; end;\n"
+                           "  constructor function kept(self in out nocopy kept, v number) return self as result is\n"
+                           "  begin what := 'number'; return; end;\nend;"}
+            << "declare c sys_refcursor;\n"
+               "  procedure show(p sys_refcursor) is begin dbms_output.put_line(kept(p).what); end;\n"
+               "begin open c for select 1 from dual; show(c); dbms_output.put_line(kept(c).what || ' ' || kept(2).what); end;"
+            << "cursor|cursor number";
         QTest::newRow("an attribute named alone in a method's SQL")
             << QStringList{"create table seen (v varchar2(10))", "insert into seen values ('b')",
                            "create type tagged as object (tag varchar2(10),\n"

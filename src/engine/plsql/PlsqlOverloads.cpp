@@ -55,6 +55,8 @@ TPlTypeShape PlShapeOf(const TPlVarType &t)
         if (PlIsCompositeType(t)) {
             s.Class = 5;
             s.Info = t.Composite;
+        } else if (t.Composite && t.Composite->Kind == TPlTypeInfo::ckRefCursor) {
+            s.Code = TOraTypeCode::otRefCursor;
         }
         return s;
     }
@@ -160,6 +162,16 @@ int PlOverloadDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
     if (arg.Null || (arg.Class == 0 && arg.Code == TOraTypeCode::otUnknown)) {
         return 0;
     }
+    // a cursor variable goes to a REF CURSOR parameter, and such a parameter takes nothing else
+    const bool argCursor = arg.Code == TOraTypeCode::otRefCursor;
+    const bool paramCursor = param.Code == TOraTypeCode::otRefCursor;
+    if (argCursor || paramCursor) {
+        const TPlTypeShape &other = argCursor ? param : arg;
+        if (argCursor && paramCursor) {
+            return 0;
+        }
+        return other.Class == 0 && other.Code == TOraTypeCode::otUnknown ? 0 : -1;
+    }
     // RAW: text converts to and from it (as hexadecimal digits), a BLOB takes it; a number, a
     // datetime or a BOOLEAN never does
     const bool argRaw = arg.Class == 0 && arg.Code == TOraTypeCode::otRaw;
@@ -254,6 +266,10 @@ TPlTypeShape PlShapeOfValue(const TPlValue &v)
         break;
     }
     case TPlValue::vkComposite:
+        if (dynamic_cast<const TPlCursor *>(v.C.get())) {
+            s.Code = TOraTypeCode::otRefCursor;  // a cursor variable
+            break;
+        }
         s.Class = 5;
         if (const auto *rec = dynamic_cast<const TPlRecord *>(v.C.get())) {
             s.Info = rec->Type;
@@ -268,6 +284,13 @@ TPlTypeShape PlShapeOfValue(const TPlValue &v)
 int PlValueDistance(const TPlTypeShape &arg, const TPlTypeShape &param)
 {
     if (arg.Null) {
+        return 0;
+    }
+    // a cursor goes to a REF CURSOR parameter and nothing else does
+    if ((arg.Code == TOraTypeCode::otRefCursor) != (param.Code == TOraTypeCode::otRefCursor)) {
+        return (arg.Class == 0 && arg.Code == TOraTypeCode::otUnknown) || (param.Class == 0 && param.Code == TOraTypeCode::otUnknown) ? 0 : -1;
+    }
+    if (arg.Code == TOraTypeCode::otRefCursor) {
         return 0;
     }
     const int d = PlOverloadDistance(arg, param);
