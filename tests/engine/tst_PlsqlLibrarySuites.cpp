@@ -1206,6 +1206,22 @@ private slots:
                "  procedure show(p sys_refcursor) is begin dbms_output.put_line(kept(p).what); end;\n"
                "begin open c for select 1 from dual; show(c); dbms_output.put_line(kept(c).what || ' ' || kept(2).what); end;"
             << "cursor|cursor number";
+        const QStringList columnTypes = {"create type col_t as object (parent_name varchar2(20), column_position number)",
+                                         "create type cols_t as table of col_t",
+                                         "create type det_t as object (cols cols_t)"};
+        QTest::newRow("TABLE() of a variable of a collection of objects, its attributes named alone")
+            << columnTypes
+            << "declare e cols_t := cols_t(col_t('a', 2), col_t('b', 1));\n"
+               "begin for i in (select parent_name from table(e) order by column_position) loop\n"
+               "  dbms_output.put_line(i.parent_name); end loop; end;"
+            << "b|a";
+        QTest::newRow("TABLE() of an object's collection attribute, through the alias")
+            << columnTypes
+            << "declare l det_t := det_t(cols_t(col_t('a', 2), col_t('b', 1))); n number;\n"
+               "begin for i in (select x.parent_name, rownum as pos from table(l.cols) x order by x.column_position) loop\n"
+               "  dbms_output.put_line(i.parent_name || i.pos); end loop;\n"
+               "  l := det_t(cols_t()); select count(*) into n from table(l.cols); dbms_output.put_line(n); end;"
+            << "b2|a1|0";
         QTest::newRow("an attribute named alone in a method's SQL")
             << QStringList{"create table seen (v varchar2(10))", "insert into seen values ('b')",
                            "create type tagged as object (tag varchar2(10),\n"
