@@ -239,13 +239,25 @@ QString Shown(const QString &Name)
     return VisibleOracleName(Name);
 }
 
-// Whether a script holds a blank line inside a statement: SQL*Plus ends a SQL statement at a
-// blank line unless SQLBLANKLINES is on, and user text (a view's query, a literal of a comment,
-// a check condition) may hold one.
+// Whether a script of SQL statements holds a blank line inside a statement: SQL*Plus ends a SQL
+// statement at a blank line unless SQLBLANKLINES is on, and user text (a view's query, a literal
+// of a comment, a check condition) may hold one. A blank line after a statement's ";" or "/" line
+// is between statements. (PL/SQL takes blank lines as they are.)
 bool HasBlankLine(const QString &Script)
 {
-    static const QRegularExpression blankLine(QStringLiteral("\\S[ \\t]*\\r?\\n[ \\t]*\\r?\\n"));
-    return blankLine.match(TrimRightControls(Script)).hasMatch();
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+    bool open = false;
+    for (const QString &line : Script.split(lineBreak)) {
+        const QString text = line.trimmed();
+        if (text.isEmpty()) {
+            if (open) {
+                return true;
+            }
+            continue;
+        }
+        open = text != QLatin1String("/") && !text.endsWith(u';');
+    }
+    return false;
 }
 
 // Refuses an object whose name a script cannot carry (a line break or another control
@@ -505,7 +517,7 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
                 Line(text, QStringLiteral("PROMPT Creating ") + typeWord + QStringLiteral(": ") +
                                Shown(object.Name));
             }
-            if (HasBlankLine(script)) {
+            if (info.Terminator == ';' && HasBlankLine(script)) {
                 Line(text, QStringLiteral("SET SQLBLANKLINES ON"));
             }
             QString terminated = script;
