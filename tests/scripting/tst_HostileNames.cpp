@@ -907,6 +907,7 @@ private slots:
     void view_texts_come_back_through_both_readers_data();
     void view_texts_come_back_through_both_readers();
     void exported_user_text_with_blank_lines_is_read_whole();
+    void export_and_recompile_go_on_past_an_object_they_cannot_carry();
     void database_script_carries_no_raw_name_data();
     void database_script_carries_no_raw_name();
 
@@ -1321,6 +1322,49 @@ void tst_HostileNames::exported_user_text_with_blank_lines_is_read_whole()
         const TShellAnswer shell = RunShell(feature, QString(), exported, shellDir.path());
         QVERIFY2(shell.Check == QLatin1String("3"), qPrintable(exported.Script + u'\n' + shell.Output));
     }
+}
+
+void tst_HostileNames::export_and_recompile_go_on_past_an_object_they_cannot_carry()
+{
+    // Next to a table and an invalid procedure of plain names, the same with a line break in the
+    // name: the export and the recompile leave the latter out, say so naming it, and do the rest.
+    const QString bad = QStringLiteral("X\nDROP USER VICTIM CASCADE;\nREM");
+    const QString shown = VisibleOracleName(QString(bad).replace(u'\n', QStringLiteral("\r\n")));
+    THostileDb db;
+    const TConnID sys = db.LoginSystem();
+    for (const QString &sql :
+         {QStringLiteral("create table demo.sk_ok (a number)"),
+          QStringLiteral("create table demo.{N} (a number)"),
+          QStringLiteral("create table demo.sk_base (a number)"),
+          QStringLiteral("create procedure demo.sk_p is n number; begin select count(*) into n from demo.sk_base; end;"),
+          QStringLiteral("create procedure demo.{PN} is n number; begin select count(*) into n from demo.sk_base; end;"),
+          QStringLiteral("alter table demo.sk_base add (b number)")}) {
+        db.Exec(QStringLiteral("begin execute immediate ") + ShellLiteral(Fill(sql, bad, ShellLiteral)) +
+                    QStringLiteral("; end;"),
+                sys);
+    }
+    QTemporaryDir dir;
+    const TFeatureScript exported = Export(sys, dir.path(), true);
+    QVERIFY2(exported.Refusal.isEmpty(), qPrintable(exported.Refusal));
+    QVERIFY2(exported.Report.contains(shown), qPrintable(exported.Report));
+    QVERIFY(exported.Script.contains(QLatin1String("CREATE TABLE \"SK_OK\"")));
+    QVERIFY(exported.Script.contains(QStringLiteral("REM Skipped the table \"") + shown));
+    QVERIFY(!exported.Script.contains(QLatin1String("\nDROP USER")));
+
+    auto recompile = std::make_shared<TfrmToolRecompileObjects>(nullptr, sys, QStringLiteral("DEMO"), QString());
+    recompile->rbnAllObjects->setChecked(true);
+    for (int i = 0; i < recompile->clxSchemaList->count(); ++i) {
+        QListWidgetItem *item = recompile->clxSchemaList->item(i);
+        item->setCheckState(item->text() == QLatin1String("DEMO") ? Qt::Checked : Qt::Unchecked);
+    }
+    const TFeatureScript script = Dialog(recompile);
+    QVERIFY2(script.Refusal.isEmpty(), qPrintable(script.Refusal));
+    QString output;
+    script.RunItself(output);
+    QCOMPARE(db.Value(QStringLiteral("select status from dba_objects where owner = 'DEMO' and object_name = 'SK_P'"),
+                      sys),
+             QStringLiteral("VALID"));
+    QVERIFY2(output.contains(QLatin1String("Skipped")) && output.contains(u'P' + shown), qPrintable(output));
 }
 
 void tst_HostileNames::database_script_carries_no_raw_name_data()
