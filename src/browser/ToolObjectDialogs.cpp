@@ -577,6 +577,7 @@ QCheckBox *TfrmToolRecompileObjects::KindBox(const QString &Caption) const
 void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
 {
     FTargets.clear();
+    FSkipped.clear();
     TdtmBrowserManager *store = BrowserManager();
     if (store) {
         store->ClearRecompileSchemas(FConnID, FSchemaName);
@@ -610,11 +611,23 @@ void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
             const QStringList objects = DictionaryValues(kind.QueryClass(), schema, QString(),
                                                          QStringLiteral("OBJECT_NAME"), status);
             for (const QString &object : objects) {
-                // The statement first: a name no script can carry is refused before any line of
-                // it is written. The PROMPT line shows the names, never more than one line.
-                const QString statement = alter + QLatin1Char(' ') + kindName + QLatin1Char(' ')
-                                          + owner + QLatin1Char('.') + QuoteOracleName(object)
-                                          + QLatin1Char(' ') + compile + tail;
+                // The statement first: a name no script can carry is left out before any line of
+                // it is written, and the rest is recompiled; the report names it. The PROMPT and
+                // REM lines show the names, never more than one line.
+                QString statement;
+                try {
+                    statement = alter + QLatin1Char(' ') + kindName + QLatin1Char(' ') + owner +
+                                QLatin1Char('.') + QuoteOracleName(object) + QLatin1Char(' ') +
+                                compile + tail;
+                } catch (const EOracleNameError &) {
+                    const QString shown = QString::fromLatin1(kind.Name) + QLatin1Char(' ') +
+                                          VisibleOracleName(schema) + QLatin1Char('.') +
+                                          VisibleOracleName(object);
+                    FSkipped << shown;
+                    AddProc(rem + QStringLiteral(" Skipped, its name cannot be written into a script: ") +
+                            shown);
+                    continue;
+                }
                 FTargets.append({schema, int(&kind - TodRecompileKinds), object});
                 AddProc(prompt + QStringLiteral(" Recompiling ") + kindName + QStringLiteral(": ")
                         + VisibleOracleName(schema) + QLatin1Char('.') + VisibleOracleName(object));
@@ -630,7 +643,7 @@ void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
 QString TfrmToolRecompileObjects::RecompileReport(bool &AnyInvalid)
 {
     AnyInvalid = false;
-    if (FTargets.isEmpty()) {
+    if (FTargets.isEmpty() && FSkipped.isEmpty()) {
         return {};
     }
     // What is still invalid now, asked once per schema and kind as the script was written.
@@ -659,11 +672,14 @@ QString TfrmToolRecompileObjects::RecompileReport(bool &AnyInvalid)
             compiled << line;
         }
     }
-    AnyInvalid = !stillInvalid.isEmpty();
+    AnyInvalid = !stillInvalid.isEmpty() || !FSkipped.isEmpty();
     QStringList report{QStringLiteral("Recompiled %1 object(s): %2 valid, %3 still invalid.")
                            .arg(FTargets.size())
                            .arg(compiled.size())
                            .arg(stillInvalid.size())};
+    if (!FSkipped.isEmpty()) {
+        report.first() += QStringLiteral(" Skipped %1 object(s).").arg(FSkipped.size());
+    }
     const auto section = [&report](const QString &Heading, const QStringList &Lines) {
         if (!Lines.isEmpty()) {
             report << QString() << Heading;
@@ -675,6 +691,9 @@ QString TfrmToolRecompileObjects::RecompileReport(bool &AnyInvalid)
     section(QStringLiteral("Compiled:"), compiled);
     section(QStringLiteral("Still invalid (see their errors in the schema browser):"),
             stillInvalid);
+    section(QStringLiteral("Skipped, their names cannot be written into a script (a line break "
+                           "or another control character):"),
+            FSkipped);
     return report.join(QLatin1Char('\n'));
 }
 

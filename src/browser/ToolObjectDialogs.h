@@ -107,6 +107,8 @@ private:
     };
     // The objects the script was written for, in script order.
     QList<TRecompileTarget> FTargets;
+    // Objects whose names the script cannot carry, as the report shows them ("KIND owner.name").
+    QStringList FSkipped;
 };
 
 // "Create a new synonym": CREATE [PUBLIC] SYNONYM.

@@ -1,6 +1,7 @@
 #include "dac/OciCursor.h"
 
 #include "dac/OraError.h"
+#include "dac/OraNames.h"
 
 #include <QDateTime>
 
@@ -176,13 +177,13 @@ QString OciXmlAsClobSql(const QString &sql, const QList<TOraColumnDesc> &columns
     QStringList names;
     QStringList items;
     for (const TOraColumnDesc &column : columns) {
-        if (names.contains(column.Name) || column.Name.isEmpty()) {
+        // A column the query cannot name (a name shared, or one holding a double quote or a
+        // control character, as an expression's text can) leaves the query as it is.
+        if (names.contains(column.Name) || !OraNameQuotable(column.Name)) {
             return QString();
         }
         names.append(column.Name);
-        QString quoted = column.Name;
-        quoted.replace(u'"', QStringLiteral("\"\""));
-        quoted = u'"' + quoted + u'"';
+        const QString quoted = OraQuotedName(column.Name);
         if (column.OraType == odtXMLType) {
             anyXml = true;
             items.append(QStringLiteral("brenvo__q.") + quoted + QStringLiteral(".getClobVal() ") + quoted);
@@ -655,8 +656,10 @@ void TOciCursor::Execute(TOraParams &params)
         for (const TOciColumn &column : FColumns) {
             if (column.Desc.OraType == odtXMLType && column.Unreadable) {
                 throw EOraError(0, QStringLiteral("The XMLTYPE column %1 cannot be read through the Oracle "
-                                                  "client driver when two columns share its name; give "
-                                                  "the columns distinct names")
+                                                  "client driver when another column cannot be named (two "
+                                                  "columns share a name, or a name holds a double quote or "
+                                                  "a control character); give the columns distinct plain "
+                                                  "aliases")
                                        .arg(column.Desc.Name));
             }
         }

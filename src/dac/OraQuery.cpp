@@ -1,6 +1,7 @@
 #include "dac/OraQuery.h"
 
 #include "dac/OraError.h"
+#include "dac/OraNames.h"
 
 #include <QRegularExpression>
 
@@ -18,13 +19,6 @@ bool DacIsIdentifierChain(const QString &name)
     static const QRegularExpression chain(QStringLiteral(
         R"(^\s*("[^"]+"|[A-Za-z][A-Za-z0-9_$#]*)(\s*\.\s*("[^"]+"|[A-Za-z][A-Za-z0-9_$#]*))?\s*$)"));
     return chain.match(name).hasMatch();
-}
-
-QString DacQuoteName(const QString &name)
-{
-    QString inner = name;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
 }
 
 } // namespace
@@ -918,7 +912,7 @@ void TOraQuery::WriteBack(TDataSetState state)
         for (int i = 0; i < FColumns.size(); ++i) {
             if (i != rowIdIndex && FEditChanged.at(i)) {
                 const QString name = QStringLiteral("brenvo__v%1").arg(i + 1);
-                sets.append(DacQuoteName(FColumns.at(i).Name) + QStringLiteral(" = :") + name);
+                sets.append(OraQuotedName(FColumns.at(i).Name) + QStringLiteral(" = :") + name);
                 bindValue(i, name);
             }
         }
@@ -938,7 +932,7 @@ void TOraQuery::WriteBack(TDataSetState state)
         for (int i = 0; i < FColumns.size(); ++i) {
             if (i != rowIdIndex && FEditChanged.at(i)) {
                 const QString name = QStringLiteral("brenvo__v%1").arg(i + 1);
-                columns.append(DacQuoteName(FColumns.at(i).Name));
+                columns.append(OraQuotedName(FColumns.at(i).Name));
                 values.append(QStringLiteral(":") + name);
                 bindValue(i, name);
             }
@@ -949,7 +943,7 @@ void TOraQuery::WriteBack(TDataSetState state)
             if (first >= FColumns.size()) {
                 throw EOraError(0, QStringLiteral("There is no column to insert"));
             }
-            columns.append(DacQuoteName(FColumns.at(first).Name));
+            columns.append(OraQuotedName(FColumns.at(first).Name));
             values.append(QStringLiteral("default"));
         }
         sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") +

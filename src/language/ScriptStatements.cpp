@@ -68,6 +68,19 @@ TOracleManager &SstManager()
     return *manager;
 }
 
+// SQL*Plus ends a SQL statement at a ";" that ends a line even where the line ends in a "--"
+// comment: the statement is the text before the ";". Word is a comment that does so.
+bool SstCommentEndsStatement(const QString &Word)
+{
+    return Word.startsWith(QLatin1String("--")) && Word.trimmed().endsWith(u';');
+}
+
+// The comment without its ";", as the statement keeps it.
+QString SstCommentBeforeEnd(const QString &Word)
+{
+    return Word.trimmed().chopped(1);
+}
+
 // The statement as it is sent: line breaks as single line feeds.
 QString SstSQLText(const QString &Statement)
 {
@@ -150,6 +163,10 @@ bool TElementSelect::AddWord(const QString &Word, QString &Rest)
         return false;
     }
     if (Word == QLatin1String("/") && EndsWithLineBreak(FStatement, false)) {
+        return false;
+    }
+    if (SstCommentEndsStatement(Word)) {
+        AddText(SstCommentBeforeEnd(Word));
         return false;
     }
     AddText(Word);
@@ -382,6 +399,9 @@ bool TElementStatement::AddWord(const QString &Word, QString &Rest)
         return false;
     } else if (Word == QLatin1String("/") && FLevelParen < 1 &&
                EndsWithLineBreak(FStatement, true)) {
+        return false;
+    } else if (SstCommentEndsStatement(Word)) {
+        AddText(SstCommentBeforeEnd(Word));
         return false;
     }
     AddText(Word);
@@ -616,6 +636,12 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
             }
         }
     }
+    if (lineComment && !FInMultiLineComment && !FKeepSemiColumns && SstCommentEndsStatement(Word)) {
+        AddText(SstCommentBeforeEnd(Word));
+        FStatement = std::move(FStatement).trimmed();
+        FTerminatorRemoved = true;
+        return false;
+    }
     const bool inComment = FInSingleLineComment || FInMultiLineComment;
     const bool isSemi = Word == QLatin1String(";");
     const bool isSlash = Word == QLatin1String("/");
@@ -776,6 +802,9 @@ bool TElementDML::AddWord(const QString &Word, QString &Rest)
         return false;
     } else if (Word == QLatin1String("/") && FLevelParen < 1 &&
                EndsWithLineBreak(FStatement, false)) {
+        return false;
+    } else if (SstCommentEndsStatement(Word)) {
+        AddText(SstCommentBeforeEnd(Word));
         return false;
     }
     AddText(Word);

@@ -6,6 +6,7 @@
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQueryUserRoleProfile.h"
+#include "oracle/QueryFactory.h"
 #include "scripting/ScriptUtils.h"
 
 #include <QDateTime>
@@ -319,15 +320,15 @@ void TScriptDatabaseGenerator::WriteScript(const TDatabaseScriptInfo &Info,
     OutputProc(AgKw(QStringLiteral("STARTUP NOMOUNT;")));
     OutputProc(QString());
     if (Info.HasDatabase) {
-        OutputProc(AgKw(QStringLiteral("CREATE DATABASE ")) + u'"' + Info.DbName + u'"');
+        // The names as any name goes into SQL: one with a line break is refused, naming it.
+        OutputProc(AgKw(QStringLiteral("CREATE DATABASE ")) + QuoteOracleName(Info.DbName));
         OutputProc(AgKw(QStringLiteral("  MAXLOGFILES ")) + Info.MaxLogFiles);
         OutputProc(AgKw(QStringLiteral("  MAXLOGMEMBERS ")) + Info.MaxLogMembers);
         OutputProc(AgKw(QStringLiteral("  MAXLOGHISTORY 160")));
         OutputProc(AgKw(QStringLiteral("  MAXDATAFILES 255")));
         OutputProc(AgKw(QStringLiteral("  MAXINSTANCES 1")));
         OutputProc(AgKw(QStringLiteral("  NOARCHIVELOG")));
-        OutputProc(AgKw(QStringLiteral("  CHARACTER SET")) + QStringLiteral(" \"") + Info.Charset +
-                   u'"');
+        OutputProc(AgKw(QStringLiteral("  CHARACTER SET ")) + QuoteOracleName(Info.Charset));
     }
     bool first = true;
     for (const TDatabaseScriptFile &file : Info.SystemFiles) {

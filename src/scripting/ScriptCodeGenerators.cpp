@@ -78,17 +78,17 @@ void TScriptTriggerGenerator::Generate(const QString &ObjectName, const QString 
     if (ds->Eof()) {
         return;
     }
-    QString description = CgClean(CgField(*ds, QStringLiteral("DESCRIPTION")));
+    QString description = CgClean(CarriedText(CgField(*ds, QStringLiteral("DESCRIPTION"))));
     const QString ownPrefix = u'"' + SchemaName + QStringLiteral("\".");
     if (description.startsWith(ownPrefix)) {
         description.remove(0, ownPrefix.size());
     }
     OutputProc(QStringLiteral("CREATE OR REPLACE TRIGGER ") + description.trimmed());
-    const QString when = CgClean(CgField(*ds, QStringLiteral("WHEN_CLAUSE")));
+    const QString when = CgClean(CarriedText(CgField(*ds, QStringLiteral("WHEN_CLAUSE"))));
     if (!when.isEmpty()) {
         OutputProc(QStringLiteral("  WHEN (") + when + u')');
     }
-    OutputProc(CgClean(CgField(*ds, QStringLiteral("TRIGGER_BODY"))));
+    OutputProc(CgClean(CarriedText(CgField(*ds, QStringLiteral("TRIGGER_BODY")))));
     OutputProc(QStringLiteral("/"));
     // A trigger is made enabled: one that is off is switched off again.
     auto status = OpenOwnQuery(QStringLiteral("select status from %V_triggers "
@@ -167,7 +167,7 @@ bool TScriptTypeGenerator::WriteTypeSource(const QString &Word, const QString &O
         if (pending) {
             OutputProc(QString());
         }
-        QString line = TrimRightLineBreaks(text.AsString());
+        QString line = TrimRightLineBreaks(CarriedText(text.AsString()));
         pending = true;
         if (line.trimmed().isEmpty()) {
             continue;

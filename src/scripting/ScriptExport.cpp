@@ -202,6 +202,9 @@ private:
     // view where one of the section's queries is found to be unreadable.
     void LeaveOut(TScriptExportSection Section, const EBrenvoOracleError &Error);
     QString UnreadableView(TScriptExportSection Section);
+    // Notes an object the script cannot carry (Reason names it) and writes a REM line in its
+    // place, so the rest of the section is exported.
+    void Skip(QString &Body, const QString &Kind, const QString &Name, const QString &Reason);
     bool Exported(TScriptExportSection Section) const
     {
         return FOpt.Sections[Section].Checked && !FLeftOut[Section];
@@ -234,6 +237,27 @@ void Rems(QString &Text, int Count)
 QString Shown(const QString &Name)
 {
     return VisibleOracleName(Name);
+}
+
+// Whether a script of SQL statements holds a blank line inside a statement: SQL*Plus ends a SQL
+// statement at a blank line unless SQLBLANKLINES is on, and user text (a view's query, a literal
+// of a comment, a check condition) may hold one. A blank line after a statement's ";" or "/" line
+// is between statements. (PL/SQL takes blank lines as they are.)
+bool HasBlankLine(const QString &Script)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+    bool open = false;
+    for (const QString &line : Script.split(lineBreak)) {
+        const QString text = line.trimmed();
+        if (text.isEmpty()) {
+            if (open) {
+                return true;
+            }
+            continue;
+        }
+        open = text != QLatin1String("/") && !text.endsWith(u';');
+    }
+    return false;
 }
 
 // Refuses an object whose name a script cannot carry (a line break or another control
@@ -403,6 +427,7 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
     QString body;
     const std::vector<TExportObject> objects = Objects(Section);
 
+    bool blankLines = false;
     if (!info.ObjectFiles) {
         const bool schemaLess = Section == sesTablespaces || Section == sesUser;
         for (const TExportObject &object : objects) {
@@ -411,15 +436,24 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             }
             FProgress.SetInfo(QStringLiteral("Generating script for ") + kind + u' ' +
                               Shown(object.Name));
-            CheckScriptName(kind, object.Name);
-            if (!object.Table.isEmpty()) {
-                CheckScriptName(QStringLiteral("table"), object.Table);
-            }
-            const QString script = Generate(info.Generators.front(), info.TypeName, object.Name,
-                                            schemaLess ? QString() : FOpt.Schema, info.ExportMode);
-            if (info.ExportMode) {
-                CheckNoSubstitution(kind, object.Name, script + u' ' + object.Table,
-                                    Section == sesUser);
+            QString script;
+            try {
+                CheckScriptName(kind, object.Name);
+                if (!object.Table.isEmpty()) {
+                    CheckScriptName(QStringLiteral("table"), object.Table);
+                }
+                script = Generate(info.Generators.front(), info.TypeName, object.Name,
+                                  schemaLess ? QString() : FOpt.Schema, info.ExportMode);
+                if (info.ExportMode) {
+                    CheckNoSubstitution(kind, object.Name, script + u' ' + object.Table,
+                                        Section == sesUser);
+                }
+            } catch (const EScriptExportError &e) {
+                Skip(body, kind, object.Name, QString::fromUtf8(e.what()));
+                continue;
+            } catch (const EOracleNameError &e) {
+                Skip(body, kind, object.Name, e.Message());
+                continue;
             }
             switch (Section) {
             case sesTables:
@@ -442,6 +476,10 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             default:
                 break;
             }
+            if (!blankLines && HasBlankLine(script)) {
+                Line(body, QStringLiteral("SET SQLBLANKLINES ON"));
+                blankLines = true;
+            }
             body += script;
             Rems(body, info.Rems);
         }
@@ -456,11 +494,22 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             break;
         }
         FProgress.SetInfo(QStringLiteral("Generating script for ") + Shown(object.Name));
-        CheckScriptName(kind, object.Name);
+        QStringList scripts;
+        try {
+            CheckScriptName(kind, object.Name);
+            for (const G generator : info.Generators) {
+                scripts.append(TrimRightControls(
+                    Generate(generator, info.TypeName, object.Name, FOpt.Schema, false)));
+            }
+        } catch (const EScriptExportError &e) {
+            Skip(body, kind, object.Name, QString::fromUtf8(e.what()));
+            continue;
+        } catch (const EOracleNameError &e) {
+            Skip(body, kind, object.Name, e.Message());
+            continue;
+        }
         QString text;
-        for (const G generator : info.Generators) {
-            const QString script =
-                TrimRightControls(Generate(generator, info.TypeName, object.Name, FOpt.Schema, false));
+        for (const QString &script : std::as_const(scripts)) {
             if (script.isEmpty()) {
                 continue;
             }
@@ -468,8 +517,13 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
                 Line(text, QStringLiteral("PROMPT Creating ") + typeWord + QStringLiteral(": ") +
                                Shown(object.Name));
             }
+            if (info.Terminator == ';' && HasBlankLine(script)) {
+                Line(text, QStringLiteral("SET SQLBLANKLINES ON"));
+            }
             QString terminated = script;
-            if (script.back() != QLatin1Char(info.Terminator)) {
+            // a statement the generator wrote as a block ends at its "/" line
+            const bool block = script == QLatin1String("/") || script.endsWith(QLatin1String("\n/"));
+            if (!block && script.back() != QLatin1Char(info.Terminator)) {
                 terminated += info.Terminator == '/' ? CrLf + QStringLiteral("/")
                                                      : QStringLiteral(";");
             }
@@ -668,6 +722,22 @@ QString TExportRun::UnreadableView(TScriptExportSection Section)
         }
     }
     return QString();
+}
+
+void TExportRun::Skip(QString &Body, const QString &Kind, const QString &Name,
+                      const QString &Reason)
+{
+    // A message that does not name the object gets its name in front.
+    const QString shown = Shown(Name);
+    const QString note = Reason.contains(shown)
+                             ? Reason
+                             : QStringLiteral("The %1 \"%2\" cannot be exported: %3").arg(Kind, shown, Reason);
+    FLeftOutNotes.append(QStringLiteral("Skipped: ") + note);
+    // The script names it on one line, its control characters and any "&" (which a script run
+    // with substitution would read as a variable) written as codes.
+    Line(Body, QStringLiteral("REM Skipped the %1 \"%2\": its name or definition cannot be written "
+                              "into this script.")
+                   .arg(Kind, QString(shown).replace(u'&', QStringLiteral("<U+0026>"))));
 }
 
 void TExportRun::LeaveOut(TScriptExportSection Section, const EBrenvoOracleError &Error)

@@ -97,6 +97,9 @@ void ValidateScriptExport(const TScriptExportOptions &Options);
 // generation or file write raises; files written before stay. A section whose dictionary views
 // the user may not read (ORA-00942, ORA-01031) is left out and the run goes on: LeftOut gets a
 // line per such section naming it, the view and the error, and DBCreate.sql does not call it.
+// An object whose name or text no script can carry is skipped the same way: a REM line of its
+// section names it (control characters and "&" as codes), LeftOut gets a line "Skipped: ..."
+// with the reason, and the run goes on.
 // OpenInEditor serves the "SQL editor" target. Returns false when the run was aborted.
 bool ExportScripts(TOracleScriptGenerator &Gen, const TScriptExportOptions &Options,
                    TScriptExportProgress &Progress, const TScriptOpenInEditorProc &OpenInEditor,

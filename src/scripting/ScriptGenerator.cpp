@@ -264,7 +264,7 @@ void TScriptSourceGenerator::Generate(const QString &ObjectName, const QString &
     TOraField &text = ds->FieldByName(QStringLiteral("TEXT"));
     bool first = true;
     for (; !ds->Eof(); ds->Next()) {
-        const QString line = TrimRightLineBreaks(text.AsString());
+        const QString line = TrimRightLineBreaks(CarriedText(text.AsString()));
         OutputProc(first ? prefix + line : line);
         first = false;
     }
@@ -444,7 +444,15 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
     for (const QString &param : Params) {
         generator->Params().append(param);
     }
-    generator->Generate(Item, Schema, [this](const QString &Line) { AddLine(Line); });
+    try {
+        generator->Generate(Item, Schema, [this](const QString &Line) { AddLine(Line); });
+    } catch (const EOracleNameError &e) {
+        // A name inside the object (a column, a grantee, a table it names) that no script can
+        // carry: the message says which object's script it stopped.
+        const QString object = (Schema.isEmpty() ? QString() : Schema + u'.') + Item;
+        throw EOracleNameError(QStringLiteral("The script of the %1 %2 cannot be written: %3")
+                                   .arg(ObjectTypeOf(Generator).toLower(), object, e.Message()));
+    }
     if (FCurrScript.isEmpty()) {
         return QString();
     }

@@ -117,7 +117,7 @@ public:
     // The value of the open parameter as a string expression, continued under its column.
     TJgCall &String(const QString &Text)
     {
-        return Value(QuoteSQLStringChr(Text, int(FPending.size())));
+        return Value(QuoteSQLStringChr(CarriedText(Text), int(FPending.size())));
     }
     // A name between quotes (through the quoting helper).
     TJgCall &NameValue(const QString &Owner, const QString &Name)

@@ -25,6 +25,14 @@ QString OgField(TBrenvoDataset &Dataset, const QString &Name)
     return field == nullptr || field->IsNull() ? QString() : TrimControlChars(field->AsString());
 }
 
+// A name of the dictionary as it is stored: a blank at either end is part of it (trimmed, a
+// grantee "X " became the user X).
+QString OgNameField(TBrenvoDataset &Dataset, const QString &Name)
+{
+    TOraField *field = Dataset.FindField(Name);
+    return field == nullptr || field->IsNull() ? QString() : field->AsString();
+}
+
 // A dictionary name written as it is stored: bare when Oracle reads it back so, else quoted.
 QString OgRawName(const QString &Name)
 {
@@ -128,7 +136,7 @@ void TScriptMViewGenerator::Generate(const QString &ObjectName, const QString &S
                            : OgKw(QStringLiteral("  REFRESH ") + method + QStringLiteral(" ON ") +
                                   value("REFRESH_MODE")));
             OutputProc(OgKw(QStringLiteral("AS")));
-            OutputProc(value("QUERY"));
+            OutputProc(CarriedText(value("QUERY")));
             OutputProc(QStringLiteral("/"));
         }
     }
@@ -221,7 +229,7 @@ void TScriptClusterGenerator::Generate(const QString &ObjectName, const QString 
         auto ds = OpenQuery(TDDQueryColumnsPerTable::Class(), SchemaName, ObjectName,
                             {QStringLiteral("CLUSTER")});
         for (; !ds->Eof(); ds->Next()) {
-            columns.append(QStringLiteral("  ") + QuoteName(OgField(*ds, QStringLiteral("NAME"))) +
+            columns.append(QStringLiteral("  ") + QuoteName(OgNameField(*ds, QStringLiteral("NAME"))) +
                            u' ' + OgKw(OgDataTypeText(*ds)));
         }
     }
@@ -320,7 +328,7 @@ void TScriptSequenceGenerator::Generate(const QString &ObjectName, const QString
         QString line = OgKw(QStringLiteral("GRANT ") + OgField(*ds, QStringLiteral("PRIVILEGE")) +
                             QStringLiteral(" ON ")) +
                        OgKwName(ObjectName) + OgKw(QStringLiteral(" TO ")) +
-                       OgKwName(OgField(*ds, QStringLiteral("GRANTEE")));
+                       OgKwName(OgNameField(*ds, QStringLiteral("GRANTEE")));
         if (OgField(*ds, QStringLiteral("GRANTABLE")) == QLatin1String("YES")) {
             line += OgKw(QStringLiteral(" WITH GRANT OPTION"));
         }

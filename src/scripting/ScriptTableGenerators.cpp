@@ -685,7 +685,7 @@ void TScriptViewGenerator::Generate(const QString &ObjectName, const QString &Sc
     {
         auto ds = OpenQuery(TDDQueryViewSource::Class(), SchemaName, ObjectName);
         if (!ds->Eof()) {
-            query = TgField(*ds, QStringLiteral("TEXT"));
+            query = CarriedText(TgField(*ds, QStringLiteral("TEXT")));
         }
     }
     QStringList names;
@@ -713,7 +713,11 @@ void TScriptViewGenerator::Generate(const QString &ObjectName, const QString &Sc
                     TgRawName(TgField(*ds, QStringLiteral("CONSTRAINT_NAME")));
         }
     }
-    OutputProc(TrimRightLineBreaks(text) + u';');
+    // A query that holds a line a script reader would end the statement at (a division on a
+    // line of its own, a "--" comment ending in ";") goes to the server through a block that
+    // carries it in literals, so it comes back as it was written.
+    OutputProc(ScriptReaderWouldCut(query) ? StatementAsBlock(TrimRightLineBreaks(text))
+                                           : TrimRightLineBreaks(text) + u';');
     AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
 }
 

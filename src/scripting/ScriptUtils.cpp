@@ -7,6 +7,7 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <memory>
@@ -49,6 +50,38 @@ QString SuRawName(const QString &Name)
 }
 
 } // namespace
+
+bool ScriptReaderWouldCut(const QString &Text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+    const QStringList lines = Text.split(lineBreak);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line == QLatin1String("/") || line == QLatin1String(".") ||
+            lines.at(i).startsWith(u'#') || (line.endsWith(u';') && i + 1 < lines.size())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const QString &CarriedText(const QString &Text)
+{
+    for (qsizetype i = Text.indexOf(u'\r'); i >= 0; i = Text.indexOf(u'\r', i + 1)) {
+        if (i + 1 >= Text.size() || Text.at(i + 1) != u'\n') {
+            throw EOracleNameError(QStringLiteral("Its text holds a carriage return that ends no line "
+                                                  "(no line feed follows it): a script reads it as a "
+                                                  "line end, so the text would not come back as it is."));
+        }
+    }
+    return Text;
+}
+
+QString StatementAsBlock(const QString &Statement)
+{
+    return QStringLiteral("BEGIN\r\n  EXECUTE IMMEDIATE\r\n    ") + QuoteSQLStringChr(Statement, 4) +
+           QStringLiteral(";\r\nEND;\r\n/");
+}
 
 QString TrimControlChars(const QString &S)
 {

@@ -25,6 +25,23 @@ using TAddLineProc = std::function<void(const QString &Line)>;
 // quote or NUL raises EOracleNameError.
 QString QuoteScriptName(const QString &Name, bool ApplyTypeCase);
 
+// Whether a line of Text (user text a script statement carries: a view's query) would end or
+// break the statement in a SQL*Plus script: a "/" or a "." alone on a line, a line starting
+// with "#" (SQL*Plus runs it as a command of its own), or, in a SQL statement, a line ending in
+// ";" before the last (also when the ";" ends a "--" comment).
+bool ScriptReaderWouldCut(const QString &Text);
+
+// The SQL statement Statement (without its ";") as a PL/SQL block that runs it, for a statement
+// ScriptReaderWouldCut: the text is carried in literals, a line each, so that no line of the
+// script is one of the text's; the block ends with a "/" line.
+QString StatementAsBlock(const QString &Statement);
+
+// Text of the user's (stored code, a trigger's parts, a view's or materialized view's query) as
+// a script carries it: unchanged. A carriage return not followed by a line feed cannot be
+// carried (every script reader ends a line there, and the text would come back with a line feed
+// in its place, inside a quoted name another name): raises EOracleNameError.
+const QString &CarriedText(const QString &Text);
+
 // S without the blanks and control characters (below 33) at both ends.
 QString TrimControlChars(const QString &S);
 

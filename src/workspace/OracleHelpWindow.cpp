@@ -72,6 +72,13 @@ void HelpOpenOnDesktop(const QUrl &Address)
     }
 }
 
+// Whether the file begins as a PDF document does ("%PDF-").
+bool HelpIsPdfFile(const QString &FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == QByteArrayLiteral("%PDF-");
+}
+
 int HelpRunDialog(QDialog *Dialog)
 {
     return HelpDialogRunner() ? HelpDialogRunner()(Dialog) : Dialog->exec();
@@ -340,8 +347,27 @@ void TfrmOracleHelp::CreateControls()
             &TfrmOracleHelp::BrowserLoadFinished);
     connect(FBrowser.get(), &THelpBrowser::DownloadRequested, this,
             [this](const QUrl &Address) { DownloadAndOpen(HelpAddressText(Address)); });
-    connect(FBrowser.get(), &THelpBrowser::ExternalLinkRequested, this,
-            [](const QUrl &Address) { HelpOpenOnDesktop(Address); });
+    connect(FBrowser.get(), &THelpBrowser::ExternalLinkRequested, this, [this](const QUrl &Address) {
+        // A mail link starts the desktop's mail program: only after the user saw the address.
+        QMessageBox question(this);
+        question.setObjectName(QStringLiteral("dlgHelpMailLink"));
+        question.setWindowTitle(tr("Mail link"));
+        question.setIcon(QMessageBox::Question);
+        question.setText(tr("The page links to the mail address \"%1\".\n\nOpen the desktop's mail "
+                            "program to write to it?")
+                             .arg(Address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).path()));
+        question.setDetailedText(Address.toDisplayString());
+        QPushButton *open = question.addButton(tr("&Open"), QMessageBox::AcceptRole);
+        open->setObjectName(QStringLiteral("btnOpen"));
+        QPushButton *cancel = question.addButton(QMessageBox::Cancel);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        question.setDefaultButton(cancel);
+        question.setEscapeButton(cancel);
+        HelpRunDialog(&question);
+        if (question.clickedButton() == open) {
+            HelpOpenOnDesktop(Address);
+        }
+    });
 
     auto *bottom = new QHBoxLayout;
     chkStayOnTop = new QCheckBox(tr("Stay on top"), this);
@@ -594,8 +620,23 @@ void TfrmOracleHelp::DownloadAndOpen(const QString &Address)
             return;
         }
         FTempFiles.append(file);
-        FetchDocument(url, file, name, [](const QString &Saved) {
-            HelpOpenOnDesktop(QUrl::fromLocalFile(Saved));
+        FetchDocument(url, file, name, [this, name](const QString &Saved) {
+            // The address only says what the server claims: the bytes must be a PDF document's
+            // before the desktop opens them (a ".pdf" address may serve a desktop entry).
+            if (HelpIsPdfFile(Saved)) {
+                HelpOpenOnDesktop(QUrl::fromLocalFile(Saved));
+                return;
+            }
+            QFile::remove(Saved);
+            QMessageBox box(this);
+            box.setObjectName(QStringLiteral("dlgHelpNotPdf"));
+            box.setWindowTitle(tr("Download"));
+            box.setIcon(QMessageBox::Warning);
+            box.setText(tr("\"%1\" is not a PDF document (it does not begin as one), so it is not "
+                           "opened.")
+                            .arg(name));
+            box.setStandardButtons(QMessageBox::Ok);
+            HelpRunDialog(&box);
         });
     } else if (chosen == saveAs) {
         QFileDialog dialog(this, tr("Save as"));

@@ -230,10 +230,14 @@ private slots:
         QTest::newRow("trailing comment")
             << "select x from t -- the doc;\n" << QStringList{"X"} << QList<int>{0}
             << "select brenvo__q.\"X\".getClobVal() \"X\" from (\nselect x from t -- the doc;\n) brenvo__q";
-        QTest::newRow("quote in a name") << "select 1 \"a\"\"b\", x from t" << QStringList{"a\"b", "X"}
-                                         << QList<int>{1}
-                                         << "select brenvo__q.\"a\"\"b\", brenvo__q.\"X\".getClobVal() \"X\" "
-                                            "from (\nselect 1 \"a\"\"b\", x from t\n) brenvo__q";
+        // An expression's column is named by its text, which may hold what no quoted name can:
+        // the query cannot name it and stays as it is.
+        QTest::newRow("quote in a name") << "select '\"', x from t" << QStringList{"'\"'", "X"}
+                                         << QList<int>{1} << "";
+        QTest::newRow("line break in a name") << "select 'a\n/\nb', x from t" << QStringList{"'A\n/\nB'", "X"}
+                                              << QList<int>{1} << "";
+        QTest::newRow("tab in a name") << "select 'a\tb', x from t" << QStringList{"'A\tB'", "X"}
+                                       << QList<int>{1} << "";
         QTest::newRow("no xml: unchanged") << "select a from t" << QStringList{"A"} << QList<int>{} << "";
         QTest::newRow("shared names cannot be named") << "select x, x from t" << QStringList{"X", "X"}
                                                       << QList<int>{0} << "";

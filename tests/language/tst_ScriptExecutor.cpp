@@ -129,9 +129,16 @@ void tst_ScriptExecutor::elements_are_cut_where_the_script_ends_them_data()
     QTest::newRow("apostrophe in a block comment opens no literal")
         << "select /* it's */ 1 from dual;\nselect 2 from dual;"
         << QStringList{"select /* it's */ 1 from dual", "select 2 from dual"};
-    QTest::newRow("semicolon in a comment does not end the statement")
-        << "select 1 /* not here; */\n-- nor here;\nfrom dual;"
-        << QStringList{"select 1 /* not here; */\n-- nor here;\nfrom dual"};
+    QTest::newRow("semicolon in a block comment does not end the statement")
+        << "select 1 /* not here; */\nfrom dual;"
+        << QStringList{"select 1 /* not here; */\nfrom dual"};
+    // As in SQL*Plus: a ";" that ends a line ends the statement, also after "--".
+    QTest::newRow("semicolon ending a line comment ends the statement")
+        << "select 1 from dual -- here;\nselect 2 from dual;"
+        << QStringList{"select 1 from dual -- here", "select 2 from dual"};
+    QTest::newRow("semicolon inside a line comment does not end the statement")
+        << "select 1 -- not; here\nfrom dual;"
+        << QStringList{"select 1 -- not; here\nfrom dual"};
     QTest::newRow("q-quoted literal is one string")
         << "select q'[a;b'c]' from dual;\nselect 2 from dual;"
         << QStringList{"select q'[a;b'c]' from dual", "select 2 from dual"};

@@ -161,6 +161,9 @@ private slots:
     void index_pages_are_read_within_the_download_limit();
     void pdf_is_downloaded_handed_over_and_deleted_at_close();
     void offered_files_are_saved_on_request_and_never_opened();
+    void a_pdf_address_serving_other_bytes_is_not_opened();
+    void a_mail_link_is_opened_only_when_the_user_says_so_data();
+    void a_mail_link_is_opened_only_when_the_user_says_so();
     void bookmarks_added_and_organized_rebuild_the_menus();
     void default_version_and_locations();
     void find_dialogs();
@@ -545,6 +548,67 @@ void tst_OracleHelpWindow::offered_files_are_saved_on_request_and_never_opened()
     }
     QVERIFY(!openOffered);
     QCOMPARE(FOpened, QList<QUrl>());
+}
+
+void tst_OracleHelpWindow::a_pdf_address_serving_other_bytes_is_not_opened()
+{
+    // An address ending in ".pdf" whose server sends a desktop entry: the user agreed to open
+    // a PDF document, but the bytes are not one, so the desktop gets nothing and the user is told.
+    FServer->Set(QStringLiteral("/remote/fake.pdf"), "application/pdf",
+                 "[Desktop Entry]\nType=Application\nExec=sh -c 'touch /tmp/brenvo-owned'\n");
+    TfrmOracleHelp *window = Open();
+    QStringList warnings;
+    TfrmOracleHelp::SetDialogRunner([&](QDialog *Dialog) {
+        auto *box = qobject_cast<QMessageBox *>(Dialog);
+        if (box == nullptr) {
+            return int(QDialog::Rejected);
+        }
+        if (box->objectName() == QLatin1String("dlgHelpDownload")) {
+            box->findChild<QPushButton *>(QStringLiteral("btnOpen"))->click();
+        } else {
+            warnings << box->objectName() + u':' + box->text();
+        }
+        return 0;
+    });
+    window->Browser()->Navigate(QUrl(FServer->Base() + "remote/fake.pdf"));
+    QTRY_COMPARE_WITH_TIMEOUT(warnings.size(), 1, 15000);
+    QVERIFY2(warnings.first().startsWith(QLatin1String("dlgHelpNotPdf:")) &&
+                 warnings.first().contains(QLatin1String("\"fake.pdf\"")),
+             qPrintable(warnings.first()));
+    QTRY_VERIFY(!window->IsDownloading());
+    QCOMPARE(FOpened, QList<QUrl>());
+}
+
+void tst_OracleHelpWindow::a_mail_link_is_opened_only_when_the_user_says_so_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("cancelled") << QStringLiteral("btnCancel") << false;
+    QTest::newRow("opened") << QStringLiteral("btnOpen") << true;
+}
+
+void tst_OracleHelpWindow::a_mail_link_is_opened_only_when_the_user_says_so()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, opened);
+    TfrmOracleHelp *window = Open();
+    QStringList questions;
+    TfrmOracleHelp::SetDialogRunner([&](QDialog *Dialog) {
+        auto *box = qobject_cast<QMessageBox *>(Dialog);
+        if (box == nullptr || box->objectName() != QLatin1String("dlgHelpMailLink")) {
+            return int(QDialog::Rejected);
+        }
+        questions << box->text();
+        box->findChild<QPushButton *>(answer)->click();
+        return 0;
+    });
+    // The page hands the window a mail link the user followed.
+    emit window->Browser()->ExternalLinkRequested(QUrl(QStringLiteral("mailto:docs@example.com?subject=x")));
+    QTRY_COMPARE_WITH_TIMEOUT(questions.size(), 1, 15000);
+    QVERIFY2(questions.first().contains(QLatin1String("\"docs@example.com\"")), qPrintable(questions.first()));
+    QTest::qWait(200);
+    QCOMPARE(FOpened, opened ? QList<QUrl>{QUrl(QStringLiteral("mailto:docs@example.com?subject=x"))}
+                             : QList<QUrl>());
 }
 
 void tst_OracleHelpWindow::bookmarks_added_and_organized_rebuild_the_menus()

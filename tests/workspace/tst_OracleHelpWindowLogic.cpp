@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,8 +186,21 @@ void tst_OracleHelpWindowLogic::links_for_the_desktop_and_script_links()
     Find(FWindow->mnuBookmarks, QStringLiteral("Local book"))->trigger();
     QCOMPARE(FOpened, QList<QUrl>());
     QVERIFY(!FWindow->IsDownloading());
-    // A page's mail link goes to the desktop.
+    // A page's mail link goes to the desktop once the user agreed to a question naming it.
+    QStringList questions;
+    TfrmOracleHelp::SetDialogRunner([&questions](QDialog *Dialog) {
+        auto *box = qobject_cast<QMessageBox *>(Dialog);
+        if (box == nullptr || box->objectName() != QLatin1String("dlgHelpMailLink")) {
+            return int(QDialog::Rejected);
+        }
+        questions << box->text();
+        box->findChild<QPushButton *>(QStringLiteral("btnOpen"))->click();
+        return 0;
+    });
+    const auto restore = qScopeGuard([] { TfrmOracleHelp::SetDialogRunner({}); });
     emit FWindow->Browser()->ExternalLinkRequested(QUrl(QStringLiteral("mailto:a@x.org")));
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(QLatin1String("\"a@x.org\"")), qPrintable(questions.first()));
     QCOMPARE(FOpened, QList<QUrl>{QUrl(QStringLiteral("mailto:a@x.org"))});
 }
 
