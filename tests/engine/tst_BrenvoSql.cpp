@@ -816,6 +816,18 @@ private slots:
                            "SP2-0738: Restricted command \"HOST\" not available",
                            "SP2-0738: Restricted command \"HOST\" not available", "still here"}
             << 0;
+        QTest::newRow("commands after comment lines")
+            << QByteArray("whenever sqlerror exit failure\n/* cleanup */\n--on windows\n$ del params.sql.tmp\n"
+                          "--on linux\n! rm params.sql.tmp\n-- a note\nprompt done\n")
+            << QByteArray()
+            << QStringList{"SP2-0738: Restricted command \"HOST\" not available",
+                           "SP2-0738: Restricted command \"HOST\" not available", "done"}
+            << 0;
+        QTest::newRow("comment lines at the end of a script")
+            << QByteArray("@@child.sql\nprompt next\n")
+            << QByteArray("create table tail_t (a number);\n\n--is this needed?\n--create index tail_i on tail_t (a);\n"
+                          "--drop table tail_t;\nselect count(*) n from tail_t;\n--and\n")
+            << QStringList{"Table created.", "N", "0", "next"} << 0;
         QTest::newRow("quoted script arguments")
             << QByteArray("@@child.sql 'core/types/t.tps' \"'CREATE TYPE','CREATE VIEW'\" plain\n")
             << QByteArray("select '&1' a, q'[&2]' b, '&3' c from dual;\n")

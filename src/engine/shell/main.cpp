@@ -1717,6 +1717,14 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         if (buffer.isEmpty() && trimmed.isEmpty()) {
             continue;
         }
+        // comments alone before a line (a file's heading) do not make it a statement's second line,
+        // nor keep a command line after them from being one
+        static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+        if (lineNo > 0 && buffer.size() < 4096 && onlyComments.match(buffer).hasMatch()) {
+            buffer.clear();
+            lineNo = 0;
+        }
         // SQL*Plus's REMARK and PROMPT lines between statements, as scripts the program writes
         // hold them.
         static const QRegularExpression remarkLine(QStringLiteral("^(REM|REMARK|PRO|PROMPT)(\\s(.*))?$"),
@@ -1741,13 +1749,6 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             hostLine.match(trimmed).hasMatch()) {
             WriteOut(QStringLiteral("SP2-0738: Restricted command \"HOST\" not available"));
             continue;
-        }
-        // comments alone before a line (a file's heading) do not make it a statement's second line
-        static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
-                                                     QRegularExpression::DotMatchesEverythingOption);
-        if (lineNo > 0 && buffer.size() < 4096 && onlyComments.match(buffer).hasMatch()) {
-            buffer.clear();
-            lineNo = 0;
         }
         buffer += line;
         buffer += QLatin1Char('\n');
@@ -1792,6 +1793,12 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
                                trimmed.startsWith(QLatin1String("quit"), Qt::CaseInsensitive)) &&
                               commandLine.match(buffer).hasMatch()) ||
                              (!plsql && variableLine.match(buffer).hasMatch())));
+        // a comment line standing alone is no statement, even when it ends with a semicolon
+        if (lineNo == 1 && trimmed.startsWith(QLatin1String("--"))) {
+            buffer.clear();
+            lineNo = 0;
+            continue;
+        }
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();
@@ -1801,7 +1808,10 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             }
         }
     }
-    if (!buffer.trimmed().isEmpty()) {
+    // what is left at the end runs, unless it is comments alone (a script's closing notes)
+    static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    if (!buffer.trimmed().isEmpty() && !(buffer.size() < 4096 && onlyComments.match(buffer).hasMatch())) {
         return RunStatement(buffer);
     }
     return true;
