@@ -792,6 +792,100 @@ private slots:
         QCOMPARE(QString::fromUtf8(spooled.readAll()), QStringLiteral("LINE\nfirst\nappended\n"));
     }
 
+    // The SQL*Plus commands a library's headless install script is made of: WHENEVER OSERROR, a
+    // host command (refused, never run), @@ with quoted arguments, DEFINE with double quotes,
+    // COLUMN .. NEW_VALUE over no row making an argument optional, a unit created with errors
+    // under WHENEVER SQLERROR EXIT, PROMPT with a substitution, COLUMN .. NOPRINT, and the exit
+    // status EXIT and WHENEVER .. EXIT give. Each script runs from main.sql; child.sql is beside it.
+    void install_script_commands_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QByteArray>("child");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("whenever oserror is a command of its own")
+            << QByteArray("whenever sqlerror exit failure rollback\nwhenever oserror exit failure rollback\n"
+                          "select 1 one from dual;\nwhenever oserror continue none\nprompt after\n")
+            << QByteArray() << QStringList{"ONE", "1", "after"} << 0;
+        QTest::newRow("host commands are refused and the script goes on")
+            << QByteArray("whenever sqlerror exit failure\n$ del params.sql.tmp\n! rm -f /tmp/brenvo-host-ran\n"
+                          "host touch /tmp/brenvo-host-ran\nho ls\nprompt still here\n")
+            << QByteArray()
+            << QStringList{"SP2-0738: Restricted command \"HOST\" not available",
+                           "SP2-0738: Restricted command \"HOST\" not available",
+                           "SP2-0738: Restricted command \"HOST\" not available",
+                           "SP2-0738: Restricted command \"HOST\" not available", "still here"}
+            << 0;
+        QTest::newRow("commands after comment lines")
+            << QByteArray("whenever sqlerror exit failure\n/* cleanup */\n--on windows\n$ del params.sql.tmp\n"
+                          "--on linux\n! rm params.sql.tmp\n-- a note\nprompt done\n")
+            << QByteArray()
+            << QStringList{"SP2-0738: Restricted command \"HOST\" not available",
+                           "SP2-0738: Restricted command \"HOST\" not available", "done"}
+            << 0;
+        QTest::newRow("comment lines at the end of a script")
+            << QByteArray("@@child.sql\nprompt next\n")
+            << QByteArray("create table tail_t (a number);\n\n--is this needed?\n--create index tail_i on tail_t (a);\n"
+                          "--drop table tail_t;\nselect count(*) n from tail_t;\n--and\n")
+            << QStringList{"Table created.", "N", "0", "next"} << 0;
+        QTest::newRow("quoted script arguments")
+            << QByteArray("@@child.sql 'core/types/t.tps' \"'CREATE TYPE','CREATE VIEW'\" plain\n")
+            << QByteArray("select '&1' a, q'[&2]' b, '&3' c from dual;\n")
+            << QStringList{"A\tB\tC", "core/types/t.tps\t'CREATE TYPE','CREATE VIEW'\tplain"} << 0;
+        QTest::newRow("define takes double quotes")
+            << QByteArray("define a = \"x y\"\ndefine b = 'p q'\nselect '&a' a, '&b' b from dual;\n")
+            << QByteArray() << QStringList{"A\tB", "x y\tp q"} << 0;
+        QTest::newRow("new_value over no row makes an argument optional")
+            << QByteArray("@@child.sql\n@@child.sql given\n")
+            << QByteArray("column 1 new_value 1\nselect null as \"1\" from dual where 1 = 0;\n"
+                          "select '[' || coalesce('&&1', 'UT3') || ']' owner from dual;\n")
+            << QStringList{"1", "OWNER", "[UT3]", "1", "OWNER", "[given]"} << 0;
+        QTest::newRow("a unit with errors does not end the run")
+            << QByteArray("whenever sqlerror exit failure rollback\n"
+                          "create or replace procedure we_p is begin null_missing; end;\n/\nprompt still running\n"
+                          "select count(*) from user_errors where name = 'WE_P';\n")
+            << QByteArray()
+            << QStringList{"Warning: Procedure created with compilation errors.", "still running", "COUNT(*)", "2"} << 0;
+        QTest::newRow("prompt substitutes and noprint hides")
+            << QByteArray("define x = 1\nprompt x=&x\ncolumn secret noprint\n"
+                          "select 'a' shown, 'b' secret, 'c' also from dual;\ncolumn secret print\n"
+                          "select 'b' secret from dual;\n")
+            << QByteArray() << QStringList{"x=1", "SHOWN\tALSO", "a\tc", "SECRET", "b"} << 0;
+        QTest::newRow("exit failure is a failure")
+            << QByteArray("select 1 one from dual;\nexit failure\nselect 2 two from dual;\n")
+            << QByteArray() << QStringList{"ONE", "1"} << 1;
+        QTest::newRow("exit with a number")
+            << QByteArray("exit 7\n") << QByteArray() << QStringList{} << 7;
+        QTest::newRow("whenever sqlerror exit with a number")
+            << QByteArray("whenever sqlerror exit 3\nselect * from nosuch;\nprompt not reached\n")
+            << QByteArray() << QStringList{"ORA-00942: table or view does not exist"} << 3;
+        QTest::newRow("whenever oserror exit on a file that cannot be written")
+            << QByteArray("whenever oserror exit 5\nspool /nonexistent-folder/x.lst\nprompt not reached\n")
+            << QByteArray() << QStringList{"SP2-0606: Cannot create SPOOL file \"/nonexistent-folder/x.lst\": No such file or directory"} << 5;
+        QTest::newRow("without whenever oserror a spool failure goes on")
+            << QByteArray("whenever sqlerror exit failure\nspool /nonexistent-folder/x.lst\nprompt reached\n")
+            << QByteArray() << QStringList{"SP2-0606: Cannot create SPOOL file \"/nonexistent-folder/x.lst\": No such file or directory", "reached"} << 0;
+    }
+    void install_script_commands()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, child);
+        QFETCH(QStringList, lines);
+        QFETCH(int, exitCode);
+        QFile::remove(QStringLiteral("/tmp/brenvo-host-ran"));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        for (const auto &[name, text] : {std::pair{QStringLiteral("main.sql"), script}, std::pair{QStringLiteral("child.sql"), child}}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        const TShellRun run = RunShell({QStringLiteral("--memory"), dir.filePath(QStringLiteral("main.sql"))}, {});
+        QCOMPARE(run.Lines, lines);
+        QCOMPARE(run.ExitCode, exitCode);
+        QVERIFY2(!QFile::exists(QStringLiteral("/tmp/brenvo-host-ran")), "a host command ran");
+    }
+
     void wrong_password_reports_logon_error()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo"),

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringEncoder>
 #include <QStringList>
 #include <QTextStream>
@@ -42,7 +43,10 @@ const char *const kUsage =
     "As SQL*Plus does, a normal end (the input's end, EXIT or QUIT) and CONNECT commit the session's\n"
     "open transaction; --exit-rollback or SET EXITCOMMIT OFF rolls it back at the end. A run stopped by an error\n"
     "(--stop-on-error, WHENEVER SQLERROR EXIT) rolls it back. WHENEVER SQLERROR CONTINUE goes on after\n"
-    "errors; EXIT and QUIT take COMMIT or ROLLBACK. REM lines are skipped, PROMPT lines printed.\n"
+    "errors; EXIT and QUIT take COMMIT or ROLLBACK. EXIT and WHENEVER .. EXIT take SUCCESS, FAILURE,\n"
+    "WARNING or a number as the exit status; WHENEVER OSERROR decides for a file that cannot be written.\n"
+    "A unit created with compilation errors is a warning, not an error. REM lines are skipped, PROMPT\n"
+    "lines printed. HOST, ! and $ never run a command (SP2-0738).\n"
     "VARIABLE name type declares a bind variable that statements and blocks using :name are bound to\n"
     "(PRINT shows it, EXECUTE runs a call); DEFINE name = value sets a substitution variable (&name,\n"
     "&&name) and @file / START file args runs a file with &1, &2, .. set (@@file: the file beside the\n"
@@ -509,6 +513,18 @@ public:
     void EndRun(bool stoppedByError);
     // EXIT or QUIT ran: the run ends here, normally.
     bool Exited() const { return FExited; }
+    // The process's exit status: EXIT's or WHENEVER SQLERROR EXIT's SUCCESS, FAILURE, WARNING or
+    // number; else 1 after a run stopped by an error and 0 after a normal end.
+    int ExitStatus(bool stoppedByError) const
+    {
+        if (FExited) {
+            return FExitStatus.value_or(0);
+        }
+        if (!stoppedByError) {
+            return 0;
+        }
+        return (FStoppedByOsError ? FOsErrorExitStatus : FErrorExitStatus).value_or(1);
+    }
     // Ends the statement running now with ORA-01013, as a client's Break; callable from any thread
     // (the fuzz target that runs the shell's statements breaks a statement that loops).
     [[maybe_unused]] void Break();
@@ -573,6 +589,14 @@ private:
     bool FHadError = false;
     bool FExited = false;
     std::optional<bool> FExitCommit; // EXIT COMMIT / EXIT ROLLBACK as written
+    std::optional<int> FExitStatus;  // EXIT's status as written, or WHENEVER SQLERROR EXIT's once it fires
+    std::optional<int> FErrorExitStatus; // WHENEVER SQLERROR EXIT's status as written
+    // WHENEVER OSERROR: an operating-system error (a file that cannot be written) ends the run
+    bool FStopOnOsError = false;
+    bool FStoppedByOsError = false;
+    std::optional<int> FOsErrorExitStatus;
+    // COLUMN name NOPRINT: the query columns (as a query names them) not written
+    QSet<QString> FNoPrint;
 };
 
 void TShell::EndRun(bool stoppedByError)
@@ -594,17 +618,42 @@ void TShell::EndTransaction(bool commit)
 
 bool TShell::RunShellCommand(const QString &text, bool *proceed)
 {
+    // WHENEVER SQLERROR | OSERROR EXIT [SUCCESS | FAILURE | WARNING | n] [COMMIT | ROLLBACK]
+    // or CONTINUE [COMMIT | ROLLBACK | NONE]
     static const QRegularExpression whenever(
-        QStringLiteral("^WHENEVER\\s+SQLERROR\\s+(EXIT|CONTINUE)\\b.*$"),
+        QStringLiteral("^WHENEVER\\s+(SQLERROR|OSERROR)\\s+(EXIT|CONTINUE)(\\s+(SUCCESS|FAILURE|WARNING|\\d+))?\\b.*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression exitRe(QStringLiteral("^(EXIT|QUIT)(\\s+(SUCCESS|FAILURE|WARNING|\\d+))?(\\s+(COMMIT|ROLLBACK))?\\s*;?$"),
                                            QRegularExpression::CaseInsensitiveOption);
+    // SQL*Plus's status words as the process's exit status
+    const auto status = [](const QString &word) -> std::optional<int> {
+        if (word.isEmpty()) {
+            return std::nullopt;
+        }
+        if (word.compare(QLatin1String("SUCCESS"), Qt::CaseInsensitive) == 0) {
+            return 0;
+        }
+        if (word.compare(QLatin1String("FAILURE"), Qt::CaseInsensitive) == 0) {
+            return 1;
+        }
+        if (word.compare(QLatin1String("WARNING"), Qt::CaseInsensitive) == 0) {
+            return 2;
+        }
+        return word.toInt() & 0xFF;
+    };
     const QString command = text.trimmed();
     if (RunVariableCommand(command, proceed) || RunReportCommand(command, proceed)) {
         return true;
     }
     if (const QRegularExpressionMatch m = whenever.match(command); m.hasMatch()) {
-        FOptions.StopOnError = m.captured(1).compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0;
+        const bool exit = m.captured(2).compare(QLatin1String("EXIT"), Qt::CaseInsensitive) == 0;
+        if (m.captured(1).compare(QLatin1String("SQLERROR"), Qt::CaseInsensitive) == 0) {
+            FOptions.StopOnError = exit;
+            FErrorExitStatus = exit ? status(m.captured(4)) : std::nullopt;
+        } else {
+            FStopOnOsError = exit;
+            FOsErrorExitStatus = exit ? status(m.captured(4)) : std::nullopt;
+        }
         *proceed = true;
         return true;
     }
@@ -612,6 +661,7 @@ bool TShell::RunShellCommand(const QString &text, bool *proceed)
         if (!m.captured(5).isEmpty()) {
             FExitCommit = m.captured(5).compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
         }
+        FExitStatus = status(m.captured(3));
         FExited = true;
         *proceed = false;
         return true;
@@ -784,6 +834,9 @@ QString UnitFeedback(const QString &text, bool withErrors)
                       : QStringLiteral("%1 created.").arg(kind);
 }
 
+// The words of a SQL*Plus command line; a quoted text is one word, its quotes removed.
+QStringList CommandWords(const QString &text);
+
 // VARIABLE name type, PRINT [name ..], EXEC[UTE] statement, DEFINE name = value, UNDEFINE name,
 // @file / START file [arguments]; true when text was one of them (the result in *proceed).
 bool TShell::RunVariableCommand(const QString &text, bool *proceed)
@@ -882,7 +935,9 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
     }
     if (const QRegularExpressionMatch m = defineRe.match(text); m.hasMatch()) {
         QString value = m.captured(5);
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\''))) {
+        // a value in single or double quotes is the text between them
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('\'')) || value.startsWith(QLatin1Char('"'))) &&
+            value.endsWith(value[0])) {
             value = value.mid(1, value.size() - 2);
         }
         FDefines.insert(m.captured(4).toUpper(), value);
@@ -909,7 +964,9 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
             }
         }
         Substitute(args);
-        *proceed = RunScript(path, args.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        // arguments are separated by blanks; one in single or double quotes is the text between
+        // them, blanks and the other kind of quote kept
+        *proceed = RunScript(path, CommandWords(args));
         return true;
     }
     return false;
@@ -1193,8 +1250,10 @@ bool TShell::RunSpoolCommand(const QString &argument, bool *proceed)
     close();
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate))) {
+        // a file that cannot be written is an operating-system error: WHENEVER OSERROR decides
         ReportError(QStringLiteral("SP2-0606: Cannot create SPOOL file \"%1\": %2").arg(path, file->errorString()));
-        *proceed = !FOptions.StopOnError;
+        *proceed = !FStopOnOsError;
+        FStoppedByOsError = FStopOnOsError;
         return true;
     }
     FSpool = std::move(file);
@@ -1237,8 +1296,13 @@ bool TShell::RunReportCommand(const QString &text, bool *proceed)
                     return true;
                 }
                 FNewValues.insert(column, words[++i].toUpper());
+            } else if (Abbreviates(words[i], QLatin1StringView("NOPRINT"), 4)) {
+                FNoPrint.insert(column);
+            } else if (Abbreviates(words[i], QLatin1StringView("PRINT"), 3)) {
+                FNoPrint.remove(column);
             } else if (Abbreviates(words[i], QLatin1StringView("CLEAR"), 3)) {
                 FNewValues.remove(column);
+                FNoPrint.remove(column);
             }
         }
         return true;
@@ -1246,6 +1310,7 @@ bool TShell::RunReportCommand(const QString &text, bool *proceed)
     if (Abbreviates(word, QLatin1StringView("CLEAR"), 2)) {
         if (rest.startsWith(QLatin1String("COL"), Qt::CaseInsensitive)) {
             FNewValues.clear();
+            FNoPrint.clear();
         }
         return true;
     }
@@ -1448,10 +1513,18 @@ bool TShell::RunStatement(const QString &textIn)
         if (stmt->IsQuery()) {
             const std::vector<TColumnInfo> columns = stmt->Columns();
             const int columnCount = int(columns.size());
+            // COLUMN .. NOPRINT: columns the query reads and the output leaves out
+            std::vector<char> shown(size_t(columnCount), 1);
+            for (int i = 0; i < columnCount && !FNoPrint.isEmpty(); ++i) {
+                const QString &name = columns[size_t(i)].Name;
+                shown[size_t(i)] = !FNoPrint.contains(name) && !FNoPrint.contains(name.toUpper());
+            }
             if (FHeading && !FPageSizeZero) {
                 QStringList header;
-                for (const TColumnInfo &c : columns) {
-                    header << c.Name;
+                for (int i = 0; i < columnCount; ++i) {
+                    if (shown[size_t(i)]) {
+                        header << columns[size_t(i)].Name;
+                    }
                 }
                 WriteOut(header.join(QLatin1Char('\t')));
             }
@@ -1469,13 +1542,20 @@ bool TShell::RunStatement(const QString &textIn)
             }
             // One line buffer for every row: values are appended to it and it is written whole.
             QString line;
+            bool anyRow = false;
             while (stmt->Next()) {
+                anyRow = true;
                 line.resize(0);
                 const TStatementHold hold(*stmt); // the session's call lock once for the row
+                bool first = true;
                 for (int i = 0; i < columnCount; ++i) {
-                    if (i > 0) {
+                    if (!shown[size_t(i)]) {
+                        continue;
+                    }
+                    if (!first) {
                         line += QLatin1Char('\t');
                     }
+                    first = false;
                     const QVariant v = stmt->Value(i);
                     // objects and collections as SQL*Plus shows them: T(1, 'a'), T_TAB(1, 2)
                     const bool userType = columns[size_t(i)].Type.IsNamed() && v.typeId() == QMetaType::QString;
@@ -1485,6 +1565,13 @@ bool TShell::RunStatement(const QString &textIn)
                 WriteOut(line);
                 for (const auto &[column, variable] : newValues) {
                     FDefines.insert(variable, FormatValue(stmt->Value(column)));
+                }
+            }
+            // no row: a variable already defined keeps its value, one that was not is defined
+            // empty (the idiom that makes a script's arguments optional)
+            for (const auto &[column, variable] : newValues) {
+                if (!anyRow && !FDefines.contains(variable)) {
+                    FDefines.insert(variable, QString());
                 }
             }
         } else {
@@ -1515,9 +1602,11 @@ bool TShell::RunStatement(const QString &textIn)
         }
     } catch (const EEngineError &e) {
         if (e.Code() == 24344 && !UnitFeedback(text, true).isEmpty()) {
+            // the unit was created, with errors: a warning, not a failed statement, so WHENEVER
+            // SQLERROR does not end the run (an install script lists the errors at its end)
             WriteOut(UnitFeedback(text, true));
             FHadError = true;
-            return !FOptions.StopOnError;
+            return true;
         }
         PrintServerOutput();
         ReportError(e.Message());
@@ -1628,6 +1717,14 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         if (buffer.isEmpty() && trimmed.isEmpty()) {
             continue;
         }
+        // comments alone before a line (a file's heading) do not make it a statement's second line,
+        // nor keep a command line after them from being one
+        static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
+                                                     QRegularExpression::DotMatchesEverythingOption);
+        if (lineNo > 0 && buffer.size() < 4096 && onlyComments.match(buffer).hasMatch()) {
+            buffer.clear();
+            lineNo = 0;
+        }
         // SQL*Plus's REMARK and PROMPT lines between statements, as scripts the program writes
         // hold them.
         static const QRegularExpression remarkLine(QStringLiteral("^(REM|REMARK|PRO|PROMPT)(\\s(.*))?$"),
@@ -1636,17 +1733,22 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
                                  trimmed.startsWith(QLatin1String("pro"), Qt::CaseInsensitive))) {
             if (const QRegularExpressionMatch m = remarkLine.match(trimmed); m.hasMatch()) {
                 if (m.captured(1).startsWith(QLatin1String("PRO"), Qt::CaseInsensitive)) {
-                    WriteOut(m.captured(3));
+                    QString text = m.captured(3);
+                    Substitute(text);
+                    WriteOut(text);
                 }
                 continue;
             }
         }
-        // comments alone before a line (a file's heading) do not make it a statement's second line
-        static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
-                                                     QRegularExpression::DotMatchesEverythingOption);
-        if (lineNo > 0 && buffer.size() < 4096 && onlyComments.match(buffer).hasMatch()) {
-            buffer.clear();
-            lineNo = 0;
+        // HOST, ! and $ would run an operating-system command: a script run here never does
+        // (SQL*Plus's restricted mode). The refusal is the client's, not a SQL error.
+        static const QRegularExpression hostLine(QStringLiteral("^(HO(ST?)?(\\s.*)?|[!$].*)$"),
+                                                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        if (buffer.isEmpty() && (trimmed.startsWith(QLatin1Char('!')) || trimmed.startsWith(QLatin1Char('$')) ||
+                                 trimmed.startsWith(QLatin1String("ho"), Qt::CaseInsensitive)) &&
+            hostLine.match(trimmed).hasMatch()) {
+            WriteOut(QStringLiteral("SP2-0738: Restricted command \"HOST\" not available"));
+            continue;
         }
         buffer += line;
         buffer += QLatin1Char('\n');
@@ -1654,7 +1756,7 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
         const bool plsql = IsPlsqlStart(buffer);
         static const QRegularExpression connectLine(QStringLiteral("^\\s*CONN(ECT)?\\s"), QRegularExpression::CaseInsensitiveOption);
         // SQL*Plus commands take one line and need no terminator.
-        static const QRegularExpression commandLine(QStringLiteral("^\\s*(WHENEVER\\s+SQLERROR|EXIT|QUIT)\\b"),
+        static const QRegularExpression commandLine(QStringLiteral("^\\s*(WHENEVER\\s+(SQLERROR|OSERROR)|EXIT|QUIT)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
         // VARIABLE, PRINT, EXECUTE, DEFINE, UNDEFINE, @ and START
         static const QRegularExpression variableLine(
@@ -1691,6 +1793,12 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
                                trimmed.startsWith(QLatin1String("quit"), Qt::CaseInsensitive)) &&
                               commandLine.match(buffer).hasMatch()) ||
                              (!plsql && variableLine.match(buffer).hasMatch())));
+        // a comment line standing alone is no statement, even when it ends with a semicolon
+        if (lineNo == 1 && trimmed.startsWith(QLatin1String("--"))) {
+            buffer.clear();
+            lineNo = 0;
+            continue;
+        }
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();
@@ -1700,7 +1808,10 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
             }
         }
     }
-    if (!buffer.trimmed().isEmpty()) {
+    // what is left at the end runs, unless it is comments alone (a script's closing notes)
+    static const QRegularExpression onlyComments(QStringLiteral("^(\\s|/\\*.*?\\*/|--[^\\n]*)*$"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    if (!buffer.trimmed().isEmpty() && !(buffer.size() < 4096 && onlyComments.match(buffer).hasMatch())) {
         return RunStatement(buffer);
     }
     return true;
@@ -1781,5 +1892,5 @@ int main(int argc, char **argv)
     const bool stoppedByError = !ok && !shell.Exited();
     shell.EndRun(stoppedByError);
     std::fflush(stdout);
-    return stoppedByError ? 1 : 0;
+    return shell.ExitStatus(stoppedByError);
 }
