@@ -489,6 +489,37 @@ private slots:
             << "update acct set v = v + 1 where id = 1" << "lock table acct in row exclusive mode" << 0 << "1|10\n2|20";
         QTest::newRow("exclusive lock of a table the caller left alone")
             << "update acct set v = v + 1 where id = 1" << "lock table t25 in exclusive mode" << 0 << "1|10\n2|20";
+        // the unit's SELECT .. FOR UPDATE locks every row of its result as its cursor opens
+        const QString lockLoop = QStringLiteral("for r in (select v from acct where %1 for update%2) loop null; end loop");
+        QTest::newRow("for update of the caller's row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", "") << 60 << "1|10\n2|20";
+        // NOWAIT does not wait for the caller, so it finds the row busy rather than a deadlock
+        QTest::newRow("for update nowait of the caller's row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " nowait") << 54 << "1|10\n2|20";
+        QTest::newRow("for update wait of the caller's row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " wait 2") << 60 << "1|10\n2|20";
+        QTest::newRow("for update whose first row is free")
+            << "update acct set v = v + 1 where id = 2" << lockLoop.arg("v > 0 order by id", "") << 60 << "1|10\n2|20";
+        QTest::newRow("select into for update of the caller's row")
+            << "update acct set v = v + 1 where id = 1"
+            << "declare n number; begin select v into n from acct where id = 1 for update; end" << 60 << "1|10\n2|20";
+        QTest::newRow("for update of another row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 2", "") << 0 << "1|10\n2|20";
+        // the caller's SELECT .. FOR UPDATE holds the rows it returned, not the others
+        const QString callerLock = QStringLiteral("select v from acct where id = %1 for update");
+        QTest::newRow("update of a row the caller locked")
+            << callerLock.arg(1) << "update acct set v = 0 where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("delete of a row the caller locked")
+            << callerLock.arg(1) << "delete from acct where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("for update of a row the caller locked")
+            << callerLock.arg(1) << lockLoop.arg("id = 1", "") << 60 << "1|10\n2|20";
+        QTest::newRow("update of a row the caller's lock left free")
+            << callerLock.arg(2) << "update acct set v = 0 where id = 1" << 0 << "1|0\n2|20";
+        const QString joinLock = QStringLiteral("select a.v from acct a join acct b on b.id = a.id + 1 for update of %1.v");
+        QTest::newRow("update of a row locked through a join's named table")
+            << joinLock.arg("a") << "update acct set v = 0 where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("update of a row of a join's table the lock did not name")
+            << joinLock.arg("b") << "update acct set v = 0 where id = 1" << 0 << "1|0\n2|20";
     }
 
     void autonomous_deadlock_on_the_callers_row()

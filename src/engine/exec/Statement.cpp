@@ -419,6 +419,44 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
     }
 }
 
+void TStatementImpl::LockRows()
+{
+    if (Tr.LockSql.isEmpty()) {
+        return;
+    }
+    if (LockStmt == nullptr) {
+        const QByteArray utf8 = Tr.LockSql.toUtf8();
+        if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &LockStmt,
+                               nullptr) != SQLITE_OK) {
+            ThrowSqlite(Session->Conn, Tr.LockSql);
+        }
+    }
+    BindAll(LockStmt);
+    const int tables = int(Tr.LockTables.size());
+    std::vector<std::vector<qint64>> rows(static_cast<size_t>(tables));
+    int rc;
+    while ((rc = sqlite3_step(LockStmt)) == SQLITE_ROW) {
+        for (int i = 0; i < tables; ++i) {
+            if (sqlite3_column_type(LockStmt, i) != SQLITE_NULL) { // an outer join's missing row
+                rows[size_t(i)].push_back(sqlite3_column_int64(LockStmt, i));
+            }
+        }
+    }
+    sqlite3_reset(LockStmt);
+    if (rc != SQLITE_DONE) {
+        ThrowSqlite(Session->Conn, Tr.LockSql);
+    }
+    // NOWAIT never waits, so it meets no deadlock either: the row is busy (WAIT n does wait)
+    bool noWait = false;
+    if (Node().Kind == TNodeKind::nkSelectStmt) {
+        const TQueryNode *query = Node().As<TSelectStmt>()->Query.get();
+        noWait = query && query->ForUpdate && query->ForUpdate->Wait == TLockWait::lwNowait;
+    }
+    for (int i = 0; i < tables; ++i) {
+        AutonomousLockRows(*Session, Tr.LockTables[i].toUtf8(), rows[size_t(i)], noWait);
+    }
+}
+
 void TStatementImpl::RunDml()
 {
     sqlite3 *db = Session->Conn;
@@ -915,6 +953,7 @@ void ExecuteStatementCall(TStatementImpl &d)
     if (d.Query) {
         if (d.Tr.IsWrite) {
             d.Session->BeginWrite(!d.Tr.NoWait);
+            d.LockRows();
         }
         d.BindAll(d.Stmts.front());
         d.Active = true;

@@ -844,6 +844,47 @@ void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const
     }
 }
 
+void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable, const std::vector<qint64> &rows, bool noWait)
+{
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a || rows.empty() || !s.InTransaction) {
+        return;
+    }
+    const quint32 table = AtTable(*a, sqliteTable.constData());
+    a->LastName = nullptr; // the name's pointer is not the hook's
+    if (!AutonomousActive(s)) {
+        // the caller's lock: the rows are its until the transaction ends
+        for (const qint64 row : rows) {
+            if (a->CallerRows.size() >= kMaxCallerRows) {
+                if (!AtHas(a->CallerOverflow, table)) {
+                    a->CallerOverflow.push_back(table);
+                }
+                break;
+            }
+            a->CallerRows.push_back({table, row});
+        }
+        return;
+    }
+    TAutonomousFrame &f = a->Frames.back();
+    const bool whole = AtHas(f.LockedTables, table);
+    for (const qint64 row : rows) {
+        const TAutoRowKey key{table, row};
+        if (whole || std::binary_search(a->CallerRows.begin(), a->CallerRows.end(), key) ||
+            std::binary_search(f.Locked.begin(), f.Locked.end(), key)) {
+            if (noWait) {
+                throw EEngineError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+            }
+            throw EEngineError(60, QStringLiteral("deadlock detected while waiting for resource: the autonomous "
+                                                  "transaction locks a row its caller holds (%1)")
+                                       .arg(QString::fromUtf8(sqliteTable)));
+        }
+    }
+    // the unit's own locks hold against the units it calls, until it commits
+    for (const qint64 row : rows) {
+        f.Rows.push_back({table, row});
+    }
+}
+
 void AutonomousRefuseDdl(const TSessionImpl &s)
 {
     if (AutonomousActive(s)) {

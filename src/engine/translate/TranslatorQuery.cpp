@@ -1259,16 +1259,59 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         aliasedExprs << (as >= 0 ? item.left(as) : item);
     }
     const QString order = OrderBy(select.OrderBy, scope, result.Columns, false, nullptr, &aliases, &aliasedExprs);
+    const QString body = sql;
     sql += order.isEmpty() ? defaultOrder : order;
     scope.Grouping = nullptr;
-    sql += LimitClause(select, scope, rownumLimit);
+    const QString limit = LimitClause(select, scope, rownumLimit);
+    sql += limit;
     if (select.ForUpdate) {
         result.ForUpdate = true;
         result.NoWait = select.ForUpdate->Wait == TLockWait::lwNowait
                         || (select.ForUpdate->Wait == TLockWait::lwWait && select.ForUpdate->WaitSeconds);
+        // the order matters only to which rows a limit keeps (and may name the select list)
+        ForUpdateLocks(*select.ForUpdate, scope, limit.isEmpty() ? body : sql,
+                       QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")), result);
     }
     result.Sql = sql;
     return result;
+}
+
+void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope, const QString &sql,
+                                 const QString &head, TQuery &result)
+{
+    // The rows of the tables OF names (every table of the FROM without it), found by the query's
+    // own FROM, WHERE, ORDER BY and limit: its select list is swapped for their row ids.
+    const auto named = [&clause](const TItem &item) {
+        if (clause.Of.empty()) {
+            return true;
+        }
+        for (const auto &of : clause.Of) {
+            if (of->Parts.size() >= 2) {
+                if (of->Parts[of->Parts.size() - 2].Name == item.Name) {
+                    return true;
+                }
+                continue;
+            }
+            if (!of->Parts.empty() && std::any_of(item.Columns.begin(), item.Columns.end(), [&of](const TColumn &c) {
+                    return c.Name == of->Parts.back().Name;
+                })) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList ids;
+    for (const TItem &item : scope.Items) {
+        if (item.HasRowid && !item.DerivedRid && !item.SqliteTable.isEmpty() && named(item)) {
+            ids << RowidSql(item);
+            result.LockTables << item.SqliteTable;
+        }
+    }
+    if (ids.isEmpty() || !sql.startsWith(head)) {
+        result.LockTables.clear();
+        return;
+    }
+    result.LockSql = QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + sql.mid(head.size());
 }
 
 TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames)
