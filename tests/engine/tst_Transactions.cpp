@@ -665,6 +665,57 @@ private slots:
     // it again as it was before the failing statement or COMMIT, and only that fails. Once the
     // fault is gone the same transaction commits everything, written once. Past the memory
     // bound of kept changes the transaction is lost, and the client hears so.
+    // Rows the session writes a second time (its kept changes after a failed COMMIT, an
+    // autonomous unit's commit after its caller's rollback) are counted once in the table
+    // monitoring, as they were written once by the user.
+    void rows_written_again_are_counted_once_data()
+    {
+        QTest::addColumn<QString>("fault"); // at the first COMMIT; "" none
+        QTest::addColumn<QString>("end");   // how the caller's transaction ends
+        QTest::newRow("full disk at commit") << "enospc" << "commit";
+        QTest::newRow("i/o error at commit") << "eio" << "commit";
+        QTest::newRow("caller's rollback after an autonomous commit") << "" << "rollback";
+    }
+
+    void rows_written_again_are_counted_once()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, end);
+        TFaultVfs &vfs = TFaultVfs::Install();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        const QString monitored = QStringLiteral(
+            "select listagg(inserts || '/' || updates || '/' || deletes, ' ') within group (order by table_name) "
+            "from user_tab_modifications where table_name in ('ACCT', 'T25', 'LOG_T')");
+        // the fixture's own rows: what follows is counted from here
+        const QString before = QueryText(*s, monitored);
+        QCOMPARE(before, QStringLiteral("2/0/0"));
+        QCOMPARE(RunAll(*s, {QStringLiteral("insert into acct values (3, 30)"), QStringLiteral("update acct set v = 0 where id = 1"),
+                             QStringLiteral("delete from acct where id = 2"), QStringLiteral("insert into t25 values (1)"),
+                             QStringLiteral("begin auto_p('logged'); end;"), QStringLiteral("insert into t25 values (2)")}),
+                 0);
+        if (!fault.isEmpty()) {
+            vfs.Fail({path, path + QStringLiteral("-wal")}, fault == QLatin1String("enospc") ? SQLITE_FULL : SQLITE_IOERR_WRITE);
+            int got = 0;
+            try {
+                s->Commit();
+            } catch (const EEngineError &e) {
+                got = e.Code();
+            }
+            vfs.Fail({}, SQLITE_OK);
+            QVERIFY(got != 0);
+            QVERIFY(s->InTransaction()); // kept: written again
+        }
+        s->Execute(end);
+        // inserts/updates/deletes of ACCT (with the fixture's two rows), LOG_T and T25: a rolled
+        // back row counts as written
+        QCOMPARE(QueryText(*s, monitored), QStringLiteral("3/1/1 1/0/0 2/0/0"));
+        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from log_t")), QStringLiteral("1"));
+    }
+
     void fault_keeps_the_transaction_data()
     {
         QTest::addColumn<QString>("fault");     // enospc, eio, efbig

@@ -437,6 +437,11 @@ bool KeepWriteRunning(sqlite3 *db)
     return false;
 }
 
+bool KeepWritingAgain(const TSessionImpl &s)
+{
+    return (s.Keep && s.Keep->Suppress > 0) || (s.Autonomous && s.Autonomous->Replaying > 0);
+}
+
 bool KeepRestore(TSessionImpl &s)
 {
     TTxnKeep *k = s.Keep.get();

@@ -62,6 +62,10 @@ void KeepRollbackToSavepoint(TSessionImpl &s, const QString &name);
 // True when the transaction stands again as it was; false leaves the session without one in
 // SQLite (its caller ends the session's transaction and says it was lost).
 bool KeepRestore(TSessionImpl &s);
+// True while the session writes rows again that it wrote before (the kept changes after SQLite
+// ended the transaction, autonomous units' commits after the caller's rollback): counters of
+// row changes pass them over.
+bool KeepWritingAgain(const TSessionImpl &s);
 // True while a writing statement of the connection runs (a trigger's or a function's statement
 // failed inside it): SQLite's end of the transaction is restored when that statement fails.
 bool KeepWriteRunning(sqlite3 *db);
