@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(BlockOutput(*one, "begin dbms_alert.signal('held', 'one'); end;"), QString());
         std::atomic<bool> done{false};
         QString got;
-        std::thread other([&] {
+        std::jthread other([&] {
             got = BlockOutput(*two, second);
             done = true;
         });
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('y', '2'); end;"), QString());
         std::atomic<bool> done{false};
         QString got;
-        std::thread other([&] {
+        std::jthread other([&] {
             got = BlockOutput(*two, "begin dbms_alert.signal('x', '2'); end;");
             done = true;
         });

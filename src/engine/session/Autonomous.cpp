@@ -2,6 +2,7 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/RedoCapture.h"
+#include "engine/session/RowAfter.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/session/TxnKeep.h"
 #include "engine/storage/SqliteUtil.h"
@@ -127,11 +128,12 @@ bool AtHas(const std::vector<quint32> &tables, quint32 t)
 void AtHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zName, sqlite3_int64 key1, sqlite3_int64 key2)
 {
     auto *s = static_cast<TSessionImpl *>(context);
+    TRowAfter after(db, op);
     if (s->Keep && s->InTransaction) {
-        KeepHookRow(s->Keep.get(), db, op, zDb, zName, key1, key2);
+        KeepHookRow(s->Keep.get(), after, op, zDb, zName, key1, key2);
     }
     if (s->Redo) {
-        RedoHookRow(s->Redo.get(), db, op, zDb, zName, key1, key2);
+        RedoHookRow(s->Redo.get(), after, db, op, zDb, zName, key1, key2);
     }
     TAutonomousState &a = *s->Autonomous;
     const bool inFrame = !a.Frames.empty() && !a.Frames.back().Detached;

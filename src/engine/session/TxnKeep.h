@@ -28,6 +28,7 @@ struct sqlite3;
 namespace engine {
 
 class TSessionImpl;
+class TRowAfter;
 
 struct TTxnKeep {
     std::string Bytes;                    // the records, oldest first
@@ -48,7 +49,7 @@ struct TTxnKeep {
 // At logon: the session keeps its transactions' changes.
 void KeepStart(TSessionImpl &s);
 // One row change as the connection's pre-update hook sees it.
-void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1, long long key2);
+void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName, long long key1, long long key2);
 // After the session took the write lock for a new transaction.
 void KeepBegan(TSessionImpl &s);
 // The transaction ended (committed or rolled back): nothing more to keep.
