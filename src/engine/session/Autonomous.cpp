@@ -855,7 +855,15 @@ void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable, const st
     const quint32 table = AtTable(*a, sqliteTable.constData());
     a->LastName = nullptr; // the name's pointer is not the hook's
     if (!AutonomousActive(s)) {
-        // the caller's lock: the rows are its until the transaction ends
+        // the caller's lock: the rows are its until the transaction ends (a cursor opened again
+        // and again notes the same rows: they are made unique before the table is taken whole)
+        if (AtHas(a->CallerOverflow, table)) {
+            return; // held whole already
+        }
+        if (a->CallerRows.size() + rows.size() > kMaxCallerRows) {
+            std::sort(a->CallerRows.begin(), a->CallerRows.end());
+            a->CallerRows.erase(std::unique(a->CallerRows.begin(), a->CallerRows.end()), a->CallerRows.end());
+        }
         for (const qint64 row : rows) {
             if (a->CallerRows.size() >= kMaxCallerRows) {
                 if (!AtHas(a->CallerOverflow, table)) {
