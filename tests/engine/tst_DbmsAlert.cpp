@@ -272,17 +272,30 @@ private slots:
     // other sessions' DML do not wait.
     void signal_holds_its_name_until_the_signaller_ends_data()
     {
-        QTest::addColumn<QString>("second"); // the other session's call while the holder's signal waits
+        QTest::addColumn<QString>(
+            "second"); // the other session's call while the holder's signal waits
         QTest::addColumn<QString>("end");    // what ends the wait: commit, rollback, break; "" none
         QTest::addColumn<QString>("result"); // the second call's output
         QTest::addColumn<QString>("received"); // on 'held', once both sessions have committed
         const QString same = QStringLiteral("begin dbms_alert.signal('HELD', 'two'); end;");
-        QTest::newRow("same name, the holder commits") << same << "commit" << "" << "0:two";
-        QTest::newRow("same name, the holder rolls back") << same << "rollback" << "" << "0:two";
-        QTest::newRow("same name, the waiter breaks") << same << "break" << "ORA-01013" << "0:one";
-        QTest::newRow("another name") << "begin dbms_alert.signal('other', 'two'); end;" << "" << "" << "0:one";
+        QTest::newRow("same name, the holder commits") << same << "commit"
+                                                       << ""
+                                                       << "0:two";
+        QTest::newRow("same name, the holder rolls back") << same << "rollback"
+                                                          << ""
+                                                          << "0:two";
+        QTest::newRow("same name, the waiter breaks") << same << "break"
+                                                      << "ORA-01013"
+                                                      << "0:one";
+        QTest::newRow("another name") << "begin dbms_alert.signal('other', 'two'); end;"
+                                      << ""
+                                      << ""
+                                      << "0:one";
         QTest::newRow("another session's update")
-            << "begin update emp set sal = sal + 1 where empno = 7100; end;" << "" << "" << "0:one";
+            << "begin update emp set sal = sal + 1 where empno = 7100; end;"
+            << ""
+            << ""
+            << "0:one";
     }
 
     void signal_holds_its_name_until_the_signaller_ends()
@@ -313,7 +326,8 @@ private slots:
             QVERIFY(finished);
         } else {
             QVERIFY(enginetest::WaitFor(
-                *system, QStringLiteral("select status from v$session where sid = %1").arg(two->SessionId()),
+                *system,
+                QStringLiteral("select status from v$session where sid = %1").arg(two->SessionId()),
                 QStringLiteral("ACTIVE")));
             QVERIFY(!Finishes(done, 300)); // waits for the holder
             if (end == QLatin1String("break")) {
@@ -328,7 +342,8 @@ private slots:
         one->Commit();
         QCOMPARE(BlockOutput(*receiver, WaitOne("held", "0")), received);
         // the names are free again
-        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('held', 'three'); commit; end;"), QString());
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('held', 'three'); commit; end;"),
+                 QString());
         QCOMPARE(BlockOutput(*receiver, WaitOne("held", "0")), QStringLiteral("0:three"));
     }
 
@@ -349,10 +364,12 @@ private slots:
             done = true;
         });
         QVERIFY(enginetest::WaitFor(
-            *system, QStringLiteral("select status from v$session where sid = %1").arg(two->SessionId()),
+            *system,
+            QStringLiteral("select status from v$session where sid = %1").arg(two->SessionId()),
             QStringLiteral("ACTIVE")));
         QVERIFY(!Finishes(done, 300));
-        QCOMPARE(BlockOutput(*one, "begin dbms_alert.signal('y', '1'); end;"), QStringLiteral("ORA-00060"));
+        QCOMPARE(BlockOutput(*one, "begin dbms_alert.signal('y', '1'); end;"),
+                 QStringLiteral("ORA-00060"));
         one->Rollback();
         other.join();
         QCOMPARE(got, QString());
@@ -368,20 +385,28 @@ private slots:
         auto system = enginetest::SystemSession(db);
         auto one = AlertUser(db);
         auto two = AlertUser(db);
-        const QString info = QStringLiteral("select name, sid, changed, message from sys.dbms_alert_info order by name, sid");
+        const QString info = QStringLiteral(
+            "select name, sid, changed, message from sys.dbms_alert_info order by name, sid");
         QCOMPARE(QueryText(*system, info), QString());
-        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('before', 'old'); commit; end;"), QString());
-        QCOMPARE(BlockOutput(*one, "begin dbms_alert.register('Before'); dbms_alert.register('orders'); end;"), QString());
-        const QString id = BlockOutput(*one, "begin dbms_output.put_line(dbms_session.unique_session_id); end;");
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('before', 'old'); commit; end;"),
+                 QString());
+        QCOMPARE(
+            BlockOutput(*one,
+                        "begin dbms_alert.register('Before'); dbms_alert.register('orders'); end;"),
+            QString());
+        const QString id =
+            BlockOutput(*one, "begin dbms_output.put_line(dbms_session.unique_session_id); end;");
         QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|").arg(id));
         QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('orders', 'o1'); end;"), QString());
-        QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|").arg(id)); // not before the commit
+        QCOMPARE(QueryText(*system, info),
+                 QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|").arg(id)); // not before the commit
         two->Commit();
         QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|Y|o1").arg(id));
         QCOMPARE(BlockOutput(*one, WaitOne("orders", "0")), QStringLiteral("0:o1"));
         QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|o1").arg(id));
         QCOMPARE(BlockOutput(*one, "begin dbms_alert.remove('before'); end;"), QString());
-        auto sys = TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba);
+        auto sys = TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"),
+                                   TConnectMode::cmSysDba);
         QCOMPARE(QueryText(*sys, info), QStringLiteral("ORDERS|%1|N|o1").arg(id));
         QCOMPARE(enginetest::FirstError(*one, {info}), QStringLiteral("ORA-00942"));
     }

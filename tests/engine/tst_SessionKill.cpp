@@ -345,20 +345,26 @@ private slots:
         QFETCH(QString, running);
         auto db = TDatabase::OpenMemory();
         auto system = SystemSession(db);
-        QCOMPARE(RunAll(*TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba),
-                        {QStringLiteral("grant execute on dbms_alert to demo"), QStringLiteral("grant execute on dbms_lock to demo")}),
-                 0);
+        QCOMPARE(
+            RunAll(*TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"),
+                                    TConnectMode::cmSysDba),
+                   {QStringLiteral("grant execute on dbms_alert to demo"),
+                    QStringLiteral("grant execute on dbms_lock to demo")}),
+            0);
         auto victim = DemoSession(db);
         auto other = DemoSession(db);
-        QCOMPARE(ErrorOf(*victim, QStringLiteral("declare r integer; begin dbms_alert.register('watched'); "
-                                                 "dbms_alert.signal('held', 'pending'); "
-                                                 "r := dbms_lock.request(4242, dbms_lock.x_mode); end;")),
+        QCOMPARE(ErrorOf(*victim,
+                         QStringLiteral("declare r integer; begin dbms_alert.register('watched'); "
+                                        "dbms_alert.signal('held', 'pending'); "
+                                        "r := dbms_lock.request(4242, dbms_lock.x_mode); end;")),
                  0);
         const QString vsid = QString::number(victim->SessionId());
-        const QString serial = QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(vsid));
+        const QString serial = QueryText(
+            *system, QStringLiteral("select serial# from v$session where sid = %1").arg(vsid));
         const QString info = QStringLiteral("select name from sys.dbms_alert_info order by name");
-        const QString request = QStringLiteral("declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 0); "
-                                               "if r <> 0 then raise_application_error(-20001, 'busy ' || r); end if; end;");
+        const QString request = QStringLiteral(
+            "declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 0); "
+            "if r <> 0 then raise_application_error(-20001, 'busy ' || r); end if; end;");
         QCOMPARE(QueryText(*system, info), QStringLiteral("WATCHED"));
         QCOMPARE(ErrorOf(*other, request), 20001);
 
@@ -366,10 +372,13 @@ private slots:
         std::jthread busy;
         if (!running.isEmpty()) {
             busy = std::jthread([&] { callResult = ErrorOf(*victim, running); });
-            QVERIFY(WaitFor(*system, QStringLiteral("select status from v$session where sid = %1").arg(vsid),
+            QVERIFY(WaitFor(*system,
+                            QStringLiteral("select status from v$session where sid = %1").arg(vsid),
                             QStringLiteral("ACTIVE")));
         }
-        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system kill session '%1,%2'").arg(vsid, serial)), 0);
+        QCOMPARE(
+            ErrorOf(*system, QStringLiteral("alter system kill session '%1,%2'").arg(vsid, serial)),
+            0);
         if (!running.isEmpty()) {
             busy.join();
             QCOMPARE(callResult, 28);

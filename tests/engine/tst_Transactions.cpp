@@ -490,21 +490,28 @@ private slots:
         QTest::newRow("exclusive lock of a table the caller left alone")
             << "update acct set v = v + 1 where id = 1" << "lock table t25 in exclusive mode" << 0 << "1|10\n2|20";
         // the unit's SELECT .. FOR UPDATE locks every row of its result as its cursor opens
-        const QString lockLoop = QStringLiteral("for r in (select v from acct where %1 for update%2) loop null; end loop");
+        const QString lockLoop = QStringLiteral(
+            "for r in (select v from acct where %1 for update%2) loop null; end loop");
         QTest::newRow("for update of the caller's row")
-            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", "") << 60 << "1|10\n2|20";
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", "") << 60
+            << "1|10\n2|20";
         // NOWAIT does not wait for the caller, so it finds the row busy rather than a deadlock
         QTest::newRow("for update nowait of the caller's row")
-            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " nowait") << 54 << "1|10\n2|20";
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " nowait") << 54
+            << "1|10\n2|20";
         QTest::newRow("for update wait of the caller's row")
-            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " wait 2") << 60 << "1|10\n2|20";
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " wait 2") << 60
+            << "1|10\n2|20";
         QTest::newRow("for update whose first row is free")
-            << "update acct set v = v + 1 where id = 2" << lockLoop.arg("v > 0 order by id", "") << 60 << "1|10\n2|20";
+            << "update acct set v = v + 1 where id = 2" << lockLoop.arg("v > 0 order by id", "")
+            << 60 << "1|10\n2|20";
         QTest::newRow("select into for update of the caller's row")
             << "update acct set v = v + 1 where id = 1"
-            << "declare n number; begin select v into n from acct where id = 1 for update; end" << 60 << "1|10\n2|20";
+            << "declare n number; begin select v into n from acct where id = 1 for update; end"
+            << 60 << "1|10\n2|20";
         QTest::newRow("for update of another row")
-            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 2", "") << 0 << "1|10\n2|20";
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 2", "") << 0
+            << "1|10\n2|20";
         // the caller's SELECT .. FOR UPDATE holds the rows it returned, not the others
         const QString callerLock = QStringLiteral("select v from acct where id = %1 for update");
         QTest::newRow("update of a row the caller locked")
@@ -515,7 +522,8 @@ private slots:
             << callerLock.arg(1) << lockLoop.arg("id = 1", "") << 60 << "1|10\n2|20";
         QTest::newRow("update of a row the caller's lock left free")
             << callerLock.arg(2) << "update acct set v = 0 where id = 1" << 0 << "1|0\n2|20";
-        const QString joinLock = QStringLiteral("select a.v from acct a join acct b on b.id = a.id + 1 for update of %1.v");
+        const QString joinLock = QStringLiteral(
+            "select a.v from acct a join acct b on b.id = a.id + 1 for update of %1.v");
         QTest::newRow("update of a row locked through a join's named table")
             << joinLock.arg("a") << "update acct set v = 0 where id = 1" << 60 << "1|10\n2|20";
         QTest::newRow("update of a row of a join's table the lock did not name")
@@ -672,9 +680,12 @@ private slots:
     {
         QTest::addColumn<QString>("fault"); // at the first COMMIT; "" none
         QTest::addColumn<QString>("end");   // how the caller's transaction ends
-        QTest::newRow("full disk at commit") << "enospc" << "commit";
-        QTest::newRow("i/o error at commit") << "eio" << "commit";
-        QTest::newRow("caller's rollback after an autonomous commit") << "" << "rollback";
+        QTest::newRow("full disk at commit") << "enospc"
+                                             << "commit";
+        QTest::newRow("i/o error at commit") << "eio"
+                                             << "commit";
+        QTest::newRow("caller's rollback after an autonomous commit") << ""
+                                                                      << "rollback";
     }
 
     void rows_written_again_are_counted_once()
@@ -688,17 +699,22 @@ private slots:
         auto s = DemoSession(db);
         QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
         const QString monitored = QStringLiteral(
-            "select listagg(inserts || '/' || updates || '/' || deletes, ' ') within group (order by table_name) "
+            "select listagg(inserts || '/' || updates || '/' || deletes, ' ') within group (order "
+            "by table_name) "
             "from user_tab_modifications where table_name in ('ACCT', 'T25', 'LOG_T')");
         // the fixture's own rows: what follows is counted from here
         const QString before = QueryText(*s, monitored);
         QCOMPARE(before, QStringLiteral("2/0/0"));
-        QCOMPARE(RunAll(*s, {QStringLiteral("insert into acct values (3, 30)"), QStringLiteral("update acct set v = 0 where id = 1"),
-                             QStringLiteral("delete from acct where id = 2"), QStringLiteral("insert into t25 values (1)"),
-                             QStringLiteral("begin auto_p('logged'); end;"), QStringLiteral("insert into t25 values (2)")}),
+        QCOMPARE(RunAll(*s, {QStringLiteral("insert into acct values (3, 30)"),
+                             QStringLiteral("update acct set v = 0 where id = 1"),
+                             QStringLiteral("delete from acct where id = 2"),
+                             QStringLiteral("insert into t25 values (1)"),
+                             QStringLiteral("begin auto_p('logged'); end;"),
+                             QStringLiteral("insert into t25 values (2)")}),
                  0);
         if (!fault.isEmpty()) {
-            vfs.Fail({path, path + QStringLiteral("-wal")}, fault == QLatin1String("enospc") ? SQLITE_FULL : SQLITE_IOERR_WRITE);
+            vfs.Fail({path, path + QStringLiteral("-wal")},
+                     fault == QLatin1String("enospc") ? SQLITE_FULL : SQLITE_IOERR_WRITE);
             int got = 0;
             try {
                 s->Commit();

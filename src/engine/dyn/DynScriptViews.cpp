@@ -179,8 +179,9 @@ void SgaDynamicFreeMemoryRows(const TDynContext &c, TDynRows &rows)
 void DbmsAlertInfoRows(const TDynContext &c, TDynRows &rows)
 {
     for (const TDbmsAlertInfo &info : DbmsAlertInfo(c.Db.FilePath)) {
-        rows.Add()("NAME", info.Name)("SID", info.Sid)("CHANGED", info.Changed ? QStringLiteral("Y") : QStringLiteral("N"))(
-            "MESSAGE", info.Message);
+        rows.Add()("NAME", info.Name)("SID", info.Sid)(
+            "CHANGED", info.Changed ? QStringLiteral("Y") : QStringLiteral("N"))("MESSAGE",
+                                                                                 info.Message);
     }
 }
 

@@ -426,8 +426,8 @@ void TStatementImpl::LockRows()
     }
     if (LockStmt == nullptr) {
         const QByteArray utf8 = Tr.LockSql.toUtf8();
-        if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &LockStmt,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &LockStmt, nullptr) != SQLITE_OK) {
             ThrowSqlite(Session->Conn, Tr.LockSql);
         }
     }

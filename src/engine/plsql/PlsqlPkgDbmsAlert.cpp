@@ -266,7 +266,8 @@ bool AlClosesCycle(const TAlDatabase &db, const QString &key, const TAlSession *
 
 // SIGNAL: holds the name for the session's transaction, waiting while another session's
 // uncommitted signal holds it.
-void AlSignal(TPlsqlRunContext &ctx, TAlSession &session, const QString &key, const QString &message)
+void AlSignal(TPlsqlRunContext &ctx, TAlSession &session, const QString &key,
+              const QString &message)
 {
     TAlTable &t = AlTable();
     std::unique_lock lock(t.Mutex);

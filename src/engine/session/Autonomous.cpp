@@ -846,7 +846,8 @@ void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const
     }
 }
 
-void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable, const std::vector<qint64> &rows, bool noWait)
+void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable,
+                        const std::vector<qint64> &rows, bool noWait)
 {
     TAutonomousState *a = s.Autonomous.get();
     if (!a || rows.empty() || !s.InTransaction) {
@@ -862,7 +863,8 @@ void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable, const st
         }
         if (a->CallerRows.size() + rows.size() > kMaxCallerRows) {
             std::sort(a->CallerRows.begin(), a->CallerRows.end());
-            a->CallerRows.erase(std::unique(a->CallerRows.begin(), a->CallerRows.end()), a->CallerRows.end());
+            a->CallerRows.erase(std::unique(a->CallerRows.begin(), a->CallerRows.end()),
+                                a->CallerRows.end());
         }
         for (const qint64 row : rows) {
             if (a->CallerRows.size() >= kMaxCallerRows) {
@@ -882,11 +884,14 @@ void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable, const st
         if (whole || std::binary_search(a->CallerRows.begin(), a->CallerRows.end(), key) ||
             std::binary_search(f.Locked.begin(), f.Locked.end(), key)) {
             if (noWait) {
-                throw EEngineError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+                throw EEngineError(
+                    54, QStringLiteral(
+                            "resource busy and acquire with NOWAIT specified or timeout expired"));
             }
-            throw EEngineError(60, QStringLiteral("deadlock detected while waiting for resource: the autonomous "
-                                                  "transaction locks a row its caller holds (%1)")
-                                       .arg(QString::fromUtf8(sqliteTable)));
+            throw EEngineError(
+                60, QStringLiteral("deadlock detected while waiting for resource: the autonomous "
+                                   "transaction locks a row its caller holds (%1)")
+                        .arg(QString::fromUtf8(sqliteTable)));
         }
     }
     // the unit's own locks hold against the units it calls, until it commits

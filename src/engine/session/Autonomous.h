@@ -130,7 +130,8 @@ void AutonomousCheckConflict(TSessionImpl &s, std::pair<size_t, size_t> mark);
 // SELECT .. FOR UPDATE locked these rows of a table (by SQLite name) as its cursor opened: the
 // caller's rows are held against its units as the rows it changed; a unit that locks a row its
 // caller holds gets ORA-00060 (ORA-00054 with NOWAIT, which does not wait).
-void AutonomousLockRows(TSessionImpl &s, const QByteArray &table, const std::vector<qint64> &rows, bool noWait);
+void AutonomousLockRows(TSessionImpl &s, const QByteArray &table, const std::vector<qint64> &rows,
+                        bool noWait);
 // DDL cannot run in a frame: it would commit the caller's work.
 void AutonomousRefuseDdl(const TSessionImpl &s);
 // LOCK TABLE in a unit: SHARE, SHARE ROW EXCLUSIVE and EXCLUSIVE of a table its caller changed

@@ -137,8 +137,8 @@ bool RcSame(sqlite3_value *a, sqlite3_value *b)
 
 } // namespace
 
-void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const char *zDb, const char *zName,
-                 long long key1, long long key2)
+void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const char *zDb,
+                 const char *zName, long long key1, long long key2)
 {
     if (c->Suppress > 0 || std::strcmp(zDb, "main") != 0 || std::strncmp(zName, "brv_", 4) == 0 ||
         std::strncmp(zName, "sqlite_", 7) == 0) {

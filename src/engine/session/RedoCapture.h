@@ -47,8 +47,8 @@ struct TRedoCapture {
 void RedoStartCapture(TSessionImpl &s);
 // One row change as the connection's pre-update hook sees it.
 // One row change as the connection's pre-update hook sees it, the values after it read once.
-void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const char *zDb, const char *zName,
-                 long long key1, long long key2);
+void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const char *zDb,
+                 const char *zName, long long key1, long long key2);
 // Where the buffer stands, and back to there (a failed statement).
 qsizetype RedoMark(const TSessionImpl &s);
 void RedoTruncate(TSessionImpl &s, qsizetype mark);

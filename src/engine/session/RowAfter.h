@@ -9,7 +9,8 @@
 struct sqlite3;
 struct sqlite3_value;
 
-namespace engine {
+namespace engine
+{
 
 // Left uninitialised in the array below (the hook runs for every row): Read fills every field.
 struct TRowValue {
@@ -19,7 +20,8 @@ struct TRowValue {
     int Bytes;
 };
 
-class TRowAfter {
+class TRowAfter
+{
 public:
     // op is the hook's SQLITE_INSERT, SQLITE_UPDATE or SQLITE_DELETE
     TRowAfter(sqlite3 *db, int op) : FDb(db), FOp(op) {}

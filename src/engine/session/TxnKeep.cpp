@@ -266,7 +266,8 @@ void KeepStart(TSessionImpl &s)
     s.Keep->Limit = size_t(bytes);
 }
 
-void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName, long long key1, long long key2)
+void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName,
+                 long long key1, long long key2)
 {
     if (k->Suppress > 0 || k->Overflow || std::strncmp(zName, "sqlite_", 7) == 0) {
         return;

@@ -49,7 +49,8 @@ struct TTxnKeep {
 // At logon: the session keeps its transactions' changes.
 void KeepStart(TSessionImpl &s);
 // One row change as the connection's pre-update hook sees it.
-void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName, long long key1, long long key2);
+void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName,
+                 long long key1, long long key2);
 // After the session took the write lock for a new transaction.
 void KeepBegan(TSessionImpl &s);
 // The transaction ended (committed or rolled back): nothing more to keep.

@@ -144,7 +144,7 @@ public:
         std::vector<TColumnInfo> Columns;
         bool ForUpdate = false;
         bool NoWait = false;
-        QString LockSql;        // FOR UPDATE: the row ids of the rows it locks (TTranslation)
+        QString LockSql; // FOR UPDATE: the row ids of the rows it locks (TTranslation)
         QStringList LockTables;
     };
 
@@ -186,8 +186,8 @@ private:
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     // The LockSql and LockTables of a FOR UPDATE query block whose SQLite text is sql (which
     // begins with head, its select list).
-    void ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope, const QString &sql, const QString &head,
-                        TQuery &result);
+    void ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope, const QString &sql,
+                        const QString &head, TQuery &result);
     QString FromItem(const TTableRef &ref, TScope &scope);
     QString PartitionedOuterJoin(const TJoinRef &join, const QString &left, const QString &right, size_t firstItem,
                                  size_t leftCount, TScope &scope);

@@ -1276,8 +1276,8 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
     return result;
 }
 
-void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope, const QString &sql,
-                                 const QString &head, TQuery &result)
+void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope,
+                                 const QString &sql, const QString &head, TQuery &result)
 {
     // The rows of the tables OF names (every table of the FROM without it), found by the query's
     // own FROM, WHERE, ORDER BY and limit: its select list is swapped for their row ids.
@@ -1292,9 +1292,9 @@ void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &s
                 }
                 continue;
             }
-            if (!of->Parts.empty() && std::any_of(item.Columns.begin(), item.Columns.end(), [&of](const TColumn &c) {
-                    return c.Name == of->Parts.back().Name;
-                })) {
+            if (!of->Parts.empty() &&
+                std::any_of(item.Columns.begin(), item.Columns.end(),
+                            [&of](const TColumn &c) { return c.Name == of->Parts.back().Name; })) {
                 return true;
             }
         }
@@ -1311,7 +1311,8 @@ void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &s
         result.LockTables.clear();
         return;
     }
-    result.LockSql = QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + sql.mid(head.size());
+    result.LockSql =
+        QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + sql.mid(head.size());
 }
 
 TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames)
