@@ -556,6 +556,72 @@ private slots:
         QCOMPARE(Count(*s, QStringLiteral("log_t")), error ? QStringLiteral("0") : QStringLiteral("1"));
     }
 
+    // The rows the caller's SELECT .. FOR UPDATE locked are those of its open, whatever the
+    // caller does before a unit begins: its later changes, a savepoint rolled back to, the bind
+    // values of later opens, the transaction's end.
+    void autonomous_unit_meets_the_callers_locks_data()
+    {
+        QTest::addColumn<QStringList>("caller");
+        QTest::addColumn<QString>("unit"); // the unit's statement before its COMMIT
+        QTest::addColumn<int>("error");
+        const QString update1 = QStringLiteral("update acct set v = 0 where id = 1");
+        QTest::newRow("locked row moved out of the query by the caller")
+            << QStringList{"select v from acct where v < 15 for update", "update acct set v = 30 where id = 1"}
+            << update1 << 60;
+        QTest::newRow("lock taken after a savepoint rolled back to")
+            << QStringList{"savepoint a", "select v from acct where id = 1 for update", "rollback to a",
+                           "update acct set v = v + 1 where id = 2"}
+            << update1 << 0;
+        QTest::newRow("lock taken before a savepoint rolled back to")
+            << QStringList{"select v from acct where id = 1 for update", "savepoint a",
+                           "update acct set v = v + 1 where id = 2", "rollback to a"}
+            << update1 << 60;
+        const QString reopened = QStringLiteral(
+            "declare cursor c(p number) is select v from acct where id = p for update; "
+            "begin open c(1); close c; open c(2); close c; end;");
+        QTest::newRow("cursor opened again with another value: first row")
+            << QStringList{reopened} << update1 << 60;
+        QTest::newRow("cursor opened again with another value: second row")
+            << QStringList{reopened} << "update acct set v = 0 where id = 2" << 60;
+        QTest::newRow("cursor opened hundreds of times")
+            << QStringList{"declare cursor c(p number) is select v from acct where id = p for update; "
+                           "begin for i in 1 .. 600 loop open c(case when i = 1 then 1 else 3 end); close c; "
+                           "end loop; end;"}
+            << update1 << 60;
+        QTest::newRow("lock whose query reads a table the caller changes after")
+            << QStringList{"insert into t25 values (1)", "select v from acct where id in (select n from t25) for update",
+                           "delete from t25"}
+            << update1 << 60;
+        QTest::newRow("lock of a transaction rolled back")
+            << QStringList{"select v from acct where id = 1 for update", "rollback",
+                           "update acct set v = v + 1 where id = 2"}
+            << update1 << 0;
+        QTest::newRow("lock of a transaction committed")
+            << QStringList{"select v from acct where id = 1 for update", "commit",
+                           "update acct set v = v + 1 where id = 2"}
+            << update1 << 0;
+    }
+
+    void autonomous_unit_meets_the_callers_locks()
+    {
+        QFETCH(QStringList, caller);
+        QFETCH(QString, unit);
+        QFETCH(int, error);
+        auto db = TDatabase::OpenMemory();
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        QCOMPARE(RunAll(*s, {QStringLiteral("create or replace procedure auto_u is pragma autonomous_transaction; begin "
+                                            "%1; commit; end;").arg(unit)}),
+                 0);
+        QCOMPARE(RunAll(*s, caller), 0);
+        QVERIFY(s->InTransaction());
+        QCOMPARE(RunAll(*s, {QStringLiteral("begin auto_u; end;")}), error);
+        s->Rollback();
+        // the unit's commit outlives the caller's rollback; its failed update left nothing
+        QCOMPARE(QueryText(*s, QStringLiteral("select v from acct where v = 0")),
+                 error == 0 ? QStringLiteral("0") : QString());
+    }
+
     // A unit that ends with its own transaction open: ORA-06519, its work rolled back, the
     // caller's work untouched.
     void autonomous_unit_left_open_data()

@@ -395,33 +395,58 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
             SqliteBindCell(stmt, i, StoreSlots[index].Cell, false);
             continue;
         }
-        const TBindValue &bind = Binds[index];
-        if (bind.Value.typeId() == QMetaType::Double && bind.Type.Code != TOraTypeCode::otBinaryDouble &&
-            bind.Type.Code != TOraTypeCode::otBinaryFloat) {
-            // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
-            const double d = bind.Value.toDouble();
-            TOraNumber n = TOraNumber::FromBinary(d);
-            try {
-                n = TOraNumber::FromDouble(d);
-            } catch (const EOraError &) {
-                // beyond NUMBER's range: bound as it is, stores fail as they do for such values
-            }
-            if (n.IsInt) {
-                sqlite3_bind_int64(stmt, i, n.Int);
-                continue;
-            }
-            if (n.IsDecimal()) {
-                sqlite3_bind_double(stmt, i, n.Dbl);
-                continue;
-            }
-        }
-        SqliteBindValue(stmt, i, bind.Value);
+        BindValue(stmt, i, Binds[index]);
     }
+}
+
+void TStatementImpl::BindValue(sqlite3_stmt *stmt, int i, const TBindValue &bind)
+{
+    if (bind.Value.typeId() == QMetaType::Double && bind.Type.Code != TOraTypeCode::otBinaryDouble &&
+        bind.Type.Code != TOraTypeCode::otBinaryFloat) {
+        // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
+        const double d = bind.Value.toDouble();
+        TOraNumber n = TOraNumber::FromBinary(d);
+        try {
+            n = TOraNumber::FromDouble(d);
+        } catch (const EOraError &) {
+            // beyond NUMBER's range: bound as it is, stores fail as they do for such values
+        }
+        if (n.IsInt) {
+            sqlite3_bind_int64(stmt, i, n.Int);
+            return;
+        }
+        if (n.IsDecimal()) {
+            sqlite3_bind_double(stmt, i, n.Dbl);
+            return;
+        }
+    }
+    SqliteBindValue(stmt, i, bind.Value);
 }
 
 void TStatementImpl::LockRows()
 {
     if (Tr.LockSql.isEmpty()) {
+        return;
+    }
+    if (Tr.LockLater && LiteralShape.isEmpty() && !AutonomousActive(*Session)) {
+        // The caller's lock: kept with its bind values and read only if a unit begins in this
+        // transaction (AutonomousDeferLockRows says why that finds the same rows).
+        TAutoPendingLock lock;
+        lock.Sql = Tr.LockSql.toUtf8();
+        for (const QString &table : Tr.LockTables) {
+            lock.Tables.push_back(table.toUtf8());
+        }
+        const int literals = int(QueryLiteralCells.size());
+        lock.Bind = [binds = Binds, cells = QueryLiteralCells, literals](sqlite3_stmt *stmt) {
+            const int count = sqlite3_bind_parameter_count(stmt) - literals;
+            for (int k = 0; k < literals; ++k) {
+                SqliteBindCell(stmt, count + k + 1, cells[size_t(k)], false);
+            }
+            for (int i = 1; i <= count && size_t(i) <= binds.size(); ++i) {
+                BindValue(stmt, i, binds[size_t(i - 1)]);
+            }
+        };
+        AutonomousDeferLockRows(*Session, std::move(lock));
         return;
     }
     if (LockStmt == nullptr) {
@@ -953,9 +978,11 @@ void ExecuteStatementCall(TStatementImpl &d)
     if (d.Query) {
         if (d.Tr.IsWrite) {
             d.Session->BeginWrite(!d.Tr.NoWait);
-            d.LockRows();
         }
         d.BindAll(d.Stmts.front());
+        if (d.Tr.IsWrite) {
+            d.LockRows(); // once every bind is known to be set
+        }
         d.Active = true;
         return;
     }

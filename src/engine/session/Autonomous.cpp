@@ -35,6 +35,9 @@ namespace {
 // Rows of the caller noted one by one; past this many per transaction a table's rows are all
 // taken as the caller's.
 constexpr size_t kMaxCallerRows = 4u << 20;
+// the caller's FOR UPDATE queries kept unread: past this many (a cursor opened again and again)
+// their rows are read at once, so that what is kept stays small
+constexpr size_t kMaxPendingLocks = 256;
 const char kDoneTable[] = "brv_autonomous_done";
 
 template <typename T> void AtPut(std::string &out, T value)
@@ -625,6 +628,7 @@ void AutonomousBegin(TSessionImpl &s)
         a.Frames.push_back(std::move(f));
         return;
     }
+    AutonomousNoteLockRows(s); // what the caller's FOR UPDATE queries locked, read now
     std::sort(a.CallerRows.begin(), a.CallerRows.end());
     a.CallerRows.erase(std::unique(a.CallerRows.begin(), a.CallerRows.end()), a.CallerRows.end());
     f.LockedTables = a.CallerOverflow;
@@ -736,6 +740,13 @@ void AutonomousRollback(TSessionImpl &s)
 void AutonomousSavepoint(TSessionImpl &s, const QString &name)
 {
     if (!AutonomousActive(s)) {
+        if (TAutonomousState *a = s.Autonomous.get()) {
+            // the caller's: a ROLLBACK TO it lets go of the FOR UPDATE queries kept since
+            auto &points = a->PendingSavepoints;
+            points.erase(std::remove_if(points.begin(), points.end(), [&](const auto &p) { return p.first == name; }),
+                         points.end());
+            points.emplace_back(name, a->NextLockSeq);
+        }
         return;
     }
     TAutonomousFrame &f = s.Autonomous->Frames.back();
@@ -763,6 +774,21 @@ void AutonomousRollbackToSavepoint(TSessionImpl &s, const QString &name)
                 points.resize(i + 1);
                 AutonomousTruncate(s, mark);
                 return;
+            }
+        }
+    } else if (TAutonomousState *a = s.Autonomous.get()) {
+        // the caller's FOR UPDATE queries since the savepoint: their locks go with it (rows
+        // read already stay held, as the rows the caller changed do)
+        auto &points = a->PendingSavepoints;
+        for (size_t i = points.size(); i-- > 0;) {
+            if (points[i].first == name) {
+                const quint64 mark = points[i].second;
+                points.resize(i + 1);
+                auto &pending = a->PendingLocks;
+                pending.erase(std::remove_if(pending.begin(), pending.end(),
+                                             [mark](const TAutoPendingLock &l) { return l.Seq >= mark; }),
+                              pending.end());
+                break;
             }
         }
     }
@@ -900,6 +926,70 @@ void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable,
     }
 }
 
+void AutonomousDeferLockRows(TSessionImpl &s, TAutoPendingLock lock)
+{
+    // Why reading the rows later finds the rows locked at the open: the session took the
+    // database's write lock as the query opened and keeps it to the transaction's end, so no
+    // other session changes a row in between; every unit's begin reads what is kept first, so no
+    // unit's commit comes in between either. What is left are the caller's own changes: a row it
+    // updated or deleted since (which may no longer match) is held as a changed row anyway, and a
+    // row it changed to match is held the same way. Only one table is read, and nothing that
+    // changes from call to call (TTranslation::LockLater), so a change elsewhere cannot move the
+    // result; a row the caller inserted since that matches is held too (the unit would not see it
+    // in Oracle). A ROLLBACK TO SAVEPOINT undoes the caller's changes since and drops the queries
+    // kept since, so those read before it find their rows as they were at their open.
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a || !s.InTransaction) {
+        return;
+    }
+    lock.Seq = a->NextLockSeq++;
+    a->PendingLocks.push_back(std::move(lock));
+    if (a->PendingLocks.size() > kMaxPendingLocks) {
+        AutonomousNoteLockRows(s);
+    }
+}
+
+void AutonomousNoteLockRows(TSessionImpl &s)
+{
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a) {
+        return;
+    }
+    while (!a->PendingLocks.empty()) {
+        const TAutoPendingLock &lock = a->PendingLocks.front();
+        sqlite3_stmt *raw = nullptr;
+        int rc = sqlite3_prepare_v3(s.Conn, lock.Sql.constData(), int(lock.Sql.size()), 0, &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+        const size_t tables = lock.Tables.size();
+        std::vector<std::vector<qint64>> rows(tables);
+        if (rc == SQLITE_OK) {
+            lock.Bind(raw);
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+                for (size_t i = 0; i < tables; ++i) {
+                    if (sqlite3_column_type(raw, int(i)) != SQLITE_NULL) {
+                        rows[i].push_back(sqlite3_column_int64(raw, int(i)));
+                    }
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            const int primary = rc & 0xff;
+            if (primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM || primary == SQLITE_IOERR ||
+                primary == SQLITE_FULL || primary == SQLITE_CORRUPT) {
+                ThrowSqlite(s.Conn, QString::fromUtf8(lock.Sql)); // kept: read by the next unit
+            }
+            // the query's own error (a value its condition cannot convert): its open failed
+            // the same way or its fetch did, and a FOR UPDATE that fails locks nothing
+            rows.assign(tables, {});
+        }
+        const std::vector<QByteArray> names = lock.Tables;
+        a->PendingLocks.erase(a->PendingLocks.begin());
+        for (size_t i = 0; i < tables; ++i) {
+            AutonomousLockRows(s, names[i], rows[i], false);
+        }
+    }
+}
+
 void AutonomousRefuseDdl(const TSessionImpl &s)
 {
     if (AutonomousActive(s)) {
@@ -979,6 +1069,8 @@ void AtTransactionEnded(TSessionImpl &s, bool committed)
     a->CallerRows.clear();
     a->CallerOverflow.clear();
     a->CallerTables.clear();
+    a->PendingLocks.clear();
+    a->PendingSavepoints.clear();
     a->LastCallerInsert = nullptr;
     for (TAutonomousFrame &f : a->Frames) {
         f.Detached = true; // their savepoints went with the transaction

@@ -534,6 +534,7 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
         out.NoWait = q.NoWait;
         out.LockSql = q.LockSql;
         out.LockTables = q.LockTables;
+        out.LockLater = q.LockLater;
         break;
     }
     case TNodeKind::nkInsert:

@@ -44,6 +44,9 @@ struct TTranslation {
     // (LockTables, by SQLite name), read when the cursor opens.
     QString LockSql;
     QStringList LockTables;
+    // LockSql may run later in the transaction and find the same rows: the query reads one table
+    // and nothing else, no limit, nothing that changes from call to call.
+    bool LockLater = false;
 
     // A bind stored straight into a column and used nowhere else: the SQL holds just ?N, and the
     // value is converted for the column when it is bound.
@@ -146,6 +149,7 @@ public:
         bool NoWait = false;
         QString LockSql; // FOR UPDATE: the row ids of the rows it locks (TTranslation)
         QStringList LockTables;
+        bool LockLater = false;
     };
 
     // A column expression over one table's columns (CHECK conditions, index expressions):

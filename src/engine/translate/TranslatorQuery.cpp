@@ -1271,6 +1271,7 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         // the order matters only to which rows a limit keeps (and may name the select list)
         ForUpdateLocks(*select.ForUpdate, scope, limit.isEmpty() ? body : sql,
                        QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")), result);
+        result.LockLater = result.LockLater && limit.isEmpty();
     }
     result.Sql = sql;
     return result;
@@ -1313,6 +1314,22 @@ void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &s
     }
     result.LockSql =
         QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + sql.mid(head.size());
+    // Whether the row ids may be read later in the transaction and still be the rows locked at
+    // the open: only when the query reads its one table alone (the session's own changes to that
+    // table are held anyway, but not a change to another table a join or subquery reads), with
+    // nothing whose value changes from one call to the next (the clock, a sequence, PL/SQL), and
+    // no limit (which rows a limit keeps can change with any insert).
+    static const char *const kChanging[] = {"ora_sys",     "ora_current", "ora_local",
+                                            "random",      "brv_pl",      "brv_pipe",
+                                            "brv_nextval", "brv_currval", "brv_cursor_arg",
+                                            "brv_deref"};
+    result.LockLater = scope.Items.size() == 1 && result.LockTables.size() == 1 &&
+                       result.LockSql.count(QLatin1String("SELECT"), Qt::CaseInsensitive) == 1;
+    for (const char *name : kChanging) {
+        if (result.LockSql.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            result.LockLater = false;
+        }
+    }
 }
 
 TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames)
