@@ -84,8 +84,10 @@ void ForUpdateRows(const QString &folder, int rounds)
 {
     auto db = TDatabase::OpenFile(folder + QStringLiteral("/for_update.db"));
     auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
-    s->Execute(QStringLiteral("create table fu (id number primary key, name varchar2(40), grp number(4))"));
-    s->Execute(QStringLiteral("insert into fu select level, 'name ' || level, mod(level, 100) from dual connect by level <= %1")
+    s->Execute(QStringLiteral(
+        "create table fu (id number primary key, name varchar2(40), grp number(4))"));
+    s->Execute(QStringLiteral("insert into fu select level, 'name ' || level, mod(level, 100) from "
+                              "dual connect by level <= %1")
                    .arg(kInsertRows));
     s->Commit();
     const QStringList shapes{QStringLiteral("select id, name, grp from fu where id <= 1"),
@@ -109,10 +111,10 @@ void ForUpdateRows(const QString &folder, int rounds)
         std::sort(with.begin(), with.end());
         std::sort(without.begin(), without.end());
         const auto median = [](const std::vector<double> &v) { return v[v.size() / 2]; };
-        std::printf("%-24s %-18s %10.3f ms  (%.3f to %.3f)\n", names[k], "query", median(without), without.front(),
-                    without.back());
-        std::printf("%-24s %-18s %10.3f ms  (%.3f to %.3f)\n", names[k], "FOR UPDATE", median(with), with.front(),
-                    with.back());
+        std::printf("%-24s %-18s %10.3f ms  (%.3f to %.3f)\n", names[k], "query", median(without),
+                    without.front(), without.back());
+        std::printf("%-24s %-18s %10.3f ms  (%.3f to %.3f)\n", names[k], "FOR UPDATE", median(with),
+                    with.front(), with.back());
     }
 }
 

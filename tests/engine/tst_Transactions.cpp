@@ -566,11 +566,12 @@ private slots:
         QTest::addColumn<int>("error");
         const QString update1 = QStringLiteral("update acct set v = 0 where id = 1");
         QTest::newRow("locked row moved out of the query by the caller")
-            << QStringList{"select v from acct where v < 15 for update", "update acct set v = 30 where id = 1"}
+            << QStringList{"select v from acct where v < 15 for update",
+                           "update acct set v = 30 where id = 1"}
             << update1 << 60;
         QTest::newRow("lock taken after a savepoint rolled back to")
-            << QStringList{"savepoint a", "select v from acct where id = 1 for update", "rollback to a",
-                           "update acct set v = v + 1 where id = 2"}
+            << QStringList{"savepoint a", "select v from acct where id = 1 for update",
+                           "rollback to a", "update acct set v = v + 1 where id = 2"}
             << update1 << 0;
         QTest::newRow("lock taken before a savepoint rolled back to")
             << QStringList{"select v from acct where id = 1 for update", "savepoint a",
@@ -584,12 +585,15 @@ private slots:
         QTest::newRow("cursor opened again with another value: second row")
             << QStringList{reopened} << "update acct set v = 0 where id = 2" << 60;
         QTest::newRow("cursor opened hundreds of times")
-            << QStringList{"declare cursor c(p number) is select v from acct where id = p for update; "
-                           "begin for i in 1 .. 600 loop open c(case when i = 1 then 1 else 3 end); close c; "
+            << QStringList{"declare cursor c(p number) is select v from acct where id = p for "
+                           "update; "
+                           "begin for i in 1 .. 600 loop open c(case when i = 1 then 1 else 3 "
+                           "end); close c; "
                            "end loop; end;"}
             << update1 << 60;
         QTest::newRow("lock whose query reads a table the caller changes after")
-            << QStringList{"insert into t25 values (1)", "select v from acct where id in (select n from t25) for update",
+            << QStringList{"insert into t25 values (1)",
+                           "select v from acct where id in (select n from t25) for update",
                            "delete from t25"}
             << update1 << 60;
         QTest::newRow("lock of a transaction rolled back")
@@ -610,9 +614,14 @@ private slots:
         auto db = TDatabase::OpenMemory();
         auto s = DemoSession(db);
         QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
-        QCOMPARE(RunAll(*s, {QStringLiteral("create or replace procedure auto_u is pragma autonomous_transaction; begin "
-                                            "%1; commit; end;").arg(unit)}),
-                 0);
+        QCOMPARE(
+            RunAll(
+                *s,
+                {QStringLiteral(
+                     "create or replace procedure auto_u is pragma autonomous_transaction; begin "
+                     "%1; commit; end;")
+                     .arg(unit)}),
+            0);
         QCOMPARE(RunAll(*s, caller), 0);
         QVERIFY(s->InTransaction());
         QCOMPARE(RunAll(*s, {QStringLiteral("begin auto_u; end;")}), error);

@@ -339,11 +339,15 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
                                                 (reverse ? QStringLiteral("/REV") : QString());
     TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical, "
                                         "tablespace_name, compress_prefix) VALUES(?, ?, ?, ?, ?, ?, ?)"));
-    idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
+    idx.Bind(1, id)
+        .Bind(2, table.ObjectId)
+        .Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
         .Bind(4, indexType)
         .Bind(5, physical.join(QLatin1Char(' ')))
-        .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace))
-        .Bind(7, compress > 0 ? QVariant(compress) : QVariant()).Run();
+        .Bind(6,
+              stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace))
+        .Bind(7, compress > 0 ? QVariant(compress) : QVariant())
+        .Run();
     RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         const QString word = c.Text.simplified().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();

@@ -401,7 +401,8 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
 
 void TStatementImpl::BindValue(sqlite3_stmt *stmt, int i, const TBindValue &bind)
 {
-    if (bind.Value.typeId() == QMetaType::Double && bind.Type.Code != TOraTypeCode::otBinaryDouble &&
+    if (bind.Value.typeId() == QMetaType::Double &&
+        bind.Type.Code != TOraTypeCode::otBinaryDouble &&
         bind.Type.Code != TOraTypeCode::otBinaryFloat) {
         // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
         const double d = bind.Value.toDouble();

@@ -743,7 +743,8 @@ void AutonomousSavepoint(TSessionImpl &s, const QString &name)
         if (TAutonomousState *a = s.Autonomous.get()) {
             // the caller's: a ROLLBACK TO it lets go of the FOR UPDATE queries kept since
             auto &points = a->PendingSavepoints;
-            points.erase(std::remove_if(points.begin(), points.end(), [&](const auto &p) { return p.first == name; }),
+            points.erase(std::remove_if(points.begin(), points.end(),
+                                        [&](const auto &p) { return p.first == name; }),
                          points.end());
             points.emplace_back(name, a->NextLockSeq);
         }
@@ -785,9 +786,10 @@ void AutonomousRollbackToSavepoint(TSessionImpl &s, const QString &name)
                 const quint64 mark = points[i].second;
                 points.resize(i + 1);
                 auto &pending = a->PendingLocks;
-                pending.erase(std::remove_if(pending.begin(), pending.end(),
-                                             [mark](const TAutoPendingLock &l) { return l.Seq >= mark; }),
-                              pending.end());
+                pending.erase(
+                    std::remove_if(pending.begin(), pending.end(),
+                                   [mark](const TAutoPendingLock &l) { return l.Seq >= mark; }),
+                    pending.end());
                 break;
             }
         }
@@ -958,7 +960,8 @@ void AutonomousNoteLockRows(TSessionImpl &s)
     while (!a->PendingLocks.empty()) {
         const TAutoPendingLock &lock = a->PendingLocks.front();
         sqlite3_stmt *raw = nullptr;
-        int rc = sqlite3_prepare_v3(s.Conn, lock.Sql.constData(), int(lock.Sql.size()), 0, &raw, nullptr);
+        int rc = sqlite3_prepare_v3(s.Conn, lock.Sql.constData(), int(lock.Sql.size()), 0, &raw,
+                                    nullptr);
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
         const size_t tables = lock.Tables.size();
         std::vector<std::vector<qint64>> rows(tables);

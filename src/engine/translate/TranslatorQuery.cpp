@@ -1319,10 +1319,9 @@ void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &s
     // table are held anyway, but not a change to another table a join or subquery reads), with
     // nothing whose value changes from one call to the next (the clock, a sequence, PL/SQL), and
     // no limit (which rows a limit keeps can change with any insert).
-    static const char *const kChanging[] = {"ora_sys",     "ora_current", "ora_local",
-                                            "random",      "brv_pl",      "brv_pipe",
-                                            "brv_nextval", "brv_currval", "brv_cursor_arg",
-                                            "brv_deref"};
+    static const char *const kChanging[] = {
+        "ora_sys",  "ora_current", "ora_local",   "random",         "brv_pl",
+        "brv_pipe", "brv_nextval", "brv_currval", "brv_cursor_arg", "brv_deref"};
     result.LockLater = scope.Items.size() == 1 && result.LockTables.size() == 1 &&
                        result.LockSql.count(QLatin1String("SELECT"), Qt::CaseInsensitive) == 1;
     for (const char *name : kChanging) {
