@@ -7,7 +7,10 @@
 //   rows of V$LOGMNR_CONTENTS (START_LOGMNR, the query and its first 100 rows; goal < 200 ms) and
 //   every row of it with its SQL_REDO (goal < 10 s);
 // - the instance views the Oracle information window reads, each queried whole (goal < 200 ms).
-// bench_redo_journal [rounds]
+// - a SELECT .. FOR UPDATE's open and fetch of 1 row (a range on the NUMBER primary key) and of
+//   every row of a 100,000-row table, beside the same query without FOR UPDATE, each run ended by
+//   a ROLLBACK; the kinds by turns, median, least and most of the rounds (`--for-update-only`).
+// bench_redo_journal [rounds] [--keep-only | --for-update-only]
 
 #include "engine/Engine.h"
 
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 using namespace engine;
 
@@ -56,6 +61,63 @@ QString One(TSession &s, const QString &sql)
     return q->Next() ? q->Value(0).toString() : QString();
 }
 
+// One open of sql and the fetch of all its rows, then ROLLBACK: milliseconds.
+double OpenFetch(TSession &s, TStatement &q)
+{
+    QElapsedTimer timer;
+    timer.start();
+    q.Execute();
+    qint64 rows = 0;
+    while (q.Next()) {
+        ++rows;
+    }
+    s.Rollback();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (rows == 0) {
+        std::fprintf(stderr, "no rows\n");
+        std::exit(1);
+    }
+    return ms;
+}
+
+void ForUpdateRows(const QString &folder, int rounds)
+{
+    auto db = TDatabase::OpenFile(folder + QStringLiteral("/for_update.db"));
+    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    s->Execute(QStringLiteral(
+        "create table fu (id number primary key, name varchar2(40), grp number(4))"));
+    s->Execute(QStringLiteral("insert into fu select level, 'name ' || level, mod(level, 100) from "
+                              "dual connect by level <= %1")
+                   .arg(kInsertRows));
+    s->Commit();
+    const QStringList shapes{QStringLiteral("select id, name, grp from fu where id <= 1"),
+                             QStringLiteral("select id, name, grp from fu")};
+    const char *names[] = {"1 row (id <= 1)", "all 100,000 rows"};
+    for (int k = 0; k < 2; ++k) {
+        auto plain = s->Prepare(shapes[k]);
+        auto locking = s->Prepare(shapes[k] + QStringLiteral(" for update"));
+        std::vector<double> without, with;
+        OpenFetch(*s, *plain); // warm the cache
+        OpenFetch(*s, *locking);
+        for (int r = 0; r < std::max(rounds, 15); ++r) {
+            if (r % 2 == 0) {
+                without.push_back(OpenFetch(*s, *plain));
+                with.push_back(OpenFetch(*s, *locking));
+            } else {
+                with.push_back(OpenFetch(*s, *locking));
+                without.push_back(OpenFetch(*s, *plain));
+            }
+        }
+        std::sort(with.begin(), with.end());
+        std::sort(without.begin(), without.end());
+        const auto median = [](const std::vector<double> &v) { return v[v.size() / 2]; };
+        std::printf("%-24s %-18s %10.3f ms  (%.3f to %.3f)\n", names[k], "query", median(without),
+                    without.front(), without.back());
+        std::printf("%-24s %-18s %10.3f ms  (%.3f to %.3f)\n", names[k], "FOR UPDATE", median(with),
+                    with.front(), with.back());
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,6 +126,10 @@ int main(int argc, char **argv)
     const bool keepOnly = argc > 1 && QByteArray(argv[argc - 1]) == "--keep-only";
     const int rounds = argc > 1 && argv[1][0] != '-' ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;
+    if (argc > 1 && QByteArray(argv[argc - 1]) == "--for-update-only") {
+        ForUpdateRows(dir.path(), rounds);
+        return 0;
+    }
 
     // What keeping the open transaction's row changes costs (the session setting
     // KeepTransactionBytes, 0 keeps nothing), the journal on as by default: runs by turns,

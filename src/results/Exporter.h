@@ -154,8 +154,11 @@ public:
     {
         if (capacity > FCapacity) {
             std::unique_ptr<char[]> grown(new char[size_t(capacity)]);
-            if (FSize > 0) {
-                std::memcpy(grown.get(), FData.get(), size_t(FSize));
+            // the bytes held always fit the room held (FSize <= FCapacity < capacity): the bound
+            // says so where the compiler cannot see it
+            const qsizetype kept = std::min(FSize, capacity);
+            if (kept > 0) {
+                std::memcpy(grown.get(), FData.get(), size_t(kept));
             }
             FData = std::move(grown);
             FCapacity = capacity;

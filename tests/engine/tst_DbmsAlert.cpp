@@ -4,8 +4,10 @@
 
 #include "EngineTestUtil.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 using namespace engine;
@@ -36,6 +38,16 @@ QString WaitOne(const QString &name, const QString &timeout)
                "declare m varchar2(1800); s integer; begin dbms_alert.waitone('%1', m, s, %2); "
                "dbms_output.put_line(s || ':' || m); end;")
         .arg(name, timeout);
+}
+
+// Waits until done is set or ms pass (a wait for another thread, not a measure of time).
+bool Finishes(const std::atomic<bool> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done.load() && !deadline.hasExpired()) {
+        QThread::msleep(5);
+    }
+    return done.load();
 }
 
 const char *const kWaitAny =
@@ -253,6 +265,150 @@ private slots:
         signal->Execute();
         two->Execute(QStringLiteral("commit"));
         QCOMPARE(BlockOutput(*one, WaitOne(registered, "0")), expected);
+    }
+
+    // SIGNAL holds its alert's name until the signaller commits or rolls back: a second
+    // signaller of that name waits for it (and Break ends that wait); signals of other names and
+    // other sessions' DML do not wait.
+    void signal_holds_its_name_until_the_signaller_ends_data()
+    {
+        QTest::addColumn<QString>(
+            "second"); // the other session's call while the holder's signal waits
+        QTest::addColumn<QString>("end");    // what ends the wait: commit, rollback, break; "" none
+        QTest::addColumn<QString>("result"); // the second call's output
+        QTest::addColumn<QString>("received"); // on 'held', once both sessions have committed
+        const QString same = QStringLiteral("begin dbms_alert.signal('HELD', 'two'); end;");
+        QTest::newRow("same name, the holder commits") << same << "commit"
+                                                       << ""
+                                                       << "0:two";
+        QTest::newRow("same name, the holder rolls back") << same << "rollback"
+                                                          << ""
+                                                          << "0:two";
+        QTest::newRow("same name, the waiter breaks") << same << "break"
+                                                      << "ORA-01013"
+                                                      << "0:one";
+        QTest::newRow("another name") << "begin dbms_alert.signal('other', 'two'); end;"
+                                      << ""
+                                      << ""
+                                      << "0:one";
+        QTest::newRow("another session's update")
+            << "begin update emp set sal = sal + 1 where empno = 7100; end;"
+            << ""
+            << ""
+            << "0:one";
+    }
+
+    void signal_holds_its_name_until_the_signaller_ends()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, end);
+        QFETCH(QString, result);
+        QFETCH(QString, received);
+        auto db = AlertDatabase();
+        auto system = enginetest::SystemSession(db);
+        auto receiver = AlertUser(db);
+        auto one = AlertUser(db);
+        auto two = AlertUser(db);
+        QCOMPARE(BlockOutput(*receiver, "begin dbms_alert.register('held'); end;"), QString());
+        QCOMPARE(BlockOutput(*one, "begin dbms_alert.signal('held', 'one'); end;"), QString());
+        std::atomic<bool> done{false};
+        QString got;
+        std::jthread other([&] {
+            got = BlockOutput(*two, second);
+            done = true;
+        });
+        if (end.isEmpty()) {
+            const bool finished = Finishes(done, 20000);
+            if (!finished) {
+                one->Rollback(); // lets the waiter go before the test fails
+            }
+            other.join();
+            QVERIFY(finished);
+        } else {
+            QVERIFY(enginetest::WaitFor(
+                *system,
+                QStringLiteral("select status from v$session where sid = %1").arg(two->SessionId()),
+                QStringLiteral("ACTIVE")));
+            QVERIFY(!Finishes(done, 300)); // waits for the holder
+            if (end == QLatin1String("break")) {
+                two->Break();
+            } else {
+                one->Execute(end);
+            }
+            other.join();
+        }
+        QCOMPARE(got, result);
+        two->Commit();
+        one->Commit();
+        QCOMPARE(BlockOutput(*receiver, WaitOne("held", "0")), received);
+        // the names are free again
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('held', 'three'); commit; end;"),
+                 QString());
+        QCOMPARE(BlockOutput(*receiver, WaitOne("held", "0")), QStringLiteral("0:three"));
+    }
+
+    // Two signallers each holding the name the other waits for: the one that would close the
+    // cycle gets ORA-00060 at once, and its rollback lets the other go on.
+    void signallers_waiting_for_each_other_deadlock()
+    {
+        auto db = AlertDatabase();
+        auto system = enginetest::SystemSession(db);
+        auto one = AlertUser(db);
+        auto two = AlertUser(db);
+        QCOMPARE(BlockOutput(*one, "begin dbms_alert.signal('x', '1'); end;"), QString());
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('y', '2'); end;"), QString());
+        std::atomic<bool> done{false};
+        QString got;
+        std::jthread other([&] {
+            got = BlockOutput(*two, "begin dbms_alert.signal('x', '2'); end;");
+            done = true;
+        });
+        QVERIFY(enginetest::WaitFor(
+            *system,
+            QStringLiteral("select status from v$session where sid = %1").arg(two->SessionId()),
+            QStringLiteral("ACTIVE")));
+        QVERIFY(!Finishes(done, 300));
+        QCOMPARE(BlockOutput(*one, "begin dbms_alert.signal('y', '1'); end;"),
+                 QStringLiteral("ORA-00060"));
+        one->Rollback();
+        other.join();
+        QCOMPARE(got, QString());
+        two->Commit();
+    }
+
+    // SYS.DBMS_ALERT_INFO: a row per registration with the session's id, whether a signal came
+    // that the session has not received, and the latest message signalled since it registered;
+    // SYS's own table, read by SYS and DBAs.
+    void alert_info_shows_the_registrations()
+    {
+        auto db = AlertDatabase();
+        auto system = enginetest::SystemSession(db);
+        auto one = AlertUser(db);
+        auto two = AlertUser(db);
+        const QString info = QStringLiteral(
+            "select name, sid, changed, message from sys.dbms_alert_info order by name, sid");
+        QCOMPARE(QueryText(*system, info), QString());
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('before', 'old'); commit; end;"),
+                 QString());
+        QCOMPARE(
+            BlockOutput(*one,
+                        "begin dbms_alert.register('Before'); dbms_alert.register('orders'); end;"),
+            QString());
+        const QString id =
+            BlockOutput(*one, "begin dbms_output.put_line(dbms_session.unique_session_id); end;");
+        QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|").arg(id));
+        QCOMPARE(BlockOutput(*two, "begin dbms_alert.signal('orders', 'o1'); end;"), QString());
+        QCOMPARE(QueryText(*system, info),
+                 QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|").arg(id)); // not before the commit
+        two->Commit();
+        QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|Y|o1").arg(id));
+        QCOMPARE(BlockOutput(*one, WaitOne("orders", "0")), QStringLiteral("0:o1"));
+        QCOMPARE(QueryText(*system, info), QStringLiteral("BEFORE|%1|N|\nORDERS|%1|N|o1").arg(id));
+        QCOMPARE(BlockOutput(*one, "begin dbms_alert.remove('before'); end;"), QString());
+        auto sys = TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"),
+                                   TConnectMode::cmSysDba);
+        QCOMPARE(QueryText(*sys, info), QStringLiteral("ORDERS|%1|N|o1").arg(id));
+        QCOMPARE(enginetest::FirstError(*one, {info}), QStringLiteral("ORA-00942"));
     }
 
     // Signals belong to their database; EXECUTE is not granted to PUBLIC.

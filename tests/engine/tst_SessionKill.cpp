@@ -329,6 +329,80 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // A kill, once acted on (at once for an idle session, at the end of its call for a busy
+    // one), lets go of the victim's alert registrations (gone from SYS.DBMS_ALERT_INFO), the alert
+    // name its uncommitted signal held and its DBMS_LOCK user lock, while its client still holds
+    // the session object.
+    void kill_releases_alerts_and_user_locks_data()
+    {
+        QTest::addColumn<QString>("running"); // the victim's call when it is killed ("" idle)
+        QTest::newRow("idle") << QString();
+        QTest::newRow("busy") << QStringLiteral("begin dbms_session.sleep(60); end;");
+    }
+
+    void kill_releases_alerts_and_user_locks()
+    {
+        QFETCH(QString, running);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(
+            RunAll(*TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"),
+                                    TConnectMode::cmSysDba),
+                   {QStringLiteral("grant execute on dbms_alert to demo"),
+                    QStringLiteral("grant execute on dbms_lock to demo")}),
+            0);
+        auto victim = DemoSession(db);
+        auto other = DemoSession(db);
+        QCOMPARE(ErrorOf(*victim,
+                         QStringLiteral("declare r integer; begin dbms_alert.register('watched'); "
+                                        "dbms_alert.signal('held', 'pending'); "
+                                        "r := dbms_lock.request(4242, dbms_lock.x_mode); end;")),
+                 0);
+        const QString vsid = QString::number(victim->SessionId());
+        const QString serial = QueryText(
+            *system, QStringLiteral("select serial# from v$session where sid = %1").arg(vsid));
+        const QString info = QStringLiteral("select name from sys.dbms_alert_info order by name");
+        const QString request = QStringLiteral(
+            "declare r integer; begin r := dbms_lock.request(4242, dbms_lock.x_mode, 0); "
+            "if r <> 0 then raise_application_error(-20001, 'busy ' || r); end if; end;");
+        QCOMPARE(QueryText(*system, info), QStringLiteral("WATCHED"));
+        QCOMPARE(ErrorOf(*other, request), 20001);
+
+        int callResult = 0;
+        std::jthread busy;
+        if (!running.isEmpty()) {
+            busy = std::jthread([&] { callResult = ErrorOf(*victim, running); });
+            QVERIFY(WaitFor(*system,
+                            QStringLiteral("select status from v$session where sid = %1").arg(vsid),
+                            QStringLiteral("ACTIVE")));
+        }
+        QCOMPARE(
+            ErrorOf(*system, QStringLiteral("alter system kill session '%1,%2'").arg(vsid, serial)),
+            0);
+        if (!running.isEmpty()) {
+            busy.join();
+            QCOMPARE(callResult, 28);
+        }
+        QCOMPARE(QueryText(*system, info), QString());
+        QCOMPARE(ErrorOf(*other, request), 0);
+        // the name the victim's signal held is free: another session's signal of it does not wait
+        std::atomic<bool> signalled{false};
+        std::jthread signaller([&] {
+            ErrorOf(*other, QStringLiteral("begin dbms_alert.signal('held', 'mine'); end;"));
+            signalled = true;
+        });
+        QDeadlineTimer deadline(20000);
+        while (!signalled && !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        if (!signalled) {
+            victim.reset(); // ends the victim's hold so that the thread can end
+        }
+        signaller.join();
+        QVERIFY(signalled);
+        other->Rollback();
+    }
+
     void refused_kills_data()
     {
         QTest::addColumn<QString>("user");

@@ -489,6 +489,45 @@ private slots:
             << "update acct set v = v + 1 where id = 1" << "lock table acct in row exclusive mode" << 0 << "1|10\n2|20";
         QTest::newRow("exclusive lock of a table the caller left alone")
             << "update acct set v = v + 1 where id = 1" << "lock table t25 in exclusive mode" << 0 << "1|10\n2|20";
+        // the unit's SELECT .. FOR UPDATE locks every row of its result as its cursor opens
+        const QString lockLoop = QStringLiteral(
+            "for r in (select v from acct where %1 for update%2) loop null; end loop");
+        QTest::newRow("for update of the caller's row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", "") << 60
+            << "1|10\n2|20";
+        // NOWAIT does not wait for the caller, so it finds the row busy rather than a deadlock
+        QTest::newRow("for update nowait of the caller's row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " nowait") << 54
+            << "1|10\n2|20";
+        QTest::newRow("for update wait of the caller's row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 1", " wait 2") << 60
+            << "1|10\n2|20";
+        QTest::newRow("for update whose first row is free")
+            << "update acct set v = v + 1 where id = 2" << lockLoop.arg("v > 0 order by id", "")
+            << 60 << "1|10\n2|20";
+        QTest::newRow("select into for update of the caller's row")
+            << "update acct set v = v + 1 where id = 1"
+            << "declare n number; begin select v into n from acct where id = 1 for update; end"
+            << 60 << "1|10\n2|20";
+        QTest::newRow("for update of another row")
+            << "update acct set v = v + 1 where id = 1" << lockLoop.arg("id = 2", "") << 0
+            << "1|10\n2|20";
+        // the caller's SELECT .. FOR UPDATE holds the rows it returned, not the others
+        const QString callerLock = QStringLiteral("select v from acct where id = %1 for update");
+        QTest::newRow("update of a row the caller locked")
+            << callerLock.arg(1) << "update acct set v = 0 where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("delete of a row the caller locked")
+            << callerLock.arg(1) << "delete from acct where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("for update of a row the caller locked")
+            << callerLock.arg(1) << lockLoop.arg("id = 1", "") << 60 << "1|10\n2|20";
+        QTest::newRow("update of a row the caller's lock left free")
+            << callerLock.arg(2) << "update acct set v = 0 where id = 1" << 0 << "1|0\n2|20";
+        const QString joinLock = QStringLiteral(
+            "select a.v from acct a join acct b on b.id = a.id + 1 for update of %1.v");
+        QTest::newRow("update of a row locked through a join's named table")
+            << joinLock.arg("a") << "update acct set v = 0 where id = 1" << 60 << "1|10\n2|20";
+        QTest::newRow("update of a row of a join's table the lock did not name")
+            << joinLock.arg("b") << "update acct set v = 0 where id = 1" << 0 << "1|0\n2|20";
     }
 
     void autonomous_deadlock_on_the_callers_row()
@@ -515,6 +554,81 @@ private slots:
         s->Rollback();
         QCOMPARE(QueryText(*s, QStringLiteral("select id, v from acct order by id")), after);
         QCOMPARE(Count(*s, QStringLiteral("log_t")), error ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+
+    // The rows the caller's SELECT .. FOR UPDATE locked are those of its open, whatever the
+    // caller does before a unit begins: its later changes, a savepoint rolled back to, the bind
+    // values of later opens, the transaction's end.
+    void autonomous_unit_meets_the_callers_locks_data()
+    {
+        QTest::addColumn<QStringList>("caller");
+        QTest::addColumn<QString>("unit"); // the unit's statement before its COMMIT
+        QTest::addColumn<int>("error");
+        const QString update1 = QStringLiteral("update acct set v = 0 where id = 1");
+        QTest::newRow("locked row moved out of the query by the caller")
+            << QStringList{"select v from acct where v < 15 for update",
+                           "update acct set v = 30 where id = 1"}
+            << update1 << 60;
+        QTest::newRow("lock taken after a savepoint rolled back to")
+            << QStringList{"savepoint a", "select v from acct where id = 1 for update",
+                           "rollback to a", "update acct set v = v + 1 where id = 2"}
+            << update1 << 0;
+        QTest::newRow("lock taken before a savepoint rolled back to")
+            << QStringList{"select v from acct where id = 1 for update", "savepoint a",
+                           "update acct set v = v + 1 where id = 2", "rollback to a"}
+            << update1 << 60;
+        const QString reopened = QStringLiteral(
+            "declare cursor c(p number) is select v from acct where id = p for update; "
+            "begin open c(1); close c; open c(2); close c; end;");
+        QTest::newRow("cursor opened again with another value: first row")
+            << QStringList{reopened} << update1 << 60;
+        QTest::newRow("cursor opened again with another value: second row")
+            << QStringList{reopened} << "update acct set v = 0 where id = 2" << 60;
+        QTest::newRow("cursor opened hundreds of times")
+            << QStringList{"declare cursor c(p number) is select v from acct where id = p for "
+                           "update; "
+                           "begin for i in 1 .. 600 loop open c(case when i = 1 then 1 else 3 "
+                           "end); close c; "
+                           "end loop; end;"}
+            << update1 << 60;
+        QTest::newRow("lock whose query reads a table the caller changes after")
+            << QStringList{"insert into t25 values (1)",
+                           "select v from acct where id in (select n from t25) for update",
+                           "delete from t25"}
+            << update1 << 60;
+        QTest::newRow("lock of a transaction rolled back")
+            << QStringList{"select v from acct where id = 1 for update", "rollback",
+                           "update acct set v = v + 1 where id = 2"}
+            << update1 << 0;
+        QTest::newRow("lock of a transaction committed")
+            << QStringList{"select v from acct where id = 1 for update", "commit",
+                           "update acct set v = v + 1 where id = 2"}
+            << update1 << 0;
+    }
+
+    void autonomous_unit_meets_the_callers_locks()
+    {
+        QFETCH(QStringList, caller);
+        QFETCH(QString, unit);
+        QFETCH(int, error);
+        auto db = TDatabase::OpenMemory();
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        QCOMPARE(
+            RunAll(
+                *s,
+                {QStringLiteral(
+                     "create or replace procedure auto_u is pragma autonomous_transaction; begin "
+                     "%1; commit; end;")
+                     .arg(unit)}),
+            0);
+        QCOMPARE(RunAll(*s, caller), 0);
+        QVERIFY(s->InTransaction());
+        QCOMPARE(RunAll(*s, {QStringLiteral("begin auto_u; end;")}), error);
+        s->Rollback();
+        // the unit's commit outlives the caller's rollback; its failed update left nothing
+        QCOMPARE(QueryText(*s, QStringLiteral("select v from acct where v = 0")),
+                 error == 0 ? QStringLiteral("0") : QString());
     }
 
     // A unit that ends with its own transaction open: ORA-06519, its work rolled back, the
@@ -634,6 +748,65 @@ private slots:
     // it again as it was before the failing statement or COMMIT, and only that fails. Once the
     // fault is gone the same transaction commits everything, written once. Past the memory
     // bound of kept changes the transaction is lost, and the client hears so.
+    // Rows the session writes a second time (its kept changes after a failed COMMIT, an
+    // autonomous unit's commit after its caller's rollback) are counted once in the table
+    // monitoring, as they were written once by the user.
+    void rows_written_again_are_counted_once_data()
+    {
+        QTest::addColumn<QString>("fault"); // at the first COMMIT; "" none
+        QTest::addColumn<QString>("end");   // how the caller's transaction ends
+        QTest::newRow("full disk at commit") << "enospc"
+                                             << "commit";
+        QTest::newRow("i/o error at commit") << "eio"
+                                             << "commit";
+        QTest::newRow("caller's rollback after an autonomous commit") << ""
+                                                                      << "rollback";
+    }
+
+    void rows_written_again_are_counted_once()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, end);
+        TFaultVfs &vfs = TFaultVfs::Install();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        QCOMPARE(RunAll(*s, kAutonomousFixture), 0);
+        const QString monitored = QStringLiteral(
+            "select listagg(inserts || '/' || updates || '/' || deletes, ' ') within group (order "
+            "by table_name) "
+            "from user_tab_modifications where table_name in ('ACCT', 'T25', 'LOG_T')");
+        // the fixture's own rows: what follows is counted from here
+        const QString before = QueryText(*s, monitored);
+        QCOMPARE(before, QStringLiteral("2/0/0"));
+        QCOMPARE(RunAll(*s, {QStringLiteral("insert into acct values (3, 30)"),
+                             QStringLiteral("update acct set v = 0 where id = 1"),
+                             QStringLiteral("delete from acct where id = 2"),
+                             QStringLiteral("insert into t25 values (1)"),
+                             QStringLiteral("begin auto_p('logged'); end;"),
+                             QStringLiteral("insert into t25 values (2)")}),
+                 0);
+        if (!fault.isEmpty()) {
+            vfs.Fail({path, path + QStringLiteral("-wal")},
+                     fault == QLatin1String("enospc") ? SQLITE_FULL : SQLITE_IOERR_WRITE);
+            int got = 0;
+            try {
+                s->Commit();
+            } catch (const EEngineError &e) {
+                got = e.Code();
+            }
+            vfs.Fail({}, SQLITE_OK);
+            QVERIFY(got != 0);
+            QVERIFY(s->InTransaction()); // kept: written again
+        }
+        s->Execute(end);
+        // inserts/updates/deletes of ACCT (with the fixture's two rows), LOG_T and T25: a rolled
+        // back row counts as written
+        QCOMPARE(QueryText(*s, monitored), QStringLiteral("3/1/1 1/0/0 2/0/0"));
+        QCOMPARE(QueryText(*s, QStringLiteral("select count(*) from log_t")), QStringLiteral("1"));
+    }
+
     void fault_keeps_the_transaction_data()
     {
         QTest::addColumn<QString>("fault");     // enospc, eio, efbig

@@ -309,7 +309,7 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
     // per leaf block (all of them by default, all but the last for a unique index). The last of
     // each pair written counts.
     bool reverse = false;
-    std::optional<int> compress;
+    int compress = 0; // the prefix kept once; 0 without COMPRESS (a prefix is 1 or more)
     const int keyCount = int(recorded.size());
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         physical << c.Text;
@@ -317,7 +317,7 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
         if (words.value(0) == QLatin1String("REVERSE") || words.value(0) == QLatin1String("NOREVERSE")) {
             reverse = words.value(0) == QLatin1String("REVERSE");
         } else if (words.value(0) == QLatin1String("NOCOMPRESS")) {
-            compress.reset();
+            compress = 0;
         } else if (words.value(0) == QLatin1String("COMPRESS") &&
                    (words.size() == 1 || (words.size() == 2 && words.at(1).at(0).isDigit()))) {
             // (COMPRESS ADVANCED .. is not kept)
@@ -339,11 +339,15 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
                                                 (reverse ? QStringLiteral("/REV") : QString());
     TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical, "
                                         "tablespace_name, compress_prefix) VALUES(?, ?, ?, ?, ?, ?, ?)"));
-    idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
+    idx.Bind(1, id)
+        .Bind(2, table.ObjectId)
+        .Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
         .Bind(4, indexType)
         .Bind(5, physical.join(QLatin1Char(' ')))
-        .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace))
-        .Bind(7, compress ? QVariant(*compress) : QVariant()).Run();
+        .Bind(6,
+              stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace))
+        .Bind(7, compress > 0 ? QVariant(compress) : QVariant())
+        .Run();
     RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         const QString word = c.Text.simplified().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();

@@ -5,6 +5,7 @@
 
 #include "engine/storage/CatalogGeneration.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/TxnKeep.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QDateTime>
@@ -98,6 +99,9 @@ void DictCountChange(TDictTableMods &mods, int op)
 void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3_int64)
 {
     auto *conn = static_cast<TDictConnection *>(data);
+    if (KeepWritingAgain(*conn->Session)) {
+        return; // rows counted when they were first written
+    }
     // Row after row of one statement names the same table (by the same pointer): its counts
     // are known, and the name is checked with one comparison.
     if (conn->LastMods != nullptr && table == conn->LastTablePtr &&

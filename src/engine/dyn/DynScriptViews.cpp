@@ -7,6 +7,7 @@
 
 #include "engine/dyn/DynamicRows.h"
 
+#include "engine/plsql/PlsqlPkgDbmsAlert.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
@@ -49,6 +50,7 @@ const char *const kRegistrySqlPatch =
     "DESCRIPTION V100, LOGFILE V500, RU_LOGFILE V500, FLAGS V10, PATCH_DESCRIPTOR X, PATCH_DIRECTORY B, "
     "SOURCE_VERSION V15, SOURCE_BUILD_DESCRIPTION V80, SOURCE_BUILD_TIMESTAMP T6, TARGET_VERSION V15, "
     "TARGET_BUILD_DESCRIPTION V80, TARGET_BUILD_TIMESTAMP T6";
+const char *const kDbmsAlertInfo = "NAME V30, SID V30, CHANGED V1, MESSAGE V1800";
 const char *const kRegistryHistory =
     "ACTION_TIME T6, ACTION V30, NAMESPACE V30, VERSION V30, ID N, COMMENTS V255, BUNDLE_SERIES V30";
 const char *const kFileStat =
@@ -173,6 +175,16 @@ void SgaDynamicFreeMemoryRows(const TDynContext &c, TDynRows &rows)
     rows.Add()("CURRENT_SIZE", DynSgaPartBytes(c, "Free SGA Memory Available"))("CON_ID", 0);
 }
 
+// SYS.DBMS_ALERT_INFO: the sessions' alert registrations, as DBMS_ALERT keeps them.
+void DbmsAlertInfoRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDbmsAlertInfo &info : DbmsAlertInfo(c.Db.FilePath)) {
+        rows.Add()("NAME", info.Name)("SID", info.Sid)(
+            "CHANGED", info.Changed ? QStringLiteral("Y") : QStringLiteral("N"))("MESSAGE",
+                                                                                 info.Message);
+    }
+}
+
 } // namespace
 
 std::vector<TDynViewDef> DynScriptViewDefs()
@@ -202,6 +214,8 @@ std::vector<TDynViewDef> DynScriptViewDefs()
         // never upgraded or patched by such an action
         {"DICT_REGISTRY_HISTORY", kRegistryHistory, DynNoRows, false, "DBA_REGISTRY_HISTORY"},
         {"SYS_REGISTRY_HISTORY", kRegistryHistory, DynNoRows, false, "REGISTRY$HISTORY"},
+        // one of SYS's own tables, as REGISTRY$HISTORY
+        {"SYS_DBMS_ALERT_INFO", kDbmsAlertInfo, DbmsAlertInfoRows, false, "DBMS_ALERT_INFO"},
     };
 }
 

@@ -287,8 +287,11 @@ void CreateDynamicView(TCatalog &cat, const TDynViewDef &def)
             QStringLiteral("SELECT %1 FROM %2").arg(list, table));
         cat.SetViewColumns(id, def.Columns());
         // a DBA_ view is for SELECT ANY DICTIONARY, as the other DBA_ views; so is one of SYS's own
-        // tables (REGISTRY$HISTORY), which is read as SYS.name and has no public synonym
-        const bool sysTable = view.contains(QLatin1Char('$')) && !view.startsWith(QLatin1String("V$"));
+        // tables (REGISTRY$HISTORY, DBMS_ALERT_INFO), which is read as SYS.name and has no public
+        // synonym
+        const bool sysTable =
+            (view.contains(QLatin1Char('$')) && !view.startsWith(QLatin1String("V$"))) ||
+            view == QLatin1String("DBMS_ALERT_INFO");
         if (!view.startsWith(QLatin1String("DBA_")) && !sysTable) {
             cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
         }

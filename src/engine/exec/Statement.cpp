@@ -395,27 +395,91 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
             SqliteBindCell(stmt, i, StoreSlots[index].Cell, false);
             continue;
         }
-        const TBindValue &bind = Binds[index];
-        if (bind.Value.typeId() == QMetaType::Double && bind.Type.Code != TOraTypeCode::otBinaryDouble &&
-            bind.Type.Code != TOraTypeCode::otBinaryFloat) {
-            // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
-            const double d = bind.Value.toDouble();
-            TOraNumber n = TOraNumber::FromBinary(d);
-            try {
-                n = TOraNumber::FromDouble(d);
-            } catch (const EOraError &) {
-                // beyond NUMBER's range: bound as it is, stores fail as they do for such values
+        BindValue(stmt, i, Binds[index]);
+    }
+}
+
+void TStatementImpl::BindValue(sqlite3_stmt *stmt, int i, const TBindValue &bind)
+{
+    if (bind.Value.typeId() == QMetaType::Double &&
+        bind.Type.Code != TOraTypeCode::otBinaryDouble &&
+        bind.Type.Code != TOraTypeCode::otBinaryFloat) {
+        // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
+        const double d = bind.Value.toDouble();
+        TOraNumber n = TOraNumber::FromBinary(d);
+        try {
+            n = TOraNumber::FromDouble(d);
+        } catch (const EOraError &) {
+            // beyond NUMBER's range: bound as it is, stores fail as they do for such values
+        }
+        if (n.IsInt) {
+            sqlite3_bind_int64(stmt, i, n.Int);
+            return;
+        }
+        if (n.IsDecimal()) {
+            sqlite3_bind_double(stmt, i, n.Dbl);
+            return;
+        }
+    }
+    SqliteBindValue(stmt, i, bind.Value);
+}
+
+void TStatementImpl::LockRows()
+{
+    if (Tr.LockSql.isEmpty()) {
+        return;
+    }
+    if (Tr.LockLater && LiteralShape.isEmpty() && !AutonomousActive(*Session)) {
+        // The caller's lock: kept with its bind values and read only if a unit begins in this
+        // transaction (AutonomousDeferLockRows says why that finds the same rows).
+        TAutoPendingLock lock;
+        lock.Sql = Tr.LockSql.toUtf8();
+        for (const QString &table : Tr.LockTables) {
+            lock.Tables.push_back(table.toUtf8());
+        }
+        const int literals = int(QueryLiteralCells.size());
+        lock.Bind = [binds = Binds, cells = QueryLiteralCells, literals](sqlite3_stmt *stmt) {
+            const int count = sqlite3_bind_parameter_count(stmt) - literals;
+            for (int k = 0; k < literals; ++k) {
+                SqliteBindCell(stmt, count + k + 1, cells[size_t(k)], false);
             }
-            if (n.IsInt) {
-                sqlite3_bind_int64(stmt, i, n.Int);
-                continue;
+            for (int i = 1; i <= count && size_t(i) <= binds.size(); ++i) {
+                BindValue(stmt, i, binds[size_t(i - 1)]);
             }
-            if (n.IsDecimal()) {
-                sqlite3_bind_double(stmt, i, n.Dbl);
-                continue;
+        };
+        AutonomousDeferLockRows(*Session, std::move(lock));
+        return;
+    }
+    if (LockStmt == nullptr) {
+        const QByteArray utf8 = Tr.LockSql.toUtf8();
+        if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()),
+                               SQLITE_PREPARE_PERSISTENT, &LockStmt, nullptr) != SQLITE_OK) {
+            ThrowSqlite(Session->Conn, Tr.LockSql);
+        }
+    }
+    BindAll(LockStmt);
+    const int tables = int(Tr.LockTables.size());
+    std::vector<std::vector<qint64>> rows(static_cast<size_t>(tables));
+    int rc;
+    while ((rc = sqlite3_step(LockStmt)) == SQLITE_ROW) {
+        for (int i = 0; i < tables; ++i) {
+            if (sqlite3_column_type(LockStmt, i) != SQLITE_NULL) { // an outer join's missing row
+                rows[size_t(i)].push_back(sqlite3_column_int64(LockStmt, i));
             }
         }
-        SqliteBindValue(stmt, i, bind.Value);
+    }
+    sqlite3_reset(LockStmt);
+    if (rc != SQLITE_DONE) {
+        ThrowSqlite(Session->Conn, Tr.LockSql);
+    }
+    // NOWAIT never waits, so it meets no deadlock either: the row is busy (WAIT n does wait)
+    bool noWait = false;
+    if (Node().Kind == TNodeKind::nkSelectStmt) {
+        const TQueryNode *query = Node().As<TSelectStmt>()->Query.get();
+        noWait = query && query->ForUpdate && query->ForUpdate->Wait == TLockWait::lwNowait;
+    }
+    for (int i = 0; i < tables; ++i) {
+        AutonomousLockRows(*Session, Tr.LockTables[i].toUtf8(), rows[size_t(i)], noWait);
     }
 }
 
@@ -917,6 +981,9 @@ void ExecuteStatementCall(TStatementImpl &d)
             d.Session->BeginWrite(!d.Tr.NoWait);
         }
         d.BindAll(d.Stmts.front());
+        if (d.Tr.IsWrite) {
+            d.LockRows(); // once every bind is known to be set
+        }
         d.Active = true;
         return;
     }

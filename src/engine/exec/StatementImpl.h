@@ -82,6 +82,7 @@ public:
         for (sqlite3_stmt *s : FallbackStmts) {
             sqlite3_finalize(s);
         }
+        sqlite3_finalize(LockStmt);
         if (!LiteralShape.isEmpty()) {
             // The session may be gone: its connection then keeps nothing and Give finalizes.
             for (sqlite3_stmt *s : Stmts) {
@@ -136,6 +137,12 @@ public:
     };
     std::vector<TStoreSlot> StoreSlots;
     std::vector<sqlite3_stmt *> FallbackStmts; // Tr.StoreFallbackSql, prepared when first needed
+    sqlite3_stmt *LockStmt = nullptr;          // Tr.LockSql, prepared when first run
+    // SELECT .. FOR UPDATE: the rows it locks, read as the cursor opens in an autonomous unit, or
+    // kept to be read when a unit begins (TTranslation::LockLater).
+    void LockRows();
+    // One bind as BindAll binds it (a double bound as a NUMBER is its 15 significant digits).
+    static void BindValue(sqlite3_stmt *stmt, int i, const TBindValue &bind);
     bool UseFallback = false;
     // An INSERT .. VALUES of literals runs its translation with each literal as a parameter
     // (LiteralShape, kept prepared on the connection), bound to the literal's value.

@@ -2,6 +2,7 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/RedoCapture.h"
+#include "engine/session/RowAfter.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/session/TxnKeep.h"
 #include "engine/storage/SqliteUtil.h"
@@ -34,6 +35,9 @@ namespace {
 // Rows of the caller noted one by one; past this many per transaction a table's rows are all
 // taken as the caller's.
 constexpr size_t kMaxCallerRows = 4u << 20;
+// the caller's FOR UPDATE queries kept unread: past this many (a cursor opened again and again)
+// their rows are read at once, so that what is kept stays small
+constexpr size_t kMaxPendingLocks = 256;
 const char kDoneTable[] = "brv_autonomous_done";
 
 template <typename T> void AtPut(std::string &out, T value)
@@ -127,11 +131,12 @@ bool AtHas(const std::vector<quint32> &tables, quint32 t)
 void AtHook(void *context, sqlite3 *db, int op, const char *zDb, const char *zName, sqlite3_int64 key1, sqlite3_int64 key2)
 {
     auto *s = static_cast<TSessionImpl *>(context);
+    TRowAfter after(db, op);
     if (s->Keep && s->InTransaction) {
-        KeepHookRow(s->Keep.get(), db, op, zDb, zName, key1, key2);
+        KeepHookRow(s->Keep.get(), after, op, zDb, zName, key1, key2);
     }
     if (s->Redo) {
-        RedoHookRow(s->Redo.get(), db, op, zDb, zName, key1, key2);
+        RedoHookRow(s->Redo.get(), after, db, op, zDb, zName, key1, key2);
     }
     TAutonomousState &a = *s->Autonomous;
     const bool inFrame = !a.Frames.empty() && !a.Frames.back().Detached;
@@ -623,6 +628,7 @@ void AutonomousBegin(TSessionImpl &s)
         a.Frames.push_back(std::move(f));
         return;
     }
+    AutonomousNoteLockRows(s); // what the caller's FOR UPDATE queries locked, read now
     std::sort(a.CallerRows.begin(), a.CallerRows.end());
     a.CallerRows.erase(std::unique(a.CallerRows.begin(), a.CallerRows.end()), a.CallerRows.end());
     f.LockedTables = a.CallerOverflow;
@@ -734,6 +740,14 @@ void AutonomousRollback(TSessionImpl &s)
 void AutonomousSavepoint(TSessionImpl &s, const QString &name)
 {
     if (!AutonomousActive(s)) {
+        if (TAutonomousState *a = s.Autonomous.get()) {
+            // the caller's: a ROLLBACK TO it lets go of the FOR UPDATE queries kept since
+            auto &points = a->PendingSavepoints;
+            points.erase(std::remove_if(points.begin(), points.end(),
+                                        [&](const auto &p) { return p.first == name; }),
+                         points.end());
+            points.emplace_back(name, a->NextLockSeq);
+        }
         return;
     }
     TAutonomousFrame &f = s.Autonomous->Frames.back();
@@ -761,6 +775,22 @@ void AutonomousRollbackToSavepoint(TSessionImpl &s, const QString &name)
                 points.resize(i + 1);
                 AutonomousTruncate(s, mark);
                 return;
+            }
+        }
+    } else if (TAutonomousState *a = s.Autonomous.get()) {
+        // the caller's FOR UPDATE queries since the savepoint: their locks go with it (rows
+        // read already stay held, as the rows the caller changed do)
+        auto &points = a->PendingSavepoints;
+        for (size_t i = points.size(); i-- > 0;) {
+            if (points[i].first == name) {
+                const quint64 mark = points[i].second;
+                points.resize(i + 1);
+                auto &pending = a->PendingLocks;
+                pending.erase(
+                    std::remove_if(pending.begin(), pending.end(),
+                                   [mark](const TAutoPendingLock &l) { return l.Seq >= mark; }),
+                    pending.end());
+                break;
             }
         }
     }
@@ -844,6 +874,125 @@ void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const
     }
 }
 
+void AutonomousLockRows(TSessionImpl &s, const QByteArray &sqliteTable,
+                        const std::vector<qint64> &rows, bool noWait)
+{
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a || rows.empty() || !s.InTransaction) {
+        return;
+    }
+    const quint32 table = AtTable(*a, sqliteTable.constData());
+    a->LastName = nullptr; // the name's pointer is not the hook's
+    if (!AutonomousActive(s)) {
+        // the caller's lock: the rows are its until the transaction ends (a cursor opened again
+        // and again notes the same rows: they are made unique before the table is taken whole)
+        if (AtHas(a->CallerOverflow, table)) {
+            return; // held whole already
+        }
+        if (a->CallerRows.size() + rows.size() > kMaxCallerRows) {
+            std::sort(a->CallerRows.begin(), a->CallerRows.end());
+            a->CallerRows.erase(std::unique(a->CallerRows.begin(), a->CallerRows.end()),
+                                a->CallerRows.end());
+        }
+        for (const qint64 row : rows) {
+            if (a->CallerRows.size() >= kMaxCallerRows) {
+                if (!AtHas(a->CallerOverflow, table)) {
+                    a->CallerOverflow.push_back(table);
+                }
+                break;
+            }
+            a->CallerRows.push_back({table, row});
+        }
+        return;
+    }
+    TAutonomousFrame &f = a->Frames.back();
+    const bool whole = AtHas(f.LockedTables, table);
+    for (const qint64 row : rows) {
+        const TAutoRowKey key{table, row};
+        if (whole || std::binary_search(a->CallerRows.begin(), a->CallerRows.end(), key) ||
+            std::binary_search(f.Locked.begin(), f.Locked.end(), key)) {
+            if (noWait) {
+                throw EEngineError(
+                    54, QStringLiteral(
+                            "resource busy and acquire with NOWAIT specified or timeout expired"));
+            }
+            throw EEngineError(
+                60, QStringLiteral("deadlock detected while waiting for resource: the autonomous "
+                                   "transaction locks a row its caller holds (%1)")
+                        .arg(QString::fromUtf8(sqliteTable)));
+        }
+    }
+    // the unit's own locks hold against the units it calls, until it commits
+    for (const qint64 row : rows) {
+        f.Rows.push_back({table, row});
+    }
+}
+
+void AutonomousDeferLockRows(TSessionImpl &s, TAutoPendingLock lock)
+{
+    // Why reading the rows later finds the rows locked at the open: the session took the
+    // database's write lock as the query opened and keeps it to the transaction's end, so no
+    // other session changes a row in between; every unit's begin reads what is kept first, so no
+    // unit's commit comes in between either. What is left are the caller's own changes: a row it
+    // updated or deleted since (which may no longer match) is held as a changed row anyway, and a
+    // row it changed to match is held the same way. Only one table is read, and nothing that
+    // changes from call to call (TTranslation::LockLater), so a change elsewhere cannot move the
+    // result; a row the caller inserted since that matches is held too (the unit would not see it
+    // in Oracle). A ROLLBACK TO SAVEPOINT undoes the caller's changes since and drops the queries
+    // kept since, so those read before it find their rows as they were at their open.
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a || !s.InTransaction) {
+        return;
+    }
+    lock.Seq = a->NextLockSeq++;
+    a->PendingLocks.push_back(std::move(lock));
+    if (a->PendingLocks.size() > kMaxPendingLocks) {
+        AutonomousNoteLockRows(s);
+    }
+}
+
+void AutonomousNoteLockRows(TSessionImpl &s)
+{
+    TAutonomousState *a = s.Autonomous.get();
+    if (!a) {
+        return;
+    }
+    while (!a->PendingLocks.empty()) {
+        const TAutoPendingLock &lock = a->PendingLocks.front();
+        sqlite3_stmt *raw = nullptr;
+        int rc = sqlite3_prepare_v3(s.Conn, lock.Sql.constData(), int(lock.Sql.size()), 0, &raw,
+                                    nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> stmt(raw, sqlite3_finalize);
+        const size_t tables = lock.Tables.size();
+        std::vector<std::vector<qint64>> rows(tables);
+        if (rc == SQLITE_OK) {
+            lock.Bind(raw);
+            while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+                for (size_t i = 0; i < tables; ++i) {
+                    if (sqlite3_column_type(raw, int(i)) != SQLITE_NULL) {
+                        rows[i].push_back(sqlite3_column_int64(raw, int(i)));
+                    }
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            const int primary = rc & 0xff;
+            if (primary == SQLITE_INTERRUPT || primary == SQLITE_NOMEM || primary == SQLITE_IOERR ||
+                primary == SQLITE_FULL || primary == SQLITE_CORRUPT) {
+                ThrowSqlite(s.Conn, QString::fromUtf8(lock.Sql)); // kept: read by the next unit
+            }
+            // the query's own error (a value its condition cannot convert): its open failed
+            // the same way or its fetch did, and a FOR UPDATE that fails locks nothing
+            rows.assign(tables, {});
+        }
+        const std::vector<QByteArray> names = lock.Tables;
+        a->PendingLocks.erase(a->PendingLocks.begin());
+        for (size_t i = 0; i < tables; ++i) {
+            AutonomousLockRows(s, names[i], rows[i], false);
+        }
+    }
+}
+
 void AutonomousRefuseDdl(const TSessionImpl &s)
 {
     if (AutonomousActive(s)) {
@@ -923,6 +1072,8 @@ void AtTransactionEnded(TSessionImpl &s, bool committed)
     a->CallerRows.clear();
     a->CallerOverflow.clear();
     a->CallerTables.clear();
+    a->PendingLocks.clear();
+    a->PendingSavepoints.clear();
     a->LastCallerInsert = nullptr;
     for (TAutonomousFrame &f : a->Frames) {
         f.Detached = true; // their savepoints went with the transaction

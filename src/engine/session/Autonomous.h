@@ -24,6 +24,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,6 +33,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -57,6 +59,15 @@ struct TAutonomousFrame {
     bool Detached = false;               // the caller's transaction ended under it
 };
 
+// A SELECT .. FOR UPDATE of the caller whose rows are not read yet: the query of their row ids
+// (one column per table of Tables) and what binds its parameters as they were at the open.
+struct TAutoPendingLock {
+    QByteArray Sql;
+    std::vector<QByteArray> Tables;
+    std::function<void(sqlite3_stmt *)> Bind;
+    quint64 Seq = 0; // its place in the transaction, for ROLLBACK TO SAVEPOINT
+};
+
 struct TAutonomousState {
     std::vector<TAutonomousFrame> Frames;
     // the tables the hook met in the open transaction, by SQLite name
@@ -69,6 +80,10 @@ struct TAutonomousState {
     std::vector<quint32> CallerOverflow; // tables past the limit of noted rows
     std::vector<quint32> CallerTables;   // tables the caller inserted into
     const char *LastCallerInsert = nullptr;
+    // the caller's SELECT .. FOR UPDATE queries whose rows are read when a unit begins
+    std::vector<TAutoPendingLock> PendingLocks;
+    quint64 NextLockSeq = 0;
+    std::vector<std::pair<QString, quint64>> PendingSavepoints; // the caller's, by name
     // changes committed by units inside the open transaction: journal id, changes
     std::vector<std::pair<qint64, std::string>> Committed;
     // a unit touched a row of its caller: the running statement fails with ORA-00060
@@ -127,6 +142,17 @@ bool AutonomousRelease(TSessionImpl &s, const QByteArray &savepoint);
 // After a statement: ORA-00060 when a unit touched a row its caller holds; the statement's
 // changes since mark are undone first.
 void AutonomousCheckConflict(TSessionImpl &s, std::pair<size_t, size_t> mark);
+// SELECT .. FOR UPDATE locked these rows of a table (by SQLite name) as its cursor opened: the
+// caller's rows are held against its units as the rows it changed; a unit that locks a row its
+// caller holds gets ORA-00060 (ORA-00054 with NOWAIT, which does not wait).
+void AutonomousLockRows(TSessionImpl &s, const QByteArray &table, const std::vector<qint64> &rows,
+                        bool noWait);
+// A SELECT .. FOR UPDATE of the caller whose rows it locks are read only when a unit begins in
+// its transaction (units are rare, FOR UPDATE is not): kept until the transaction ends, dropped
+// by a ROLLBACK TO SAVEPOINT before it.
+void AutonomousDeferLockRows(TSessionImpl &s, TAutoPendingLock lock);
+// Reads the rows of the kept SELECT .. FOR UPDATE queries and holds them against units.
+void AutonomousNoteLockRows(TSessionImpl &s);
 // DDL cannot run in a frame: it would commit the caller's work.
 void AutonomousRefuseDdl(const TSessionImpl &s);
 // LOCK TABLE in a unit: SHARE, SHARE ROW EXCLUSIVE and EXCLUSIVE of a table its caller changed

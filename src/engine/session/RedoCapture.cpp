@@ -1,5 +1,7 @@
 #include "engine/session/RedoCapture.h"
 
+#include "engine/session/RowAfter.h"
+
 #include "engine/session/Autonomous.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
@@ -61,11 +63,8 @@ struct TRcColumn {
 };
 
 // The bytes a value takes in a record: u8 tag and its data (storage/RedoJournal.h).
-size_t RcMeasure(sqlite3_value *v, int &type, const char *&data, int &n)
+size_t RcSize(sqlite3_value *v, int type, int n)
 {
-    type = v ? sqlite3_value_type(v) : SQLITE_NULL;
-    data = nullptr;
-    n = 0;
     switch (type) {
     case SQLITE_INTEGER:
         return 1 + RedoVarBytes(RedoZigZag(sqlite3_value_int64(v)));
@@ -73,11 +72,21 @@ size_t RcMeasure(sqlite3_value *v, int &type, const char *&data, int &n)
         return 9;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
-        data = RcData(v, type, n);
         return 1 + RedoVarBytes(quint64(n)) + size_t(n);
     default:
         return 1;
     }
+}
+
+size_t RcMeasure(sqlite3_value *v, int &type, const char *&data, int &n)
+{
+    type = v ? sqlite3_value_type(v) : SQLITE_NULL;
+    data = nullptr;
+    n = 0;
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        data = RcData(v, type, n);
+    }
+    return RcSize(v, type, n);
 }
 
 char *RcValue(char *p, sqlite3_value *v, int type, const char *data, int n)
@@ -128,8 +137,8 @@ bool RcSame(sqlite3_value *a, sqlite3_value *b)
 
 } // namespace
 
-void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1,
-                 long long key2)
+void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const char *zDb,
+                 const char *zName, long long key1, long long key2)
 {
     if (c->Suppress > 0 || std::strcmp(zDb, "main") != 0 || std::strncmp(zName, "brv_", 4) == 0 ||
         std::strncmp(zName, "sqlite_", 7) == 0) {
@@ -157,6 +166,9 @@ void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const ch
     }
     const quint8 kind = op == SQLITE_INSERT ? rkInsert : op == SQLITE_DELETE ? rkDelete : rkUpdate;
     const int count = sqlite3_preupdate_count(db);
+    if (kind != rkDelete && after.Count() != count) {
+        return; // not reached: both count the table's columns
+    }
     // first the values and the record's size, then the record written in one piece
     constexpr int kOnStack = 32;
     TRcColumn onStack[kOnStack];
@@ -179,7 +191,12 @@ void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const ch
             sqlite3_preupdate_old(db, i, &col.Before);
         }
         if (kind != rkDelete) {
-            sqlite3_preupdate_new(db, i, &col.After);
+            // read once for every consumer of the hook
+            const TRowValue &v = after[i];
+            col.After = v.V;
+            col.AfterType = v.Type;
+            col.AfterData = v.Data;
+            col.AfterBytes = v.Bytes;
         }
         const bool changed = kind == rkUpdate && col.Before && col.After && !RcSame(col.Before, col.After);
         anyChanged = anyChanged || changed;
@@ -189,7 +206,7 @@ void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const ch
             size += RcMeasure(col.Before, col.BeforeType, col.BeforeData, col.BeforeBytes);
         }
         if (col.Parts & 2) {
-            size += RcMeasure(col.After, col.AfterType, col.AfterData, col.AfterBytes);
+            size += RcSize(col.After, col.AfterType, col.AfterBytes);
         }
     }
     if (kind == rkUpdate && !anyChanged && key1 == key2) {

@@ -25,6 +25,7 @@ namespace engine {
 class TSessionImpl;
 class TDatabaseImpl;
 class TRedoJournal;
+class TRowAfter;
 
 struct TRedoCapture {
     std::string Bytes;                 // records as the hook made them
@@ -45,8 +46,9 @@ struct TRedoCapture {
 // Starts recording on the session's connection (when the database keeps a journal).
 void RedoStartCapture(TSessionImpl &s);
 // One row change as the connection's pre-update hook sees it.
-void RedoHookRow(TRedoCapture *c, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1,
-                 long long key2);
+// One row change as the connection's pre-update hook sees it, the values after it read once.
+void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const char *zDb,
+                 const char *zName, long long key1, long long key2);
 // Where the buffer stands, and back to there (a failed statement).
 qsizetype RedoMark(const TSessionImpl &s);
 void RedoTruncate(TSessionImpl &s, qsizetype mark);

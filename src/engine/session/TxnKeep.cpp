@@ -3,6 +3,7 @@
 #include "engine/session/Autonomous.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/RedoCapture.h"
+#include "engine/session/RowAfter.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 
@@ -265,7 +266,8 @@ void KeepStart(TSessionImpl &s)
     s.Keep->Limit = size_t(bytes);
 }
 
-void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1, long long key2)
+void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName,
+                 long long key1, long long key2)
 {
     if (k->Suppress > 0 || k->Overflow || std::strncmp(zName, "sqlite_", 7) == 0) {
         return;
@@ -293,35 +295,14 @@ void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *
         k->LastIndex = tableIndex;
     }
     // the values first and the record's size, then the record written in one piece
-    const int count = op == SQLITE_DELETE ? 0 : sqlite3_preupdate_count(db);
-    struct TKpValue {
-        sqlite3_value *V;
-        const void *Data;
-        int Type;
-        int Bytes;
-    };
-    constexpr int kOnStack = 32;
-    TKpValue onStack[kOnStack];
-    std::vector<TKpValue> onHeap;
-    TKpValue *values = onStack;
-    if (count > kOnStack) {
-        onHeap.resize(size_t(count));
-        values = onHeap.data();
-    }
+    const int count = op == SQLITE_DELETE ? 0 : after.Count();
     size_t size = 1 + 4 + 8 + 8 + 4;
     for (int i = 0; i < count; ++i) {
-        TKpValue &v = values[i];
-        v.V = nullptr;
-        sqlite3_preupdate_new(db, i, &v.V);
-        v.Type = v.V ? sqlite3_value_type(v.V) : SQLITE_NULL;
-        v.Data = nullptr;
-        v.Bytes = 0;
+        const TRowValue &v = after[i];
         size += 1;
         if (v.Type == SQLITE_INTEGER || v.Type == SQLITE_FLOAT) {
             size += 8;
         } else if (v.Type == SQLITE_TEXT || v.Type == SQLITE_BLOB) {
-            v.Data = sqlite3_value_blob(v.V);
-            v.Bytes = v.Data ? sqlite3_value_bytes(v.V) : 0;
             size += 4 + size_t(v.Bytes);
         }
     }
@@ -342,7 +323,7 @@ void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *
     put(qint64(key2));
     put(quint32(count));
     for (int i = 0; i < count; ++i) {
-        const TKpValue &v = values[i];
+        const TRowValue &v = after[i];
         put(quint8(v.Type));
         switch (v.Type) {
         case SQLITE_INTEGER:
@@ -435,6 +416,34 @@ bool KeepWriteRunning(sqlite3 *db)
         }
     }
     return false;
+}
+
+void TRowAfter::Read()
+{
+    FCount = FOp == SQLITE_DELETE ? 0 : sqlite3_preupdate_count(FDb);
+    if (FCount > kOnStack) {
+        FHeap.resize(size_t(FCount));
+        FValues = FHeap.data();
+    }
+    for (int i = 0; i < FCount; ++i) {
+        TRowValue &v = FValues[i];
+        v.V = nullptr;
+        sqlite3_preupdate_new(FDb, i, &v.V);
+        v.Type = v.V ? sqlite3_value_type(v.V) : SQLITE_NULL;
+        v.Data = nullptr;
+        v.Bytes = 0;
+        if (v.Type == SQLITE_TEXT || v.Type == SQLITE_BLOB) {
+            // read as a blob: sqlite3_value_text would copy a value the unpacked record does not
+            // terminate in place only to add the terminator
+            v.Data = static_cast<const char *>(sqlite3_value_blob(v.V));
+            v.Bytes = v.Data ? sqlite3_value_bytes(v.V) : 0;
+        }
+    }
+}
+
+bool KeepWritingAgain(const TSessionImpl &s)
+{
+    return (s.Keep && s.Keep->Suppress > 0) || (s.Autonomous && s.Autonomous->Replaying > 0);
 }
 
 bool KeepRestore(TSessionImpl &s)

@@ -28,6 +28,7 @@ struct sqlite3;
 namespace engine {
 
 class TSessionImpl;
+class TRowAfter;
 
 struct TTxnKeep {
     std::string Bytes;                    // the records, oldest first
@@ -48,7 +49,8 @@ struct TTxnKeep {
 // At logon: the session keeps its transactions' changes.
 void KeepStart(TSessionImpl &s);
 // One row change as the connection's pre-update hook sees it.
-void KeepHookRow(TTxnKeep *k, sqlite3 *db, int op, const char *zDb, const char *zName, long long key1, long long key2);
+void KeepHookRow(TTxnKeep *k, TRowAfter &after, int op, const char *zDb, const char *zName,
+                 long long key1, long long key2);
 // After the session took the write lock for a new transaction.
 void KeepBegan(TSessionImpl &s);
 // The transaction ended (committed or rolled back): nothing more to keep.
@@ -62,6 +64,10 @@ void KeepRollbackToSavepoint(TSessionImpl &s, const QString &name);
 // True when the transaction stands again as it was; false leaves the session without one in
 // SQLite (its caller ends the session's transaction and says it was lost).
 bool KeepRestore(TSessionImpl &s);
+// True while the session writes rows again that it wrote before (the kept changes after SQLite
+// ended the transaction, autonomous units' commits after the caller's rollback): counters of
+// row changes pass them over.
+bool KeepWritingAgain(const TSessionImpl &s);
 // True while a writing statement of the connection runs (a trigger's or a function's statement
 // failed inside it): SQLite's end of the transaction is restored when that statement fails.
 bool KeepWriteRunning(sqlite3 *db);

@@ -452,6 +452,9 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     item.ObjectId = object.ObjectId;
     item.HasRowid = object.Type == QLatin1String("TABLE");
     item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
+    if (item.HasRowid) {
+        item.SqliteTable = object.SqliteName;
+    }
     FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
     const QString keyRowid = item.HasRowid ? FSession.KeyRowidColumn(object.SqliteName) : QString();
     // The columns in the order * gives them: a column made visible again comes last.
@@ -529,6 +532,9 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
         out.Columns = q.Columns;
         out.IsWrite = q.ForUpdate;
         out.NoWait = q.NoWait;
+        out.LockSql = q.LockSql;
+        out.LockTables = q.LockTables;
+        out.LockLater = q.LockLater;
         break;
     }
     case TNodeKind::nkInsert:

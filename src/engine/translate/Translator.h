@@ -40,6 +40,13 @@ struct TTranslation {
     std::vector<TOraType> ReturningTypes;
     // SQLite alias -> Oracle owner, name and type of each table or view the statement reads.
     std::map<QString, QStringList> Aliases;
+    // SELECT .. FOR UPDATE: the same rows' ids, one column per table whose rows the query locks
+    // (LockTables, by SQLite name), read when the cursor opens.
+    QString LockSql;
+    QStringList LockTables;
+    // LockSql may run later in the transaction and find the same rows: the query reads one table
+    // and nothing else, no limit, nothing that changes from call to call.
+    bool LockLater = false;
 
     // A bind stored straight into a column and used nowhere else: the SQL holds just ?N, and the
     // value is converted for the column when it is bound.
@@ -93,6 +100,7 @@ public:
         // The row id is the "$rid" column of a derived relation rather than the table's own.
         bool DerivedRid = false;
         QString RowidKey; // the primary-key column that is the table's row id, if any
+        QString SqliteTable; // a table's SQLite name
         std::vector<TColumn> Columns;
         QStringList UsingColumns; // columns joined with USING / NATURAL (not ambiguous)
         // an object table: OWNER.TYPE of its rows (OBJECT_VALUE, VALUE(), REF())
@@ -139,6 +147,9 @@ public:
         std::vector<TColumnInfo> Columns;
         bool ForUpdate = false;
         bool NoWait = false;
+        QString LockSql; // FOR UPDATE: the row ids of the rows it locks (TTranslation)
+        QStringList LockTables;
+        bool LockLater = false;
     };
 
     // A column expression over one table's columns (CHECK conditions, index expressions):
@@ -177,6 +188,10 @@ private:
     TQuery Query(const TQueryNode &query, TScope *parent, bool positionalNames = false);
     TQuery SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames);
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
+    // The LockSql and LockTables of a FOR UPDATE query block whose SQLite text is sql (which
+    // begins with head, its select list).
+    void ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope, const QString &sql,
+                        const QString &head, TQuery &result);
     QString FromItem(const TTableRef &ref, TScope &scope);
     QString PartitionedOuterJoin(const TJoinRef &join, const QString &left, const QString &right, size_t firstItem,
                                  size_t leftCount, TScope &scope);

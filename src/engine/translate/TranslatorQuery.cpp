@@ -1259,16 +1259,76 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         aliasedExprs << (as >= 0 ? item.left(as) : item);
     }
     const QString order = OrderBy(select.OrderBy, scope, result.Columns, false, nullptr, &aliases, &aliasedExprs);
+    const QString body = sql;
     sql += order.isEmpty() ? defaultOrder : order;
     scope.Grouping = nullptr;
-    sql += LimitClause(select, scope, rownumLimit);
+    const QString limit = LimitClause(select, scope, rownumLimit);
+    sql += limit;
     if (select.ForUpdate) {
         result.ForUpdate = true;
         result.NoWait = select.ForUpdate->Wait == TLockWait::lwNowait
                         || (select.ForUpdate->Wait == TLockWait::lwWait && select.ForUpdate->WaitSeconds);
+        // the order matters only to which rows a limit keeps (and may name the select list)
+        ForUpdateLocks(*select.ForUpdate, scope, limit.isEmpty() ? body : sql,
+                       QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")), result);
+        result.LockLater = result.LockLater && limit.isEmpty();
     }
     result.Sql = sql;
     return result;
+}
+
+void TTranslator::ForUpdateLocks(const TForUpdateClause &clause, const TScope &scope,
+                                 const QString &sql, const QString &head, TQuery &result)
+{
+    // The rows of the tables OF names (every table of the FROM without it), found by the query's
+    // own FROM, WHERE, ORDER BY and limit: its select list is swapped for their row ids.
+    const auto named = [&clause](const TItem &item) {
+        if (clause.Of.empty()) {
+            return true;
+        }
+        for (const auto &of : clause.Of) {
+            if (of->Parts.size() >= 2) {
+                if (of->Parts[of->Parts.size() - 2].Name == item.Name) {
+                    return true;
+                }
+                continue;
+            }
+            if (!of->Parts.empty() &&
+                std::any_of(item.Columns.begin(), item.Columns.end(),
+                            [&of](const TColumn &c) { return c.Name == of->Parts.back().Name; })) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QStringList ids;
+    for (const TItem &item : scope.Items) {
+        if (item.HasRowid && !item.DerivedRid && !item.SqliteTable.isEmpty() && named(item)) {
+            ids << RowidSql(item);
+            result.LockTables << item.SqliteTable;
+        }
+    }
+    if (ids.isEmpty() || !sql.startsWith(head)) {
+        result.LockTables.clear();
+        return;
+    }
+    result.LockSql =
+        QStringLiteral("SELECT ") + ids.join(QStringLiteral(", ")) + sql.mid(head.size());
+    // Whether the row ids may be read later in the transaction and still be the rows locked at
+    // the open: only when the query reads its one table alone (the session's own changes to that
+    // table are held anyway, but not a change to another table a join or subquery reads), with
+    // nothing whose value changes from one call to the next (the clock, a sequence, PL/SQL), and
+    // no limit (which rows a limit keeps can change with any insert).
+    static const char *const kChanging[] = {
+        "ora_sys",  "ora_current", "ora_local",   "random",         "brv_pl",
+        "brv_pipe", "brv_nextval", "brv_currval", "brv_cursor_arg", "brv_deref"};
+    result.LockLater = scope.Items.size() == 1 && result.LockTables.size() == 1 &&
+                       result.LockSql.count(QLatin1String("SELECT"), Qt::CaseInsensitive) == 1;
+    for (const char *name : kChanging) {
+        if (result.LockSql.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            result.LockLater = false;
+        }
+    }
 }
 
 TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames)
