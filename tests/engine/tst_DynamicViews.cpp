@@ -1195,6 +1195,15 @@ private slots:
         QTest::newRow("v$sysmetric_history") << "V$SYSMETRIC_HISTORY" << sysMetric;
         QTest::newRow("v$client_stats") << "V$CLIENT_STATS"
             << "CLIENT_IDENTIFIER VARCHAR2(64), STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$serv_mod_act_stats") << "V$SERV_MOD_ACT_STATS"
+            << "AGGREGATION_TYPE VARCHAR2(21), SERVICE_NAME VARCHAR2(64), MODULE VARCHAR2(65), ACTION VARCHAR2(65), "
+               "STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("dba_enabled_aggregations") << "DBA_ENABLED_AGGREGATIONS"
+            << "AGGREGATION_TYPE VARCHAR2(21), PRIMARY_ID VARCHAR2(64), QUALIFIER_ID1 VARCHAR2(48), "
+               "QUALIFIER_ID2 VARCHAR2(32)";
+        QTest::newRow("dba_enabled_traces") << "DBA_ENABLED_TRACES"
+            << "TRACE_TYPE VARCHAR2(21), PRIMARY_ID VARCHAR2(64), QUALIFIER_ID1 VARCHAR2(64), QUALIFIER_ID2 VARCHAR2(64), "
+               "WAITS VARCHAR2(5), BINDS VARCHAR2(5), PLAN_STATS VARCHAR2(10), INSTANCE_NAME VARCHAR2(16)";
         QTest::newRow("v$process_memory") << "V$PROCESS_MEMORY"
             << "PID NUMBER, SERIAL# NUMBER, CATEGORY VARCHAR2(15), ALLOCATED NUMBER, USED NUMBER, "
                "MAX_ALLOCATED NUMBER, CON_ID NUMBER";
@@ -1557,15 +1566,16 @@ private slots:
     }
 
     // Views of what the engine has none of (parallel execution, ASM, In-Memory, replication,
-    // metric sampling, work areas, temporary segments) run and find no row rather than rows made up.
+    // work areas, temporary segments), and of DBMS_MONITOR's switches before any is set, run and
+    // find no row rather than rows made up.
     void views_of_what_the_engine_lacks_are_empty_data()
     {
         QTest::addColumn<QString>("view");
         for (const char *view : {"V$PX_SESSION", "GV$PX_PROCESS", "V$PQ_TQSTAT", "V$SQL_JOIN_FILTER", "V$INMEMORY_AREA",
-                                 "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$METRICNAME", "V$SYSMETRIC",
-                                 "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
+                                 "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
-                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
+                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$SERV_MOD_ACT_STATS",
+                                 "DBA_ENABLED_AGGREGATIONS", "DBA_ENABLED_TRACES", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
                                  "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH",
                                  "DBA_REGISTRY_HISTORY", "SYS.REGISTRY$HISTORY"}) {
             QTest::newRow(view) << QString::fromLatin1(view);

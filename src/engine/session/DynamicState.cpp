@@ -234,6 +234,10 @@ void TDynRegistry::RemoveSession(TSessionImpl *session)
     FSessions.erase(found);
     if (session->Dyn) {
         std::lock_guard statsLock(session->Dyn->Mutex);
+        if (FAnyAggregation.load()) {
+            std::lock_guard monitor(FMonitorMutex);
+            FoldLocked(*session);
+        }
         for (int i = 0; i < dsStatisticCount; ++i) {
             switch (i) {
             case dsLogonsCurrent:
@@ -245,6 +249,8 @@ void TDynRegistry::RemoveSession(TSessionImpl *session)
                 FEnded[size_t(i)] += session->Dyn->Stats[i];
             }
         }
+        FEndedDbTimeMicro += session->Dyn->DbTimeMicro;
+        FEndedCpuMicro += session->Dyn->CpuMicro;
     }
 }
 
@@ -524,10 +530,319 @@ std::map<QString, TDynEventCounter> TDynRegistry::Events() const
 }
 
 // ---------------------------------------------------------------------------------------------
+// System metrics
+
+TDynRegistry::TMetricInterval TDynRegistry::MetricCounters() const
+{
+    TMetricInterval c;
+    std::lock_guard lock(FMutex);
+    for (size_t i = 0; i < c.Stats.size(); ++i) {
+        c.Stats[i] = FEnded[i];
+    }
+    c.DbTimeMicro = FEndedDbTimeMicro;
+    c.CpuMicro = FEndedCpuMicro;
+    for (TSessionImpl *s : FSessions) {
+        std::lock_guard sessionLock(s->Dyn->Mutex);
+        for (size_t i = 0; i < c.Stats.size(); ++i) {
+            c.Stats[i] += s->Dyn->Stats[i];
+        }
+        c.DbTimeMicro += s->Dyn->DbTimeMicro;
+        c.CpuMicro += s->Dyn->CpuMicro;
+    }
+    return c;
+}
+
+void TDynRegistry::SampleMetricsNow(long long nowMs)
+{
+    std::lock_guard lock(FMetricMutex);
+    if (nowMs < FNextMetricMs.load()) {
+        return; // another call took this reading
+    }
+    const TMetricInterval now = MetricCounters();
+    for (TMetricGroup *g : {&FMetricLong, &FMetricShort}) {
+        const long long boundary = nowMs / g->SizeMs * g->SizeMs;
+        if (g->BoundaryMs < 0) {
+            // the first reading comes before any work of the database's sessions
+            g->BoundaryMs = boundary;
+            g->Start = now;
+            continue;
+        }
+        if (boundary <= g->BoundaryMs) {
+            continue;
+        }
+        // what changed since the last reading was done by calls that started in the interval
+        // that reading opened; the intervals after it until now had no call start
+        TMetricInterval first;
+        first.BeginMs = g->BoundaryMs;
+        first.EndMs = g->BoundaryMs + g->SizeMs;
+        for (size_t i = 0; i < first.Stats.size(); ++i) {
+            first.Stats[i] = std::max(0LL, now.Stats[i] - g->Start.Stats[i]);
+        }
+        first.DbTimeMicro = std::max(0LL, now.DbTimeMicro - g->Start.DbTimeMicro);
+        first.CpuMicro = std::max(0LL, now.CpuMicro - g->Start.CpuMicro);
+        g->History.push_back(first);
+        const long long idleFrom = std::max(first.EndMs, boundary - static_cast<long long>(g->Keep) * g->SizeMs);
+        for (long long b = idleFrom; b < boundary; b += g->SizeMs) {
+            TMetricInterval idle;
+            idle.BeginMs = b;
+            idle.EndMs = b + g->SizeMs;
+            g->History.push_back(idle);
+        }
+        while (g->History.size() > g->Keep) {
+            g->History.pop_front();
+        }
+        g->BoundaryMs = boundary;
+        g->Start = now;
+    }
+    FNextMetricMs.store(std::min(FMetricLong.BoundaryMs + FMetricLong.SizeMs,
+                                 FMetricShort.BoundaryMs + FMetricShort.SizeMs));
+}
+
+std::vector<TDynRegistry::TMetricInterval> TDynRegistry::MetricHistory(int group) const
+{
+    std::lock_guard lock(FMetricMutex);
+    const TMetricGroup &g = group == 2 ? FMetricLong : FMetricShort;
+    return {g.History.begin(), g.History.end()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// DBMS_MONITOR
+
+bool TDynMonitorKey::operator<(const TDynMonitorKey &o) const
+{
+    if (Type != o.Type) {
+        return Type < o.Type;
+    }
+    if (Primary != o.Primary) {
+        return Primary < o.Primary;
+    }
+    return Module != o.Module ? Module < o.Module : Action < o.Action;
+}
+
+bool TDynMonitorKey::operator==(const TDynMonitorKey &o) const
+{
+    return Type == o.Type && Primary == o.Primary && Module == o.Module && Action == o.Action;
+}
+
+QString TDynMonitorKey::TypeName() const
+{
+    switch (Type) {
+    case dmClientId:
+        return QStringLiteral("CLIENT_ID");
+    case dmService:
+        return QStringLiteral("SERVICE");
+    case dmServiceModule:
+        return QStringLiteral("SERVICE_MODULE");
+    case dmServiceModuleAction:
+        return QStringLiteral("SERVICE_MODULE_ACTION");
+    case dmDatabase:
+        break;
+    }
+    return QStringLiteral("DATABASE");
+}
+
+const std::vector<TDynAggregatedStat> &DynAggregatedStats()
+{
+    static const std::vector<TDynAggregatedStat> stats = {
+        {"user calls", dsUserCalls},
+        {"DB time", -1},
+        {"DB CPU", -2},
+        {"parse count (total)", dsParseCountTotal},
+        {"execute count", dsExecuteCount},
+        {"sql execute elapsed time", -1},
+        {"opened cursors cumulative", dsOpenedCursorsCumulative},
+        {"session logical reads", dsSessionLogicalReads},
+        {"physical reads", dsPhysicalReads},
+        {"physical writes", dsPhysicalWrites},
+        {"redo size", dsRedoSize},
+        {"user commits", dsUserCommits},
+        {"user rollbacks", dsUserRollbacks},
+        {"db block changes", dsDbBlockChanges},
+    };
+    return stats;
+}
+
+namespace
+{
+
+// Every session runs under the one service SYS$USERS.
+bool DynMonitorMatches(const TDynMonitorKey &k, const TSessionImpl &s)
+{
+    switch (k.Type) {
+    case dmDatabase:
+        return true;
+    case dmClientId:
+        return !s.ClientIdentifier.isEmpty() && s.ClientIdentifier == k.Primary;
+    case dmService:
+        return k.Primary == QLatin1String("SYS$USERS");
+    case dmServiceModule:
+        return k.Primary == QLatin1String("SYS$USERS") && s.Module == k.Module;
+    case dmServiceModuleAction:
+        return k.Primary == QLatin1String("SYS$USERS") && s.Module == k.Module && s.Action == k.Action;
+    }
+    return false;
+}
+
+} // namespace
+
+void TDynRegistry::ApplyMonitorLocked(TSessionImpl &s)
+{
+    bool on = false;
+    {
+        std::lock_guard monitor(FMonitorMutex);
+        for (const auto &entry : FTraces) {
+            if (DynMonitorMatches(entry.first, s)) {
+                on = true;
+                break;
+            }
+        }
+    }
+    TDynSession &d = *s.Dyn;
+    if (on && !d.MonitorTraced) {
+        d.MonitorTraced = true;
+        s.Trace.Request(true);
+    } else if (!on && d.MonitorTraced) {
+        d.MonitorTraced = false;
+        s.Trace.Request(false);
+    }
+}
+
+void TDynRegistry::ApplyMonitor(TSessionImpl &s)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    ApplyMonitorLocked(s);
+}
+
+bool TDynRegistry::EnableTrace(const TDynMonitorKey &key, const TDynTraceOptions &options)
+{
+    bool added = false;
+    {
+        std::lock_guard monitor(FMonitorMutex);
+        added = FTraces.emplace(key, options).second;
+    }
+    ForEachSession([this](TSessionImpl *s) {
+        std::lock_guard lock(s->Dyn->Mutex);
+        ApplyMonitorLocked(*s);
+    });
+    return added;
+}
+
+bool TDynRegistry::DisableTrace(const TDynMonitorKey &key)
+{
+    bool removed = false;
+    {
+        std::lock_guard monitor(FMonitorMutex);
+        removed = FTraces.erase(key) > 0;
+    }
+    ForEachSession([this](TSessionImpl *s) {
+        std::lock_guard lock(s->Dyn->Mutex);
+        ApplyMonitorLocked(*s);
+    });
+    return removed;
+}
+
+std::vector<std::pair<TDynMonitorKey, TDynTraceOptions>> TDynRegistry::Traces() const
+{
+    std::lock_guard monitor(FMonitorMutex);
+    return {FTraces.begin(), FTraces.end()};
+}
+
+void TDynRegistry::FoldLocked(TSessionImpl &s)
+{
+    TDynSession &d = *s.Dyn;
+    const std::vector<TDynAggregatedStat> &stats = DynAggregatedStats();
+    std::vector<std::vector<long long> *> targets;
+    for (auto &entry : FAggregations) {
+        if (DynMonitorMatches(entry.first, s)) {
+            targets.push_back(&entry.second);
+        }
+    }
+    if (!targets.empty()) {
+        for (size_t i = 0; i < stats.size(); ++i) {
+            long long delta = 0;
+            switch (stats[i].Statistic) {
+            case -1:
+                delta = d.DbTimeMicro - d.AggregatedDbTimeMicro;
+                break;
+            case -2:
+                delta = d.CpuMicro - d.AggregatedCpuMicro;
+                break;
+            default:
+                delta = d.Stats[stats[i].Statistic] - d.AggregatedStats[size_t(stats[i].Statistic)];
+            }
+            for (std::vector<long long> *values : targets) {
+                (*values)[i] += std::max(0LL, delta);
+            }
+        }
+    }
+    std::copy(std::begin(d.Stats), std::end(d.Stats), d.AggregatedStats.begin());
+    d.AggregatedDbTimeMicro = d.DbTimeMicro;
+    d.AggregatedCpuMicro = d.CpuMicro;
+}
+
+void TDynRegistry::FoldAggregations(TSessionImpl &s)
+{
+    if (!FAnyAggregation.load(std::memory_order_relaxed)) {
+        return; // enabling an aggregation starts every session's figures afresh
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    FoldLocked(s);
+}
+
+bool TDynRegistry::EnableAggregation(const TDynMonitorKey &key)
+{
+    std::lock_guard lock(FMutex);
+    // what the sessions did so far goes to the aggregations enabled until now
+    for (TSessionImpl *s : FSessions) {
+        std::lock_guard sessionLock(s->Dyn->Mutex);
+        std::lock_guard monitor(FMonitorMutex);
+        FoldLocked(*s);
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    const bool added =
+        FAggregations.emplace(key, std::vector<long long>(DynAggregatedStats().size(), 0)).second;
+    FAnyAggregation.store(true);
+    return added;
+}
+
+bool TDynRegistry::DisableAggregation(const TDynMonitorKey &key)
+{
+    std::lock_guard lock(FMutex);
+    for (TSessionImpl *s : FSessions) {
+        std::lock_guard sessionLock(s->Dyn->Mutex);
+        std::lock_guard monitor(FMonitorMutex);
+        FoldLocked(*s);
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    const bool removed = FAggregations.erase(key) > 0;
+    FAnyAggregation.store(!FAggregations.empty());
+    return removed;
+}
+
+std::vector<TDynAggregation> TDynRegistry::Aggregations()
+{
+    std::lock_guard lock(FMutex);
+    std::vector<TDynAggregation> out;
+    if (FAnyAggregation.load()) {
+        for (TSessionImpl *s : FSessions) {
+            std::lock_guard sessionLock(s->Dyn->Mutex);
+            std::lock_guard monitor(FMonitorMutex);
+            FoldLocked(*s);
+        }
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    for (const auto &entry : FAggregations) {
+        out.push_back({entry.first, entry.second});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Session hooks
 
 void DynSessionStarted(TSessionImpl &s)
 {
+    s.Db->Dyn.SampleMetrics(DynNowMs());
     TDynSession &d = *s.Dyn;
     {
         std::lock_guard lock(d.Mutex);
@@ -541,6 +856,8 @@ void DynSessionStarted(TSessionImpl &s)
         d.LastCallMs = DynNowMs();
     }
     s.Db->Dyn.AddSession(&s);
+    // a trace of the database, or of what the session is, traces it from its first call
+    s.Db->Dyn.ApplyMonitor(s);
 }
 
 void DynSessionEnded(TSessionImpl &s)
@@ -624,6 +941,9 @@ void DynTransactionEnded(TSessionImpl &s, bool committed)
 void DynSetModule(TSessionImpl &s, const QString &module, const QString &action)
 {
     std::lock_guard lock(s.Dyn->Mutex);
+    if (s.Db != nullptr) {
+        s.Db->Dyn.FoldAggregations(s); // what it did so far counts for what it was
+    }
     s.Module = DynCut(module, 48);
     s.Action = DynCut(action, 32);
     s.Context.Module = s.Module;
@@ -639,6 +959,9 @@ void DynSetProgram(TSessionImpl &s, const QString &program)
 void DynSetAction(TSessionImpl &s, const QString &action)
 {
     std::lock_guard lock(s.Dyn->Mutex);
+    if (s.Db != nullptr) {
+        s.Db->Dyn.FoldAggregations(s); // what it did so far counts for what it was
+    }
     s.Action = DynCut(action, 32);
     s.Context.Action = s.Action;
 }
@@ -653,6 +976,9 @@ void DynSetClientInfo(TSessionImpl &s, const QString &clientInfo)
 void DynSetClientIdentifier(TSessionImpl &s, const QString &clientIdentifier)
 {
     std::lock_guard lock(s.Dyn->Mutex);
+    if (s.Db != nullptr) {
+        s.Db->Dyn.FoldAggregations(s); // what it did so far counts for what it was
+    }
     s.ClientIdentifier = DynCut(clientIdentifier, 64);
     s.Context.ClientIdentifier = s.ClientIdentifier;
 }
@@ -757,6 +1083,7 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
     TDynRegistry::TCallFigures f;
     f.Execution = true;
     f.NowMs = DynNowMs();
+    s.Db->Dyn.SampleMetrics(f.NowMs); // the counters before this call, at a metric boundary
     bool readCache = true;
     {
         std::lock_guard lock(FSession->Mutex);

@@ -177,6 +177,13 @@ struct TDynSession {
     // connection has done nothing since: its next execution starts from them unread.
     const void *IoOwner = nullptr;
     std::map<long long, TDynCursor> Cursors; // cursor id -> cursor
+    // DBMS_MONITOR: the session's trace was switched on by a trace of its client identifier,
+    // service, module and action or of the database; and the figures already added to the
+    // aggregations it matched.
+    bool MonitorTraced = false;
+    std::array<long long, dsStatisticCount> AggregatedStats{};
+    long long AggregatedDbTimeMicro = 0;
+    long long AggregatedCpuMicro = 0;
 };
 
 // A statement of the shared pool (V$SQLAREA).
@@ -218,6 +225,41 @@ struct TDynSqlEntry {
     // them into the fields above.
     std::shared_ptr<TDynSqlLive> Live;
     quint64 PoolSeq = 0; // which taking of the text into the pool this entry is
+};
+
+// DBMS_MONITOR's switches of a database: SQL traces and statistics aggregations by client
+// identifier or by service, module and action, and the SQL trace of every session.
+enum TDynMonitorType { dmClientId, dmService, dmServiceModule, dmServiceModuleAction, dmDatabase };
+
+struct TDynMonitorKey {
+    TDynMonitorType Type = dmClientId;
+    QString Primary; // the client identifier, or the service name in upper case
+    QString Module;  // dmServiceModule and dmServiceModuleAction
+    QString Action;  // dmServiceModuleAction (empty: sessions without an action)
+    bool operator<(const TDynMonitorKey &o) const;
+    bool operator==(const TDynMonitorKey &o) const;
+    // AGGREGATION_TYPE / TRACE_TYPE of the dictionary views
+    QString TypeName() const;
+};
+
+struct TDynTraceOptions {
+    bool Waits = true;
+    bool Binds = false;
+    QString PlanStats = QStringLiteral("FIRST_EXEC");
+    QString Instance;
+};
+
+// The statistics an aggregation sums (V$CLIENT_STATS, V$SERV_MOD_ACT_STATS): those of
+// V$SESSTAT and V$SESS_TIME_MODEL the engine counts.
+struct TDynAggregatedStat {
+    const char *Name;
+    int Statistic; // a TDynStatistic, or -1 for DB time and -2 for DB CPU (microseconds)
+};
+const std::vector<TDynAggregatedStat> &DynAggregatedStats();
+
+struct TDynAggregation {
+    TDynMonitorKey Key;
+    std::vector<long long> Values; // in the order of DynAggregatedStats()
 };
 
 class TDynRegistry
@@ -285,6 +327,43 @@ public:
     // ALTER SYSTEM FLUSH SHARED_POOL: drops the statements no open cursor uses.
     void FlushSqlArea();
 
+    // DBMS_MONITOR. Enabling what is enabled already keeps it as it is (false); disabling what
+    // is not enabled changes nothing (false). A change of the traces applies to every session.
+    bool EnableTrace(const TDynMonitorKey &key, const TDynTraceOptions &options);
+    bool DisableTrace(const TDynMonitorKey &key);
+    std::vector<std::pair<TDynMonitorKey, TDynTraceOptions>> Traces() const;
+    bool EnableAggregation(const TDynMonitorKey &key);
+    bool DisableAggregation(const TDynMonitorKey &key);
+    // The enabled aggregations with every live session's figures up to now.
+    std::vector<TDynAggregation> Aggregations();
+    // Switches the session's SQL trace as the traces say for its client identifier, module and
+    // action (after a change of them, and at logon). The session's lock is not held.
+    void ApplyMonitor(TSessionImpl &session);
+    // Adds the figures the session gathered since the last time to the aggregations it matches
+    // now (under the session's lock: before its identifier, module or action change).
+    void FoldAggregations(TSessionImpl &session);
+
+    // The system metrics (V$SYSMETRIC): the instance's counters are read at the boundaries of
+    // the metric intervals, by the first call that starts after a boundary (or a read of the
+    // views), so no thread wakes to sample them. An interval holds the changes of the counters
+    // over it; one whose boundary passed without a call is counted as idle.
+    struct TMetricInterval {
+        long long BeginMs = 0, EndMs = 0; // epoch msecs
+        std::array<long long, dsStatisticCount> Stats{};
+        long long DbTimeMicro = 0, CpuMicro = 0;
+    };
+    // Cheap while no boundary has passed. Call it holding neither the registry's lock nor a
+    // session's.
+    void SampleMetrics(long long nowMs)
+    {
+        if (nowMs >= FNextMetricMs.load(std::memory_order_relaxed)) {
+            SampleMetricsNow(nowMs);
+        }
+    }
+    // The completed intervals of metric group 2 (60 s, the last hour) or 3 (15 s, the last
+    // one), oldest first.
+    std::vector<TMetricInterval> MetricHistory(int group) const;
+
     // Instance-wide wait events.
     void AddEvent(const QString &event, long long micro, bool timeout = false);
     std::map<QString, TDynEventCounter> Events() const;
@@ -327,6 +406,31 @@ private:
     // takes one registry lock for both.
     TDynEventCounter FFromClient;
     TDynEventCounter FToClient;
+
+    // DBMS_MONITOR's switches; a leaf lock, taken after the registry's and a session's.
+    mutable std::mutex FMonitorMutex;
+    std::map<TDynMonitorKey, TDynTraceOptions> FTraces;
+    std::map<TDynMonitorKey, std::vector<long long>> FAggregations;
+    std::atomic<bool> FAnyAggregation{false};
+    void ApplyMonitorLocked(TSessionImpl &session); // the session's lock held
+    void FoldLocked(TSessionImpl &session);         // the session's lock and FMonitorMutex held
+
+    struct TMetricGroup {
+        TMetricGroup(long long sizeMs, size_t keep) : SizeMs(sizeMs), Keep(keep) {}
+        long long SizeMs = 0;
+        size_t Keep = 0;
+        long long BoundaryMs = -1; // the start of the running interval (-1: not read yet)
+        TMetricInterval Start;     // the counters at BoundaryMs
+        std::deque<TMetricInterval> History;
+    };
+    void SampleMetricsNow(long long nowMs);
+    TMetricInterval MetricCounters() const; // takes the registry's and the sessions' locks
+    mutable std::mutex FMetricMutex;
+    TMetricGroup FMetricLong{60000, 60};
+    TMetricGroup FMetricShort{15000, 1};
+    std::atomic<long long> FNextMetricMs{0};
+    long long FEndedDbTimeMicro = 0; // of the sessions that ended (under FMutex)
+    long long FEndedCpuMicro = 0;
 
     mutable std::mutex FEventMutex;
     std::map<QString, TDynEventCounter> FEvents;
