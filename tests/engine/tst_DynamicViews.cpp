@@ -1574,7 +1574,7 @@ private slots:
         for (const char *view : {"V$PX_SESSION", "GV$PX_PROCESS", "V$PQ_TQSTAT", "V$SQL_JOIN_FILTER", "V$INMEMORY_AREA",
                                  "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
-                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$SERV_MOD_ACT_STATS",
+                                 "V$CLIENT_STATS", "V$SERV_MOD_ACT_STATS",
                                  "DBA_ENABLED_AGGREGATIONS", "DBA_ENABLED_TRACES", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
                                  "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH",
                                  "DBA_REGISTRY_HISTORY", "SYS.REGISTRY$HISTORY"}) {
@@ -1585,6 +1585,98 @@ private slots:
     {
         QFETCH(QString, view);
         QCOMPARE(DictionaryQueryRows(QStringLiteral("select * from %1").arg(view)), 0);
+    }
+
+    // V$SESSION_WAIT_HISTORY keeps each session's last ten waits, newest first: while there are
+    // fewer, the very waits V$SESSION_EVENT counts; each with its parameters and its length.
+    void session_wait_history_keeps_the_last_ten_waits()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QVariantList sid{demo->SessionId()};
+        demo->Execute(QStringLiteral("select 1 from dual"));
+        const QString count =
+            QStringLiteral("select count(*) from v$session_wait_history where sid = :1");
+        QVERIFY(Number(*system, count, sid) > 0);
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from (select event, count(*) n from "
+                                          "v$session_wait_history where sid = :1 group by event) h "
+                                          "full join (select event, total_waits n from "
+                                          "v$session_event where sid = :1) e on e.event = h.event "
+                                          "where nvl(h.n, -1) <> nvl(e.n, -1)"),
+                           sid),
+                 QStringLiteral("0"));
+        for (int i = 0; i < 6; ++i) {
+            QThread::msleep(15);
+            demo->Execute(QStringLiteral("select %1 from dual").arg(i));
+        }
+        QCOMPARE(Number(*system, count, sid), 10LL);
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select listagg(seq#, ',') within group (order by seq#) "
+                                          "from v$session_wait_history where sid = :1"),
+                           sid),
+                 QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+        // The last call ended the idle wait before it, then answered the client at once.
+        const QString wait = QStringLiteral(
+            "select event, p1text, p1, p2text, p3text, time_since_last_wait_micro from "
+            "v$session_wait_history where sid = :1 and seq# = :2");
+        QCOMPARE(QueryText(*system, wait, {demo->SessionId(), 1}),
+                 QStringLiteral("SQL*Net message to client|driver id|1650815232|#bytes||0"));
+        QVERIFY(QueryText(*system, wait, {demo->SessionId(), 2})
+                    .startsWith(QStringLiteral("SQL*Net message from client|driver id|1650815232|#bytes||")));
+        // every idle wait lasted about the pause before its call, in microseconds and hundredths
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$session_wait_history where "
+                                          "sid = :1 and event = 'SQL*Net message from client' and "
+                                          "wait_time_micro >= 10000 and wait_time = "
+                                          "trunc(wait_time_micro / 10000)"),
+                           sid),
+                 QStringLiteral("5"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$session_wait_history where "
+                                          "time_since_last_wait_micro < 0 or event# <> (select "
+                                          "event# from v$event_name where name = event)")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select inst_id, count(*) from gv$session_wait_history "
+                                          "where sid = :1 group by inst_id"),
+                           sid),
+                 QStringLiteral("1|10"));
+    }
+
+    // A row lock wait and a commit are waits of the history too, with their parameters.
+    void session_wait_history_holds_lock_waits_and_commits()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto holder = DemoSession(db);
+        auto waiter = DemoSession(db);
+        holder->Execute(QStringLiteral("update dept set loc = 'KIEL' where deptno = 10"));
+        auto blocked = std::async(std::launch::async, [&] {
+            waiter->Execute(QStringLiteral("update dept set loc = 'GENT' where deptno = 20"));
+        });
+        QCOMPARE(WaitForQuery(*system,
+                              QStringLiteral("select event from v$session where sid = :1"),
+                              QStringLiteral("enq: TX - row lock contention"),
+                              {waiter->SessionId()}),
+                 QStringLiteral("enq: TX - row lock contention"));
+        QThread::msleep(50);
+        holder->Commit();
+        QCOMPARE(blocked.wait_for(10s), std::future_status::ready);
+        blocked.get();
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select seq#, p1text, p1, p2text, p3text, "
+                                          "sign(wait_time_micro - 40000) from v$session_wait_history "
+                                          "where sid = :1 and event = 'enq: TX - row lock contention'"),
+                           {waiter->SessionId()}),
+                 QStringLiteral("1|name|mode|1415053318|usn<<16 | slot|sequence|1"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select seq#, p1text, p2text from v$session_wait_history "
+                                          "where sid = :1 and event = 'log file sync'"),
+                           {holder->SessionId()}),
+                 QStringLiteral("1|buffer#|sync scn"));
+        waiter->Rollback();
     }
 
     // The library cache's SQL AREA counts the parses and executions V$SYSSTAT counts, and grows

@@ -253,6 +253,25 @@ void SessTimeModelRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
+void SessionWaitHistoryRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDynSnap &s : c.Sessions()) {
+        long long seq = 0;
+        for (const TDynSnap::TPastWait &w : s.PastWaits) {
+            const char *const *names = DynEventParameters(w.Event);
+            const auto text = [names](int k) {
+                return names != nullptr && *names[k] != 0 ? QVariant(QString::fromLatin1(names[k]))
+                                                          : QVariant();
+            };
+            rows.Add()("SID", s.Sid)("SEQ#", ++seq)("EVENT#", DynEventId(w.Event) % 2000)(
+                "EVENT", w.Event)("P1TEXT", text(0))("P1", w.P1)("P2TEXT", text(1))("P2", w.P2)(
+                "P3TEXT", text(2))("P3", w.P3)("WAIT_TIME", w.Micro / 10000)(
+                "WAIT_TIME_MICRO", w.Micro)("TIME_SINCE_LAST_WAIT_MICRO", w.SinceLastMicro)(
+                "CON_ID", 0);
+        }
+    }
+}
+
 void EventHistogramRows(const TDynContext &c, TDynRows &rows)
 {
     // a row for each length of wait an event had: WAIT_TIME_MILLI is the bucket's upper bound
@@ -750,7 +769,7 @@ std::vector<TDynViewDef> DynDbaViewDefs()
         {"SQL_SHARED_MEMORY", kSqlSharedMemory, DynNoRows},
         {"SQL_WORKAREA_ACTIVE", kSqlWorkareaActive, DynNoRows},
         {"TEMPSEG_USAGE", kTempsegUsage, DynNoRows},
-        {"SESSION_WAIT_HISTORY", kSessionWaitHistory, DynNoRows},
+        {"SESSION_WAIT_HISTORY", kSessionWaitHistory, SessionWaitHistoryRows},
         {"ENQUEUE_STAT", kEnqueueStat, EnqueueStatRows},
         {"LOCK_TYPE", kLockType, LockTypeRows},
         {"MUTEX_SLEEP_HISTORY", kMutexSleepHistory, DynNoRows},

@@ -178,11 +178,16 @@ void DynStoreIo(TDynSession &d, const TDynIoCounters &io, bool full)
 // are read at the first end of call of every statement and at every commit or rollback too.
 constexpr long long kDynFullIoEvery = 32;
 
-void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout = false)
+// A wait of the session that has just ended, with its parameters (P1 .. P3 of the wait views).
+void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout,
+                 long long p1 = 0, long long p2 = 0, long long p3 = 0)
 {
+    const long long endMicro = QDateTime::currentMSecsSinceEpoch() * 1000;
     {
         std::lock_guard lock(s.Dyn->Mutex);
-        s.Dyn->Events[event].Add(micro, timeout);
+        const auto it = s.Dyn->Events.try_emplace(event).first;
+        it->second.Add(micro, timeout);
+        s.Dyn->NotePastWait(&it->first, micro, endMicro, p1, p2, p3);
     }
     s.Db->Dyn.AddEvent(event, micro, timeout);
 }
@@ -904,7 +909,9 @@ void DynBeginWriteEnded(TSessionImpl &s, bool acquired)
         }
     }
     if (waited >= 0) {
-        DynAddEvent(s, QStringLiteral("enq: TX - row lock contention"), waited, !acquired);
+        // P1: TX in exclusive mode ('T' 'X' 6); which transaction it waited for is not kept
+        DynAddEvent(s, QStringLiteral("enq: TX - row lock contention"), waited, !acquired,
+                    1415053318);
     }
 }
 
@@ -934,7 +941,7 @@ void DynTransactionEnded(TSessionImpl &s, bool committed)
         ++s.Dyn->Stats[committed ? dsUserCommits : dsUserRollbacks];
     }
     if (committed) {
-        DynAddEvent(s, QStringLiteral("log file sync"), 50);
+        DynAddEvent(s, QStringLiteral("log file sync"), 50, false);
     }
 }
 
@@ -1098,11 +1105,19 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
             f.ClientIdleMicro =
                 std::max(0LL, f.NowMs - d.LastCallMs.load(std::memory_order_relaxed)) * 1000;
             if (d.FromClientEvent == nullptr) {
-                d.FromClientEvent = &d.Events[QStringLiteral("SQL*Net message from client")];
-                d.ToClientEvent = &d.Events[QStringLiteral("SQL*Net message to client")];
+                const auto from = d.Events.try_emplace(QStringLiteral("SQL*Net message from client")).first;
+                const auto to = d.Events.try_emplace(QStringLiteral("SQL*Net message to client")).first;
+                d.FromClientEvent = &from->second;
+                d.FromClientName = &from->first;
+                d.ToClientEvent = &to->second;
+                d.ToClientName = &to->first;
             }
             d.FromClientEvent->Add(f.ClientIdleMicro);
             d.ToClientEvent->Add(1);
+            // P1 the driver id ("beq"), P2 #bytes as V$SESSION_WAIT gives it (bytes are not counted)
+            const long long endMicro = f.NowMs * 1000;
+            d.NotePastWait(d.FromClientName, f.ClientIdleMicro, endMicro, 1650815232, 1);
+            d.NotePastWait(d.ToClientName, 1, endMicro + 1, 1650815232, 1);
         }
         if (!d.SqlId.isEmpty()) {
             // A swap moves the running statement to the previous one without touching the

@@ -57,6 +57,14 @@ struct TDynEventCounter {
     }
 };
 
+// One of a session's last waits (V$SESSION_WAIT_HISTORY); times in microseconds.
+struct TDynPastWait {
+    const QString *Event = nullptr; // a key of the session's Events (entries are never removed)
+    long long P1 = 0, P2 = 0, P3 = 0;
+    long long Micro = 0;
+    long long SinceLastMicro = 0; // from the end of the wait before to the start of this one
+};
+
 // The statistics of V$STATNAME, in STATISTIC# order.
 enum TDynStatistic {
     dsLogonsCumulative,
@@ -168,6 +176,26 @@ struct TDynSession {
     // The two events every call adds to, found once (map entries stay put and are never removed).
     TDynEventCounter *FromClientEvent = nullptr;
     TDynEventCounter *ToClientEvent = nullptr;
+    const QString *FromClientName = nullptr;
+    const QString *ToClientName = nullptr;
+    // The last waits, a ring: wait n (from 0) is at PastWaits[n % size]; PastWaitCount were made.
+    std::array<TDynPastWait, 10> PastWaits{};
+    long long PastWaitCount = 0;
+    long long LastWaitEndMicro = 0; // epoch microseconds
+    void NotePastWait(const QString *event, long long micro, long long endMicro, long long p1 = 0,
+                      long long p2 = 0, long long p3 = 0)
+    {
+        TDynPastWait &w = PastWaits[static_cast<size_t>(PastWaitCount) % PastWaits.size()];
+        w.Event = event;
+        w.P1 = p1;
+        w.P2 = p2;
+        w.P3 = p3;
+        w.Micro = micro;
+        w.SinceLastMicro =
+            PastWaitCount == 0 ? 0 : std::max(0LL, endMicro - micro - LastWaitEndMicro);
+        LastWaitEndMicro = endMicro;
+        ++PastWaitCount;
+    }
     long long Stats[dsStatisticCount] = {};
     // DB time and CPU in microseconds: the statistics count hundredths of them, so that calls
     // shorter than a hundredth add up
