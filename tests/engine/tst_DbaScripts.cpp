@@ -214,7 +214,7 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::newRow("library_cache.sql")
             << "SELECT a.namespace, Round(a.gethitratio,2), Round(a.pinhitratio,2) FROM v$librarycache a ORDER BY 1"
-            << "SQL AREA|1|1";
+            << "SQL AREA|0|0"; // a new database: each statement so far was parsed anew
         QTest::newRow("recovery_status.sql")
             << "SELECT Substr(a.name,1,60) \"Datafile\", b.status \"Status\" FROM v$datafile a, v$backup b "
                "WHERE a.file# = b.file# AND a.name LIKE '%users01.dbf'"

@@ -1731,6 +1731,47 @@ private slots:
                  QStringLiteral("2"));
     }
 
+    // "parse count (hard)" counts the parses that parsed and translated the text anew; a query
+    // text the session's cache already holds is a soft parse. Each row runs the first
+    // statement, then counts what the second one adds.
+    void hard_parses_are_counted_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<long long>("hard");
+        QTest::newRow("a new text") << "select dname from dept" << "select loc from dept" << 1LL;
+        QTest::newRow("the same query again") << "select dname from dept where deptno = 10"
+                                              << "select dname from dept where deptno = 10" << 0LL;
+        QTest::newRow("an update, never kept") << "update dept set loc = loc where deptno = 10"
+                                               << "update dept set loc = loc where deptno = 10" << 1LL;
+    }
+    void hard_parses_are_counted()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(long long, hard);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QString parses = QStringLiteral(
+            "select sum(decode(n.name, 'parse count (hard)', s.value)) || '|' || "
+            "sum(decode(n.name, 'parse count (total)', s.value)) from v$sesstat s, v$statname n "
+            "where s.statistic# = n.statistic# and s.sid = :1");
+        demo->Execute(first);
+        const QStringList before = QueryText(*system, parses, {demo->SessionId()}).split(QLatin1Char('|'));
+        QVERIFY(before[0].toLongLong() >= 1);
+        demo->Execute(second);
+        const QStringList after = QueryText(*system, parses, {demo->SessionId()}).split(QLatin1Char('|'));
+        QCOMPARE(after[0].toLongLong() - before[0].toLongLong(), hard);
+        QCOMPARE(after[1].toLongLong() - before[1].toLongLong(), 1LL);
+        // the library cache's misses are the hard parses
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$librarycache l, v$sysstat h "
+                                                   "where l.namespace = 'SQL AREA' and h.name = "
+                                                   "'parse count (hard)' and l.gets - l.gethits = h.value "
+                                                   "and h.value > 0")),
+                 QStringLiteral("1"));
+    }
+
     void script_views_follow_the_engine()
     {
         auto db = TDatabase::OpenMemory();

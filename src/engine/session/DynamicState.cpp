@@ -1019,7 +1019,7 @@ TDynStatement::~TDynStatement()
 }
 
 void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
-                           const std::map<QString, QStringList> *objects)
+                           const std::map<QString, QStringList> *objects, bool hardParse)
 {
     FSession = s.Dyn;
     FDatabase = s.Database;
@@ -1071,6 +1071,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
         ++st[dsOpenedCursorsCumulative];
         st[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
         ++st[dsParseCountTotal];
+        st[dsParseCountHard] += hardParse ? 1 : 0;
     }
     s.Db->Dyn.NoteParse(std::move(entry), &FSqlArea);
     TDynRegistry::TCallFigures f;

@@ -500,9 +500,10 @@ public:
     TDynStatement(const TDynStatement &) = delete;
     TDynStatement &operator=(const TDynStatement &) = delete;
 
-    // After a successful prepare. objects: SQLite alias -> owner, name, type of what it reads.
+    // After a successful prepare. objects: SQLite alias -> owner, name, type of what it reads;
+    // hardParse: the text was parsed and translated anew (no cached form served it).
     void Opened(TSessionImpl &session, const QString &sql, int commandCode,
-                const std::map<QString, QStringList> *objects);
+                const std::map<QString, QStringList> *objects, bool hardParse = false);
     // An execute call starts / ends (rows: rows processed by the call).
     void ExecuteStarted(TSessionImpl &session);
     void ExecuteEnded(TSessionImpl &session, long long rows, bool query);
