@@ -2,6 +2,8 @@
 
 #include "EngineTestUtil.h"
 
+#include "engine/session/DatabaseImpl.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -212,7 +214,7 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::newRow("library_cache.sql")
             << "SELECT a.namespace, Round(a.gethitratio,2), Round(a.pinhitratio,2) FROM v$librarycache a ORDER BY 1"
-            << "SQL AREA|1|1";
+            << "SQL AREA|0|0"; // a new database: each statement so far was parsed anew
         QTest::newRow("recovery_status.sql")
             << "SELECT Substr(a.name,1,60) \"Datafile\", b.status \"Status\" FROM v$datafile a, v$backup b "
                "WHERE a.file# = b.file# AND a.name LIKE '%users01.dbf'"
@@ -333,6 +335,220 @@ private slots:
                  qPrintable(text));
         file.close();
         QFile::remove(path);
+    }
+
+    // A diagnosis task runs its statement as the caller, undoes what it changed, and reports
+    // what the run met: the rows it processed with the plan, the error it raised, or why it was
+    // not run.
+    void diagnosis_task_reports_what_its_statement_met_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("query") << "select n from diag_t where n > 1"
+                               << "The statement ran without error: 2 rows processed.";
+        QTest::newRow("delete, undone") << "delete from diag_t" << "The statement ran without error: 3 rows processed.";
+        QTest::newRow("error at run time") << "select 1 / (n - 2) from diag_t"
+                                           << "The statement failed: ORA-01476: divisor is equal to zero";
+        QTest::newRow("unknown table") << "select * from no_such_table" << "The statement could not be parsed: ORA-00942";
+        QTest::newRow("ddl is not run") << "drop table diag_t"
+                                        << "The statement was not run: only queries and DML statements are diagnosed.";
+        QTest::newRow("binds without values") << "select n from diag_t where n = :x"
+                                              << "The statement was not run: it has bind variables (X)";
+    }
+    void diagnosis_task_reports_what_its_statement_met()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, finding);
+        QCOMPARE(RunAll(*FSystem, {"create table diag_t (n number)", "insert into diag_t values (1)",
+                                   "insert into diag_t values (2)", "commit", "insert into diag_t values (3)"}),
+                 0);
+        const QString report =
+            BlockOutput(*FSystem, QStringLiteral("declare t varchar2(64); r clob; begin\n"
+                                                 "  t := dbms_sqldiag.create_diagnosis_task(sql_text => q'[%1]', task_name => 'DIAG1');\n"
+                                                 "  r := dbms_sqldiag.report_diagnosis_task(t);\n"
+                                                 "  dbms_output.put_line(case when instr(r, 'has not been executed') > 0 then 'initial' end);\n"
+                                                 "  dbms_sqldiag.execute_diagnosis_task(t);\n"
+                                                 "  dbms_output.put_line(dbms_sqldiag.report_diagnosis_task(t)); end;")
+                                      .arg(sql));
+        QVERIFY2(report.startsWith(QLatin1String("initial|GENERAL INFORMATION SECTION")), qPrintable(report));
+        QVERIFY2(report.contains(QLatin1String("Status      : COMPLETED")), qPrintable(report));
+        QVERIFY2(report.contains(finding), qPrintable(report));
+        if (finding.contains(QLatin1String("ran without error"))) {
+            QVERIFY2(report.contains(QLatin1String("EXPLAIN PLANS SECTION")) && report.contains(QLatin1String("DIAG_T")),
+                     qPrintable(report));
+        }
+        // the caller's own work stays, the task's is gone
+        QCOMPARE(Rows(QStringLiteral("select count(*) from diag_t")), QStringLiteral("3"));
+        QCOMPARE(RunAll(*FSystem, {"rollback"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from diag_t")), QStringLiteral("2"));
+    }
+
+    void diagnosis_task_refusals_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("execute unknown") << "dbms_sqldiag.execute_diagnosis_task('NOPE')" << "ORA-13605";
+        QTest::newRow("report unknown") << "dbms_output.put_line(dbms_sqldiag.report_diagnosis_task('NOPE'))" << "ORA-13605";
+        QTest::newRow("drop unknown") << "dbms_sqldiag.drop_diagnosis_task('NOPE')" << "ORA-13605";
+        QTest::newRow("same name twice")
+            << "dbms_output.put_line(dbms_sqldiag.create_diagnosis_task('select 1 from dual', task_name => 'TWICE'));"
+               "dbms_output.put_line(dbms_sqldiag.create_diagnosis_task('select 2 from dual', task_name => 'TWICE'))"
+            << "ORA-13607";
+        QTest::newRow("dropped") << "dbms_output.put_line(dbms_sqldiag.create_diagnosis_task('select 1 from dual', task_name => 'GONE'));"
+                                    "dbms_sqldiag.drop_diagnosis_task('GONE'); dbms_sqldiag.execute_diagnosis_task('GONE')"
+                                 << "ORA-13605";
+    }
+    void diagnosis_task_refusals()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, error);
+        QCOMPARE(FirstError(*FSystem, {QStringLiteral("begin %1; end;").arg(block)}), error);
+    }
+
+    // V$SYSMETRIC shows the changes of the instance's counters over the last interval of each
+    // group as rates and ratios, V$SYSMETRIC_HISTORY the intervals kept; an interval no call
+    // started in is idle. The readings are taken at boundaries set ahead of the clock, so that
+    // the test's own calls take none.
+    void system_metrics_are_the_counters_changes()
+    {
+        TDynRegistry &dyn = FDb->Impl()->Dyn;
+        const long long base = (DynNowMs() / 60000 + 2) * 60000;
+        QCOMPARE(RunAll(*FSystem, {"create table metric_t (n number)"}), 0);
+        dyn.SampleMetrics(base + 1);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(RunAll(*FSystem, {"insert into metric_t values (1)", "commit"}), 0);
+        }
+        QCOMPARE(RunAll(*FSystem, {"insert into metric_t values (2)", "rollback"}), 0);
+        dyn.SampleMetrics(base + 60000 + 7);
+
+        // per-second rates times the 60 seconds give the counts
+        const QString metric = QStringLiteral("select round(value, 4) from v$sysmetric where group_id = %1 and metric_name = '%2'");
+        const QString perMinute = QStringLiteral("select round(value * 60, 4) from v$sysmetric where group_id = 2 and metric_name = '%1'");
+        QCOMPARE(Rows(perMinute.arg("User Commits Per Sec")), QStringLiteral("4"));
+        QCOMPARE(Rows(perMinute.arg("User Rollbacks Per Sec")), QStringLiteral("1"));
+        QCOMPARE(Rows(perMinute.arg("User Transaction Per Sec")), QStringLiteral("5"));
+        QCOMPARE(Rows(metric.arg(2).arg("User Rollbacks Percentage")), QStringLiteral("20"));
+        QCOMPARE(Rows(perMinute.arg("Logons Per Sec")), QStringLiteral("0"));
+        QVERIFY(Rows(metric.arg(2).arg("Executions Per Txn")).toDouble() >= 2.0);
+        QVERIFY(Rows(metric.arg(2).arg("Database Time Per Sec")).toDouble() > 0);
+        const QString ratios = Rows(metric.arg(2).arg("Database CPU Time Ratio")) + QLatin1Char(' ') +
+                               Rows(metric.arg(2).arg("Database Wait Time Ratio"));
+        QVERIFY2(qAbs(ratios.section(' ', 0, 0).toDouble() + ratios.section(' ', 1, 1).toDouble() - 100.0) < 0.01,
+                 qPrintable(ratios));
+        QCOMPARE(Rows(QStringLiteral("select distinct to_char(begin_time, 'SS') || ' ' || round((end_time - begin_time) * 86400) "
+                                     "|| ' ' || intsize_csec from v$sysmetric where group_id = 2")),
+                 QStringLiteral("00 60 6000"));
+        QCOMPARE(Rows(QStringLiteral("select round((end_time - sysdate) * 86400 / 60) from v$sysmetric where group_id = 2 "
+                                     "and rownum = 1")),
+                 QStringLiteral("3"));
+        // the short group's last interval, the fourth of that minute, had no call
+        QCOMPARE(Rows(QStringLiteral("select distinct intsize_csec || ' ' || value from v$sysmetric where group_id = 3 "
+                                     "and metric_name like 'User%'")),
+                 QStringLiteral("1500 0"));
+        // the long group keeps every minute since the first reading, the one before the test's
+        // work idle
+        QCOMPARE(Rows(QStringLiteral("select count(distinct begin_time) from v$sysmetric_history where group_id = 2")),
+                 QStringLiteral("3"));
+        QCOMPARE(Rows(QStringLiteral("select sum(value) from v$sysmetric_history where group_id = 2 and metric_name = "
+                                     "'User Calls Per Sec' and end_time = (select min(begin_time) from v$sysmetric where group_id = 2)")),
+                 QStringLiteral("0"));
+        // each metric shown is one V$METRICNAME names, in its group, with its unit
+        QCOMPARE(Rows(QStringLiteral("select count(*) from v$sysmetric s where not exists (select 1 from v$metricname n where "
+                                     "n.group_id = s.group_id and n.metric_id = s.metric_id and n.metric_name = s.metric_name "
+                                     "and n.metric_unit = s.metric_unit)")),
+                 QStringLiteral("0"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from v$metricname where group_id in (2, 3)")),
+                 Rows(QStringLiteral("select count(*) from v$sysmetric")));
+    }
+
+    // View constraints, declared RELY or NORELY DISABLE NOVALIDATE inline or out of line and by
+    // ALTER VIEW, are in the dictionary with the view as their table; a view's foreign key may
+    // refer to another view's key, which then goes only with CASCADE CONSTRAINTS.
+    void view_constraints_are_recorded()
+    {
+        QCOMPARE(RunAll(*FSystem, {"create table vc_dept (deptno number primary key, dname varchar2(20))",
+                                   "create table vc_emp (empno number primary key, ename varchar2(20), deptno number)",
+                                   "create view vc_dept_v (deptno, dname, constraint vc_dept_v_pk primary key (deptno) "
+                                   "rely disable novalidate) as select deptno, dname from vc_dept",
+                                   "create view vc_emp_v (empno unique rely disable, ename, deptno, constraint vc_emp_v_fk "
+                                   "foreign key (deptno) references vc_dept_v disable novalidate) as "
+                                   "select empno, ename, deptno from vc_emp"}),
+                 0);
+        const QString constraints = QStringLiteral(
+            "select c.table_name || ' ' || c.constraint_type || ' ' || c.status || ' ' || c.validated || ' ' || "
+            "nvl(c.rely, '-') || ' ' || nvl(c.r_constraint_name, '-') || ' ' || nvl(c.index_name, '-') || ' ' || "
+            "(select listagg(column_name, ',') within group (order by position) from user_cons_columns u "
+            "where u.constraint_name = c.constraint_name) from user_constraints c where c.table_name like 'VC\\_%\\_V' escape '\\' "
+            "order by c.table_name, c.constraint_type");
+        QCOMPARE(Rows(constraints), QStringLiteral("VC_DEPT_V P DISABLED NOT VALIDATED RELY - - DEPTNO\n"
+                                                   "VC_EMP_V R DISABLED NOT VALIDATED - VC_DEPT_V_PK - DEPTNO\n"
+                                                   "VC_EMP_V U DISABLED NOT VALIDATED RELY - - EMPNO"));
+        // not enforced: a row the keys would refuse goes through the view to its table
+        QCOMPARE(RunAll(*FSystem, {"insert into vc_emp values (1, 'A', 99)", "insert into vc_emp_v values (2, 'B', 98)"}), 0);
+
+        QCOMPARE(RunAll(*FSystem, {"alter view vc_emp_v add constraint vc_emp_v_uk2 unique (ename) disable novalidate",
+                                   "alter view vc_emp_v modify constraint vc_emp_v_uk2 rely"}),
+                 0);
+        QCOMPARE(Rows(QStringLiteral("select rely from user_constraints where constraint_name = 'VC_EMP_V_UK2'")),
+                 QStringLiteral("RELY"));
+        QCOMPARE(RunAll(*FSystem, {"alter view vc_dept_v drop primary key"}), 2273);
+        QCOMPARE(RunAll(*FSystem, {"drop view vc_dept_v"}), 2449);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from user_views where view_name = 'VC_DEPT_V'")), QStringLiteral("1"));
+        QCOMPARE(RunAll(*FSystem, {"drop view vc_dept_v cascade constraints"}), 0);
+        QCOMPARE(Rows(constraints), QStringLiteral("VC_EMP_V U DISABLED NOT VALIDATED RELY - - EMPNO\n"
+                                                   "VC_EMP_V U DISABLED NOT VALIDATED RELY - - ENAME"));
+        QCOMPARE(RunAll(*FSystem, {"alter view vc_emp_v drop unique (ename)", "alter view vc_emp_v drop constraint vc_emp_v_uk2"}),
+                 2443);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from user_constraints where table_name = 'VC_EMP_V'")), QStringLiteral("1"));
+        // a view's foreign key keeps a table's key from going without CASCADE CONSTRAINTS
+        QCOMPARE(RunAll(*FSystem, {"alter view vc_emp_v add constraint vc_emp_v_fk2 foreign key (deptno) "
+                                   "references vc_dept (deptno) rely disable novalidate"}),
+                 0);
+        QCOMPARE(RunAll(*FSystem, {"drop table vc_dept purge"}), 2449);
+        QCOMPARE(RunAll(*FSystem, {"drop table vc_dept cascade constraints purge"}), 0);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from user_constraints where table_name = 'VC_EMP_V'")), QStringLiteral("1"));
+        // dropped, the view leaves no constraint behind: its names are free again
+        QCOMPARE(RunAll(*FSystem, {"create view vc_ro_v as select empno from vc_emp with read only constraint vc_ro_c",
+                                   "drop view vc_ro_v", "drop view vc_emp_v",
+                                   "create view vc_ro_v2 as select empno from vc_emp with read only constraint vc_ro_c",
+                                   "create view vc_emp_v2 (empno, constraint vc_emp_v_fk primary key (empno) disable) as "
+                                   "select empno from vc_emp"}),
+                 0);
+    }
+
+    void view_constraints_follow_oracles_rules_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<int>("error");
+        QTest::newRow("enabled") << "a, constraint k primary key (a) enable novalidate" << 922;
+        QTest::newRow("no disable") << "a, constraint k primary key (a) rely" << 922;
+        QTest::newRow("validate") << "a, constraint k primary key (a) disable validate" << 922;
+        QTest::newRow("check") << "a, constraint k check (a > 0) disable" << 922;
+        QTest::newRow("not null") << "a not null disable" << 922;
+        QTest::newRow("deferrable") << "a, constraint k unique (a) disable deferrable" << 922;
+        QTest::newRow("using index") << "a, constraint k unique (a) disable using index tablespace users" << 922;
+        QTest::newRow("on delete") << "a, constraint k foreign key (a) references vr_t on delete cascade disable" << 922;
+        QTest::newRow("unknown column") << "a, constraint k unique (b) disable" << 904;
+        QTest::newRow("two primary keys") << "a primary key disable, constraint k primary key (a) disable" << 2260;
+        QTest::newRow("same key twice") << "a unique disable, constraint k unique (a) disable" << 2261;
+        QTest::newRow("no such parent") << "a references vr_none disable" << 942;
+        QTest::newRow("parent column without key") << "a references vr_t (b) disable" << 2270;
+        QTest::newRow("columns do not match") << "a, constraint k foreign key (a) references vr_t2 disable" << 2256;
+        QTest::newRow("fine") << "a primary key rely disable novalidate, constraint k foreign key (a) references vr_t norely disable"
+                              << 0;
+    }
+    void view_constraints_follow_oracles_rules()
+    {
+        QFETCH(QString, columns);
+        QFETCH(int, error);
+        QCOMPARE(RunAll(*FSystem, {"create table vr_t (a number primary key, b number)",
+                                   "create table vr_t2 (a number, b number, primary key (a, b))"}),
+                 0);
+        QCOMPARE(RunAll(*FSystem, {QStringLiteral("create view vr_v (%1) as select a from vr_t").arg(columns)}), error);
+        QCOMPARE(Rows(QStringLiteral("select count(*) from user_views where view_name = 'VR_V'")), error ? QStringLiteral("0")
+                                                                                                             : QStringLiteral("1"));
+        QCOMPARE(Rows(QStringLiteral("select count(*) from user_constraints where table_name = 'VR_V'")),
+                 error ? QStringLiteral("0") : QStringLiteral("2"));
     }
 
     // V$SYSSTAT counts every session's work since startup: a new session's first query sees its

@@ -1195,6 +1195,15 @@ private slots:
         QTest::newRow("v$sysmetric_history") << "V$SYSMETRIC_HISTORY" << sysMetric;
         QTest::newRow("v$client_stats") << "V$CLIENT_STATS"
             << "CLIENT_IDENTIFIER VARCHAR2(64), STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("v$serv_mod_act_stats") << "V$SERV_MOD_ACT_STATS"
+            << "AGGREGATION_TYPE VARCHAR2(21), SERVICE_NAME VARCHAR2(64), MODULE VARCHAR2(65), ACTION VARCHAR2(65), "
+               "STAT_ID NUMBER, STAT_NAME VARCHAR2(64), VALUE NUMBER, CON_ID NUMBER";
+        QTest::newRow("dba_enabled_aggregations") << "DBA_ENABLED_AGGREGATIONS"
+            << "AGGREGATION_TYPE VARCHAR2(21), PRIMARY_ID VARCHAR2(64), QUALIFIER_ID1 VARCHAR2(48), "
+               "QUALIFIER_ID2 VARCHAR2(32)";
+        QTest::newRow("dba_enabled_traces") << "DBA_ENABLED_TRACES"
+            << "TRACE_TYPE VARCHAR2(21), PRIMARY_ID VARCHAR2(64), QUALIFIER_ID1 VARCHAR2(64), QUALIFIER_ID2 VARCHAR2(64), "
+               "WAITS VARCHAR2(5), BINDS VARCHAR2(5), PLAN_STATS VARCHAR2(10), INSTANCE_NAME VARCHAR2(16)";
         QTest::newRow("v$process_memory") << "V$PROCESS_MEMORY"
             << "PID NUMBER, SERIAL# NUMBER, CATEGORY VARCHAR2(15), ALLOCATED NUMBER, USED NUMBER, "
                "MAX_ALLOCATED NUMBER, CON_ID NUMBER";
@@ -1557,15 +1566,16 @@ private slots:
     }
 
     // Views of what the engine has none of (parallel execution, ASM, In-Memory, replication,
-    // metric sampling, work areas, temporary segments) run and find no row rather than rows made up.
+    // work areas, temporary segments), and of DBMS_MONITOR's switches before any is set, run and
+    // find no row rather than rows made up.
     void views_of_what_the_engine_lacks_are_empty_data()
     {
         QTest::addColumn<QString>("view");
         for (const char *view : {"V$PX_SESSION", "GV$PX_PROCESS", "V$PQ_TQSTAT", "V$SQL_JOIN_FILTER", "V$INMEMORY_AREA",
-                                 "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$METRICNAME", "V$SYSMETRIC",
-                                 "GV$SYSMETRIC_HISTORY", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
+                                 "V$ASM_DISKGROUP", "DBA_REPOBJECT", "V$ROWCACHE_PARENT", "V$SQL_SHARED_MEMORY",
                                  "V$SQL_WORKAREA_ACTIVE", "V$TEMPSEG_USAGE", "V$MUTEX_SLEEP_HISTORY",
-                                 "V$SESSION_WAIT_HISTORY", "V$CLIENT_STATS", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
+                                 "V$CLIENT_STATS", "V$SERV_MOD_ACT_STATS",
+                                 "DBA_ENABLED_AGGREGATIONS", "DBA_ENABLED_TRACES", "V$DISPATCHER", "V$DBLINK", "V$DB_PIPES",
                                  "V$FILESTAT", "V$ROLLSTAT", "GV$SGA_RESIZE_OPS", "DBA_REGISTRY_SQLPATCH",
                                  "DBA_REGISTRY_HISTORY", "SYS.REGISTRY$HISTORY"}) {
             QTest::newRow(view) << QString::fromLatin1(view);
@@ -1575,6 +1585,98 @@ private slots:
     {
         QFETCH(QString, view);
         QCOMPARE(DictionaryQueryRows(QStringLiteral("select * from %1").arg(view)), 0);
+    }
+
+    // V$SESSION_WAIT_HISTORY keeps each session's last ten waits, newest first: while there are
+    // fewer, the very waits V$SESSION_EVENT counts; each with its parameters and its length.
+    void session_wait_history_keeps_the_last_ten_waits()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QVariantList sid{demo->SessionId()};
+        demo->Execute(QStringLiteral("select 1 from dual"));
+        const QString count =
+            QStringLiteral("select count(*) from v$session_wait_history where sid = :1");
+        QVERIFY(Number(*system, count, sid) > 0);
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from (select event, count(*) n from "
+                                          "v$session_wait_history where sid = :1 group by event) h "
+                                          "full join (select event, total_waits n from "
+                                          "v$session_event where sid = :1) e on e.event = h.event "
+                                          "where nvl(h.n, -1) <> nvl(e.n, -1)"),
+                           sid),
+                 QStringLiteral("0"));
+        for (int i = 0; i < 6; ++i) {
+            QThread::msleep(15);
+            demo->Execute(QStringLiteral("select %1 from dual").arg(i));
+        }
+        QCOMPARE(Number(*system, count, sid), 10LL);
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select listagg(seq#, ',') within group (order by seq#) "
+                                          "from v$session_wait_history where sid = :1"),
+                           sid),
+                 QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
+        // The last call ended the idle wait before it, then answered the client at once.
+        const QString wait = QStringLiteral(
+            "select event, p1text, p1, p2text, p3text, time_since_last_wait_micro from "
+            "v$session_wait_history where sid = :1 and seq# = :2");
+        QCOMPARE(QueryText(*system, wait, {demo->SessionId(), 1}),
+                 QStringLiteral("SQL*Net message to client|driver id|1650815232|#bytes||0"));
+        QVERIFY(QueryText(*system, wait, {demo->SessionId(), 2})
+                    .startsWith(QStringLiteral("SQL*Net message from client|driver id|1650815232|#bytes||")));
+        // every idle wait lasted about the pause before its call, in microseconds and hundredths
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$session_wait_history where "
+                                          "sid = :1 and event = 'SQL*Net message from client' and "
+                                          "wait_time_micro >= 10000 and wait_time = "
+                                          "trunc(wait_time_micro / 10000)"),
+                           sid),
+                 QStringLiteral("5"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$session_wait_history where "
+                                          "time_since_last_wait_micro < 0 or event# <> (select "
+                                          "event# from v$event_name where name = event)")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select inst_id, count(*) from gv$session_wait_history "
+                                          "where sid = :1 group by inst_id"),
+                           sid),
+                 QStringLiteral("1|10"));
+    }
+
+    // A row lock wait and a commit are waits of the history too, with their parameters.
+    void session_wait_history_holds_lock_waits_and_commits()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto holder = DemoSession(db);
+        auto waiter = DemoSession(db);
+        holder->Execute(QStringLiteral("update dept set loc = 'KIEL' where deptno = 10"));
+        auto blocked = std::async(std::launch::async, [&] {
+            waiter->Execute(QStringLiteral("update dept set loc = 'GENT' where deptno = 20"));
+        });
+        QCOMPARE(WaitForQuery(*system,
+                              QStringLiteral("select event from v$session where sid = :1"),
+                              QStringLiteral("enq: TX - row lock contention"),
+                              {waiter->SessionId()}),
+                 QStringLiteral("enq: TX - row lock contention"));
+        QThread::msleep(50);
+        holder->Commit();
+        QCOMPARE(blocked.wait_for(10s), std::future_status::ready);
+        blocked.get();
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select seq#, p1text, p1, p2text, p3text, "
+                                          "sign(wait_time_micro - 40000) from v$session_wait_history "
+                                          "where sid = :1 and event = 'enq: TX - row lock contention'"),
+                           {waiter->SessionId()}),
+                 QStringLiteral("1|name|mode|1415053318|usn<<16 | slot|sequence|1"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select seq#, p1text, p2text from v$session_wait_history "
+                                          "where sid = :1 and event = 'log file sync'"),
+                           {holder->SessionId()}),
+                 QStringLiteral("1|buffer#|sync scn"));
+        waiter->Rollback();
     }
 
     // The library cache's SQL AREA counts the parses and executions V$SYSSTAT counts, and grows
@@ -1627,6 +1729,47 @@ private slots:
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$fixed_table where name in "
                                                    "('V$PARAMETER_VALID_VALUES', 'GV$PARAMETER_VALID_VALUES')")),
                  QStringLiteral("2"));
+    }
+
+    // "parse count (hard)" counts the parses that parsed and translated the text anew; a query
+    // text the session's cache already holds is a soft parse. Each row runs the first
+    // statement, then counts what the second one adds.
+    void hard_parses_are_counted_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<long long>("hard");
+        QTest::newRow("a new text") << "select dname from dept" << "select loc from dept" << 1LL;
+        QTest::newRow("the same query again") << "select dname from dept where deptno = 10"
+                                              << "select dname from dept where deptno = 10" << 0LL;
+        QTest::newRow("an update, never kept") << "update dept set loc = loc where deptno = 10"
+                                               << "update dept set loc = loc where deptno = 10" << 1LL;
+    }
+    void hard_parses_are_counted()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(long long, hard);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QString parses = QStringLiteral(
+            "select sum(decode(n.name, 'parse count (hard)', s.value)) || '|' || "
+            "sum(decode(n.name, 'parse count (total)', s.value)) from v$sesstat s, v$statname n "
+            "where s.statistic# = n.statistic# and s.sid = :1");
+        demo->Execute(first);
+        const QStringList before = QueryText(*system, parses, {demo->SessionId()}).split(QLatin1Char('|'));
+        QVERIFY(before[0].toLongLong() >= 1);
+        demo->Execute(second);
+        const QStringList after = QueryText(*system, parses, {demo->SessionId()}).split(QLatin1Char('|'));
+        QCOMPARE(after[0].toLongLong() - before[0].toLongLong(), hard);
+        QCOMPARE(after[1].toLongLong() - before[1].toLongLong(), 1LL);
+        // the library cache's misses are the hard parses
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$librarycache l, v$sysstat h "
+                                                   "where l.namespace = 'SQL AREA' and h.name = "
+                                                   "'parse count (hard)' and l.gets - l.gethits = h.value "
+                                                   "and h.value > 0")),
+                 QStringLiteral("1"));
     }
 
     void script_views_follow_the_engine()

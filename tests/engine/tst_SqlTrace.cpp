@@ -277,6 +277,129 @@ private slots:
         QVERIFY(!QFileInfo::exists(memoryBase));
     }
 
+    // DBMS_MONITOR.DATABASE_TRACE_ENABLE traces every session, the ones there and those that
+    // log on later, into their own trace files; DBA_ENABLED_TRACES lists it with the traces of
+    // client identifiers and modules; disabled, the sessions stop tracing.
+    void database_trace_traces_every_session()
+    {
+        TTraceFixture f;
+        const QString traced = QStringLiteral("select sql_trace from v$session where sid = %1");
+        QCOMPARE(BlockOutput(*f.Admin, QStringLiteral("begin dbms_monitor.database_trace_enable(waits => false, binds => true); "
+                                                      "dbms_monitor.client_id_trace_enable('CLI7'); "
+                                                      "dbms_monitor.serv_mod_act_trace_enable('sys$users', 'PAY', 'RUN', "
+                                                      "plan_stat => 'all_executions'); end;")),
+                 QString());
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select trace_type || ',' || primary_id || ',' || qualifier_id1 || ',' || "
+                                                    "qualifier_id2 || ',' || waits || ',' || binds || ',' || plan_stats "
+                                                    "from dba_enabled_traces order by trace_type")),
+                 QStringLiteral("CLIENT_ID,CLI7,,,TRUE,FALSE,FIRST_EXEC\n"
+                                "DATABASE,,,,FALSE,TRUE,FIRST_EXEC\n"
+                                "SERVICE_MODULE_ACTION,SYS$USERS,PAY,RUN,TRUE,FALSE,ALL_EXEC"));
+        QCOMPARE(QueryText(*f.Admin, traced.arg(f.Demo->Impl()->Sid)), QStringLiteral("ENABLED"));
+        QCOMPARE(QueryText(*f.Demo, QStringLiteral("select 'present-session' from dual")), QStringLiteral("present-session"));
+        QVERIFY(FileText(f.DemoTraceFile()).contains(QLatin1String("\nselect 'present-session' from dual\nEND OF STMT\n")));
+
+        auto later = TSession::Logon(f.Db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(QueryText(*later, QStringLiteral("select 'later-session' from dual")), QStringLiteral("later-session"));
+        const QString laterFile = QueryText(*later, QStringLiteral("select value from v$diag_info where name = 'Default Trace File'"));
+        QVERIFY(laterFile != f.DemoTraceFile());
+        QVERIFY(FileText(laterFile).contains(QLatin1String("\nselect 'later-session' from dual\nEND OF STMT\n")));
+        QCOMPARE(QueryText(*f.Admin, traced.arg(later->Impl()->Sid)), QStringLiteral("ENABLED"));
+
+        QCOMPARE(BlockOutput(*f.Admin, QStringLiteral("begin dbms_monitor.database_trace_disable; end;")), QString());
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) from dba_enabled_traces where trace_type = 'DATABASE'")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*f.Admin, traced.arg(later->Impl()->Sid)), QStringLiteral("DISABLED"));
+        QCOMPARE(QueryText(*later, QStringLiteral("select 'after-disable' from dual")), QStringLiteral("after-disable"));
+        QVERIFY(!FileText(laterFile).contains(QLatin1String("after-disable")));
+        // a session the database trace had switched on keeps its own client trace
+        QCOMPARE(BlockOutput(*later, QStringLiteral("begin dbms_session.set_identifier('CLI7'); end;")), QString());
+        QCOMPARE(QueryText(*f.Admin, traced.arg(later->Impl()->Sid)), QStringLiteral("ENABLED"));
+    }
+
+    // Statistics aggregation: while CLIENT_ID_STAT_ENABLE / SERV_MOD_ACT_STAT_ENABLE hold, the
+    // figures of the calls sessions make under that client identifier or module (and action)
+    // add up in V$CLIENT_STATS / V$SERV_MOD_ACT_STATS, ended sessions' too; work before the
+    // enable, or under another identifier, does not count; disabled, the rows go.
+    void statistics_aggregate_by_client_and_module()
+    {
+        TTraceFixture f;
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("create table agg_t(n number)"),
+                                      QStringLiteral("insert into agg_t values (0)"), QStringLiteral("commit")}),
+                 QString());
+        QCOMPARE(BlockOutput(*f.Demo, QStringLiteral("begin dbms_session.set_identifier('BATCH01'); "
+                                                     "dbms_application_info.set_module('PAYROLL', 'CALC'); end;")),
+                 QString());
+        // before the enable: not counted
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into agg_t values (1)"), QStringLiteral("commit")}), QString());
+        QCOMPARE(BlockOutput(*f.Admin, QStringLiteral("begin dbms_monitor.client_id_stat_enable('BATCH01'); "
+                                                      "dbms_monitor.client_id_stat_enable('IDLE02'); "
+                                                      "dbms_monitor.serv_mod_act_stat_enable('SYS$USERS', 'PAYROLL'); "
+                                                      "dbms_monitor.serv_mod_act_stat_enable('SYS$USERS', 'PAYROLL', 'POST'); end;")),
+                 QString());
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select aggregation_type || ',' || primary_id || ',' || qualifier_id1 || ',' || "
+                                                    "qualifier_id2 from dba_enabled_aggregations order by 1")),
+                 QStringLiteral("CLIENT_ID,BATCH01,,\nCLIENT_ID,IDLE02,,\nSERVICE_MODULE,SYS$USERS,PAYROLL,\n"
+                                "SERVICE_MODULE_ACTION,SYS$USERS,PAYROLL,POST"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into agg_t values (2)"), QStringLiteral("commit")}), QString());
+        }
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into agg_t values (3)"), QStringLiteral("rollback")}), QString());
+        // another identifier: not BATCH01's
+        QCOMPARE(BlockOutput(*f.Demo, QStringLiteral("begin dbms_session.set_identifier('OTHER'); end;")), QString());
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into agg_t values (4)"), QStringLiteral("commit")}), QString());
+        // a session that ends leaves its figures
+        {
+            auto brief = enginetest::DemoSession(f.Db);
+            QCOMPARE(BlockOutput(*brief, QStringLiteral("begin dbms_session.set_identifier('BATCH01'); end;")), QString());
+            QCOMPARE(FirstError(*brief, {QStringLiteral("insert into agg_t values (5)"), QStringLiteral("commit")}), QString());
+        }
+        const QString stat = QStringLiteral("select value from v$client_stats where client_identifier = '%1' and stat_name = '%2'");
+        QCOMPARE(QueryText(*f.Admin, stat.arg("BATCH01", "user commits")), QStringLiteral("4"));
+        QCOMPARE(QueryText(*f.Admin, stat.arg("BATCH01", "user rollbacks")), QStringLiteral("1"));
+        QVERIFY(QueryText(*f.Admin, stat.arg("BATCH01", "execute count")).toInt() >= 10);
+        QVERIFY(QueryText(*f.Admin, stat.arg("BATCH01", "DB time")).toLongLong() > 0);
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) || ' ' || sum(value) from v$client_stats "
+                                                    "where client_identifier = 'IDLE02'")),
+                 QStringLiteral("14 0"));
+        const QString module = QStringLiteral("select aggregation_type || ' ' || nvl(action, '-') || ' ' || value "
+                                              "from v$serv_mod_act_stats where stat_name = 'user commits' order by 1");
+        QCOMPARE(QueryText(*f.Admin, module), QStringLiteral("SERVICE_MODULE - 4\nSERVICE_MODULE_ACTION POST 0"));
+        QCOMPARE(BlockOutput(*f.Demo, QStringLiteral("begin dbms_application_info.set_action('POST'); end;")), QString());
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into agg_t values (6)"), QStringLiteral("commit")}), QString());
+        QCOMPARE(QueryText(*f.Admin, module), QStringLiteral("SERVICE_MODULE - 5\nSERVICE_MODULE_ACTION POST 1"));
+
+        QCOMPARE(BlockOutput(*f.Admin, QStringLiteral("begin dbms_monitor.client_id_stat_disable('BATCH01'); "
+                                                      "dbms_monitor.serv_mod_act_stat_disable('SYS$USERS', 'PAYROLL'); end;")),
+                 QString());
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) from v$client_stats where client_identifier = 'BATCH01'")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) from dba_enabled_aggregations")), QStringLiteral("2"));
+        // enabled again, it starts from nothing
+        QCOMPARE(BlockOutput(*f.Admin, QStringLiteral("begin dbms_monitor.client_id_stat_enable('BATCH01'); end;")), QString());
+        QCOMPARE(QueryText(*f.Admin, stat.arg("BATCH01", "user commits")), QStringLiteral("0"));
+    }
+
+    void monitor_refusals_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("client id null") << "dbms_monitor.client_id_stat_enable(null)" << "ORA-06502";
+        QTest::newRow("module required") << "dbms_monitor.serv_mod_act_stat_enable('SYS$USERS', null)" << "ORA-06502";
+        QTest::newRow("action without module")
+            << "dbms_monitor.serv_mod_act_trace_enable('SYS$USERS', dbms_monitor.all_modules, 'A')" << "ORA-13859";
+        QTest::newRow("plan_stat unknown") << "dbms_monitor.database_trace_enable(plan_stat => 'SOMETIMES')" << "ORA-06502";
+    }
+    void monitor_refusals()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, error);
+        TTraceFixture f;
+        QCOMPARE(FirstError(*f.Admin, {QStringLiteral("begin %1; end;").arg(call)}), error);
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) from dba_enabled_aggregations")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*f.Admin, QStringLiteral("select count(*) from dba_enabled_traces")), QStringLiteral("0"));
+    }
+
     // A scan of one table shows its blocks in V$SESSION_LONGOPS to another session while it runs
     // (an open cursor read half-way) with a time remaining from its rate, and when it has ended.
     void tableScanProgress()

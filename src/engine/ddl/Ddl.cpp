@@ -229,9 +229,9 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         return;
     }
     if (type == QLatin1String("VIEW")) {
+        DropViewConstraints(*obj, stmt.CascadeConstraints, stmt.Name.Offset);
         SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(obj->SqliteName)));
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1; DELETE FROM brv_columns WHERE obj_id = %1; "
-                                       "DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V'; "
                                        "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1;")
                             .arg(obj->ObjectId));
     } else if (type == QLatin1String("SEQUENCE")) {
@@ -463,6 +463,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         Cat.SetViewColumns(existing->ObjectId, columns);
         RecordViewDependencies(S.Conn, existing->ObjectId, owner, name, translator.Aliases());
         RecordCheckOption(stmt, owner, existing->ObjectId);
+        RecordViewConstraints(stmt, owner, existing->ObjectId, names);
         RecordViewError(S.Conn, existing->ObjectId, stmt.QueryText, nullptr, -1);
         return;
     }
@@ -473,6 +474,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_views SET read_only = 'Y' WHERE obj_id = %1").arg(id));
     }
     RecordCheckOption(stmt, owner, id);
+    RecordViewConstraints(stmt, owner, id, names);
 }
 
 void TDdlRunner::AlterView(const TAlterViewStmt &stmt)
@@ -483,6 +485,10 @@ void TDdlRunner::AlterView(const TAlterViewStmt &stmt)
         DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
     }
     RequirePrivilege(owner, {}, QStringLiteral("ALTER ANY TABLE"), stmt.Name.Offset);
+    if (stmt.Action != TAlterViewAction::avCompile) {
+        AlterViewConstraint(stmt, *view);
+        return;
+    }
     CompiledWithErrors = !CompileView(S, view->ObjectId, nullptr);
 }
 
@@ -1221,5 +1227,245 @@ void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QS
     }
 }
 
+
+
+// ---------------------------------------------------------------------------------------------
+// Constraints of views: PRIMARY KEY, UNIQUE and FOREIGN KEY, declared RELY or NORELY DISABLE
+// NOVALIDATE only. They are information for the optimizer and for tools (the dictionary shows
+// them with the view as TABLE_NAME) and are never enforced, as in Oracle: DML through the view
+// is checked by the constraints of its base tables. A foreign key of a view may refer to a key of
+// a table or of a view; a view's key that foreign keys refer to needs CASCADE CONSTRAINTS to go.
+
+
+namespace {
+
+[[noreturn]] void VcInvalidOption(int offset)
+{
+    DdlFail(922, QStringLiteral("missing or invalid option"), offset);
+}
+
+// The columns of a key in their order.
+QStringList VcKeyColumns(sqlite3 *conn, long long conId)
+{
+    QStringList columns;
+    TSqlStmt cols(conn, QStringLiteral("SELECT column_name FROM brv_cons_columns WHERE con_id = ? ORDER BY position"));
+    cols.Bind(1, conId);
+    while (cols.Step()) {
+        columns << cols.Text(0);
+    }
+    return columns;
+}
+
+// The foreign keys of other objects that refer to the keys of this one.
+QList<long long> VcReferencingKeys(sqlite3 *conn, long long objectId, long long keyId = 0)
+{
+    TSqlStmt refs(conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                       "WHERE r.obj_id = ?1 AND k.obj_id <> ?1 AND (?2 = 0 OR r.con_id = ?2)"));
+    refs.Bind(1, objectId).Bind(2, keyId);
+    QList<long long> ids;
+    while (refs.Step()) {
+        ids << refs.Int(0);
+    }
+    return ids;
+}
+
+void VcDeleteConstraint(sqlite3 *conn, long long conId)
+{
+    // a foreign key of a table that refers to a view's key is enforced by no trigger, but one that
+    // refers to a table's key may be: its triggers go with it
+    for (const char *suffix : {"ci", "cu", "pd", "pu"}) {
+        SqlExec(conn, QStringLiteral("DROP TRIGGER IF EXISTS brv_fk_%1_%2").arg(conId).arg(QLatin1String(suffix)));
+    }
+    SqlExec(conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; DELETE FROM brv_constraints WHERE con_id = %1")
+                      .arg(conId));
+}
+
+} // namespace
+
+void TDdlRunner::AddViewConstraint(const TConstraintDef &c, const QString &owner, long long viewId, const QStringList &viewColumns)
+{
+    const int offset = c.Offset;
+    if (c.Kind != TConstraintKind::ckPrimaryKey && c.Kind != TConstraintKind::ckUnique &&
+        c.Kind != TConstraintKind::ckForeignKey) {
+        VcInvalidOption(offset); // a check is WITH CHECK OPTION; NOT NULL comes from the base tables
+    }
+    // only DISABLE NOVALIDATE, which DISABLE alone means; nothing of an index, of deferral or of
+    // ON DELETE
+    if (!c.Enabled.has_value() || *c.Enabled || c.Validated.value_or(false) || c.Deferrable.value_or(false) ||
+        c.InitiallyDeferred.value_or(false) || !c.UsingIndex.isEmpty() || c.ExceptionsInto.has_value() ||
+        c.OnDelete != TOnDelete::odNoAction) {
+        VcInvalidOption(offset);
+    }
+    QStringList columns;
+    for (const TIdent &column : c.Columns) {
+        if (!viewColumns.contains(column.Name)) {
+            DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(column.Name), column.Offset);
+        }
+        if (columns.contains(column.Name)) {
+            DdlFail(957, QStringLiteral("duplicate column name"), column.Offset);
+        }
+        columns << column.Name;
+    }
+    const QString type = c.Kind == TConstraintKind::ckPrimaryKey ? QStringLiteral("P")
+                         : c.Kind == TConstraintKind::ckUnique   ? QStringLiteral("U")
+                                                                 : QStringLiteral("R");
+    if (type != QLatin1String("R")) {
+        TSqlStmt keys(S.Conn, QStringLiteral("SELECT con_id, constraint_type FROM brv_constraints WHERE obj_id = ? "
+                                             "AND constraint_type IN ('P', 'U')"));
+        keys.Bind(1, viewId);
+        while (keys.Step()) {
+            if (type == QLatin1String("P") && keys.Text(1) == QLatin1String("P")) {
+                DdlFail(2260, QStringLiteral("table can have only one primary key"), offset);
+            }
+            QStringList existing = VcKeyColumns(S.Conn, keys.Int(0));
+            QStringList mine = columns;
+            existing.sort();
+            mine.sort();
+            if (existing == mine) {
+                DdlFail(2261, QStringLiteral("such unique or primary key already exists in the table"), offset);
+            }
+        }
+    }
+    long long refConId = 0;
+    if (type == QLatin1String("R")) {
+        const QString refOwner = OwnerOf(c.RefTable.Schema);
+        const auto parent = Cat.FindObject(refOwner, c.RefTable.Name.Name);
+        if (!parent || (parent->Type != QLatin1String("TABLE") && parent->Type != QLatin1String("VIEW"))) {
+            DdlFail(942, QStringLiteral("table or view does not exist"), c.RefTable.Offset);
+        }
+        QStringList refColumns;
+        for (const TIdent &r : c.RefColumns) {
+            refColumns << r.Name;
+        }
+        if (parent->Owner != owner) {
+            TTranslator::CheckReferencesPrivilege(S, parent->ObjectId, parent->Owner, owner, refColumns, c.RefTable.Offset);
+        }
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ? "
+                                             "AND constraint_type IN ('P', 'U') ORDER BY constraint_type"));
+        find.Bind(1, parent->ObjectId);
+        QStringList keyColumns;
+        while (find.Step()) {
+            const QStringList cols = VcKeyColumns(S.Conn, find.Int(0));
+            // without a column list the key is the parent's primary key (listed first)
+            if (refColumns.isEmpty() || cols == refColumns) {
+                refConId = find.Int(0);
+                keyColumns = cols;
+                break;
+            }
+        }
+        if (refConId == 0) {
+            DdlFail(2270, QStringLiteral("no matching unique or primary key for this column-list"), c.RefTable.Offset);
+        }
+        if (keyColumns.size() != columns.size()) {
+            DdlFail(2256, QStringLiteral("number of referencing columns must match referenced columns"), offset);
+        }
+    }
+    const QString name = c.Name.IsEmpty() ? Cat.NewConstraintName() : c.Name.Name;
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE owner = ? AND constraint_name = ?"), {owner, name})
+            .isValid()) {
+        DdlFail(2264, QStringLiteral("name already used by an existing constraint"), c.Name.Offset);
+    }
+    TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, r_con_id, "
+                                        "delete_rule, status, validated, generated, last_change, rely) "
+                                        "VALUES(?, ?, ?, ?, ?, ?, 'DISABLED', 'NOT VALIDATED', ?, ?, ?)"));
+    con.Bind(1, owner).Bind(2, name).Bind(3, type).Bind(4, viewId);
+    con.Bind(5, refConId ? QVariant(refConId) : QVariant());
+    con.Bind(6, type == QLatin1String("R") ? QVariant(QStringLiteral("NO ACTION")) : QVariant());
+    con.Bind(7, c.Name.IsEmpty() ? "GENERATED NAME" : "USER NAME");
+    con.Bind(8, TCatalog::Now());
+    con.Bind(9, c.Rely.value_or(false) ? QVariant(QStringLiteral("RELY")) : QVariant());
+    con.Run();
+    const long long conId = sqlite3_last_insert_rowid(S.Conn);
+    TSqlStmt cc(S.Conn, QStringLiteral("INSERT INTO brv_cons_columns VALUES(?, ?, ?)"));
+    int position = 0;
+    for (const QString &column : columns) {
+        cc.Bind(1, conId).Bind(2, column).Bind(3, ++position).Run();
+    }
+}
+
+void TDdlRunner::RecordViewConstraints(const TCreateViewStmt &stmt, const QString &owner, long long viewId,
+                                       const QStringList &viewColumns)
+{
+    // A view made anew keeps no key of its old text, unless a foreign key still refers to it.
+    TSqlStmt old(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ? AND constraint_type IN ('P', 'U', 'R')"));
+    old.Bind(1, viewId);
+    QList<long long> previous;
+    while (old.Step()) {
+        previous << old.Int(0);
+    }
+    for (long long id : previous) {
+        if (VcReferencingKeys(S.Conn, viewId, id).isEmpty()) {
+            VcDeleteConstraint(S.Conn, id);
+        }
+    }
+    for (const TConstraintDef &c : stmt.Constraints) {
+        AddViewConstraint(c, owner, viewId, viewColumns);
+    }
+}
+
+void TDdlRunner::AlterViewConstraint(const TAlterViewStmt &stmt, const TObjectRef &view)
+{
+    if (stmt.Action == TAlterViewAction::avAddConstraint) {
+        QStringList columns;
+        TSqlStmt cols(S.Conn, QStringLiteral("SELECT column_name FROM brv_columns WHERE obj_id = ? ORDER BY column_id"));
+        cols.Bind(1, view.ObjectId);
+        while (cols.Step()) {
+            columns << cols.Text(0);
+        }
+        AddViewConstraint(stmt.Constraint, view.Owner, view.ObjectId, columns);
+        return;
+    }
+    // the constraint named, or the view's primary key, or its unique key on those columns
+    long long conId = 0;
+    TSqlStmt keys(S.Conn, QStringLiteral("SELECT con_id, constraint_name, constraint_type FROM brv_constraints WHERE obj_id = ? "
+                                         "AND constraint_type IN ('P', 'U', 'R')"));
+    keys.Bind(1, view.ObjectId);
+    QStringList unique;
+    for (const TIdent &c : stmt.DropUnique) {
+        unique << c.Name;
+    }
+    while (keys.Step()) {
+        const bool named = !stmt.ConstraintName.IsEmpty() && keys.Text(1) == stmt.ConstraintName.Name;
+        const bool primary = stmt.DropPrimaryKey && keys.Text(2) == QLatin1String("P");
+        const bool uniqueKey = !unique.isEmpty() && keys.Text(2) == QLatin1String("U") && VcKeyColumns(S.Conn, keys.Int(0)) == unique;
+        if (named || primary || uniqueKey) {
+            conId = keys.Int(0);
+            break;
+        }
+    }
+    if (conId == 0) {
+        if (stmt.DropPrimaryKey) {
+            DdlFail(2441, QStringLiteral("Cannot drop nonexistent primary key"), stmt.Offset);
+        }
+        if (!unique.isEmpty()) {
+            DdlFail(2442, QStringLiteral("Cannot drop nonexistent unique key"), stmt.Offset);
+        }
+        DdlFail(2443, QStringLiteral("Cannot drop constraint  - nonexistent constraint"), stmt.ConstraintName.Offset);
+    }
+    if (stmt.Action == TAlterViewAction::avModifyConstraint) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_constraints SET rely = ?, last_change = ? WHERE con_id = ?"));
+        upd.Bind(1, stmt.Rely ? QVariant(QStringLiteral("RELY")) : QVariant()).Bind(2, TCatalog::Now()).Bind(3, conId).Run();
+        return;
+    }
+    if (!VcReferencingKeys(S.Conn, view.ObjectId, conId).isEmpty()) {
+        DdlFail(2273, QStringLiteral("this unique/primary key is referenced by some foreign keys"), stmt.Offset);
+    }
+    VcDeleteConstraint(S.Conn, conId);
+}
+
+void TDdlRunner::DropViewConstraints(const TObjectRef &view, bool cascadeConstraints, int offset)
+{
+    const QList<long long> referencing = VcReferencingKeys(S.Conn, view.ObjectId);
+    if (!referencing.isEmpty() && !cascadeConstraints) {
+        DdlFail(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"), offset);
+    }
+    for (long long id : referencing) {
+        VcDeleteConstraint(S.Conn, id);
+    }
+    // the view's own constraints of every kind (its keys, foreign keys, check option, read only)
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT con_id FROM brv_constraints WHERE "
+                                   "obj_id = %1); DELETE FROM brv_constraints WHERE obj_id = %1")
+                        .arg(view.ObjectId));
+}
 
 } // namespace engine

@@ -87,6 +87,14 @@ private:
     void CreateView(const TCreateViewStmt &stmt);
     void AlterView(const TAlterViewStmt &stmt);
     void RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId);
+    // View constraints (DdlViewConstraints.cpp).
+    void AddViewConstraint(const TConstraintDef &c, const QString &owner, long long viewId, const QStringList &viewColumns);
+    void RecordViewConstraints(const TCreateViewStmt &stmt, const QString &owner, long long viewId,
+                               const QStringList &viewColumns);
+    void AlterViewConstraint(const TAlterViewStmt &stmt, const TObjectRef &view);
+    // The view's constraints go; foreign keys of others that refer to its keys with CASCADE
+    // CONSTRAINTS, else ORA-02449.
+    void DropViewConstraints(const TObjectRef &view, bool cascadeConstraints, int offset);
     long long CreateSequence(const TSequenceOptions &options, const QString &owner, const QString &name);
     void AlterSequence(const TAlterSequenceStmt &stmt);
     // The options of ALTER SEQUENCE applied to a sequence (also an identity column's).

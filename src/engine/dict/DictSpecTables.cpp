@@ -402,8 +402,8 @@ GENERATED VARCHAR2(14) = k.generated
 BAD VARCHAR2(3)
 RELY VARCHAR2(4) = k.rely
 LAST_CHANGE DATE = k.last_change
-INDEX_OWNER VARCHAR2(128) = CASE WHEN k.constraint_type IN ('P', 'U') THEN coalesce(ix.owner, k.owner) END
-INDEX_NAME VARCHAR2(128) = CASE WHEN k.constraint_type IN ('P', 'U') THEN coalesce(ix.object_name, k.constraint_name) END
+INDEX_OWNER VARCHAR2(128) = CASE WHEN k.constraint_type IN ('P', 'U') AND t.object_type <> 'VIEW' THEN coalesce(ix.owner, k.owner) END
+INDEX_NAME VARCHAR2(128) = CASE WHEN k.constraint_type IN ('P', 'U') AND t.object_type <> 'VIEW' THEN coalesce(ix.object_name, k.constraint_name) END
 INVALID VARCHAR2(7)
 VIEW_RELATED VARCHAR2(14)
 ORIGIN_CON_ID NUMBER = 0

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 namespace engine
@@ -37,6 +38,12 @@ const char *const kSysMetric = "BEGIN_TIME D, END_TIME D, INTSIZE_CSEC N, GROUP_
                                "METRIC_NAME V64, VALUE N, METRIC_UNIT V64, CON_ID N";
 const char *const kClientStats =
     "CLIENT_IDENTIFIER V64, STAT_ID N, STAT_NAME V64, VALUE N, CON_ID N";
+const char *const kServModActStats = "AGGREGATION_TYPE V21, SERVICE_NAME V64, MODULE V65, ACTION V65, "
+                                     "STAT_ID N, STAT_NAME V64, VALUE N, CON_ID N";
+const char *const kEnabledAggregations =
+    "AGGREGATION_TYPE V21, PRIMARY_ID V64, QUALIFIER_ID1 V48, QUALIFIER_ID2 V32";
+const char *const kEnabledTraces = "TRACE_TYPE V21, PRIMARY_ID V64, QUALIFIER_ID1 V64, QUALIFIER_ID2 V64, "
+                                   "WAITS V5, BINDS V5, PLAN_STATS V10, INSTANCE_NAME V16";
 const char *const kProcessMemory =
     "PID N, SERIAL# N, CATEGORY V15, ALLOCATED N, USED N, MAX_ALLOCATED N, CON_ID N";
 const char *const kDbObjectCache =
@@ -246,6 +253,25 @@ void SessTimeModelRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
+void SessionWaitHistoryRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDynSnap &s : c.Sessions()) {
+        long long seq = 0;
+        for (const TDynSnap::TPastWait &w : s.PastWaits) {
+            const char *const *names = DynEventParameters(w.Event);
+            const auto text = [names](int k) {
+                return names != nullptr && *names[k] != 0 ? QVariant(QString::fromLatin1(names[k]))
+                                                          : QVariant();
+            };
+            rows.Add()("SID", s.Sid)("SEQ#", ++seq)("EVENT#", DynEventId(w.Event) % 2000)(
+                "EVENT", w.Event)("P1TEXT", text(0))("P1", w.P1)("P2TEXT", text(1))("P2", w.P2)(
+                "P3TEXT", text(2))("P3", w.P3)("WAIT_TIME", w.Micro / 10000)(
+                "WAIT_TIME_MICRO", w.Micro)("TIME_SINCE_LAST_WAIT_MICRO", w.SinceLastMicro)(
+                "CON_ID", 0);
+        }
+    }
+}
+
 void EventHistogramRows(const TDynContext &c, TDynRows &rows)
 {
     // a row for each length of wait an event had: WAIT_TIME_MILLI is the bucket's upper bound
@@ -259,9 +285,172 @@ void EventHistogramRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
+// The system metrics the engine's counters give, each in the long (group 2, 60 s) and, where
+// Oracle has it there too, the short group (3, 15 s), with Oracle's ids, names and units. A
+// metric of a figure the engine does not count has no row.
+using TDynInterval = TDynRegistry::TMetricInterval;
+struct TSysMetric {
+    int Id;
+    const char *Name;
+    const char *Unit;
+    bool Short; // also in group 3
+    double (*Value)(const TDynInterval &i, double seconds);
+};
+
+double Txns(const TDynInterval &i)
+{
+    return double(i.Stats[dsUserCommits] + i.Stats[dsUserRollbacks]);
+}
+
+double PerTxn(const TDynInterval &i, double value)
+{
+    return value / std::max(1.0, Txns(i));
+}
+
+double Percent(double part, double whole)
+{
+    return whole > 0 ? 100.0 * part / whole : 0.0;
+}
+
+double Centi(long long micro)
+{
+    return double(micro) / 10000.0;
+}
+
+const std::vector<TSysMetric> &SysMetrics()
+{
+    static const std::vector<TSysMetric> metrics = {
+        {2003, "User Transaction Per Sec", "Transactions Per Second", true,
+         [](const TDynInterval &i, double s) { return Txns(i) / s; }},
+        {2004, "Physical Reads Per Sec", "Reads Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsPhysicalReads]) / s; }},
+        {2005, "Physical Reads Per Txn", "Reads Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsPhysicalReads])); }},
+        {2006, "Physical Writes Per Sec", "Writes Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsPhysicalWrites]) / s; }},
+        {2007, "Physical Writes Per Txn", "Writes Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsPhysicalWrites])); }},
+        {2016, "Redo Generated Per Sec", "Bytes Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsRedoSize]) / s; }},
+        {2017, "Redo Generated Per Txn", "Bytes Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsRedoSize])); }},
+        {2018, "Logons Per Sec", "Logons Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsLogonsCumulative]) / s; }},
+        {2019, "Logons Per Txn", "Logons Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsLogonsCumulative])); }},
+        {2020, "Open Cursors Per Sec", "Cursors Per Second", false,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsOpenedCursorsCumulative]) / s; }},
+        {2021, "Open Cursors Per Txn", "Cursors Per Txn", false,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsOpenedCursorsCumulative])); }},
+        {2022, "User Commits Per Sec", "Commits Per Second", false,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsUserCommits]) / s; }},
+        {2023, "User Commits Percentage", "% (UserCommit/TotalUserTxn)", false,
+         [](const TDynInterval &i, double) { return Percent(double(i.Stats[dsUserCommits]), Txns(i)); }},
+        {2024, "User Rollbacks Per Sec", "Rollbacks Per Second", false,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsUserRollbacks]) / s; }},
+        {2025, "User Rollbacks Percentage", "% (UserRollback/TotalUserTxn)", false,
+         [](const TDynInterval &i, double) { return Percent(double(i.Stats[dsUserRollbacks]), Txns(i)); }},
+        {2026, "User Calls Per Sec", "Calls Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsUserCalls]) / s; }},
+        {2027, "User Calls Per Txn", "Calls Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsUserCalls])); }},
+        {2030, "Logical Reads Per Sec", "Reads Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsSessionLogicalReads]) / s; }},
+        {2031, "Logical Reads Per Txn", "Reads Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsSessionLogicalReads])); }},
+        {2044, "Total Parse Count Per Sec", "Parses Per Second", false,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsParseCountTotal]) / s; }},
+        {2045, "Total Parse Count Per Txn", "Parses Per Txn", false,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsParseCountTotal])); }},
+        {2075, "CPU Usage Per Sec", "CentiSeconds Per Second", true,
+         [](const TDynInterval &i, double s) { return Centi(i.CpuMicro) / s; }},
+        {2076, "CPU Usage Per Txn", "CentiSeconds Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, Centi(i.CpuMicro)); }},
+        {2106, "SQL Service Response Time", "CentiSeconds Per Call", true,
+         [](const TDynInterval &i, double) {
+             return Centi(i.DbTimeMicro) / std::max(1.0, double(i.Stats[dsUserCalls]));
+         }},
+        {2107, "Database Wait Time Ratio", "% Wait/DB_Time", true,
+         [](const TDynInterval &i, double) {
+             return Percent(double(std::max(0LL, i.DbTimeMicro - i.CpuMicro)), double(i.DbTimeMicro));
+         }},
+        {2108, "Database CPU Time Ratio", "% Cpu/DB_Time", true,
+         [](const TDynInterval &i, double) { return Percent(double(i.CpuMicro), double(i.DbTimeMicro)); }},
+        {2109, "Response Time Per Txn", "CentiSeconds Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, Centi(i.DbTimeMicro)); }},
+        {2120, "Executions Per Txn", "Executes Per Txn", true,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsExecuteCount])); }},
+        {2121, "Executions Per Sec", "Executes Per Second", true,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsExecuteCount]) / s; }},
+        {2122, "Txns Per Logon", "Txns Per Logon", true,
+         [](const TDynInterval &i, double) {
+             return Txns(i) / std::max(1.0, double(i.Stats[dsLogonsCumulative]));
+         }},
+        {2123, "Database Time Per Sec", "CentiSeconds Per Second", true,
+         [](const TDynInterval &i, double s) { return Centi(i.DbTimeMicro) / s; }},
+        {2147, "Average Active Sessions", "Active Sessions", true,
+         [](const TDynInterval &i, double s) { return Centi(i.DbTimeMicro) / (s * 100.0); }},
+    };
+    return metrics;
+}
+
+const char *const kLongGroupName = "System Metrics Long Duration";
+const char *const kShortGroupName = "System Metrics Short Duration";
+
+void MetricNameRows(const TDynContext &, TDynRows &rows)
+{
+    for (int group : {2, 3}) {
+        const QString groupName = QString::fromLatin1(group == 2 ? kLongGroupName : kShortGroupName);
+        for (const TSysMetric &m : SysMetrics()) {
+            if (group == 3 && !m.Short) {
+                continue;
+            }
+            rows.Add()("GROUP_ID", group)("GROUP_NAME", groupName)("METRIC_ID", m.Id)(
+                "METRIC_NAME", QString::fromLatin1(m.Name))("METRIC_UNIT", QString::fromLatin1(m.Unit))(
+                "CON_ID", 0);
+        }
+    }
+}
+
+void SysMetricIntervalRows(TDynRows &rows, int group, const TDynInterval &i)
+{
+    const double seconds = double(i.EndMs - i.BeginMs) / 1000.0;
+    for (const TSysMetric &m : SysMetrics()) {
+        if (group == 3 && !m.Short) {
+            continue;
+        }
+        rows.Add()("BEGIN_TIME", DynTime(i.BeginMs))("END_TIME", DynTime(i.EndMs))(
+            "INTSIZE_CSEC", (i.EndMs - i.BeginMs) / 10)("GROUP_ID", group)("METRIC_ID", m.Id)(
+            "METRIC_NAME", QString::fromLatin1(m.Name))("VALUE", m.Value(i, seconds))(
+            "METRIC_UNIT", QString::fromLatin1(m.Unit))("CON_ID", 0);
+    }
+}
+
+// The last complete interval of each group.
+void SysMetricRows(const TDynContext &c, TDynRows &rows)
+{
+    c.Db.Dyn.SampleMetrics(DynNowMs());
+    for (int group : {2, 3}) {
+        const std::vector<TDynInterval> history = c.Db.Dyn.MetricHistory(group);
+        if (!history.empty()) {
+            SysMetricIntervalRows(rows, group, history.back());
+        }
+    }
+}
+
+// Every interval kept: the last hour of the long group, the last interval of the short one.
+void SysMetricHistoryRows(const TDynContext &c, TDynRows &rows)
+{
+    c.Db.Dyn.SampleMetrics(DynNowMs());
+    for (int group : {2, 3}) {
+        for (const TDynInterval &i : c.Db.Dyn.MetricHistory(group)) {
+            SysMetricIntervalRows(rows, group, i);
+        }
+    }
+}
+
 // The metric groups of Oracle's V$METRIC, with the interval sizes (hundredths) and history
-// lengths Oracle documents for the system metrics; the engine samples none of them, so the metric
-// views themselves have no rows.
+// lengths Oracle documents for the system metrics.
 void MetricGroupRows(const TDynContext &, TDynRows &rows)
 {
     struct TGroup {
@@ -288,6 +477,60 @@ void MetricGroupRows(const TDynContext &, TDynRows &rows)
         if (g.Interval > 0) {
             r("INTERVAL_SIZE", g.Interval)("MAX_INTERVAL", g.MaxInterval);
         }
+    }
+}
+
+// DBMS_MONITOR's statistics aggregations: a row for each statistic of each enabled client
+// identifier, or service, module and action, from the figures of the sessions that matched it
+// while it was enabled.
+void ClientStatsRows(const TDynContext &c, TDynRows &rows)
+{
+    const std::vector<TDynAggregatedStat> &stats = DynAggregatedStats();
+    for (const TDynAggregation &a : c.Db.Dyn.Aggregations()) {
+        if (a.Key.Type != dmClientId) {
+            continue;
+        }
+        for (size_t i = 0; i < stats.size(); ++i) {
+            const QString name = QString::fromLatin1(stats[i].Name);
+            rows.Add()("CLIENT_IDENTIFIER", a.Key.Primary)("STAT_ID", DynEventId(name))("STAT_NAME", name)(
+                "VALUE", a.Values[i])("CON_ID", 0);
+        }
+    }
+}
+
+void ServModActStatsRows(const TDynContext &c, TDynRows &rows)
+{
+    const std::vector<TDynAggregatedStat> &stats = DynAggregatedStats();
+    for (const TDynAggregation &a : c.Db.Dyn.Aggregations()) {
+        if (a.Key.Type != dmServiceModule && a.Key.Type != dmServiceModuleAction) {
+            continue;
+        }
+        for (size_t i = 0; i < stats.size(); ++i) {
+            const QString name = QString::fromLatin1(stats[i].Name);
+            rows.Add()("AGGREGATION_TYPE", a.Key.TypeName())("SERVICE_NAME", a.Key.Primary)(
+                "MODULE", a.Key.Module)("ACTION", a.Key.Action)("STAT_ID", DynEventId(name))(
+                "STAT_NAME", name)("VALUE", a.Values[i])("CON_ID", 0);
+        }
+    }
+}
+
+void EnabledAggregationRows(const TDynContext &c, TDynRows &rows)
+{
+    for (const TDynAggregation &a : c.Db.Dyn.Aggregations()) {
+        rows.Add()("AGGREGATION_TYPE", a.Key.TypeName())("PRIMARY_ID", a.Key.Primary)(
+            "QUALIFIER_ID1", a.Key.Module)("QUALIFIER_ID2", a.Key.Action);
+    }
+}
+
+void EnabledTraceRows(const TDynContext &c, TDynRows &rows)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+    for (const auto &entry : c.Db.Dyn.Traces()) {
+        const TDynMonitorKey &k = entry.first;
+        const TDynTraceOptions &o = entry.second;
+        rows.Add()("TRACE_TYPE", k.TypeName())("PRIMARY_ID", k.Primary)("QUALIFIER_ID1", k.Module)(
+            "QUALIFIER_ID2", k.Action)("WAITS", flag(o.Waits))("BINDS", flag(o.Binds))(
+            "PLAN_STATS", o.PlanStats)("INSTANCE_NAME", o.Instance);
     }
 }
 
@@ -514,18 +757,19 @@ std::vector<TDynViewDef> DynDbaViewDefs()
         {"SYS_TIME_MODEL", kSysTimeModel, SysTimeModelRows},
         {"SESS_TIME_MODEL", kSessTimeModel, SessTimeModelRows},
         {"EVENT_HISTOGRAM", kEventHistogram, EventHistogramRows},
-        {"METRICNAME", kMetricName, DynNoRows},
+        {"METRICNAME", kMetricName, MetricNameRows},
         {"METRICGROUP", kMetricGroup, MetricGroupRows},
-        {"SYSMETRIC", kSysMetric, DynNoRows},
-        {"SYSMETRIC_HISTORY", kSysMetric, DynNoRows},
-        {"CLIENT_STATS", kClientStats, DynNoRows},
+        {"SYSMETRIC", kSysMetric, SysMetricRows},
+        {"SYSMETRIC_HISTORY", kSysMetric, SysMetricHistoryRows},
+        {"CLIENT_STATS", kClientStats, ClientStatsRows},
+        {"SERV_MOD_ACT_STATS", kServModActStats, ServModActStatsRows},
         {"PROCESS_MEMORY", kProcessMemory, ProcessMemoryRows},
         {"DB_OBJECT_CACHE", kDbObjectCache, DbObjectCacheRows},
         {"ROWCACHE_PARENT", kRowcacheParent, DynNoRows},
         {"SQL_SHARED_MEMORY", kSqlSharedMemory, DynNoRows},
         {"SQL_WORKAREA_ACTIVE", kSqlWorkareaActive, DynNoRows},
         {"TEMPSEG_USAGE", kTempsegUsage, DynNoRows},
-        {"SESSION_WAIT_HISTORY", kSessionWaitHistory, DynNoRows},
+        {"SESSION_WAIT_HISTORY", kSessionWaitHistory, SessionWaitHistoryRows},
         {"ENQUEUE_STAT", kEnqueueStat, EnqueueStatRows},
         {"LOCK_TYPE", kLockType, LockTypeRows},
         {"MUTEX_SLEEP_HISTORY", kMutexSleepHistory, DynNoRows},
@@ -541,6 +785,9 @@ std::vector<TDynViewDef> DynDbaViewDefs()
         {"DICT_AUDIT_TRAIL", kDbaAuditTrail, AuditRows<avTrail>, false, "DBA_AUDIT_TRAIL"},
         {"DICT_AUDIT_OBJECT", kDbaAuditObject, AuditRows<avObject>, false, "DBA_AUDIT_OBJECT"},
         {"DICT_AUDIT_SESSION", kDbaAuditSession, AuditRows<avSession>, false, "DBA_AUDIT_SESSION"},
+        {"DICT_ENABLED_AGGREGATIONS", kEnabledAggregations, EnabledAggregationRows, false,
+         "DBA_ENABLED_AGGREGATIONS"},
+        {"DICT_ENABLED_TRACES", kEnabledTraces, EnabledTraceRows, false, "DBA_ENABLED_TRACES"},
     };
 }
 

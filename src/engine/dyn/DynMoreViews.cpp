@@ -348,7 +348,7 @@ void SessionWaitRows(const TDynContext &c, TDynRows &rows)
 // The wait events the engine counts, with Oracle's parameter names.
 struct TEventName {
     const char *Name;
-    const char *P1, *P2, *P3;
+    const char *P[3];
 };
 const TEventName kEventNames[] = {
     {"enq: TX - row lock contention", "name|mode", "usn<<16 | slot", "sequence"},
@@ -360,6 +360,21 @@ const TEventName kEventNames[] = {
     {"db file scattered read", "file#", "block#", "blocks"},
 };
 
+} // namespace
+
+const char *const *DynEventParameters(const QString &event)
+{
+    for (const TEventName &e : kEventNames) {
+        if (event == QLatin1String(e.Name)) {
+            return e.P;
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+
 void EventNameRows(const TDynContext &, TDynRows &rows)
 {
     for (const TEventName &e : kEventNames) {
@@ -367,7 +382,7 @@ void EventNameRows(const TDynContext &, TDynRows &rows)
         const TDynWaitClass wc = DynWaitClassOf(name);
         const auto text = [](const char *p) { return *p == 0 ? QVariant() : QVariant(QString::fromLatin1(p)); };
         rows.Add()("EVENT#", DynEventId(name) % 2000)("EVENT_ID", DynEventId(name))("NAME", name)(
-            "PARAMETER1", text(e.P1))("PARAMETER2", text(e.P2))("PARAMETER3", text(e.P3))(
+            "PARAMETER1", text(e.P[0]))("PARAMETER2", text(e.P[1]))("PARAMETER3", text(e.P[2]))(
             "WAIT_CLASS_ID", wc.Id)("WAIT_CLASS#", wc.Number)("WAIT_CLASS", QString::fromLatin1(wc.Name))(
             "DISPLAY_NAME", name)("CON_ID", 0);
     }

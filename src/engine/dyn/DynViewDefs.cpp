@@ -647,6 +647,12 @@ std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
         if (withLists) {
             n.Events = d.Events;
             n.Cursors = d.Cursors;
+            const long long kept = std::min(d.PastWaitCount, static_cast<long long>(d.PastWaits.size()));
+            for (long long k = 1; k <= kept; ++k) {
+                const TDynPastWait &w =
+                    d.PastWaits[static_cast<size_t>(d.PastWaitCount - k) % d.PastWaits.size()];
+                n.PastWaits.push_back({*w.Event, w.P1, w.P2, w.P3, w.Micro, w.SinceLastMicro});
+            }
         }
         out.push_back(std::move(n));
     });

@@ -120,6 +120,11 @@ struct TDynSnap {
     std::array<long long, dsStatisticCount> Stats{};
     long long DbTimeMicro = 0, CpuMicro = 0; // the time model's figures
     std::map<long long, TDynCursor> Cursors; // empty unless asked for
+    struct TPastWait {
+        QString Event;
+        long long P1 = 0, P2 = 0, P3 = 0, Micro = 0, SinceLastMicro = 0;
+    };
+    std::vector<TPastWait> PastWaits; // the last waits, newest first; empty unless asked for
     bool SqlTrace = false;                   // the session writes a SQL trace file
 };
 
@@ -262,6 +267,9 @@ struct TDynWaitClass {
     long long Id;
 };
 TDynWaitClass DynWaitClassOf(const QString &event);
+// The names of an event's parameters (V$EVENT_NAME's PARAMETER1..3; "" where it has none), or
+// nullptr for an event the engine does not know.
+const char *const *DynEventParameters(const QString &event);
 long long DynEventId(const QString &event);
 
 // Producers of the session views (DynSessionViews.cpp).

@@ -1547,7 +1547,7 @@ try {
         break;
     }
     ClearBinds(d);
-    d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
+    d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr, true);
     return statement;
 } catch (const EEngineError &e) {
     PrepareFailed(*FImpl, sql, e);

@@ -1,9 +1,11 @@
 // Packages that tuning and administration scripts call, declared so that their code compiles and
 // runs on what the engine has: DBMS_MONITOR switches the SQL trace of the sessions it names, by
-// session, client identifier or service, module and action (the trace files of session/SqlTrace.h;
-// a trace of the whole database and statistics aggregation are accepted and change nothing),
-// DBMS_SQLDIAG and DBMS_SPM find no diagnoses or baselines to work on (DBMS_SQLDIAG.DUMP_TRACE
-// writes the cursor's plan to the trace folder: the planner keeps no optimizer trace), and
+// session, client identifier, service, module and action or the whole database (the trace files
+// of session/SqlTrace.h), and aggregates statistics by client identifier or service, module and
+// action (the switches are kept by session/DynamicState.h),
+// DBMS_SQLDIAG's diagnosis tasks run their statement and report what it met (DUMP_TRACE writes
+// the cursor's plan to the trace folder: the planner keeps no optimizer trace), DBMS_SPM finds
+// no baselines to work on, and
 // DBMS_DATAPUMP's calls fail with a clear error
 // (the engine has no Data Pump jobs).
 // The SYS object types Data Pump scripts declare (KU$_STATUS, KU$_LOGENTRY, KU$_JOBSTATUS, ...) are
@@ -20,7 +22,6 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 
 namespace engine {
 
@@ -66,6 +67,150 @@ void TsDumpTrace(TPlsqlRunContext &ctx, const QString &sqlId, qint64 child, cons
     }
 }
 
+// DBMS_SQLDIAG's diagnosis tasks, per database and owner: a task runs its statement (a query or
+// DML, with the rights of the caller, its changes rolled back) and its report tells what the
+// run met: the error it raised, or the rows it processed and the plan it used.
+struct TTsDiagTask {
+    QString SqlText;
+    QString Description;
+    bool Executed = false;
+    QStringList Findings;
+    QStringList Plan;
+};
+
+// An engine error as "ORA-nnnnn: text" (some messages carry their code already).
+QString TsOraText(const EEngineError &e)
+{
+    const QString text = e.Message();
+    return text.startsWith(QLatin1String("ORA-")) ? text
+                                                  : QStringLiteral("ORA-%1: %2").arg(e.Code(), 5, 10, QLatin1Char('0')).arg(text);
+}
+
+std::mutex TsDiagMutex;
+std::map<QString, std::map<QString, TTsDiagTask>> TsDiagTasks; // "file\nOWNER" -> task name -> task
+long long TsDiagNext = 0;
+
+QString TsDiagOwnerKey(TPlsqlRunContext &ctx)
+{
+    TSessionImpl &self = PkgSession(ctx);
+    if (!self.Db) {
+        PlsqlRaise(1012, QStringLiteral("not logged on"));
+    }
+    return self.Db->FilePath + QLatin1Char('\n') + self.User;
+}
+
+// The task of the caller named so (a copy), or ORA-13605.
+TTsDiagTask TsDiagTask(TPlsqlRunContext &ctx, const QString &name)
+{
+    const QString key = TsDiagOwnerKey(ctx);
+    std::lock_guard guard(TsDiagMutex);
+    const auto owner = TsDiagTasks.find(key);
+    if (owner == TsDiagTasks.end() || !owner->second.contains(name)) {
+        PlsqlRaise(13605, QStringLiteral("The specified task or object %1 does not exist for the current user.").arg(name));
+    }
+    return owner->second.at(name);
+}
+
+bool TsDiagnosable(int commandCode)
+{
+    switch (commandCode) {
+    case 2:   // INSERT
+    case 3:   // SELECT
+    case 6:   // UPDATE
+    case 7:   // DELETE
+    case 189: // MERGE
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs the task's statement in a savepoint rolled back afterwards and records what it met.
+void TsDiagExecute(TPlsqlRunContext &ctx, TTsDiagTask &task)
+{
+    task.Findings.clear();
+    task.Plan.clear();
+    TSession &session = *ctx.Session;
+    std::unique_ptr<TStatement> stmt;
+    try {
+        stmt = session.Prepare(task.SqlText);
+    } catch (const EEngineError &e) {
+        task.Findings << QStringLiteral("The statement could not be parsed: %1").arg(TsOraText(e));
+        task.Executed = true;
+        return;
+    }
+    if (!TsDiagnosable(stmt->CommandCode())) {
+        // a DDL or control statement commits or changes the session: it cannot be undone
+        task.Findings << QStringLiteral("The statement was not run: only queries and DML statements are diagnosed.");
+        task.Executed = true;
+        return;
+    }
+    if (!stmt->BindNames().isEmpty()) {
+        task.Findings << QStringLiteral("The statement was not run: it has bind variables (%1) and no values for them.")
+                             .arg(stmt->BindNames().join(QStringLiteral(", ")));
+        task.Executed = true;
+        return;
+    }
+    const QString savepoint = QStringLiteral("BRV$SQLDIAG");
+    session.Execute(QStringLiteral("savepoint ") + savepoint);
+    QString sqlId;
+    try {
+        stmt->Execute();
+        long long rows = 0;
+        if (stmt->IsQuery()) {
+            while (stmt->Next()) {
+                ++rows;
+            }
+        } else {
+            rows = stmt->RowsProcessed();
+        }
+        stmt.reset();
+        if (ctx.Host && ctx.Host->Dyn) {
+            const std::lock_guard<TDynLock> lock(ctx.Host->Dyn->Mutex);
+            sqlId = ctx.Host->Dyn->PrevSqlId;
+        }
+        task.Findings << QStringLiteral("The statement ran without error: %1 rows processed.").arg(rows);
+    } catch (const EEngineError &e) {
+        stmt.reset();
+        task.Findings << QStringLiteral("The statement failed: %1").arg(TsOraText(e));
+    }
+    session.Execute(QStringLiteral("rollback to savepoint ") + savepoint);
+    if (!sqlId.isEmpty()) {
+        auto plan = session.Prepare(QStringLiteral("select plan_table_output from table(dbms_xplan.display_cursor(:id, 0))"));
+        plan->Bind(QStringLiteral("ID"), sqlId);
+        plan->Execute();
+        while (plan->Next()) {
+            task.Plan << plan->Value(0).toString();
+        }
+    }
+    task.Executed = true;
+}
+
+QString TsDiagReport(const QString &name, const TTsDiagTask &task)
+{
+    QStringList out;
+    out << QStringLiteral("GENERAL INFORMATION SECTION")
+        << QStringLiteral("-------------------------------------------------------------------------------")
+        << QStringLiteral("Task Name   : %1").arg(name);
+    if (!task.Description.isEmpty()) {
+        out << QStringLiteral("Description : %1").arg(task.Description);
+    }
+    out << QStringLiteral("Status      : %1").arg(task.Executed ? QStringLiteral("COMPLETED") : QStringLiteral("INITIAL"))
+        << QString() << QStringLiteral("SQL Text    :") << task.SqlText << QString()
+        << QStringLiteral("FINDINGS SECTION")
+        << QStringLiteral("-------------------------------------------------------------------------------");
+    if (!task.Executed) {
+        out << QStringLiteral("The task has not been executed.");
+    }
+    out << task.Findings;
+    if (!task.Plan.isEmpty()) {
+        out << QString() << QStringLiteral("EXPLAIN PLANS SECTION")
+            << QStringLiteral("-------------------------------------------------------------------------------")
+            << task.Plan;
+    }
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
 TPlValue TsNothing(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
 {
     return TPlValue();
@@ -76,86 +221,73 @@ TPlValue TsZero(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
     return TPlValue::Int(0);
 }
 
-// DBMS_MONITOR's traces by client identifier and by service, module and action, per database
-// (its file): the sessions that match when the trace is enabled and those that come to match
-// later trace.
-struct TTsModuleTrace {
-    QString Module; // empty: every module
-    QString Action; // empty: every action
-    bool operator<(const TTsModuleTrace &o) const
-    {
-        return Module != o.Module ? Module < o.Module : Action < o.Action;
-    }
-};
-
-struct TTsTraces {
-    std::set<QString> Clients;
-    std::set<TTsModuleTrace> Modules;
-    std::set<const TSessionImpl *> Traced; // sessions these traces switched on
-};
-
-std::mutex TsMutex;
-std::map<QString, TTsTraces> TsTraces; // by database file
-
-bool TsMatches(const TTsTraces &t, const QString &client, const QString &module,
-               const QString &action)
+// The service, module and action of DBMS_MONITOR's SERV_MOD_ACT_* calls as a key: a module
+// ALL_MODULES (or not given) stands for every module, an action ALL_ACTIONS (or not given) for
+// every action; an action NULL for the sessions without one. Sessions run under the one service
+// SYS$USERS: another service name is kept and matches no session.
+TDynMonitorKey TsServiceKey(const TPkgArgs &a, const TPkgGiven &g, int moduleArg, int actionArg)
 {
-    if (!client.isEmpty() && t.Clients.contains(client)) {
-        return true;
+    TDynMonitorKey key;
+    key.Primary = PkgText(a[0]).toUpper();
+    if (key.Primary.isEmpty()) {
+        PkValueError();
     }
-    for (const TTsModuleTrace &m : t.Modules) {
-        if ((m.Module.isEmpty() || m.Module == module) &&
-            (m.Action.isEmpty() || m.Action == action)) {
-            return true;
+    const bool allModules = !g[moduleArg] || a[moduleArg].IsNull() ||
+                            PkgText(a[moduleArg]) == QLatin1String("###ALL_MODULES");
+    const bool allActions = actionArg < 0 || !g[actionArg] ||
+                            (!a[actionArg].IsNull() && PkgText(a[actionArg]) == QLatin1String("###ALL_ACTIONS"));
+    if (allModules) {
+        if (!allActions) {
+            PlsqlRaise(13859, QStringLiteral("Action cannot be specified without the module specification"));
         }
+        key.Type = dmService;
+        return key;
     }
-    return false;
+    key.Module = PkgText(a[moduleArg]);
+    key.Type = allActions ? dmServiceModule : dmServiceModuleAction;
+    if (!allActions) {
+        key.Action = PkgText(a[actionArg]);
+    }
+    return key;
 }
 
-// Switches the trace of one session as the database's traces now say (its Dyn->Mutex held).
-void TsApply(TTsTraces &t, TSessionImpl &s)
+TDynMonitorKey TsClientKey(const TPkgArgs &a)
 {
-    const bool on = TsMatches(t, s.ClientIdentifier, s.Module, s.Action);
-    if (on && !t.Traced.contains(&s)) {
-        t.Traced.insert(&s);
-        s.Trace.Request(true);
-    } else if (!on && t.Traced.contains(&s)) {
-        t.Traced.erase(&s);
-        s.Trace.Request(false);
+    TDynMonitorKey key;
+    key.Type = dmClientId;
+    key.Primary = PkgText(a[0]);
+    if (key.Primary.isEmpty()) {
+        PkValueError();
     }
+    return key;
 }
 
-// Changes the traces of the calling session's database and applies them to its sessions.
-template <typename F> void TsChange(TPlsqlRunContext &ctx, F change)
+TDynRegistry &TsRegistry(TPlsqlRunContext &ctx)
 {
     TSessionImpl &self = PkgSession(ctx);
     if (!self.Db) {
-        return;
+        PlsqlRaise(1012, QStringLiteral("not logged on"));
     }
-    std::lock_guard guard(TsMutex);
-    TTsTraces &t = TsTraces[self.Db->FilePath];
-    change(t);
-    self.Db->Dyn.ForEachSession([&](TSessionImpl *s) {
-        std::lock_guard lock(s->Dyn->Mutex);
-        TsApply(t, *s);
-    });
+    return self.Db->Dyn;
 }
 
-// The module and action of SERV_MOD_ACT_TRACE_*: sessions run under the one service SYS$USERS;
-// NULL, ALL_MODULES / ALL_ACTIONS or an argument not given stand for any.
-TTsModuleTrace TsModuleTrace(const TPkgArgs &a, const TPkgGiven &g)
+// WAITS, BINDS and PLAN_STAT of a trace call, at the argument positions given.
+TDynTraceOptions TsTraceOptions(const TPkgArgs &a, const TPkgGiven &g, int waits, int binds, int planStat)
 {
-    const QString service = PkgText(a[0]);
-    if (service.isEmpty()) {
-        PkValueError();
+    TDynTraceOptions o;
+    o.Waits = !g[waits] || a[waits].IsNull() ? true : PkgBool(a[waits], true);
+    o.Binds = !g[binds] || a[binds].IsNull() ? false : PkgBool(a[binds], false);
+    if (planStat >= 0 && g[planStat] && !a[planStat].IsNull()) {
+        o.PlanStats = PkgText(a[planStat]).trimmed().toUpper();
+        if (o.PlanStats != QLatin1String("NEVER") && o.PlanStats != QLatin1String("FIRST_EXEC") &&
+            o.PlanStats != QLatin1String("ALL_EXECUTIONS") && o.PlanStats != QLatin1String("ALL_EXEC")) {
+            PkValueError();
+        }
+        if (o.PlanStats == QLatin1String("ALL_EXECUTIONS")) {
+            o.PlanStats = QStringLiteral("ALL_EXEC");
+        }
     }
-    TTsModuleTrace m;
-    m.Module = !g[1] || PkgText(a[1]) == QLatin1String("###ALL_MODULES") ? QString() : PkgText(a[1]);
-    m.Action = !g[2] || PkgText(a[2]) == QLatin1String("###ALL_ACTIONS") ? QString() : PkgText(a[2]);
-    if (service.compare(QLatin1String("SYS$USERS"), Qt::CaseInsensitive) != 0) {
-        m.Module = QStringLiteral("\x1f"); // a service no session runs under
-    }
-    return m;
+    return o;
 }
 
 [[noreturn]] TPlValue TsNoDataPump(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
@@ -276,14 +408,8 @@ std::map<QString, TPlTypeInfoPtr> TsDataPumpTypes()
 
 void PlsqlMonitorSessionChanged(TSessionImpl &session)
 {
-    if (!session.Db) {
-        return;
-    }
-    std::lock_guard guard(TsMutex);
-    const auto it = TsTraces.find(session.Db->FilePath);
-    if (it != TsTraces.end()) {
-        std::lock_guard lock(session.Dyn->Mutex);
-        TsApply(it->second, session);
+    if (session.Db) {
+        session.Db->Dyn.ApplyMonitor(session);
     }
 }
 
@@ -348,18 +474,13 @@ void PlsqlRegisterToolPackages()
     PlsqlDefineBuiltin(mon,
                        "CLIENT_ID_TRACE_ENABLE(CLIENT_ID VARCHAR2, WAITS BOOLEAN :=, BINDS BOOLEAN "
                        ":=, PLAN_STAT VARCHAR2 :=)",
-                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
-                           const QString client = PkgText(a[0]);
-                           if (client.isEmpty()) {
-                               PkValueError();
-                           }
-                           TsChange(ctx, [&](TTsTraces &t) { t.Clients.insert(client); });
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           TsRegistry(ctx).EnableTrace(TsClientKey(a), TsTraceOptions(a, g, 1, 2, 3));
                            return TPlValue();
                        });
     PlsqlDefineBuiltin(mon, "CLIENT_ID_TRACE_DISABLE(CLIENT_ID VARCHAR2)",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
-                           const QString client = PkgText(a[0]);
-                           TsChange(ctx, [&](TTsTraces &t) { t.Clients.erase(client); });
+                           TsRegistry(ctx).DisableTrace(TsClientKey(a));
                            return TPlValue();
                        });
     PlsqlDefineBuiltin(
@@ -368,50 +489,132 @@ void PlsqlRegisterToolPackages()
         "VARCHAR2 :=, "
         "WAITS BOOLEAN :=, BINDS BOOLEAN :=, INSTANCE_NAME VARCHAR2 :=, PLAN_STAT VARCHAR2 :=)",
         [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-            const TTsModuleTrace m = TsModuleTrace(a, g);
-            TsChange(ctx, [&](TTsTraces &t) { t.Modules.insert(m); });
+            TDynTraceOptions o = TsTraceOptions(a, g, 3, 4, 6);
+            o.Instance = g[5] ? PkgText(a[5]) : QString();
+            TsRegistry(ctx).EnableTrace(TsServiceKey(a, g, 1, 2), o);
             return TPlValue();
         });
     PlsqlDefineBuiltin(mon,
                        "SERV_MOD_ACT_TRACE_DISABLE(SERVICE_NAME VARCHAR2, MODULE_NAME VARCHAR2 :=, "
-                       "ACTION_NAME VARCHAR2 :=, "
+                       "ACTION_NAME "
+                       "VARCHAR2 :=, "
                        "INSTANCE_NAME VARCHAR2 :=)",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-                           const TTsModuleTrace m = TsModuleTrace(a, g);
-                           TsChange(ctx, [&](TTsTraces &t) { t.Modules.erase(m); });
+                           TsRegistry(ctx).DisableTrace(TsServiceKey(a, g, 1, 2));
                            return TPlValue();
                        });
-    // a trace of every session of the database, and statistics aggregation: accepted, without
-    // effect
-    for (const char *header :
-         {"DATABASE_TRACE_ENABLE(WAITS BOOLEAN :=, BINDS BOOLEAN :=, INSTANCE_NAME VARCHAR2 :=, "
-          "PLAN_STAT VARCHAR2 :=)",
-          "DATABASE_TRACE_DISABLE(INSTANCE_NAME VARCHAR2 :=)",
-          "CLIENT_ID_STAT_ENABLE(CLIENT_ID VARCHAR2)", "CLIENT_ID_STAT_DISABLE(CLIENT_ID VARCHAR2)",
-          "SERV_MOD_ACT_STAT_ENABLE(SERVICE_NAME VARCHAR2, MODULE_NAME VARCHAR2, ACTION_NAME "
-          "VARCHAR2 :=)",
-          "SERV_MOD_ACT_STAT_DISABLE(SERVICE_NAME VARCHAR2, MODULE_NAME VARCHAR2, ACTION_NAME "
-          "VARCHAR2 :=)"}) {
-        PlsqlDefineBuiltin(mon, header, TsNothing);
-    }
+    // every session of the database, those that log on later too
+    PlsqlDefineBuiltin(mon,
+                       "DATABASE_TRACE_ENABLE(WAITS BOOLEAN :=, BINDS BOOLEAN :=, INSTANCE_NAME "
+                       "VARCHAR2 :=, PLAN_STAT VARCHAR2 :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           TDynMonitorKey key;
+                           key.Type = dmDatabase;
+                           TDynTraceOptions o = TsTraceOptions(a, g, 0, 1, 3);
+                           o.Instance = g[2] ? PkgText(a[2]) : QString();
+                           TDynRegistry &registry = TsRegistry(ctx);
+                           registry.DisableTrace(key); // enabled again: its new options hold
+                           registry.EnableTrace(key, o);
+                           return TPlValue();
+                       });
+    PlsqlDefineBuiltin(mon, "DATABASE_TRACE_DISABLE(INSTANCE_NAME VARCHAR2 :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+                           TDynMonitorKey key;
+                           key.Type = dmDatabase;
+                           TsRegistry(ctx).DisableTrace(key);
+                           return TPlValue();
+                       });
+    // statistics aggregation: V$CLIENT_STATS and V$SERV_MOD_ACT_STATS
+    PlsqlDefineBuiltin(mon, "CLIENT_ID_STAT_ENABLE(CLIENT_ID VARCHAR2)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           TsRegistry(ctx).EnableAggregation(TsClientKey(a));
+                           return TPlValue();
+                       });
+    PlsqlDefineBuiltin(mon, "CLIENT_ID_STAT_DISABLE(CLIENT_ID VARCHAR2)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           TsRegistry(ctx).DisableAggregation(TsClientKey(a));
+                           return TPlValue();
+                       });
+    const auto moduleKey = [](const TPkgArgs &a, const TPkgGiven &g) {
+        // the module is required here: ALL_MODULES or NULL leaves nothing to aggregate by
+        const TDynMonitorKey key = TsServiceKey(a, g, 1, 2);
+        if (key.Type == dmService) {
+            PkValueError();
+        }
+        return key;
+    };
+    PlsqlDefineBuiltin(mon,
+                       "SERV_MOD_ACT_STAT_ENABLE(SERVICE_NAME VARCHAR2, MODULE_NAME VARCHAR2, "
+                       "ACTION_NAME VARCHAR2 :=)",
+                       [moduleKey](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           TsRegistry(ctx).EnableAggregation(moduleKey(a, g));
+                           return TPlValue();
+                       });
+    PlsqlDefineBuiltin(mon,
+                       "SERV_MOD_ACT_STAT_DISABLE(SERVICE_NAME VARCHAR2, MODULE_NAME VARCHAR2, "
+                       "ACTION_NAME VARCHAR2 :=)",
+                       [moduleKey](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           TsRegistry(ctx).DisableAggregation(moduleKey(a, g));
+                           return TPlValue();
+                       });
 
     const char *diag = "DBMS_SQLDIAG";
     PlsqlDefineBuiltin(diag,
                        "CREATE_DIAGNOSIS_TASK(SQL_TEXT CLOB, BIND_LIST SQL_BINDS :=, TASK_NAME VARCHAR2 :=, "
                        "DESCRIPTION VARCHAR2 :=, SCOPE VARCHAR2 :=, TIME_LIMIT NUMBER :=, PROBLEM_TYPE NUMBER :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
-                           const QString name = PkgText(a[2]);
-                           return TPlValue::Str(name.isEmpty() ? QStringLiteral("TASK_1") : name);
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           TTsDiagTask task;
+                           task.SqlText = PkgText(a[0]).trimmed();
+                           if (task.SqlText.isEmpty()) {
+                               PkValueError();
+                           }
+                           if (g[1] && !a[1].IsNull()) {
+                               // the engine's tasks run without bind values: refuse rather than run without them
+                               PlsqlRaise(3001, QStringLiteral("unimplemented feature: bind values of a diagnosis task"));
+                           }
+                           task.Description = g[3] ? PkgText(a[3]) : QString();
+                           const QString key = TsDiagOwnerKey(ctx);
+                           std::lock_guard guard(TsDiagMutex);
+                           std::map<QString, TTsDiagTask> &tasks = TsDiagTasks[key];
+                           QString name = g[2] ? PkgText(a[2]) : QString();
+                           if (name.isEmpty()) {
+                               do {
+                                   name = QStringLiteral("TASK_%1").arg(++TsDiagNext);
+                               } while (tasks.contains(name));
+                           } else if (tasks.contains(name)) {
+                               PlsqlRaise(13607, QStringLiteral("The specified task or object %1 already exists").arg(name));
+                           }
+                           tasks[name] = task;
+                           return TPlValue::Str(name);
                        });
-    PlsqlDefineBuiltin(diag, "EXECUTE_DIAGNOSIS_TASK(TASK_NAME VARCHAR2)", TsNothing);
-    PlsqlDefineBuiltin(diag, "DROP_DIAGNOSIS_TASK(TASK_NAME VARCHAR2)", TsNothing);
+    PlsqlDefineBuiltin(diag, "EXECUTE_DIAGNOSIS_TASK(TASK_NAME VARCHAR2)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const QString name = PkgText(a[0]);
+                           TTsDiagTask task = TsDiagTask(ctx, name);
+                           TsDiagExecute(ctx, task);
+                           const QString key = TsDiagOwnerKey(ctx);
+                           std::lock_guard guard(TsDiagMutex);
+                           auto &tasks = TsDiagTasks[key];
+                           if (tasks.contains(name)) {
+                               tasks[name] = task;
+                           }
+                           return TPlValue();
+                       });
+    PlsqlDefineBuiltin(diag, "DROP_DIAGNOSIS_TASK(TASK_NAME VARCHAR2)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const QString name = PkgText(a[0]);
+                           TsDiagTask(ctx, name); // ORA-13605 when there is none
+                           const QString key = TsDiagOwnerKey(ctx);
+                           std::lock_guard guard(TsDiagMutex);
+                           TsDiagTasks[key].erase(name);
+                           return TPlValue();
+                       });
     PlsqlDefineBuiltin(diag,
                        "REPORT_DIAGNOSIS_TASK(TASK_NAME VARCHAR2, TYPE VARCHAR2 :=, LEVEL VARCHAR2 :=, SECTION VARCHAR2 :=, "
                        "OBJECT_ID NUMBER :=, RESULT_LIMIT NUMBER :=, OWNER_NAME VARCHAR2 :=) CLOB",
-                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
-                           return TPlValue::Str(QStringLiteral("GENERAL INFORMATION SECTION\nTask Name : %1\n"
-                                                               "There are no findings to report.\n")
-                                                    .arg(PkgText(a[0])));
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const QString name = PkgText(a[0]);
+                           return TPlValue::Str(TsDiagReport(name, TsDiagTask(ctx, name)));
                        });
     // the trace of a cursor's compilation (event 10053): the engine's planner keeps no optimizer
     // trace, so the file holds the plan it chose, as DBMS_XPLAN.DISPLAY_CURSOR shows it, in the

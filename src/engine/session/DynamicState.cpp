@@ -178,11 +178,16 @@ void DynStoreIo(TDynSession &d, const TDynIoCounters &io, bool full)
 // are read at the first end of call of every statement and at every commit or rollback too.
 constexpr long long kDynFullIoEvery = 32;
 
-void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout = false)
+// A wait of the session that has just ended, with its parameters (P1 .. P3 of the wait views).
+void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout,
+                 long long p1 = 0, long long p2 = 0, long long p3 = 0)
 {
+    const long long endMicro = QDateTime::currentMSecsSinceEpoch() * 1000;
     {
         std::lock_guard lock(s.Dyn->Mutex);
-        s.Dyn->Events[event].Add(micro, timeout);
+        const auto it = s.Dyn->Events.try_emplace(event).first;
+        it->second.Add(micro, timeout);
+        s.Dyn->NotePastWait(&it->first, micro, endMicro, p1, p2, p3);
     }
     s.Db->Dyn.AddEvent(event, micro, timeout);
 }
@@ -234,6 +239,10 @@ void TDynRegistry::RemoveSession(TSessionImpl *session)
     FSessions.erase(found);
     if (session->Dyn) {
         std::lock_guard statsLock(session->Dyn->Mutex);
+        if (FAnyAggregation.load()) {
+            std::lock_guard monitor(FMonitorMutex);
+            FoldLocked(*session);
+        }
         for (int i = 0; i < dsStatisticCount; ++i) {
             switch (i) {
             case dsLogonsCurrent:
@@ -245,6 +254,8 @@ void TDynRegistry::RemoveSession(TSessionImpl *session)
                 FEnded[size_t(i)] += session->Dyn->Stats[i];
             }
         }
+        FEndedDbTimeMicro += session->Dyn->DbTimeMicro;
+        FEndedCpuMicro += session->Dyn->CpuMicro;
     }
 }
 
@@ -524,10 +535,319 @@ std::map<QString, TDynEventCounter> TDynRegistry::Events() const
 }
 
 // ---------------------------------------------------------------------------------------------
+// System metrics
+
+TDynRegistry::TMetricInterval TDynRegistry::MetricCounters() const
+{
+    TMetricInterval c;
+    std::lock_guard lock(FMutex);
+    for (size_t i = 0; i < c.Stats.size(); ++i) {
+        c.Stats[i] = FEnded[i];
+    }
+    c.DbTimeMicro = FEndedDbTimeMicro;
+    c.CpuMicro = FEndedCpuMicro;
+    for (TSessionImpl *s : FSessions) {
+        std::lock_guard sessionLock(s->Dyn->Mutex);
+        for (size_t i = 0; i < c.Stats.size(); ++i) {
+            c.Stats[i] += s->Dyn->Stats[i];
+        }
+        c.DbTimeMicro += s->Dyn->DbTimeMicro;
+        c.CpuMicro += s->Dyn->CpuMicro;
+    }
+    return c;
+}
+
+void TDynRegistry::SampleMetricsNow(long long nowMs)
+{
+    std::lock_guard lock(FMetricMutex);
+    if (nowMs < FNextMetricMs.load()) {
+        return; // another call took this reading
+    }
+    const TMetricInterval now = MetricCounters();
+    for (TMetricGroup *g : {&FMetricLong, &FMetricShort}) {
+        const long long boundary = nowMs / g->SizeMs * g->SizeMs;
+        if (g->BoundaryMs < 0) {
+            // the first reading comes before any work of the database's sessions
+            g->BoundaryMs = boundary;
+            g->Start = now;
+            continue;
+        }
+        if (boundary <= g->BoundaryMs) {
+            continue;
+        }
+        // what changed since the last reading was done by calls that started in the interval
+        // that reading opened; the intervals after it until now had no call start
+        TMetricInterval first;
+        first.BeginMs = g->BoundaryMs;
+        first.EndMs = g->BoundaryMs + g->SizeMs;
+        for (size_t i = 0; i < first.Stats.size(); ++i) {
+            first.Stats[i] = std::max(0LL, now.Stats[i] - g->Start.Stats[i]);
+        }
+        first.DbTimeMicro = std::max(0LL, now.DbTimeMicro - g->Start.DbTimeMicro);
+        first.CpuMicro = std::max(0LL, now.CpuMicro - g->Start.CpuMicro);
+        g->History.push_back(first);
+        const long long idleFrom = std::max(first.EndMs, boundary - static_cast<long long>(g->Keep) * g->SizeMs);
+        for (long long b = idleFrom; b < boundary; b += g->SizeMs) {
+            TMetricInterval idle;
+            idle.BeginMs = b;
+            idle.EndMs = b + g->SizeMs;
+            g->History.push_back(idle);
+        }
+        while (g->History.size() > g->Keep) {
+            g->History.pop_front();
+        }
+        g->BoundaryMs = boundary;
+        g->Start = now;
+    }
+    FNextMetricMs.store(std::min(FMetricLong.BoundaryMs + FMetricLong.SizeMs,
+                                 FMetricShort.BoundaryMs + FMetricShort.SizeMs));
+}
+
+std::vector<TDynRegistry::TMetricInterval> TDynRegistry::MetricHistory(int group) const
+{
+    std::lock_guard lock(FMetricMutex);
+    const TMetricGroup &g = group == 2 ? FMetricLong : FMetricShort;
+    return {g.History.begin(), g.History.end()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// DBMS_MONITOR
+
+bool TDynMonitorKey::operator<(const TDynMonitorKey &o) const
+{
+    if (Type != o.Type) {
+        return Type < o.Type;
+    }
+    if (Primary != o.Primary) {
+        return Primary < o.Primary;
+    }
+    return Module != o.Module ? Module < o.Module : Action < o.Action;
+}
+
+bool TDynMonitorKey::operator==(const TDynMonitorKey &o) const
+{
+    return Type == o.Type && Primary == o.Primary && Module == o.Module && Action == o.Action;
+}
+
+QString TDynMonitorKey::TypeName() const
+{
+    switch (Type) {
+    case dmClientId:
+        return QStringLiteral("CLIENT_ID");
+    case dmService:
+        return QStringLiteral("SERVICE");
+    case dmServiceModule:
+        return QStringLiteral("SERVICE_MODULE");
+    case dmServiceModuleAction:
+        return QStringLiteral("SERVICE_MODULE_ACTION");
+    case dmDatabase:
+        break;
+    }
+    return QStringLiteral("DATABASE");
+}
+
+const std::vector<TDynAggregatedStat> &DynAggregatedStats()
+{
+    static const std::vector<TDynAggregatedStat> stats = {
+        {"user calls", dsUserCalls},
+        {"DB time", -1},
+        {"DB CPU", -2},
+        {"parse count (total)", dsParseCountTotal},
+        {"execute count", dsExecuteCount},
+        {"sql execute elapsed time", -1},
+        {"opened cursors cumulative", dsOpenedCursorsCumulative},
+        {"session logical reads", dsSessionLogicalReads},
+        {"physical reads", dsPhysicalReads},
+        {"physical writes", dsPhysicalWrites},
+        {"redo size", dsRedoSize},
+        {"user commits", dsUserCommits},
+        {"user rollbacks", dsUserRollbacks},
+        {"db block changes", dsDbBlockChanges},
+    };
+    return stats;
+}
+
+namespace
+{
+
+// Every session runs under the one service SYS$USERS.
+bool DynMonitorMatches(const TDynMonitorKey &k, const TSessionImpl &s)
+{
+    switch (k.Type) {
+    case dmDatabase:
+        return true;
+    case dmClientId:
+        return !s.ClientIdentifier.isEmpty() && s.ClientIdentifier == k.Primary;
+    case dmService:
+        return k.Primary == QLatin1String("SYS$USERS");
+    case dmServiceModule:
+        return k.Primary == QLatin1String("SYS$USERS") && s.Module == k.Module;
+    case dmServiceModuleAction:
+        return k.Primary == QLatin1String("SYS$USERS") && s.Module == k.Module && s.Action == k.Action;
+    }
+    return false;
+}
+
+} // namespace
+
+void TDynRegistry::ApplyMonitorLocked(TSessionImpl &s)
+{
+    bool on = false;
+    {
+        std::lock_guard monitor(FMonitorMutex);
+        for (const auto &entry : FTraces) {
+            if (DynMonitorMatches(entry.first, s)) {
+                on = true;
+                break;
+            }
+        }
+    }
+    TDynSession &d = *s.Dyn;
+    if (on && !d.MonitorTraced) {
+        d.MonitorTraced = true;
+        s.Trace.Request(true);
+    } else if (!on && d.MonitorTraced) {
+        d.MonitorTraced = false;
+        s.Trace.Request(false);
+    }
+}
+
+void TDynRegistry::ApplyMonitor(TSessionImpl &s)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    ApplyMonitorLocked(s);
+}
+
+bool TDynRegistry::EnableTrace(const TDynMonitorKey &key, const TDynTraceOptions &options)
+{
+    bool added = false;
+    {
+        std::lock_guard monitor(FMonitorMutex);
+        added = FTraces.emplace(key, options).second;
+    }
+    ForEachSession([this](TSessionImpl *s) {
+        std::lock_guard lock(s->Dyn->Mutex);
+        ApplyMonitorLocked(*s);
+    });
+    return added;
+}
+
+bool TDynRegistry::DisableTrace(const TDynMonitorKey &key)
+{
+    bool removed = false;
+    {
+        std::lock_guard monitor(FMonitorMutex);
+        removed = FTraces.erase(key) > 0;
+    }
+    ForEachSession([this](TSessionImpl *s) {
+        std::lock_guard lock(s->Dyn->Mutex);
+        ApplyMonitorLocked(*s);
+    });
+    return removed;
+}
+
+std::vector<std::pair<TDynMonitorKey, TDynTraceOptions>> TDynRegistry::Traces() const
+{
+    std::lock_guard monitor(FMonitorMutex);
+    return {FTraces.begin(), FTraces.end()};
+}
+
+void TDynRegistry::FoldLocked(TSessionImpl &s)
+{
+    TDynSession &d = *s.Dyn;
+    const std::vector<TDynAggregatedStat> &stats = DynAggregatedStats();
+    std::vector<std::vector<long long> *> targets;
+    for (auto &entry : FAggregations) {
+        if (DynMonitorMatches(entry.first, s)) {
+            targets.push_back(&entry.second);
+        }
+    }
+    if (!targets.empty()) {
+        for (size_t i = 0; i < stats.size(); ++i) {
+            long long delta = 0;
+            switch (stats[i].Statistic) {
+            case -1:
+                delta = d.DbTimeMicro - d.AggregatedDbTimeMicro;
+                break;
+            case -2:
+                delta = d.CpuMicro - d.AggregatedCpuMicro;
+                break;
+            default:
+                delta = d.Stats[stats[i].Statistic] - d.AggregatedStats[size_t(stats[i].Statistic)];
+            }
+            for (std::vector<long long> *values : targets) {
+                (*values)[i] += std::max(0LL, delta);
+            }
+        }
+    }
+    std::copy(std::begin(d.Stats), std::end(d.Stats), d.AggregatedStats.begin());
+    d.AggregatedDbTimeMicro = d.DbTimeMicro;
+    d.AggregatedCpuMicro = d.CpuMicro;
+}
+
+void TDynRegistry::FoldAggregations(TSessionImpl &s)
+{
+    if (!FAnyAggregation.load(std::memory_order_relaxed)) {
+        return; // enabling an aggregation starts every session's figures afresh
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    FoldLocked(s);
+}
+
+bool TDynRegistry::EnableAggregation(const TDynMonitorKey &key)
+{
+    std::lock_guard lock(FMutex);
+    // what the sessions did so far goes to the aggregations enabled until now
+    for (TSessionImpl *s : FSessions) {
+        std::lock_guard sessionLock(s->Dyn->Mutex);
+        std::lock_guard monitor(FMonitorMutex);
+        FoldLocked(*s);
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    const bool added =
+        FAggregations.emplace(key, std::vector<long long>(DynAggregatedStats().size(), 0)).second;
+    FAnyAggregation.store(true);
+    return added;
+}
+
+bool TDynRegistry::DisableAggregation(const TDynMonitorKey &key)
+{
+    std::lock_guard lock(FMutex);
+    for (TSessionImpl *s : FSessions) {
+        std::lock_guard sessionLock(s->Dyn->Mutex);
+        std::lock_guard monitor(FMonitorMutex);
+        FoldLocked(*s);
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    const bool removed = FAggregations.erase(key) > 0;
+    FAnyAggregation.store(!FAggregations.empty());
+    return removed;
+}
+
+std::vector<TDynAggregation> TDynRegistry::Aggregations()
+{
+    std::lock_guard lock(FMutex);
+    std::vector<TDynAggregation> out;
+    if (FAnyAggregation.load()) {
+        for (TSessionImpl *s : FSessions) {
+            std::lock_guard sessionLock(s->Dyn->Mutex);
+            std::lock_guard monitor(FMonitorMutex);
+            FoldLocked(*s);
+        }
+    }
+    std::lock_guard monitor(FMonitorMutex);
+    for (const auto &entry : FAggregations) {
+        out.push_back({entry.first, entry.second});
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Session hooks
 
 void DynSessionStarted(TSessionImpl &s)
 {
+    s.Db->Dyn.SampleMetrics(DynNowMs());
     TDynSession &d = *s.Dyn;
     {
         std::lock_guard lock(d.Mutex);
@@ -541,6 +861,8 @@ void DynSessionStarted(TSessionImpl &s)
         d.LastCallMs = DynNowMs();
     }
     s.Db->Dyn.AddSession(&s);
+    // a trace of the database, or of what the session is, traces it from its first call
+    s.Db->Dyn.ApplyMonitor(s);
 }
 
 void DynSessionEnded(TSessionImpl &s)
@@ -587,7 +909,9 @@ void DynBeginWriteEnded(TSessionImpl &s, bool acquired)
         }
     }
     if (waited >= 0) {
-        DynAddEvent(s, QStringLiteral("enq: TX - row lock contention"), waited, !acquired);
+        // P1: TX in exclusive mode ('T' 'X' 6); which transaction it waited for is not kept
+        DynAddEvent(s, QStringLiteral("enq: TX - row lock contention"), waited, !acquired,
+                    1415053318);
     }
 }
 
@@ -617,13 +941,16 @@ void DynTransactionEnded(TSessionImpl &s, bool committed)
         ++s.Dyn->Stats[committed ? dsUserCommits : dsUserRollbacks];
     }
     if (committed) {
-        DynAddEvent(s, QStringLiteral("log file sync"), 50);
+        DynAddEvent(s, QStringLiteral("log file sync"), 50, false);
     }
 }
 
 void DynSetModule(TSessionImpl &s, const QString &module, const QString &action)
 {
     std::lock_guard lock(s.Dyn->Mutex);
+    if (s.Db != nullptr) {
+        s.Db->Dyn.FoldAggregations(s); // what it did so far counts for what it was
+    }
     s.Module = DynCut(module, 48);
     s.Action = DynCut(action, 32);
     s.Context.Module = s.Module;
@@ -639,6 +966,9 @@ void DynSetProgram(TSessionImpl &s, const QString &program)
 void DynSetAction(TSessionImpl &s, const QString &action)
 {
     std::lock_guard lock(s.Dyn->Mutex);
+    if (s.Db != nullptr) {
+        s.Db->Dyn.FoldAggregations(s); // what it did so far counts for what it was
+    }
     s.Action = DynCut(action, 32);
     s.Context.Action = s.Action;
 }
@@ -653,6 +983,9 @@ void DynSetClientInfo(TSessionImpl &s, const QString &clientInfo)
 void DynSetClientIdentifier(TSessionImpl &s, const QString &clientIdentifier)
 {
     std::lock_guard lock(s.Dyn->Mutex);
+    if (s.Db != nullptr) {
+        s.Db->Dyn.FoldAggregations(s); // what it did so far counts for what it was
+    }
     s.ClientIdentifier = DynCut(clientIdentifier, 64);
     s.Context.ClientIdentifier = s.ClientIdentifier;
 }
@@ -686,7 +1019,7 @@ TDynStatement::~TDynStatement()
 }
 
 void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
-                           const std::map<QString, QStringList> *objects)
+                           const std::map<QString, QStringList> *objects, bool hardParse)
 {
     FSession = s.Dyn;
     FDatabase = s.Database;
@@ -738,6 +1071,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
         ++st[dsOpenedCursorsCumulative];
         st[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
         ++st[dsParseCountTotal];
+        st[dsParseCountHard] += hardParse ? 1 : 0;
     }
     s.Db->Dyn.NoteParse(std::move(entry), &FSqlArea);
     TDynRegistry::TCallFigures f;
@@ -757,6 +1091,7 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
     TDynRegistry::TCallFigures f;
     f.Execution = true;
     f.NowMs = DynNowMs();
+    s.Db->Dyn.SampleMetrics(f.NowMs); // the counters before this call, at a metric boundary
     bool readCache = true;
     {
         std::lock_guard lock(FSession->Mutex);
@@ -771,11 +1106,19 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
             f.ClientIdleMicro =
                 std::max(0LL, f.NowMs - d.LastCallMs.load(std::memory_order_relaxed)) * 1000;
             if (d.FromClientEvent == nullptr) {
-                d.FromClientEvent = &d.Events[QStringLiteral("SQL*Net message from client")];
-                d.ToClientEvent = &d.Events[QStringLiteral("SQL*Net message to client")];
+                const auto from = d.Events.try_emplace(QStringLiteral("SQL*Net message from client")).first;
+                const auto to = d.Events.try_emplace(QStringLiteral("SQL*Net message to client")).first;
+                d.FromClientEvent = &from->second;
+                d.FromClientName = &from->first;
+                d.ToClientEvent = &to->second;
+                d.ToClientName = &to->first;
             }
             d.FromClientEvent->Add(f.ClientIdleMicro);
             d.ToClientEvent->Add(1);
+            // P1 the driver id ("beq"), P2 #bytes as V$SESSION_WAIT gives it (bytes are not counted)
+            const long long endMicro = f.NowMs * 1000;
+            d.NotePastWait(d.FromClientName, f.ClientIdleMicro, endMicro, 1650815232, 1);
+            d.NotePastWait(d.ToClientName, 1, endMicro + 1, 1650815232, 1);
         }
         if (!d.SqlId.isEmpty()) {
             // A swap moves the running statement to the previous one without touching the

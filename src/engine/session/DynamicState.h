@@ -57,6 +57,14 @@ struct TDynEventCounter {
     }
 };
 
+// One of a session's last waits (V$SESSION_WAIT_HISTORY); times in microseconds.
+struct TDynPastWait {
+    const QString *Event = nullptr; // a key of the session's Events (entries are never removed)
+    long long P1 = 0, P2 = 0, P3 = 0;
+    long long Micro = 0;
+    long long SinceLastMicro = 0; // from the end of the wait before to the start of this one
+};
+
 // The statistics of V$STATNAME, in STATISTIC# order.
 enum TDynStatistic {
     dsLogonsCumulative,
@@ -168,6 +176,26 @@ struct TDynSession {
     // The two events every call adds to, found once (map entries stay put and are never removed).
     TDynEventCounter *FromClientEvent = nullptr;
     TDynEventCounter *ToClientEvent = nullptr;
+    const QString *FromClientName = nullptr;
+    const QString *ToClientName = nullptr;
+    // The last waits, a ring: wait n (from 0) is at PastWaits[n % size]; PastWaitCount were made.
+    std::array<TDynPastWait, 10> PastWaits{};
+    long long PastWaitCount = 0;
+    long long LastWaitEndMicro = 0; // epoch microseconds
+    void NotePastWait(const QString *event, long long micro, long long endMicro, long long p1 = 0,
+                      long long p2 = 0, long long p3 = 0)
+    {
+        TDynPastWait &w = PastWaits[static_cast<size_t>(PastWaitCount) % PastWaits.size()];
+        w.Event = event;
+        w.P1 = p1;
+        w.P2 = p2;
+        w.P3 = p3;
+        w.Micro = micro;
+        w.SinceLastMicro =
+            PastWaitCount == 0 ? 0 : std::max(0LL, endMicro - micro - LastWaitEndMicro);
+        LastWaitEndMicro = endMicro;
+        ++PastWaitCount;
+    }
     long long Stats[dsStatisticCount] = {};
     // DB time and CPU in microseconds: the statistics count hundredths of them, so that calls
     // shorter than a hundredth add up
@@ -177,6 +205,13 @@ struct TDynSession {
     // connection has done nothing since: its next execution starts from them unread.
     const void *IoOwner = nullptr;
     std::map<long long, TDynCursor> Cursors; // cursor id -> cursor
+    // DBMS_MONITOR: the session's trace was switched on by a trace of its client identifier,
+    // service, module and action or of the database; and the figures already added to the
+    // aggregations it matched.
+    bool MonitorTraced = false;
+    std::array<long long, dsStatisticCount> AggregatedStats{};
+    long long AggregatedDbTimeMicro = 0;
+    long long AggregatedCpuMicro = 0;
 };
 
 // A statement of the shared pool (V$SQLAREA).
@@ -218,6 +253,41 @@ struct TDynSqlEntry {
     // them into the fields above.
     std::shared_ptr<TDynSqlLive> Live;
     quint64 PoolSeq = 0; // which taking of the text into the pool this entry is
+};
+
+// DBMS_MONITOR's switches of a database: SQL traces and statistics aggregations by client
+// identifier or by service, module and action, and the SQL trace of every session.
+enum TDynMonitorType { dmClientId, dmService, dmServiceModule, dmServiceModuleAction, dmDatabase };
+
+struct TDynMonitorKey {
+    TDynMonitorType Type = dmClientId;
+    QString Primary; // the client identifier, or the service name in upper case
+    QString Module;  // dmServiceModule and dmServiceModuleAction
+    QString Action;  // dmServiceModuleAction (empty: sessions without an action)
+    bool operator<(const TDynMonitorKey &o) const;
+    bool operator==(const TDynMonitorKey &o) const;
+    // AGGREGATION_TYPE / TRACE_TYPE of the dictionary views
+    QString TypeName() const;
+};
+
+struct TDynTraceOptions {
+    bool Waits = true;
+    bool Binds = false;
+    QString PlanStats = QStringLiteral("FIRST_EXEC");
+    QString Instance;
+};
+
+// The statistics an aggregation sums (V$CLIENT_STATS, V$SERV_MOD_ACT_STATS): those of
+// V$SESSTAT and V$SESS_TIME_MODEL the engine counts.
+struct TDynAggregatedStat {
+    const char *Name;
+    int Statistic; // a TDynStatistic, or -1 for DB time and -2 for DB CPU (microseconds)
+};
+const std::vector<TDynAggregatedStat> &DynAggregatedStats();
+
+struct TDynAggregation {
+    TDynMonitorKey Key;
+    std::vector<long long> Values; // in the order of DynAggregatedStats()
 };
 
 class TDynRegistry
@@ -285,6 +355,43 @@ public:
     // ALTER SYSTEM FLUSH SHARED_POOL: drops the statements no open cursor uses.
     void FlushSqlArea();
 
+    // DBMS_MONITOR. Enabling what is enabled already keeps it as it is (false); disabling what
+    // is not enabled changes nothing (false). A change of the traces applies to every session.
+    bool EnableTrace(const TDynMonitorKey &key, const TDynTraceOptions &options);
+    bool DisableTrace(const TDynMonitorKey &key);
+    std::vector<std::pair<TDynMonitorKey, TDynTraceOptions>> Traces() const;
+    bool EnableAggregation(const TDynMonitorKey &key);
+    bool DisableAggregation(const TDynMonitorKey &key);
+    // The enabled aggregations with every live session's figures up to now.
+    std::vector<TDynAggregation> Aggregations();
+    // Switches the session's SQL trace as the traces say for its client identifier, module and
+    // action (after a change of them, and at logon). The session's lock is not held.
+    void ApplyMonitor(TSessionImpl &session);
+    // Adds the figures the session gathered since the last time to the aggregations it matches
+    // now (under the session's lock: before its identifier, module or action change).
+    void FoldAggregations(TSessionImpl &session);
+
+    // The system metrics (V$SYSMETRIC): the instance's counters are read at the boundaries of
+    // the metric intervals, by the first call that starts after a boundary (or a read of the
+    // views), so no thread wakes to sample them. An interval holds the changes of the counters
+    // over it; one whose boundary passed without a call is counted as idle.
+    struct TMetricInterval {
+        long long BeginMs = 0, EndMs = 0; // epoch msecs
+        std::array<long long, dsStatisticCount> Stats{};
+        long long DbTimeMicro = 0, CpuMicro = 0;
+    };
+    // Cheap while no boundary has passed. Call it holding neither the registry's lock nor a
+    // session's.
+    void SampleMetrics(long long nowMs)
+    {
+        if (nowMs >= FNextMetricMs.load(std::memory_order_relaxed)) {
+            SampleMetricsNow(nowMs);
+        }
+    }
+    // The completed intervals of metric group 2 (60 s, the last hour) or 3 (15 s, the last
+    // one), oldest first.
+    std::vector<TMetricInterval> MetricHistory(int group) const;
+
     // Instance-wide wait events.
     void AddEvent(const QString &event, long long micro, bool timeout = false);
     std::map<QString, TDynEventCounter> Events() const;
@@ -328,6 +435,31 @@ private:
     TDynEventCounter FFromClient;
     TDynEventCounter FToClient;
 
+    // DBMS_MONITOR's switches; a leaf lock, taken after the registry's and a session's.
+    mutable std::mutex FMonitorMutex;
+    std::map<TDynMonitorKey, TDynTraceOptions> FTraces;
+    std::map<TDynMonitorKey, std::vector<long long>> FAggregations;
+    std::atomic<bool> FAnyAggregation{false};
+    void ApplyMonitorLocked(TSessionImpl &session); // the session's lock held
+    void FoldLocked(TSessionImpl &session);         // the session's lock and FMonitorMutex held
+
+    struct TMetricGroup {
+        TMetricGroup(long long sizeMs, size_t keep) : SizeMs(sizeMs), Keep(keep) {}
+        long long SizeMs = 0;
+        size_t Keep = 0;
+        long long BoundaryMs = -1; // the start of the running interval (-1: not read yet)
+        TMetricInterval Start;     // the counters at BoundaryMs
+        std::deque<TMetricInterval> History;
+    };
+    void SampleMetricsNow(long long nowMs);
+    TMetricInterval MetricCounters() const; // takes the registry's and the sessions' locks
+    mutable std::mutex FMetricMutex;
+    TMetricGroup FMetricLong{60000, 60};
+    TMetricGroup FMetricShort{15000, 1};
+    std::atomic<long long> FNextMetricMs{0};
+    long long FEndedDbTimeMicro = 0; // of the sessions that ended (under FMutex)
+    long long FEndedCpuMicro = 0;
+
     mutable std::mutex FEventMutex;
     std::map<QString, TDynEventCounter> FEvents;
 };
@@ -368,9 +500,10 @@ public:
     TDynStatement(const TDynStatement &) = delete;
     TDynStatement &operator=(const TDynStatement &) = delete;
 
-    // After a successful prepare. objects: SQLite alias -> owner, name, type of what it reads.
+    // After a successful prepare. objects: SQLite alias -> owner, name, type of what it reads;
+    // hardParse: the text was parsed and translated anew (no cached form served it).
     void Opened(TSessionImpl &session, const QString &sql, int commandCode,
-                const std::map<QString, QStringList> *objects);
+                const std::map<QString, QStringList> *objects, bool hardParse = false);
     // An execute call starts / ends (rows: rows processed by the call).
     void ExecuteStarted(TSessionImpl &session);
     void ExecuteEnded(TSessionImpl &session, long long rows, bool query);

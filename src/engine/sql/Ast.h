@@ -1261,6 +1261,8 @@ struct TCreateViewStmt : TStatementNode {
     bool WithReadOnly = false;
     bool WithCheckOption = false;
     TIdent ConstraintName;  // WITH CHECK OPTION CONSTRAINT c
+    // view constraints (PRIMARY KEY, UNIQUE, FOREIGN KEY), the inline ones with their column
+    std::vector<TConstraintDef> Constraints;
     // object views: OF [schema.]type (its attributes name the columns); XMLType views: OF
     // XMLTYPE [XMLSCHEMA "url"] (one column, SYS_NC_ROWINFO$)
     TObjectName OfType;
@@ -1269,11 +1271,19 @@ struct TCreateViewStmt : TStatementNode {
     int OfOffset = -1;
 };
 
-// ALTER VIEW v COMPILE.
+// ALTER VIEW v COMPILE | ADD constraint | MODIFY CONSTRAINT c RELY | NORELY
+//   | DROP {CONSTRAINT c | PRIMARY KEY | UNIQUE (columns)}.
+enum class TAlterViewAction { avCompile, avAddConstraint, avModifyConstraint, avDropConstraint };
 struct TAlterViewStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkAlterView;
     TAlterViewStmt() : TStatementNode(StaticKind) {}
     TObjectName Name;
+    TAlterViewAction Action = TAlterViewAction::avCompile;
+    TConstraintDef Constraint;   // ADD
+    TIdent ConstraintName;       // MODIFY, DROP CONSTRAINT
+    bool DropPrimaryKey = false; // DROP PRIMARY KEY
+    std::vector<TIdent> DropUnique; // DROP UNIQUE (columns)
+    bool Rely = false;           // MODIFY
 };
 
 // ALTER [PUBLIC] SYNONYM [schema.]s COMPILE | EDITIONABLE | NONEDITIONABLE.

@@ -307,7 +307,32 @@ TStatementPtr TSqlParser::ParseAlter()
     if (AcceptWord("VIEW")) {
         auto av = std::make_unique<TAlterViewStmt>();
         av->Name = ParseObjectName();
-        if (!AcceptWord("COMPILE")) {
+        if (AcceptWord("COMPILE")) {
+            av->Action = TAlterViewAction::avCompile;
+        } else if (AcceptWord("ADD")) {
+            av->Action = TAlterViewAction::avAddConstraint;
+            av->Constraint = ParseOutOfLineConstraint();
+        } else if (AcceptWord("MODIFY")) {
+            av->Action = TAlterViewAction::avModifyConstraint;
+            ExpectWord("CONSTRAINT");
+            av->ConstraintName = ParseIdentifier();
+            if (AcceptWord("RELY")) {
+                av->Rely = true;
+            } else {
+                ExpectWord("NORELY");
+            }
+        } else if (AcceptWord("DROP")) {
+            av->Action = TAlterViewAction::avDropConstraint;
+            if (AcceptWord("CONSTRAINT")) {
+                av->ConstraintName = ParseIdentifier();
+            } else if (AcceptWord("PRIMARY")) {
+                ExpectWord("KEY");
+                av->DropPrimaryKey = true;
+            } else {
+                ExpectWord("UNIQUE");
+                av->DropUnique = ParseIdentList();
+            }
+        } else {
             FailAt(ora::MissingOrInvalidOption);
         }
         return av;
@@ -761,13 +786,17 @@ TStatementPtr TSqlParser::ParseCreateView(int start, bool orReplace)
         Advance();
         do {
             if (IsOutOfLineConstraintStart()) {
-                ParseOutOfLineConstraint();
+                cv->Constraints.push_back(ParseOutOfLineConstraint());
                 continue;
             }
             cv->Columns.push_back(ParseIdentifier());
-            // inline constraints on view columns (RELY DISABLE NOVALIDATE) are accepted
-            TColumnDef ignored;
-            while (ParseInlineConstraint(ignored)) {
+            // inline constraints on view columns (RELY DISABLE NOVALIDATE)
+            TColumnDef inlined;
+            while (ParseInlineConstraint(inlined)) {
+            }
+            for (TConstraintDef &k : inlined.Constraints) {
+                k.Columns = {cv->Columns.back()};
+                cv->Constraints.push_back(std::move(k));
             }
             if (IsWord("VISIBLE") || IsWord("INVISIBLE")) {
                 Advance();
