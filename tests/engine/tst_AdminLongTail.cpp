@@ -421,6 +421,30 @@ private slots:
         QCOMPARE(QueryText(*FDemo, "select count(*) from user_objects where object_type = 'TRIGGER'"), QStringLiteral("0"));
     }
 
+    // A dropped table's constraints take recycle bin names: a new table may use the old names
+    // at once, and the table that comes back is still held by its constraints under theirs.
+    void dropped_tables_free_their_constraint_names()
+    {
+        QCOMPARE(FirstError(*FDemo, {"create table priced (id number constraint priced_pk primary key, "
+                                     "amount number constraint priced_amount_ck check (amount > 0) not null)",
+                                     "insert into priced values (1, 5)", "commit", "drop table priced"}),
+                 QString());
+        QCOMPARE(FirstError(*FDemo, {"create table priced (id number constraint priced_pk primary key, "
+                                     "amount number constraint priced_amount_ck check (amount > 0))",
+                                     "flashback table priced to before drop rename to priced_old"}),
+                 QString());
+        QCOMPARE(QueryText(*FDemo, "select count(*) from user_constraints where table_name = 'PRICED_OLD' "
+                                   "and constraint_name like 'BIN$%'"),
+                 QStringLiteral("3"));
+        QCOMPARE(QueryText(*FDemo, "select constraint_name from user_constraints where table_name = 'PRICED' order by 1"),
+                 QStringLiteral("PRICED_AMOUNT_CK\nPRICED_PK"));
+        QCOMPARE(FirstError(*FDemo, {"insert into priced_old values (2, -1)"}).left(9), QStringLiteral("ORA-02290"));
+        QCOMPARE(FirstError(*FDemo, {"insert into priced_old values (1, 3)"}).left(9), QStringLiteral("ORA-00001"));
+        QCOMPARE(FirstError(*FDemo, {"insert into priced_old values (3, null)"}).left(9), QStringLiteral("ORA-01400"));
+        QCOMPARE(QueryText(*FDemo, "select count(*) from priced_old"), QStringLiteral("1"));
+        QCOMPARE(FirstError(*FDemo, {"drop table priced purge", "drop table priced_old purge"}), QString());
+    }
+
     void flashback_by_recycle_bin_name()
     {
         QCOMPARE(FirstError(*FDemo, {"create table invoices (id number)", "insert into invoices values (7)", "commit",

@@ -438,9 +438,11 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("select distinct to_char(begin_time, 'SS') || ' ' || round((end_time - begin_time) * 86400) "
                                      "|| ' ' || intsize_csec from v$sysmetric where group_id = 2")),
                  QStringLiteral("00 60 6000"));
-        QCOMPARE(Rows(QStringLiteral("select round((end_time - sysdate) * 86400 / 60) from v$sysmetric where group_id = 2 "
-                                     "and rownum = 1")),
-                 QStringLiteral("3"));
+        // the interval ends at the boundary the test set two to three minutes ahead of the clock
+        // (two when the test's minute turned since it chose it)
+        const QString ahead = Rows(QStringLiteral("select ceil((end_time - sysdate) * 86400 / 60) from v$sysmetric "
+                                                  "where group_id = 2 and rownum = 1"));
+        QVERIFY2(ahead == QLatin1String("3") || ahead == QLatin1String("2"), qPrintable(ahead));
         // the short group's last interval, the fourth of that minute, had no call
         QCOMPARE(Rows(QStringLiteral("select distinct intsize_csec || ' ' || value from v$sysmetric where group_id = 3 "
                                      "and metric_name like 'User%'")),

@@ -853,6 +853,20 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         ren.Bind(1, binName).Bind(2, table.ObjectId).Run();
         RecycleIndexes(S.Conn, table.ObjectId, now);
         RecycleTriggers(table, binName, now);
+        // Its constraints take recycle bin names too, as Oracle's do, so that a new table may
+        // use the old names; they keep them when the table comes back.
+        TSqlStmt con(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ?"));
+        con.Bind(1, table.ObjectId);
+        std::vector<long long> constraints;
+        while (con.Step()) {
+            constraints.push_back(con.Int(0));
+        }
+        for (long long id : constraints) {
+            const QByteArray bits = QByteArray::number(QRandomGenerator::global()->generate64(), 36).toUpper();
+            TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_constraints SET constraint_name = ? WHERE con_id = ?"))
+                .BindAll({QStringLiteral("BIN$%1==$0").arg(QString::fromLatin1(bits.leftJustified(22, 'A').left(22))), id})
+                .Run();
+        }
         TSqlStmt drop(S.Conn, QStringLiteral("UPDATE brv_tables SET dropped = 'YES' WHERE obj_id = ?"));
         drop.Bind(1, table.ObjectId).Run();
         return;

@@ -794,15 +794,19 @@ void TDynRegistry::FoldAggregations(TSessionImpl &s)
     FoldLocked(s);
 }
 
-bool TDynRegistry::EnableAggregation(const TDynMonitorKey &key)
+void TDynRegistry::FoldEverySessionLocked()
 {
-    std::lock_guard lock(FMutex);
-    // what the sessions did so far goes to the aggregations enabled until now
     for (TSessionImpl *s : FSessions) {
         std::lock_guard sessionLock(s->Dyn->Mutex);
         std::lock_guard monitor(FMonitorMutex);
         FoldLocked(*s);
     }
+}
+
+bool TDynRegistry::EnableAggregation(const TDynMonitorKey &key)
+{
+    std::lock_guard lock(FMutex);
+    FoldEverySessionLocked();
     std::lock_guard monitor(FMonitorMutex);
     const bool added =
         FAggregations.emplace(key, std::vector<long long>(DynAggregatedStats().size(), 0)).second;
@@ -813,11 +817,7 @@ bool TDynRegistry::EnableAggregation(const TDynMonitorKey &key)
 bool TDynRegistry::DisableAggregation(const TDynMonitorKey &key)
 {
     std::lock_guard lock(FMutex);
-    for (TSessionImpl *s : FSessions) {
-        std::lock_guard sessionLock(s->Dyn->Mutex);
-        std::lock_guard monitor(FMonitorMutex);
-        FoldLocked(*s);
-    }
+    FoldEverySessionLocked();
     std::lock_guard monitor(FMonitorMutex);
     const bool removed = FAggregations.erase(key) > 0;
     FAnyAggregation.store(!FAggregations.empty());

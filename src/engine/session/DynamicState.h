@@ -442,6 +442,8 @@ private:
     std::atomic<bool> FAnyAggregation{false};
     void ApplyMonitorLocked(TSessionImpl &session); // the session's lock held
     void FoldLocked(TSessionImpl &session);         // the session's lock and FMonitorMutex held
+    // What every session did so far goes to the aggregations enabled until now (FMutex held).
+    void FoldEverySessionLocked();
 
     struct TMetricGroup {
         TMetricGroup(long long sizeMs, size_t keep) : SizeMs(sizeMs), Keep(keep) {}
