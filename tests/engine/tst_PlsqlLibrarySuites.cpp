@@ -767,6 +767,14 @@ private slots:
                "  s(4) := '$end' || chr(10); s(5) := 'null; end;';\n"
                "  dbms_preprocessor.print_post_processed_source(s); end;"
             << "begin|null; end;";
+        QTest::newRow("TABLE() in static SQL of a SYS.DBMSOUTPUT_LINESARRAY and of a schema table of scalars")
+            << QStringList{"create type names_t as table of varchar2(30)"}
+            << "declare l dbmsoutput_linesarray := dbmsoutput_linesarray('B', 'A', 'C'); t names_t := names_t('A', 'D');\n"
+               "  s varchar2(100); n number;\n"
+               "begin select listagg(column_value, ',') within group (order by column_value) into s from table(l);\n"
+               "  select count(*) into n from (select column_value from table(l) minus select column_value from table(t));\n"
+               "  dbms_output.put_line(s || ' ' || n); end;"
+            << "A,B,C 2";
         QTest::newRow("a built-in package's index-by type made empty by its qualified expression")
             << QStringList()
             << "declare l dbms_preprocessor.source_lines_t := dbms_preprocessor.source_lines_t();\n"

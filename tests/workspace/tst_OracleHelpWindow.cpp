@@ -390,6 +390,9 @@ void tst_OracleHelpWindow::index_pages_are_read_within_the_download_limit()
     ShowOracleHelpForKeyword(nullptr, QStringLiteral("Select"));
     QTRY_COMPARE(window->Browser()->Title(), QStringLiteral("Help for: Select"));
     QVERIFY(FServer->Requests.contains(QStringLiteral("/remote/symbols.htm")));
+    // the window takes the page's address when the browser shows it, which may come after the
+    // title on a loaded machine
+    QTRY_VERIFY_WITH_TIMEOUT(window->TempFiles().contains(window->CurrentFile()), 60000);
     QFile results(window->CurrentFile());
     QVERIFY(results.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(results.readAll());

@@ -1178,7 +1178,9 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             objectBind = QStringLiteral("CAST(:%1 AS REF %2)").arg(QStringLiteral("%1"), refType.RefTo);
         } else if (wholeValue && objectInfo && objectInfo->IsObject && !objectInfo->Owner.isEmpty()) {
             objectBind = QStringLiteral("CAST(:%1 AS \"%2\".\"%3\")").arg(QStringLiteral("%1"), objectInfo->Owner, objectInfo->Name);
-        } else if (objectInfo && objectInfo->IsCollection() && !objectInfo->Owner.isEmpty() && i0 >= 2 &&
+        } else if (objectInfo && objectInfo->IsCollection() && !objectInfo->Owner.isEmpty() &&
+                   objectInfo->Element.Kind == TPlTypeKind::tkComposite && objectInfo->Element.Composite &&
+                   objectInfo->Element.Composite->IsObject && i0 >= 2 &&
                    lex.Tokens[i0 - 1].IsOp("(") && lex.Tokens[i0 - 2].IsWord("TABLE") && lex.Tokens[i + 1].IsOp(")")) {
             // TABLE(v), TABLE(r.f) of a collection of a schema type: its elements' attributes are the
             // columns
