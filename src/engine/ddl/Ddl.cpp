@@ -1244,18 +1244,6 @@ namespace {
     DdlFail(922, QStringLiteral("missing or invalid option"), offset);
 }
 
-// The columns of a key in their order.
-QStringList VcKeyColumns(sqlite3 *conn, long long conId)
-{
-    QStringList columns;
-    TSqlStmt cols(conn, QStringLiteral("SELECT column_name FROM brv_cons_columns WHERE con_id = ? ORDER BY position"));
-    cols.Bind(1, conId);
-    while (cols.Step()) {
-        columns << cols.Text(0);
-    }
-    return columns;
-}
-
 // The foreign keys of other objects that refer to the keys of this one.
 QList<long long> VcReferencingKeys(sqlite3 *conn, long long objectId, long long keyId = 0)
 {
@@ -1317,7 +1305,7 @@ void TDdlRunner::AddViewConstraint(const TConstraintDef &c, const QString &owner
             if (type == QLatin1String("P") && keys.Text(1) == QLatin1String("P")) {
                 DdlFail(2260, QStringLiteral("table can have only one primary key"), offset);
             }
-            QStringList existing = VcKeyColumns(S.Conn, keys.Int(0));
+            QStringList existing = ConstraintColumns(S.Conn, keys.Int(0));
             QStringList mine = columns;
             existing.sort();
             mine.sort();
@@ -1345,7 +1333,7 @@ void TDdlRunner::AddViewConstraint(const TConstraintDef &c, const QString &owner
         find.Bind(1, parent->ObjectId);
         QStringList keyColumns;
         while (find.Step()) {
-            const QStringList cols = VcKeyColumns(S.Conn, find.Int(0));
+            const QStringList cols = ConstraintColumns(S.Conn, find.Int(0));
             // without a column list the key is the parent's primary key (listed first)
             if (refColumns.isEmpty() || cols == refColumns) {
                 refConId = find.Int(0);
@@ -1427,7 +1415,7 @@ void TDdlRunner::AlterViewConstraint(const TAlterViewStmt &stmt, const TObjectRe
     while (keys.Step()) {
         const bool named = !stmt.ConstraintName.IsEmpty() && keys.Text(1) == stmt.ConstraintName.Name;
         const bool primary = stmt.DropPrimaryKey && keys.Text(2) == QLatin1String("P");
-        const bool uniqueKey = !unique.isEmpty() && keys.Text(2) == QLatin1String("U") && VcKeyColumns(S.Conn, keys.Int(0)) == unique;
+        const bool uniqueKey = !unique.isEmpty() && keys.Text(2) == QLatin1String("U") && ConstraintColumns(S.Conn, keys.Int(0)) == unique;
         if (named || primary || uniqueKey) {
             conId = keys.Int(0);
             break;

@@ -73,17 +73,6 @@ QString MdColumnType(const QString &oraType)
     return t.DeclarationText();
 }
 
-QStringList MdConstraintColumns(sqlite3 *db, long long conId)
-{
-    QStringList columns;
-    TSqlStmt stmt(db, QStringLiteral("SELECT column_name FROM brv_cons_columns WHERE con_id = ? ORDER BY position, column_name"));
-    stmt.Bind(1, conId);
-    while (stmt.Step()) {
-        columns << stmt.Text(0);
-    }
-    return columns;
-}
-
 QString MdState(const QString &status)
 {
     return status == QLatin1String("ENABLED") ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
@@ -150,7 +139,7 @@ QString MdConstraintBody(sqlite3 *db, long long conId, const QString &type, cons
     const QString defer = !more.Deferrable ? QString()
                           : more.InitiallyDeferred ? QStringLiteral(" DEFERRABLE INITIALLY DEFERRED")
                                                    : QStringLiteral(" DEFERRABLE");
-    const QStringList columns = MdConstraintColumns(db, conId);
+    const QStringList columns = ConstraintColumns(db, conId);
     if (type == QLatin1String("C")) {
         return QStringLiteral("CHECK (%1)%2 %3").arg(condition, defer, state);
     }
@@ -160,7 +149,7 @@ QString MdConstraintBody(sqlite3 *db, long long conId, const QString &type, cons
                  state);
     }
     QString item = QStringLiteral("FOREIGN KEY (%1)\n\t  REFERENCES %2 (%3)")
-                       .arg(MdQuoteList(columns), MdName(refOwner, refTable), MdQuoteList(MdConstraintColumns(db, refConId)));
+                       .arg(MdQuoteList(columns), MdName(refOwner, refTable), MdQuoteList(ConstraintColumns(db, refConId)));
     if (deleteRule == QLatin1String("CASCADE") || deleteRule == QLatin1String("SET NULL")) {
         item += QStringLiteral(" ON DELETE ") + deleteRule;
     }

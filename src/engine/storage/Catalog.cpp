@@ -1478,6 +1478,17 @@ QString ObjectRowJsonSql(const std::vector<TObjectRowColumn> &columns, const QSt
     return extra.isEmpty() ? base : QStringLiteral("CASE WHEN %1 IS NOT NULL THEN json(%1) ELSE %2 END").arg(extra, base);
 }
 
+QStringList ConstraintColumns(sqlite3 *db, long long conId)
+{
+    QStringList columns;
+    TSqlStmt stmt(db, QStringLiteral("SELECT column_name FROM brv_cons_columns WHERE con_id = ? ORDER BY position, column_name"));
+    stmt.Bind(1, conId);
+    while (stmt.Step()) {
+        columns << stmt.Text(0);
+    }
+    return columns;
+}
+
 QString RefSql(long long tableId, const QString &oidSql)
 {
     return QStringLiteral("(CASE WHEN %2 IS NOT NULL THEN '%1' || hex(%2) END)")

@@ -110,6 +110,8 @@ QString ObjectRowJsonSql(const std::vector<TObjectRowColumn> &columns, const QSt
 // A REF as SQL holds it: the object table's id (8 hexadecimal digits) and the row's object
 // identifier (32). RefSql builds it from the table id and the SYS_NC_OID$ column.
 QString RefSql(long long tableId, const QString &oidSql);
+// The columns of a constraint in their order.
+QStringList ConstraintColumns(sqlite3 *db, long long conId);
 // The JSON text of the object a REF points to; nullopt when the row is gone (dangling) or the
 // text is no REF.
 std::optional<QString> DerefObject(sqlite3 *db, const QString &ref);

@@ -452,11 +452,7 @@ private:
                 info.Name = key.IsNull(2) ? key.Text(0) : key.Text(2);
                 info.Unique = key.Text(1) == QLatin1String("P") || key.Text(1) == QLatin1String("U");
             }
-            TSqlStmt cols(S.Conn, QStringLiteral("SELECT column_name FROM brv_cons_columns WHERE con_id = ? ORDER BY position"));
-            cols.Bind(1, conId);
-            while (cols.Step()) {
-                columns << cols.Text(0);
-            }
+            columns = ConstraintColumns(S.Conn, conId);
         } else {
             TSqlStmt index(S.Conn, QStringLiteral("SELECT o.object_name, i.uniqueness, o.obj_id FROM brv_objects o JOIN brv_indexes i "
                                                   "USING(obj_id) WHERE o.sqlite_name = ? AND o.object_type = 'INDEX'"));
