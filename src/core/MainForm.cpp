@@ -461,6 +461,11 @@ void TfrmMain::BuildActions()
         }
     });
     connect(imgCloseWindow, &QToolButton::clicked, acCloseWindow, &QAction::trigger);
+    // The caption's close button is usable exactly when the action is: a click while the action
+    // is still disabled would otherwise be lost without a sign.
+    imgCloseWindow->setEnabled(acCloseWindow->isEnabled());
+    connect(acCloseWindow, &QAction::changed, imgCloseWindow,
+            [this] { imgCloseWindow->setEnabled(acCloseWindow->isEnabled()); });
     acToggleNavigator->setCheckable(true);
     connect(acToggleNavigator, &QAction::toggled, this, [this](bool on) {
         const bool shown = !nvrMain->isHidden();
