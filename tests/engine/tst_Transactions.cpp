@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1121,8 +1122,8 @@ private slots:
                      0);
         }
         QSet<int> logged, kept, rolledBack, tables, dropping, dropped;
-        // from the child's start: early kills land in the open and its replay of what the
-        // child before left
+        // below 100 ms from the child's start: early kills land in the open and its replay of what
+        // the child before left; the others from the child's first report
         const int delays[] = {15, 45, 90, 140, 200, 260, 330, 30, 110, 400};
         for (int round = 0; round < int(std::size(delays)); ++round) {
             int fds[2];
@@ -1168,12 +1169,23 @@ private slots:
                 ::_exit(1);
             }
             ::close(fds[1]);
+            QByteArray out;
+            char buffer[4096];
+            if (delays[round] >= 100) {
+                // The later kills land in the work, not in the open: on a slow build (sanitizers)
+                // or a loaded machine the open alone can take longer than every delay.
+                pollfd first{fds[0], POLLIN, 0};
+                if (::poll(&first, 1, 20000) > 0) {
+                    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+                    if (n > 0) {
+                        out.append(buffer, n);
+                    }
+                }
+            }
             QThread::msleep(delays[round]);
             ::kill(pid, SIGKILL);
             int status = 0;
             ::waitpid(pid, &status, 0);
-            QByteArray out;
-            char buffer[4096];
             for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
                 out.append(buffer, n);
             }
