@@ -19,7 +19,14 @@ namespace
 {
 
 // How a column is used, as bits of one statement (each counts once per statement).
-enum TUseBit { ubEquality = 1, ubEquiJoin = 2, ubNonEquiJoin = 4, ubRange = 8, ubLike = 16, ubNull = 32 };
+enum TUseBit {
+    ubEquality = 1,
+    ubEquiJoin = 2,
+    ubNonEquiJoin = 4,
+    ubRange = 8,
+    ubLike = 16,
+    ubNull = 32
+};
 
 // A table of a query block's FROM clause.
 struct TUsageTable {
@@ -85,7 +92,8 @@ private:
         VisitChildren(node, [this, scope](const TNode *child) { Visit(child, scope); });
     }
 
-    void SingleTable(const TStatementNode &statement, const TTableRef *table, const TExprNode *where)
+    void SingleTable(const TStatementNode &statement, const TTableRef *table,
+                     const TExprNode *where)
     {
         FScopes.push_back(std::make_unique<TUsageScope>());
         TUsageScope &scope = *FScopes.back();
@@ -136,7 +144,8 @@ private:
         table.Alias = IdentName(ref->Alias);
         if (const auto *name = ref->As<TTableNameRef>()) {
             if (name->Name.DbLink.isEmpty()) {
-                const QString owner = name->Name.Schema.IsEmpty() ? FSession.Schema : IdentName(name->Name.Schema);
+                const QString owner =
+                    name->Name.Schema.IsEmpty() ? FSession.Schema : IdentName(name->Name.Schema);
                 const QString object = IdentName(name->Name.Name);
                 if (table.Alias.isEmpty()) {
                     table.Alias = object;
@@ -158,20 +167,23 @@ private:
     std::optional<TUsedColumn> Resolve(const TExprNode *e, const TUsageScope &scope) const
     {
         const auto *ref = e != nullptr ? e->As<TColumnRefExpr>() : nullptr;
-        if (ref == nullptr || ref->Star || ref->Pseudo != TPseudoColumn::pcNone || ref->Parts.empty() ||
-            ref->Parts.size() > 3) {
+        if (ref == nullptr || ref->Star || ref->Pseudo != TPseudoColumn::pcNone ||
+            ref->Parts.empty() || ref->Parts.size() > 3) {
             return std::nullopt;
         }
         const QString column = IdentName(ref->Parts.back());
-        const QString qualifier = ref->Parts.size() >= 2 ? IdentName(ref->Parts[ref->Parts.size() - 2]) : QString();
+        const QString qualifier =
+            ref->Parts.size() >= 2 ? IdentName(ref->Parts[ref->Parts.size() - 2]) : QString();
         const QString owner = ref->Parts.size() == 3 ? IdentName(ref->Parts[0]) : QString();
         for (const TUsageScope *s = &scope; s != nullptr; s = s->Outer) {
             const TUsageTable *match = nullptr;
             for (const TUsageTable &t : s->Tables) {
-                if (!qualifier.isEmpty() && (t.Alias != qualifier || (!owner.isEmpty() && t.Owner != owner))) {
+                if (!qualifier.isEmpty() &&
+                    (t.Alias != qualifier || (!owner.isEmpty() && t.Owner != owner))) {
                     continue;
                 }
-                const bool has = std::find(t.Columns.begin(), t.Columns.end(), column) != t.Columns.end();
+                const bool has =
+                    std::find(t.Columns.begin(), t.Columns.end(), column) != t.Columns.end();
                 if (!qualifier.isEmpty()) {
                     return has ? std::optional<TUsedColumn>(TUsedColumn{&t, column}) : std::nullopt;
                 }
@@ -196,7 +208,8 @@ private:
             return true;
         }
         if (const auto *ref = node->As<TColumnRefExpr>()) {
-            return ref->Pseudo != TPseudoColumn::pcNone; // SYSDATE, USER, LEVEL: a value of the statement's
+            return ref->Pseudo !=
+                   TPseudoColumn::pcNone; // SYSDATE, USER, LEVEL: a value of the statement's
         }
         if (node->As<TSubqueryExpr>() != nullptr || node->As<TExistsExpr>() != nullptr) {
             return false;
@@ -223,7 +236,8 @@ private:
 
     // conjunct: e is one of the AND-ed conditions of the clause (a group's columns are those
     // filtered together).
-    void Predicate(const TExprNode *e, const TUsageScope &scope, TBlockGroups &groups, bool conjunct)
+    void Predicate(const TExprNode *e, const TUsageScope &scope, TBlockGroups &groups,
+                   bool conjunct)
     {
         if (e == nullptr) {
             return;
@@ -279,14 +293,17 @@ private:
         }
         if (const auto *in = e->As<TInExpr>()) {
             const auto c = Resolve(in->Left.get(), scope);
-            const bool constants = std::all_of(in->List.begin(), in->List.end(), [](const TExprPtr &x) { return NoColumns(x.get()); });
+            const bool constants =
+                std::all_of(in->List.begin(), in->List.end(),
+                            [](const TExprPtr &x) { return NoColumns(x.get()); });
             if (c && !in->Subquery && !in->List.empty() && constants) {
                 Filter(*c, ubEquality, groups, conjunct && !in->Not);
             }
         }
     }
 
-    void Comparison(const TBinaryExpr &b, const TUsageScope &scope, TBlockGroups &groups, bool conjunct)
+    void Comparison(const TBinaryExpr &b, const TUsageScope &scope, TBlockGroups &groups,
+                    bool conjunct)
     {
         const auto left = Resolve(b.Left.get(), scope);
         const auto right = Resolve(b.Right.get(), scope);
@@ -334,7 +351,8 @@ private:
         if (!FWindow) {
             return;
         }
-        const auto note = [this](const std::map<const TUsageTable *, std::set<QString>> &sets, int use) {
+        const auto note = [this](const std::map<const TUsageTable *, std::set<QString>> &sets,
+                                 int use) {
             for (const auto &entry : sets) {
                 const TUsageTable *table = entry.first;
                 if (table->Id == 0 || entry.second.size() < 2) {
@@ -361,12 +379,17 @@ const char *const kCreateTables =
     "nonequijoin_preds INTEGER NOT NULL DEFAULT 0, range_preds INTEGER NOT NULL DEFAULT 0, "
     "like_preds INTEGER NOT NULL DEFAULT 0, null_preds INTEGER NOT NULL DEFAULT 0, last_used TEXT, "
     "PRIMARY KEY (obj_id, column_name));"
-    "CREATE TABLE IF NOT EXISTS brv_col_group_usage (obj_id INTEGER NOT NULL, columns TEXT NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS brv_col_group_usage (obj_id INTEGER NOT NULL, columns TEXT NOT "
+    "NULL, "
     "usage INTEGER NOT NULL DEFAULT 0, last_used TEXT, PRIMARY KEY (obj_id, columns));";
 
 bool UsageTablesExist(TSessionImpl &s)
 {
-    return SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'brv_col_usage'")).isValid();
+    return SqlScalar(
+               s.Conn,
+               QStringLiteral(
+                   "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'brv_col_usage'"))
+        .isValid();
 }
 
 // The separator of a group's columns in the catalogue (no column name holds it).
@@ -382,7 +405,11 @@ void NoteColumnUsage(TSessionImpl &session, const TStatementNode &statement)
     TDynColumnUsage &store = session.Db->Dyn.ColumnUsage;
     const long long windowEnd = store.WindowEndMs.load(std::memory_order_relaxed);
     TUsageWalker walker(session, windowEnd != 0 && DynNowMs() < windowEnd);
-    walker.Statement(statement);
+    try {
+        walker.Statement(statement);
+    } catch (...) {
+        return; // a look-up that failed leaves the statement's usage out; the statement goes on
+    }
     if (walker.Uses.empty() && walker.Groups.empty()) {
         return;
     }
@@ -414,22 +441,38 @@ void FlushColumnUsage(TSessionImpl &session)
     try {
         SqlExec(session.Conn, QString::fromLatin1(kCreateTables));
         const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
-        TSqlStmt column(session.Conn,
-                        QStringLiteral("INSERT INTO brv_col_usage VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
-                                       "ON CONFLICT (obj_id, column_name) DO UPDATE SET equality_preds = equality_preds + ?3, "
-                                       "equijoin_preds = equijoin_preds + ?4, nonequijoin_preds = nonequijoin_preds + ?5, "
-                                       "range_preds = range_preds + ?6, like_preds = like_preds + ?7, "
-                                       "null_preds = null_preds + ?8, last_used = ?9"));
+        TSqlStmt column(
+            session.Conn,
+            QStringLiteral(
+                "INSERT INTO brv_col_usage VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
+                "ON CONFLICT (obj_id, column_name) DO UPDATE SET equality_preds = equality_preds + "
+                "?3, "
+                "equijoin_preds = equijoin_preds + ?4, nonequijoin_preds = nonequijoin_preds + ?5, "
+                "range_preds = range_preds + ?6, like_preds = like_preds + ?7, "
+                "null_preds = null_preds + ?8, last_used = ?9"));
         for (const auto &[key, use] : columns) {
-            column.Bind(1, key.first).Bind(2, key.second).Bind(3, use.Equality).Bind(4, use.EquiJoin);
-            column.Bind(5, use.NonEquiJoin).Bind(6, use.Range).Bind(7, use.Like).Bind(8, use.Null).Bind(9, now);
+            column.Bind(1, key.first)
+                .Bind(2, key.second)
+                .Bind(3, use.Equality)
+                .Bind(4, use.EquiJoin);
+            column.Bind(5, use.NonEquiJoin)
+                .Bind(6, use.Range)
+                .Bind(7, use.Like)
+                .Bind(8, use.Null)
+                .Bind(9, now);
             column.Run();
             column.Reset();
         }
-        TSqlStmt group(session.Conn, QStringLiteral("INSERT INTO brv_col_group_usage VALUES (?1, ?2, ?3, ?4) "
-                                                    "ON CONFLICT (obj_id, columns) DO UPDATE SET usage = usage | ?3, last_used = ?4"));
+        TSqlStmt group(
+            session.Conn,
+            QStringLiteral(
+                "INSERT INTO brv_col_group_usage VALUES (?1, ?2, ?3, ?4) "
+                "ON CONFLICT (obj_id, columns) DO UPDATE SET usage = usage | ?3, last_used = ?4"));
         for (const auto &[key, use] : groups) {
-            group.Bind(1, key.first).Bind(2, key.second.join(kGroupSeparator)).Bind(3, static_cast<long long>(use)).Bind(4, now);
+            group.Bind(1, key.first)
+                .Bind(2, key.second.join(kGroupSeparator))
+                .Bind(3, static_cast<long long>(use))
+                .Bind(4, now);
             group.Run();
             group.Reset();
         }
@@ -454,7 +497,8 @@ void FlushColumnUsage(TSessionImpl &session)
 
 void OpenColumnUsageWindow(TSessionImpl &session, long long seconds)
 {
-    session.Db->Dyn.ColumnUsage.WindowEndMs.store(DynNowMs() + seconds * 1000, std::memory_order_relaxed);
+    session.Db->Dyn.ColumnUsage.WindowEndMs.store(DynNowMs() + seconds * 1000,
+                                                  std::memory_order_relaxed);
 }
 
 std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tableObjectId)
@@ -462,8 +506,10 @@ std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tab
     std::map<QString, TDynColumnUse> columns;
     std::map<QStringList, int> groups;
     if (UsageTablesExist(session)) {
-        TSqlStmt read(session.Conn, QStringLiteral("SELECT column_name, equality_preds, equijoin_preds, nonequijoin_preds, range_preds, "
-                                                   "like_preds, null_preds FROM brv_col_usage WHERE obj_id = ?"));
+        TSqlStmt read(session.Conn,
+                      QStringLiteral("SELECT column_name, equality_preds, equijoin_preds, "
+                                     "nonequijoin_preds, range_preds, "
+                                     "like_preds, null_preds FROM brv_col_usage WHERE obj_id = ?"));
         read.Bind(1, tableObjectId);
         while (read.Step()) {
             TDynColumnUse &use = columns[read.Text(0)];
@@ -474,17 +520,20 @@ std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tab
             use.Like += read.Int(5);
             use.Null += read.Int(6);
         }
-        TSqlStmt readGroups(session.Conn, QStringLiteral("SELECT columns, usage FROM brv_col_group_usage WHERE obj_id = ?"));
+        TSqlStmt readGroups(
+            session.Conn,
+            QStringLiteral("SELECT columns, usage FROM brv_col_group_usage WHERE obj_id = ?"));
         readGroups.Bind(1, tableObjectId);
         while (readGroups.Step()) {
-            groups[readGroups.Text(0).split(kGroupSeparator)] |= static_cast<int>(readGroups.Int(1));
+            groups[readGroups.Text(0).split(kGroupSeparator)] |=
+                static_cast<int>(readGroups.Int(1));
         }
     }
     {
         TDynColumnUsage &store = session.Db->Dyn.ColumnUsage;
         std::lock_guard lock(store.Mutex);
-        for (auto it = store.Columns.lower_bound({tableObjectId, QString()}); it != store.Columns.end() && it->first.first == tableObjectId;
-             ++it) {
+        for (auto it = store.Columns.lower_bound({tableObjectId, QString()});
+             it != store.Columns.end() && it->first.first == tableObjectId; ++it) {
             TDynColumnUse &use = columns[it->first.second];
             use.Equality += it->second.Equality;
             use.EquiJoin += it->second.EquiJoin;
@@ -493,8 +542,8 @@ std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tab
             use.Like += it->second.Like;
             use.Null += it->second.Null;
         }
-        for (auto it = store.Groups.lower_bound({tableObjectId, QStringList()}); it != store.Groups.end() && it->first.first == tableObjectId;
-             ++it) {
+        for (auto it = store.Groups.lower_bound({tableObjectId, QStringList()});
+             it != store.Groups.end() && it->first.first == tableObjectId; ++it) {
             groups[it->first.second] |= it->second;
         }
     }
@@ -508,8 +557,9 @@ std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tab
         const TDynColumnUse &u = found->second;
         TColumnUsageLine line;
         line.Columns << c.Name;
-        const std::pair<long long, const char *> kinds[] = {{u.Equality, "EQ"}, {u.Range, "RANGE"}, {u.Like, "LIKE"},
-                                                            {u.Null, "NULL"}, {u.EquiJoin, "EQ_JOIN"}, {u.NonEquiJoin, "NONEQ_JOIN"}};
+        const std::pair<long long, const char *> kinds[] = {
+            {u.Equality, "EQ"}, {u.Range, "RANGE"},      {u.Like, "LIKE"},
+            {u.Null, "NULL"},   {u.EquiJoin, "EQ_JOIN"}, {u.NonEquiJoin, "NONEQ_JOIN"}};
         for (const auto &kind : kinds) {
             if (kind.first > 0) {
                 line.Uses << QString::fromLatin1(kind.second);
@@ -524,7 +574,9 @@ std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tab
         present.insert(c.Name);
     }
     for (const auto &[columnsOfGroup, use] : groups) {
-        const bool whole = std::all_of(columnsOfGroup.begin(), columnsOfGroup.end(), [&present](const QString &c) { return present.count(c) != 0; });
+        const bool whole =
+            std::all_of(columnsOfGroup.begin(), columnsOfGroup.end(),
+                        [&present](const QString &c) { return present.count(c) != 0; });
         if (!whole) {
             continue;
         }
@@ -565,11 +617,17 @@ QString ColumnUsageReport(TSessionImpl &session, const std::vector<TColumnUsageT
         }
         out += rule + QLatin1String("\n\n");
         const QString title = QStringLiteral("COLUMN USAGE REPORT FOR %1.%2").arg(t.Owner, t.Name);
-        out += title + QLatin1Char('\n') + QString(title.size(), QLatin1Char('.')) + QLatin1String("\n\n");
+        out += title + QLatin1Char('\n') + QString(title.size(), QLatin1Char('.')) +
+               QLatin1String("\n\n");
         int n = 0;
         for (const TColumnUsageLine &line : lines) {
-            const QString name = line.Columns.size() == 1 ? line.Columns[0] : QLatin1Char('(') + line.Columns.join(QLatin1String(", ")) + QLatin1Char(')');
-            out += QStringLiteral("%1. %2: %3\n").arg(++n).arg(name.leftJustified(36), line.Uses.join(QLatin1Char(' ')));
+            const QString name =
+                line.Columns.size() == 1
+                    ? line.Columns[0]
+                    : QLatin1Char('(') + line.Columns.join(QLatin1String(", ")) + QLatin1Char(')');
+            out += QStringLiteral("%1. %2: %3\n")
+                       .arg(++n)
+                       .arg(name.leftJustified(36), line.Uses.join(QLatin1Char(' ')));
         }
     }
     out += rule + QLatin1Char('\n');
