@@ -412,23 +412,52 @@ private slots:
     void system_metrics_are_the_counters_changes()
     {
         TDynRegistry &dyn = FDb->Impl()->Dyn;
+        const auto perMinute = [](const QString &name) {
+            return QStringLiteral("select round(value * 60, 4) from v$sysmetric where group_id = 2 and metric_name = '%1'").arg(name);
+        };
         const long long base = (DynNowMs() / 60000 + 2) * 60000;
         QCOMPARE(RunAll(*FSystem, {"create table metric_t (n number)"}), 0);
+        // the counters read by a statement prepared before, so that reading them parses nothing
+        auto counters = FSystem->Prepare(QStringLiteral(
+            "select sum(decode(name, 'parse count (hard)', value)) || '|' || sum(decode(name, 'recursive calls', value)) "
+            "from v$sysstat"));
+        const auto read = [&counters] {
+            counters->Execute();
+            counters->Next();
+            return counters->Value(0).toString().split(QLatin1Char('|'));
+        };
         dyn.SampleMetrics(base + 1);
+        const QStringList before = read();
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(RunAll(*FSystem, {"insert into metric_t values (1)", "commit"}), 0);
         }
-        QCOMPARE(RunAll(*FSystem, {"insert into metric_t values (2)", "rollback"}), 0);
+        QCOMPARE(RunAll(*FSystem, {"insert into metric_t values (2)", "rollback",
+                                   "declare c number; begin for i in 1 .. 3 loop select count(*) into c from metric_t; end loop; end;",
+                                   "select n from metric_t where n > 7"}),
+                 0);
+        const QStringList after = read();
         dyn.SampleMetrics(base + 60000 + 7);
+        // the hard parses and recursive calls of the minute, per second and per transaction
+        const long long hard = after[0].toLongLong() - before[0].toLongLong();
+        const long long recursive = after[1].toLongLong() - before[1].toLongLong();
+        QVERIFY(hard >= 2);
+        QCOMPARE(recursive, 3LL);
+        QCOMPARE(Rows(perMinute(QStringLiteral("Hard Parse Count Per Sec"))).toLongLong(), hard);
+        QCOMPARE(Rows(perMinute(QStringLiteral("Recursive Calls Per Sec"))).toLongLong(), recursive);
+        QCOMPARE(Rows(QStringLiteral("select round(value * 5, 4) from v$sysmetric where group_id = 2 and metric_name = "
+                                     "'Hard Parse Count Per Txn'")).toLongLong(),
+                 hard);
+        const double soft = Rows(QStringLiteral("select value from v$sysmetric where group_id = 2 and metric_name = 'Soft Parse Ratio'")).toDouble();
+        QVERIFY2(soft > 0 && soft < 100, qPrintable(QString::number(soft)));
 
         // per-second rates times the 60 seconds give the counts
         const QString metric = QStringLiteral("select round(value, 4) from v$sysmetric where group_id = %1 and metric_name = '%2'");
-        const QString perMinute = QStringLiteral("select round(value * 60, 4) from v$sysmetric where group_id = 2 and metric_name = '%1'");
-        QCOMPARE(Rows(perMinute.arg("User Commits Per Sec")), QStringLiteral("4"));
-        QCOMPARE(Rows(perMinute.arg("User Rollbacks Per Sec")), QStringLiteral("1"));
-        QCOMPARE(Rows(perMinute.arg("User Transaction Per Sec")), QStringLiteral("5"));
+
+        QCOMPARE(Rows(perMinute(QStringLiteral("User Commits Per Sec"))), QStringLiteral("4"));
+        QCOMPARE(Rows(perMinute(QStringLiteral("User Rollbacks Per Sec"))), QStringLiteral("1"));
+        QCOMPARE(Rows(perMinute(QStringLiteral("User Transaction Per Sec"))), QStringLiteral("5"));
         QCOMPARE(Rows(metric.arg(2).arg("User Rollbacks Percentage")), QStringLiteral("20"));
-        QCOMPARE(Rows(perMinute.arg("Logons Per Sec")), QStringLiteral("0"));
+        QCOMPARE(Rows(perMinute(QStringLiteral("Logons Per Sec"))), QStringLiteral("0"));
         QVERIFY(Rows(metric.arg(2).arg("Executions Per Txn")).toDouble() >= 2.0);
         QVERIFY(Rows(metric.arg(2).arg("Database Time Per Sec")).toDouble() > 0);
         const QString ratios = Rows(metric.arg(2).arg("Database CPU Time Ratio")) + QLatin1Char(' ') +

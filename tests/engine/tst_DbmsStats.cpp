@@ -2,6 +2,8 @@
 
 #include "EngineTestUtil.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace engine;
@@ -47,6 +49,26 @@ QString TableStats(TSession &s, const char *table)
                "from user_tables where table_name = '%1'")
                .arg(QLatin1String(table)));
 }
+
+// The lines of a column usage report (REPORT_COL_USAGE) or an extensions report
+// (CREATE_EXTENDED_STATS) without their numbers and padding: "STATE:EQ;(STATE, COUNTRY):FILTER".
+QString ReportLines(const QString &report)
+{
+    QStringList lines;
+    static const QRegularExpression line(QStringLiteral("^\\d+\\. (.+?)\\s*: (.+)$"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(report); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        lines << m.captured(1) + QLatin1Char(':') + m.captured(2);
+    }
+    return lines.join(QLatin1Char(';'));
+}
+
+QString CustomerUsage(TSession &s)
+{
+    return ReportLines(QueryText(s, QStringLiteral("select dbms_stats.report_col_usage(user, 'CUST') from dual")));
+}
+
+const QString kOrders = QStringLiteral("create table ord (oid number primary key, cust_id number, amount number)");
 
 } // namespace
 
@@ -396,6 +418,139 @@ private slots:
         QCOMPARE(FirstError(*s, {"begin dbms_stats.drop_extended_stats(user, 'NOPE', '(a, b)'); end;"}), QStringLiteral("ORA-20000"));
         // the same extension can be made again
         QCOMPARE(CreateExtension(*s, "(state, country)"), group);
+    }
+
+    // Each hard-parsed statement records how its predicates use the columns of its tables, as
+    // REPORT_COL_USAGE then shows them in the table's column order.
+    void column_usage_records_what_predicates_use_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("equality") << QStringList{"select * from cust where state = 'CA'"} << "STATE:EQ";
+        QTest::newRow("equality with a bind") << QStringList{"select name from cust where :1 = id"} << "ID:EQ";
+        QTest::newRow("range and between")
+            << QStringList{"select * from cust where country > 1 and id between 1 and 3"} << "ID:RANGE;COUNTRY:RANGE";
+        QTest::newRow("like and is null") << QStringList{"select * from cust where name like 'A%' or country is null"}
+                                          << "COUNTRY:NULL;NAME:LIKE";
+        QTest::newRow("in list") << QStringList{"select * from cust c where c.state in ('CA', 'TX')"} << "STATE:EQ";
+        QTest::newRow("equality join") << QStringList{"select * from cust c join ord o on o.cust_id = c.id"} << "ID:EQ_JOIN";
+        QTest::newRow("other join") << QStringList{"select * from cust c, ord o where o.cust_id > c.id"} << "ID:NONEQ_JOIN";
+        QTest::newRow("correlated subquery")
+            << QStringList{"select * from ord o where exists (select 1 from cust c where c.id = o.cust_id and c.state = 'TX')"}
+            << "ID:EQ_JOIN;STATE:EQ";
+        QTest::newRow("update and delete")
+            << QStringList{"update cust set name = 'x' where country = 2", "delete from cust where name like 'z%'"}
+            << "COUNTRY:EQ;NAME:LIKE";
+        QTest::newRow("kinds add up over statements")
+            << QStringList{"select * from cust where id = 1", "select * from cust where id < 3"} << "ID:EQ RANGE";
+        QTest::newRow("a function of a column, a select list, GROUP BY outside the window")
+            << QStringList{"select state, count(*) from cust where upper(name) = 'ANN' group by state, country"} << "";
+        QTest::newRow("two columns of one row") << QStringList{"select * from cust where id = country"} << "";
+    }
+    void column_usage_records_what_predicates_use()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, usage);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, kCustomers + QStringList{kOrders}), QString());
+        QCOMPARE(CustomerUsage(*s), QString());
+        for (const QString &statement : statements) {
+            if (statement.contains(QLatin1String(":1"))) {
+                QCOMPARE(QueryText(*s, statement, {1}), QStringLiteral("ann"));
+            } else {
+                QCOMPARE(FirstError(*s, {statement}), QString());
+            }
+        }
+        QCOMPARE(CustomerUsage(*s), usage);
+        const QString report = QueryText(*s, QStringLiteral("select dbms_stats.report_col_usage('demo', 'cust') from dual"));
+        QVERIFY2(report.contains(QLatin1String("COLUMN USAGE REPORT FOR DEMO.CUST\n.................................\n")), qPrintable(report));
+        QVERIFY(report.startsWith(QLatin1String("LEGEND:")));
+    }
+
+    // While SEED_COL_USAGE's window is open the columns used together are recorded as groups,
+    // which the two-argument CREATE_EXTENDED_STATS makes extensions of, once.
+    void column_groups_become_extensions()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto s = DemoSession(db);
+        QCOMPARE(FirstError(*s, kCustomers + QStringList{kOrders}), QString());
+        // before the window: the columns, no group
+        QCOMPARE(FirstError(*s, {"select * from cust where state = 'CA' and country = 1"}), QString());
+        QCOMPARE(CustomerUsage(*s), QStringLiteral("STATE:EQ;COUNTRY:EQ"));
+        QCOMPARE(RunAll(*system, {"begin dbms_stats.seed_col_usage(null, null, 300); end;"}), 0);
+        QCOMPARE(FirstError(*s, {"select * from cust where country = 2 and state = 'TX'",
+                                 "select state, country, count(*) from cust group by state, country",
+                                 "select * from cust c join ord o on o.cust_id = c.id and o.amount = c.country",
+                                 "select * from cust where id = 1 or name = 'x'"}),
+                 QString());
+        QCOMPARE(CustomerUsage(*s), QStringLiteral("ID:EQ EQ_JOIN;STATE:EQ;COUNTRY:EQ EQ_JOIN;NAME:EQ;"
+                                                   "(ID, COUNTRY):JOIN;(STATE, COUNTRY):FILTER GROUP_BY"));
+        const QString made = QueryText(*s, QStringLiteral("select dbms_stats.create_extended_stats(user, 'CUST') from dual"));
+        QVERIFY2(made.contains(QLatin1String("EXTENSIONS FOR DEMO.CUST")), qPrintable(made));
+        QCOMPARE(ReportLines(made).replace(QRegularExpression(QStringLiteral("SYS_STU\\S+")), QStringLiteral("X")),
+                 QStringLiteral("(ID, COUNTRY):X created;(STATE, COUNTRY):X created"));
+        QCOMPARE(QueryText(*s, "select listagg(extension, ' ') within group (order by extension) from user_stat_extensions "
+                               "where table_name = 'CUST'"),
+                 QStringLiteral("(\"ID\",\"COUNTRY\") (\"STATE\",\"COUNTRY\")"));
+        const QString again = QueryText(*s, QStringLiteral("select dbms_stats.create_extended_stats(user, 'CUST') from dual"));
+        QCOMPARE(ReportLines(again).replace(QRegularExpression(QStringLiteral("SYS_STU\\S+")), QStringLiteral("X")),
+                 QStringLiteral("(ID, COUNTRY):X exists;(STATE, COUNTRY):X exists"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_stat_extensions where table_name = 'CUST'"), QStringLiteral("2"));
+        // the other table of the join has its group too
+        QCOMPARE(ReportLines(QueryText(*s, QStringLiteral("select dbms_stats.report_col_usage(user, 'ORD') from dual"))),
+                 QStringLiteral("CUST_ID:EQ_JOIN;AMOUNT:EQ_JOIN;(CUST_ID, AMOUNT):JOIN"));
+    }
+
+    // What was recorded stays with the database once the monitoring information is flushed.
+    void column_usage_is_kept_with_the_database()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usage.db"));
+        {
+            auto db = TDatabase::OpenFile(path);
+            auto system = SystemSession(db);
+            QCOMPARE(RunAll(*system, {"begin dbms_stats.seed_col_usage(null, null, 300); end;"}), 0);
+            auto s = DemoSession(db);
+            QCOMPARE(FirstError(*s, kCustomers), QString());
+            QCOMPARE(FirstError(*s, {"select * from cust where state = 'CA' and name like 'a%'",
+                                     "begin dbms_stats.flush_database_monitoring_info; end;",
+                                     "select * from cust where state = 'TX' and id > 2"}),
+                     QString());
+            // a gathering flushes as well
+            QCOMPARE(FirstError(*s, {"begin dbms_stats.gather_table_stats(user, 'CUST'); end;"}), QString());
+        }
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        QCOMPARE(CustomerUsage(*s), QStringLiteral("ID:RANGE;STATE:EQ;NAME:LIKE;(ID, STATE):FILTER;(STATE, NAME):FILTER"));
+    }
+
+    void column_usage_refusals_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<int>("code");
+        QTest::newRow("seeding without ANALYZE ANY") << "begin dbms_stats.seed_col_usage(null, null, 60); end;" << 20000;
+        QTest::newRow("the report of another schema's table") << "declare r varchar2(4000); begin r := "
+                                                                 "dbms_stats.report_col_usage('DEMO', 'EMP'); end;"
+                                                              << 20000;
+        QTest::newRow("the report of no table") << "declare r varchar2(4000); begin r := dbms_stats.report_col_usage(user, 'NOPE'); end;"
+                                                << 20000;
+        QTest::newRow("groups of another schema's table") << "declare r varchar2(4000); begin r := "
+                                                             "dbms_stats.create_extended_stats('DEMO', 'EMP'); end;"
+                                                          << 20000;
+    }
+    void column_usage_refusals()
+    {
+        QFETCH(QString, block);
+        QFETCH(int, code);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(RunAll(*system, {"create user scott identified by tiger", "grant create session, create table to scott"}), 0);
+        auto scott = TSession::Logon(db, QStringLiteral("scott"), QStringLiteral("tiger"));
+        QCOMPARE(RunAll(*scott, {block}), code);
+        // a tuning set the engine does not keep, a window of no length
+        QCOMPARE(RunAll(*system, {"begin dbms_stats.seed_col_usage('STS1', null, 60); end;"}), 13754);
+        QCOMPARE(RunAll(*system, {"begin dbms_stats.seed_col_usage(null, null, null); end;"}), 20001);
     }
 
     void unknown_objects_and_missing_rights_data()

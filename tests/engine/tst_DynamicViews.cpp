@@ -9,6 +9,7 @@
 #include "engine/sql/SqlText.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
@@ -1464,6 +1465,142 @@ private slots:
         QCOMPARE(hundredths, Number(*system, model.arg(sid, QStringLiteral("DB time"))) / 10000);
     }
 
+    // What each kind of work adds to the session's time model. Each moment goes to the innermost
+    // work running: PL/SQL that only computes is PL/SQL time, the SQL a block runs is SQL
+    // execution time, a new text is parsed hard and a text parsed before softly. No part outgrows
+    // DB time, and DB time counts a call once however much SQL it runs inside.
+    void time_model_parts_follow_the_work_data()
+    {
+        QTest::addColumn<QString>("work");   // a block run once, or a query prepared `prepares` times
+        QTest::addColumn<int>("prepares");   // 0: run work; n: prepare n texts (%1 is the number)
+        QTest::addColumn<QString>("most");   // the part that takes most of the new DB time
+        QTest::addColumn<QString>("least");  // a part that takes little of it (under a tenth)
+        QTest::addColumn<bool>("hard");      // hard parse time grows
+        QTest::newRow("a PL/SQL loop that computes")
+            << "declare n number := 0; begin for i in 1 .. 300000 loop n := n + mod(i, 7); end loop; end;" << 0
+            << "PL/SQL execution elapsed time" << "sql execute elapsed time" << true;
+        QTest::newRow("a PL/SQL loop of queries")
+            << "declare c number; begin for i in 1 .. 40 loop select count(*) into c from tm_rows where mod(n, 7) = 3; "
+               "end loop; end;"
+            << 0 << "sql execute elapsed time" << "PL/SQL execution elapsed time" << true;
+        QTest::newRow("a query of a function that computes")
+            << "select tm_spin(20000) from tm_rows where n <= 8" << 0 << "PL/SQL execution elapsed time"
+            << "parse time elapsed" << false;
+        QTest::newRow("new texts, parsed hard")
+            << "select n as c%1 from tm_rows where n = 1" << 60 << "hard parse elapsed time"
+            << "PL/SQL execution elapsed time" << true;
+        QTest::newRow("a text parsed before, parsed softly")
+            << "select n as c from tm_rows where n = 1" << 300 << "parse time elapsed"
+            << "hard parse elapsed time" << false;
+    }
+    void time_model_parts_follow_the_work()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, prepares);
+        QFETCH(QString, most);
+        QFETCH(QString, least);
+        QFETCH(bool, hard);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        demo->Execute(QStringLiteral("create table tm_rows as select level n from dual connect by level <= 5000"));
+        demo->Execute(QStringLiteral("create function tm_spin(k number) return number is s number := 0; begin "
+                                     "for i in 1 .. k loop s := s + mod(i, 3); end loop; return s; end;"));
+        const auto text = [&work](int i) { return work.contains(QLatin1String("%1")) ? work.arg(i) : work; };
+        demo->Prepare(text(0)); // the text seen once, so that the row of soft parses has one
+        const QStringList parts = {"DB time", "DB CPU", "sql execute elapsed time", "parse time elapsed",
+                                   "hard parse elapsed time", "PL/SQL execution elapsed time"};
+        const auto model = [&] {
+            std::map<QString, long long> values;
+            for (const QString &part : parts) {
+                values[part] = Number(*system, QStringLiteral("select value from v$sess_time_model where sid = :1 and stat_name = :2"),
+                                      {demo->SessionId(), part});
+            }
+            return values;
+        };
+        const std::map<QString, long long> before = model();
+        QElapsedTimer wall;
+        wall.start();
+        if (prepares == 0) {
+            demo->Execute(work);
+        } else {
+            for (int i = 0; i < prepares; ++i) {
+                demo->Prepare(text(i + 1));
+            }
+        }
+        const long long wallMicro = wall.nsecsElapsed() / 1000;
+        const std::map<QString, long long> after = model();
+        std::map<QString, long long> grown;
+        for (const QString &part : parts) {
+            grown[part] = after.at(part) - before.at(part);
+            QVERIFY2(after.at(part) <= after.at("DB time"), qPrintable(part));
+        }
+        const long long dbTime = grown["DB time"];
+        const QString figures = QStringLiteral("DB time %1, %2 %3, %4 %5, wall %6")
+                                    .arg(dbTime).arg(most).arg(grown[most]).arg(least).arg(grown[least]).arg(wallMicro);
+        // the engine's clock and the test's may differ by a little; a call counted twice would not
+        QVERIFY2(dbTime > 0 && dbTime <= wallMicro + wallMicro / 50 + 200, qPrintable(figures));
+        QVERIFY2(grown[most] * 2 >= dbTime, qPrintable(figures));
+        QVERIFY2(grown[least] * 10 < dbTime, qPrintable(figures));
+        QVERIFY2(grown["parse time elapsed"] >= grown["hard parse elapsed time"], qPrintable(figures));
+        QCOMPARE(grown["hard parse elapsed time"] > 0, hard);
+        // the parts are each moment's innermost work: together they stay within DB time
+        QVERIFY2(grown["sql execute elapsed time"] + grown["parse time elapsed"] + grown["PL/SQL execution elapsed time"] <= dbTime,
+                 qPrintable(figures));
+    }
+
+    // SQL run on the client's behalf (by a block, a trigger, a function in a query) is a
+    // recursive call; the client's own statements are user calls, each after one round trip.
+    void recursive_calls_are_the_sql_plsql_runs_data()
+    {
+        QTest::addColumn<QStringList>("work");
+        QTest::addColumn<long long>("user");
+        QTest::addColumn<long long>("recursive");
+        QTest::newRow("the client's queries") << QStringList{"select count(*) from rc_t", "select 1 from dual",
+                                                               "select count(*) from rc_log"}
+                                              << 3LL << 0LL;
+        QTest::newRow("a block of five queries")
+            << QStringList{"declare c number; begin for i in 1 .. 5 loop select count(*) into c from rc_t; end loop; end;"} << 1LL
+            << 5LL;
+        QTest::newRow("dynamic SQL in a block")
+            << QStringList{"declare c number; begin execute immediate 'select count(*) from rc_t' into c; "
+                           "execute immediate 'insert into rc_log values (7)'; end;"}
+            << 1LL << 2LL;
+        QTest::newRow("a trigger's insert") << QStringList{"insert into rc_t values (1)", "insert into rc_t values (2)"} << 2LL << 2LL;
+        QTest::newRow("a function's query, row by row") << QStringList{"select rc_f(level) from dual connect by level <= 3"} << 1LL << 3LL;
+    }
+    void recursive_calls_are_the_sql_plsql_runs()
+    {
+        QFETCH(QStringList, work);
+        QFETCH(long long, user);
+        QFETCH(long long, recursive);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        for (const char *setup : {"create table rc_t (n number)", "create table rc_log (n number)",
+                                  "create trigger rc_trg after insert on rc_t for each row begin insert into rc_log values (:new.n); end;",
+                                  "create function rc_f(x number) return number is c number; begin select count(*) into c from rc_log; "
+                                  "return c + x; end;"}) {
+            demo->Execute(QString::fromLatin1(setup));
+        }
+        const QString counters = QStringLiteral(
+            "select sum(decode(n.name, 'user calls', s.value)) || '|' || sum(decode(n.name, 'recursive calls', s.value)) || '|' || "
+            "sum(decode(n.name, 'execute count', s.value)) || '|' || (select total_waits from v$session_event e where e.sid = :1 and "
+            "e.event = 'SQL*Net message from client') from v$sesstat s, v$statname n where s.statistic# = n.statistic# and s.sid = :1");
+        const QStringList before = QueryText(*system, counters, {demo->SessionId()}).split(QLatin1Char('|'));
+        for (const QString &statement : work) {
+            demo->Execute(statement);
+        }
+        const QStringList after = QueryText(*system, counters, {demo->SessionId()}).split(QLatin1Char('|'));
+        QCOMPARE(after[0].toLongLong() - before[0].toLongLong(), user);
+        QCOMPARE(after[1].toLongLong() - before[1].toLongLong(), recursive);
+        QCOMPARE(after[2].toLongLong() - before[2].toLongLong(), user + recursive);
+        // one round trip of the client's before each of its calls, none for the recursive ones
+        QCOMPARE(after[3].toLongLong() - before[3].toLongLong(), user);
+        QCOMPARE(QueryText(*system, QStringLiteral("select status from v$session where sid = :1"), {demo->SessionId()}),
+                 QStringLiteral("INACTIVE"));
+    }
+
     void live_dba_views_follow_the_engine()
     {
         auto db = TDatabase::OpenMemory();
@@ -1480,11 +1617,12 @@ private slots:
         demo->Execute(QStringLiteral("declare n number := 0; begin for i in 1 .. 1000000 loop n := n + mod(i, 7); end loop; end;"));
         const long long after = Number(*system, dbTime.arg(sid, QStringLiteral("DB time")));
         QVERIFY2(after >= before + 10000, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
-        QCOMPARE(Number(*system, dbTime.arg(sid, QStringLiteral("sql execute elapsed time"))), after);
+        // the block ran no SQL: its time is PL/SQL's
+        QVERIFY(Number(*system, dbTime.arg(sid, QStringLiteral("PL/SQL execution elapsed time"))) * 2 >= after - before);
         QVERIFY(Number(*system, dbTime.arg(sid, QStringLiteral("DB CPU"))) <= after);
         QVERIFY(Number(*system, QStringLiteral("select value from v$sys_time_model where stat_name = 'DB time'")) >= after);
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sys_time_model where stat_name like 'parse%'")),
-                 QStringLiteral("0"));
+                 QStringLiteral("1"));
 
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$process_memory m join v$process p on p.pid = m.pid "
                                                    "where m.allocated = p.pga_alloc_mem and m.category = 'Other'")),

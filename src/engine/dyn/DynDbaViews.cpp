@@ -198,32 +198,44 @@ void TimerRows(const TDynContext &, TDynRows &rows)
     rows.Add()("HSECS", hsecs % 4294967296LL)("CON_ID", 0);
 }
 
-// The time model statistics the engine measures: the time of its calls (all of them run SQL or
-// PL/SQL statements: DB time and SQL execute time) and the CPU of those calls; and the ones of
-// work it never does, whose time is truly zero. Parse and PL/SQL times, which the engine does not
-// measure apart, are left out rather than shown as a figure it does not have.
+// The time model statistics the engine measures: the time of its calls (DB time) and their CPU;
+// within them, the time of parses (hard ones apart), of SQL execution and of PL/SQL, each moment
+// counted for the innermost of them that runs (SQL that PL/SQL runs is SQL's, PL/SQL that SQL
+// calls is PL/SQL's); and the ones of work it never does, whose time is truly zero.
 struct TTimeModelStat {
     const char *Name;
-    int Source; // 0: DB time, 1: DB CPU, 2: always zero
+    int Source; // TTimeModelSource
 };
+enum TTimeModelSource { tmDbTime, tmDbCpu, tmSqlExecute, tmParse, tmHardParse, tmPlsql, tmNever };
 constexpr TTimeModelStat kTimeModel[] = {
-    {"DB time", 0},
-    {"DB CPU", 1},
-    {"sql execute elapsed time", 0},
-    {"inbound PL/SQL rpc elapsed time", 2},
-    {"Java execution elapsed time", 2},
-    {"RMAN cpu time (backup/restore)", 2},
-    {"OLAP engine elapsed time", 2},
-    {"OLAP engine CPU time", 2},
+    {"DB time", tmDbTime},
+    {"DB CPU", tmDbCpu},
+    {"sql execute elapsed time", tmSqlExecute},
+    {"parse time elapsed", tmParse},
+    {"hard parse elapsed time", tmHardParse},
+    {"PL/SQL execution elapsed time", tmPlsql},
+    {"inbound PL/SQL rpc elapsed time", tmNever},
+    {"Java execution elapsed time", tmNever},
+    {"RMAN cpu time (backup/restore)", tmNever},
+    {"OLAP engine elapsed time", tmNever},
+    {"OLAP engine CPU time", tmNever},
 };
 
 long long TimeModelValue(const TDynSnap &s, int source)
 {
     switch (source) {
-    case 0:
+    case tmDbTime:
         return s.DbTimeMicro;
-    case 1:
+    case tmDbCpu:
         return s.CpuMicro;
+    case tmSqlExecute:
+        return s.SqlExecMicro;
+    case tmParse:
+        return s.ParseMicro;
+    case tmHardParse:
+        return s.HardParseMicro;
+    case tmPlsql:
+        return s.PlsqlMicro;
     default:
         return 0;
     }
@@ -354,6 +366,10 @@ const std::vector<TSysMetric> &SysMetrics()
          [](const TDynInterval &i, double s) { return double(i.Stats[dsUserCalls]) / s; }},
         {2027, "User Calls Per Txn", "Calls Per Txn", true,
          [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsUserCalls])); }},
+        {2028, "Recursive Calls Per Sec", "Calls Per Second", false,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsRecursiveCalls]) / s; }},
+        {2029, "Recursive Calls Per Txn", "Calls Per Txn", false,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsRecursiveCalls])); }},
         {2030, "Logical Reads Per Sec", "Reads Per Second", true,
          [](const TDynInterval &i, double s) { return double(i.Stats[dsSessionLogicalReads]) / s; }},
         {2031, "Logical Reads Per Txn", "Reads Per Txn", true,
@@ -362,6 +378,25 @@ const std::vector<TSysMetric> &SysMetrics()
          [](const TDynInterval &i, double s) { return double(i.Stats[dsParseCountTotal]) / s; }},
         {2045, "Total Parse Count Per Txn", "Parses Per Txn", false,
          [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsParseCountTotal])); }},
+        {2046, "Hard Parse Count Per Sec", "Parses Per Second", false,
+         [](const TDynInterval &i, double s) { return double(i.Stats[dsParseCountHard]) / s; }},
+        {2047, "Hard Parse Count Per Txn", "Parses Per Txn", false,
+         [](const TDynInterval &i, double) { return PerTxn(i, double(i.Stats[dsParseCountHard])); }},
+        {2056, "Execute Without Parse Ratio", "% (ExecWOParse/TotalExec)", false,
+         [](const TDynInterval &i, double) {
+             const double executions = double(i.Stats[dsExecuteCount]);
+             return Percent(std::max(0.0, executions - double(i.Stats[dsParseCountTotal])), executions);
+         }},
+        {2057, "Soft Parse Ratio", "% SoftParses/TotalParses", false,
+         [](const TDynInterval &i, double) {
+             const double parses = double(i.Stats[dsParseCountTotal]);
+             return Percent(std::max(0.0, parses - double(i.Stats[dsParseCountHard])), parses);
+         }},
+        {2058, "User Calls Ratio", "% UserCalls/AllCalls", false,
+         [](const TDynInterval &i, double) {
+             const double user = double(i.Stats[dsUserCalls]);
+             return Percent(user, user + double(i.Stats[dsRecursiveCalls]));
+         }},
         {2075, "CPU Usage Per Sec", "CentiSeconds Per Second", true,
          [](const TDynInterval &i, double s) { return Centi(i.CpuMicro) / s; }},
         {2076, "CPU Usage Per Txn", "CentiSeconds Per Txn", true,

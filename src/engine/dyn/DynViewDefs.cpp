@@ -644,6 +644,10 @@ std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
         std::copy(std::begin(d.Stats), std::end(d.Stats), n.Stats.begin());
         n.DbTimeMicro = d.DbTimeMicro;
         n.CpuMicro = d.CpuMicro;
+        n.ParseMicro = d.ParseMicro.load(std::memory_order_relaxed);
+        n.HardParseMicro = d.HardParseMicro.load(std::memory_order_relaxed);
+        n.SqlExecMicro = d.SqlExecMicro.load(std::memory_order_relaxed);
+        n.PlsqlMicro = d.PlsqlMicro.load(std::memory_order_relaxed);
         if (withLists) {
             n.Events = d.Events;
             n.Cursors = d.Cursors;

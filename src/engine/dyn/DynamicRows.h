@@ -119,6 +119,7 @@ struct TDynSnap {
     long long EventWaits = 0;                   // the waits of all events
     std::array<long long, dsStatisticCount> Stats{};
     long long DbTimeMicro = 0, CpuMicro = 0; // the time model's figures
+    long long ParseMicro = 0, HardParseMicro = 0, SqlExecMicro = 0, PlsqlMicro = 0;
     std::map<long long, TDynCursor> Cursors; // empty unless asked for
     struct TPastWait {
         QString Event;

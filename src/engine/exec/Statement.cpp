@@ -1,3 +1,4 @@
+#include "engine/dict/ColumnUsage.h"
 #include "engine/ddl/AdminStatements.h"
 #include "engine/ddl/Security.h"
 #include "engine/Engine.h"
@@ -1437,6 +1438,7 @@ void PrepareFailed(TSessionImpl &session, const QString &sql, const EEngineError
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
 try {
     const TSessionCall sessionCall(*FImpl);
+    const TDynWork parseTime(*FImpl, TDynWork::dwParse);
     if (sessionCall.Outermost()) {
         FImpl->CheckKilled();
     }
@@ -1514,6 +1516,7 @@ try {
         TTranslator translator(*FImpl, sql);
         StatementTranslated();
         d.Tr = translator.Translate(*d.Ast);
+        NoteColumnUsage(*FImpl, *d.Ast);
         DynNoteIndexUse(*FImpl, d.Tr.Sql);
         d.Translated = true;
         d.Query = d.Tr.IsQuery;

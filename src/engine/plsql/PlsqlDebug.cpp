@@ -1121,6 +1121,7 @@ void DbgRegisterDebuggerSide()
 // ---- runs on the target
 
 TPlsqlDebugRun::TPlsqlDebugRun(TSessionImpl &session, TPlsqlRunContext &context, const QString &trigger, int lineShift)
+    : FTime(session, TDynWork::dwPlsql)
 {
     PlsqlProfilerAttach(session, context);
     // most runs are not debugged: no reference is taken then

@@ -4,6 +4,8 @@
 // line hook, where the debug session attached to it asks; the debug session waits for those
 // stops, reads the target's frames while it stands still and lets it go on.
 
+#include "engine/session/DynamicState.h"
+
 #include <QString>
 
 #include <memory>
@@ -28,6 +30,7 @@ public:
     void Failed(int code) { FOer = code; }
 
 private:
+    TDynWork FTime; // the run is PL/SQL execution time
     std::shared_ptr<void> FTarget;
     int FOer = 0;
 };

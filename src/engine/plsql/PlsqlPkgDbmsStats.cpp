@@ -1,6 +1,7 @@
 // DBMS_STATS: gathering, deleting and locking optimizer statistics (engine/Statistics.h holds
 // the routine that reads the data), and DBMS_SPACE, the space a segment takes.
 
+#include "engine/dict/ColumnUsage.h"
 #include "engine/dict/Statistics.h"
 #include "engine/sql/Parser.h"
 #include "engine/storage/SqliteUtil.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <set>
 
 namespace engine
 {
@@ -174,7 +176,10 @@ void StsRegisterGather()
                }
                const bool cascade = StsFlag(a, g, tCascade, true);
                const bool force = StsFlag(a, g, tForce, false);
-               StsWrite(s, [&] { GatherTableStatistics(s, id, cascade, force); });
+               StsWrite(s, [&] {
+                   FlushColumnUsage(s);
+                   GatherTableStatistics(s, id, cascade, force);
+               });
                return TPlValue();
            });
 
@@ -192,6 +197,7 @@ void StsRegisterGather()
                const bool cascade = StsFlag(a, g, sCascade, true);
                const bool force = StsFlag(a, g, sForce, false);
                StsWrite(s, [&] {
+                   FlushColumnUsage(s);
                    for (long long id : tables) {
                        // a schema's locked tables are passed over, not an error
                        if (force || !TableStatisticsLocked(s.Conn, id)) {
@@ -677,6 +683,22 @@ QStringList StsMethodOptExtensions(const QString &methodOpt)
     return found;
 }
 
+// The table named, or with no name every table of the owner, for the column usage calls.
+std::vector<TColumnUsageTable> StsUsageTables(TSessionImpl &s, const QString &owner, const TPlValue &tabname)
+{
+    std::vector<TColumnUsageTable> tables;
+    if (!tabname.IsNull() && !PkgText(tabname).trimmed().isEmpty()) {
+        const QString table = StsName(tabname);
+        tables.push_back({owner, table, StsTable(s, owner, table)});
+        return tables;
+    }
+    for (long long id : StsSchemaTables(s, owner)) {
+        const QVariant name = SqlScalar(s.Conn, QStringLiteral("SELECT object_name FROM brv_objects WHERE obj_id = ?"), {id});
+        tables.push_back({owner, name.toString(), id});
+    }
+    return tables;
+}
+
 void StsRegisterExtensions()
 {
     PkgAdd(kStats, "CREATE_EXTENDED_STATS", true,
@@ -688,6 +710,78 @@ void StsRegisterExtensions()
                return TPlValue::Str(StsCreateExtension(ctx, owner, table, StsTable(s, owner, table), PkgText(a[2]), true));
            },
            pcString);
+    // The column groups the recorded column usage names (SEED_COL_USAGE's window), each made an
+    // extension unless the table has it; the report says which.
+    PkgAdd(kStats, "CREATE_EXTENDED_STATS", true, {PkgIn("OWNNAME", pcString), PkgIn("TABNAME", pcString)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               const QString owner = StsOwner(ctx, a[0]);
+               const QString rule(79, QLatin1Char('#'));
+               QString report = rule + QLatin1String("\n\n");
+               for (const TColumnUsageTable &t : StsUsageTables(s, owner, a[1])) {
+                   const QString title = QStringLiteral("EXTENSIONS FOR %1.%2").arg(t.Owner, t.Name);
+                   report += title + QLatin1Char('\n') + QString(title.size(), QLatin1Char('.')) + QLatin1String("\n\n");
+                   std::set<QString> before;
+                   for (const auto &extension : StsExtensions(s, t.ObjectId)) {
+                       before.insert(extension.first);
+                   }
+                   int n = 0;
+                   for (const TColumnUsageLine &line : ColumnUsageOf(s, t.ObjectId)) {
+                       if (line.Columns.size() < 2) {
+                           continue;
+                       }
+                       QStringList quoted;
+                       for (const QString &c : line.Columns) {
+                           quoted << StsQuoted(c);
+                       }
+                       const QString name = StsCreateExtension(ctx, t.Owner, t.Name, t.ObjectId,
+                                                               QLatin1Char('(') + quoted.join(QLatin1Char(',')) + QLatin1Char(')'), false);
+                       const QString group = QLatin1Char('(') + line.Columns.join(QLatin1String(", ")) + QLatin1Char(')');
+                       report += QStringLiteral("%1. %2: %3 %4\n")
+                                     .arg(++n)
+                                     .arg(group.leftJustified(36), name,
+                                          before.count(name) != 0 ? QStringLiteral("exists") : QStringLiteral("created"));
+                   }
+                   report += rule + QLatin1Char('\n');
+               }
+               return TPlValue::Str(report);
+           },
+           pcString);
+    PkgAdd(kStats, "REPORT_COL_USAGE", true, {PkgIn("OWNNAME", pcString), PkgIn("TABNAME", pcString)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               return TPlValue::Str(ColumnUsageReport(s, StsUsageTables(s, StsOwner(ctx, a[0]), a[1])));
+           },
+           pcString);
+    // Records which columns are used together for the next TIME_LIMIT seconds. The engine keeps
+    // no SQL tuning sets to take the statements from.
+    PkgAdd(kStats, "SEED_COL_USAGE", false,
+           {PkgIn("SQLSET_NAME", pcString), PkgIn("OWNER_NAME", pcString), PkgIn("TIME_LIMIT", pcNumber, true)},
+           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+               TSessionImpl &s = PkgSession(ctx);
+               if (s.User != QLatin1String("SYS") && !s.HasSystemPrivilege(QStringLiteral("ANALYZE ANY"))) {
+                   PlsqlRaise(20000, QStringLiteral("ORA-20000: Insufficient privileges"));
+               }
+               if (!a[0].IsNull() && !PkgText(a[0]).isEmpty()) {
+                   const QString owner = a[1].IsNull() ? s.User : StsName(a[1]);
+                   PlsqlRaise(13754, QStringLiteral("ORA-13754: \"SQL Tuning Set\" \"%1\" does not exist for user \"%2\".")
+                                         .arg(StsName(a[0]), owner));
+               }
+               const double seconds = g[2] ? PkgNumber(a[2]).value_or(0) : 0;
+               if (seconds < 1) {
+                   PlsqlRaise(20001, QStringLiteral("ORA-20001: Invalid input values for time_limit"));
+               }
+               StsWrite(s, [&] { FlushColumnUsage(s); });
+               OpenColumnUsageWindow(s, static_cast<long long>(seconds));
+               return TPlValue();
+           });
+    // What the monitoring keeps in memory (the column usage) goes to the dictionary.
+    PkgAdd(kStats, "FLUSH_DATABASE_MONITORING_INFO", false, {},
+           [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+               TSessionImpl &s = PkgSession(ctx);
+               StsWrite(s, [&] { FlushColumnUsage(s); });
+               return TPlValue();
+           });
     PkgAdd(kStats, "SHOW_EXTENDED_STATS_NAME", true,
            {PkgIn("OWNNAME", pcString), PkgIn("TABNAME", pcString), PkgIn("EXTENSION", pcString)},
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {

@@ -126,6 +126,34 @@ long long DynTicksMicro(long long ticks)
     return rate > 0 ? static_cast<long long>(double(ticks) / rate) : ticks;
 }
 
+// The command codes of a PL/SQL block and of CALL (V$SESSION.COMMAND).
+constexpr int kDynPlsqlExecute = 47;
+constexpr int kDynCallMethod = 170;
+
+// The call running on the session is the client's own, not one that PL/SQL (a block, a trigger,
+// a function in SQL) makes on its behalf: a recursive call.
+bool DynOuterCall(const TSessionImpl &s)
+{
+    return s.CallState->Depth <= 1;
+}
+
+// Adds a length in ticks to a time model figure that only the session's own thread writes.
+void DynAddTicks(std::atomic<long long> &figure, long long ticks)
+{
+    figure.store(figure.load(std::memory_order_relaxed) + DynTicksMicro(ticks), std::memory_order_relaxed);
+}
+
+// A call or piece of work that began at start with the session's nested work at innerAtStart
+// ended now: its length, its own time (less what nested work took) in own, and the nested work
+// of the caller grows by its whole length.
+long long DynWorkEnded(TDynSession &d, long long start, long long innerAtStart, long long &own)
+{
+    const long long length = std::max(0LL, DynSteadyTicks() - start);
+    own = std::max(0LL, length - (d.InnerTicks - innerAtStart));
+    d.InnerTicks = innerAtStart + length;
+    return length;
+}
+
 long long DynDbStatus(sqlite3 *db, int op)
 {
     int current = 0;
@@ -1072,6 +1100,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
         st[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
         ++st[dsParseCountTotal];
         st[dsParseCountHard] += hardParse ? 1 : 0;
+        FSession->ParseHard = FSession->ParseHard || hardParse;
     }
     s.Db->Dyn.NoteParse(std::move(entry), &FSqlArea);
     TDynRegistry::TCallFigures f;
@@ -1088,6 +1117,8 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         Flush(&s.Db->Dyn, nullptr, false);
     }
     FCallStart = DynSteadyTicks();
+    FInnerAtStart = FSession->InnerTicks;
+    FOuterCall = DynOuterCall(s);
     TDynRegistry::TCallFigures f;
     f.Execution = true;
     f.NowMs = DynNowMs();
@@ -1096,13 +1127,13 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
     {
         std::lock_guard lock(FSession->Mutex);
         TDynSession &d = *FSession;
-        if (d.IoOwner == this) {
+        if (FOuterCall && d.IoOwner == this) {
             // This statement's last end of call read the counters and nothing ran since.
             FCacheMisses = d.Stats[dsPhysicalReads];
             FCacheHits = d.Stats[dsConsistentGets] - FCacheMisses;
             readCache = false;
         }
-        if (!d.Active.load(std::memory_order_relaxed)) {
+        if (FOuterCall && !d.Active.load(std::memory_order_relaxed)) {
             f.ClientIdleMicro =
                 std::max(0LL, f.NowMs - d.LastCallMs.load(std::memory_order_relaxed)) * 1000;
             if (d.FromClientEvent == nullptr) {
@@ -1131,11 +1162,19 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         d.SqlHash = FHash;
         d.CommandCode = FCommand;
         d.SqlExecStartMs = f.NowMs;
-        // Other sessions read these under the mutex, which the unlock below publishes.
-        d.Active.store(true, std::memory_order_relaxed);
-        d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
-        d.CallWaitMicro = 0;
-        ++d.Stats[dsUserCalls];
+        if (FOuterCall) {
+            // Other sessions read these under the mutex, which the unlock below publishes.
+            d.Active.store(true, std::memory_order_relaxed);
+            d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
+            d.CallWaitMicro = 0;
+            FWaitAtStart = 0;
+            ++d.Stats[dsUserCalls];
+        } else {
+            // SQL that PL/SQL runs within the client's call: a recursive call, which leaves the
+            // state of the client's call (its status, round trips and lock waits) to that call
+            FWaitAtStart = d.CallWaitMicro;
+            ++d.Stats[dsRecursiveCalls];
+        }
         ++d.Stats[dsExecuteCount];
         if (FCursorEntry != nullptr) {
             FCursorEntry->LastActiveMs = f.NowMs;
@@ -1163,11 +1202,12 @@ void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
     if (!FSession) {
         return;
     }
-    // a thread moved to another processor may read a counter a little behind
-    FTicks += std::max(0LL, DynSteadyTicks() - FCallStart);
+    CallEnded();
     FFetching = true;
     if (query) {
-        FSession->Active.store(false, std::memory_order_relaxed);
+        if (FOuterCall) {
+            FSession->Active.store(false, std::memory_order_relaxed);
+        }
         return;
     }
     FRows = rows;
@@ -1177,11 +1217,15 @@ void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
 // Each row of a fetch passes here twice: two counter reads and two plain stores of the session's
 // state (other sessions read it under the session's mutex, or as a passing status), nothing
 // else until the fetch ends.
-void TDynStatement::FetchStarted(TSessionImpl &)
+void TDynStatement::FetchStarted(TSessionImpl &s)
 {
     if (FSession) {
         FCallStart = DynSteadyTicks();
-        FSession->Active.store(true, std::memory_order_relaxed);
+        FInnerAtStart = FSession->InnerTicks;
+        FOuterCall = DynOuterCall(s);
+        if (FOuterCall) {
+            FSession->Active.store(true, std::memory_order_relaxed);
+        }
     }
 }
 
@@ -1190,8 +1234,10 @@ void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
     if (!FSession) {
         return;
     }
-    FTicks += std::max(0LL, DynSteadyTicks() - FCallStart);
-    FSession->Active.store(false, std::memory_order_relaxed);
+    CallEnded();
+    if (FOuterCall) {
+        FSession->Active.store(false, std::memory_order_relaxed);
+    }
     if (row) {
         ++FRows;
         ++FFetches;
@@ -1265,15 +1311,25 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
         f.BufferGets = std::max(0LL, d.Stats[dsConsistentGets] - FCacheHits - FCacheMisses);
         f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
         // The engine works in this process without I/O waits: a call's CPU time is its elapsed
-        // time less the time it waited for another session's lock.
-        f.WaitMicro = std::min(d.CallWaitMicro, micro);
+        // time less the time it waited for another session's lock. DB time and DB CPU count the
+        // client's calls only: a recursive call's time is part of the client's call it ran in.
+        const long long waited = std::max(0LL, d.CallWaitMicro - FWaitAtStart);
+        f.WaitMicro = std::min(waited, micro);
         f.CpuMicro = micro - f.WaitMicro;
-        d.CallWaitMicro = 0;
         d.Stats[dsRowsProcessed] += FRows;
-        d.CpuMicro += f.CpuMicro;
-        d.DbTimeMicro += micro;
-        d.Stats[dsCpuUsed] = d.CpuMicro / 10000;
-        d.Stats[dsDbTime] = d.DbTimeMicro / 10000;
+        if (FOuterTicks > 0) {
+            const long long outer = DynTicksMicro(FOuterTicks);
+            d.CpuMicro += outer - std::min(waited, outer);
+            d.DbTimeMicro += outer;
+            d.CallWaitMicro = 0;
+            FWaitAtStart = 0;
+            d.Stats[dsCpuUsed] = d.CpuMicro / 10000;
+            d.Stats[dsDbTime] = d.DbTimeMicro / 10000;
+        }
+        if (FCommand != kDynPlsqlExecute && FCommand != kDynCallMethod) {
+            // a block's own time outside its PL/SQL (its compilation) is no SQL execution
+            DynAddTicks(d.SqlExecMicro, FOwnTicks);
+        }
         if (d.SqlId == FSqlId) {
             // The swap spares the texts' reference counts; clear() drops the old previous one.
             d.PrevSqlId.swap(d.SqlId);
@@ -1292,6 +1348,57 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
     FRows = 0;
     FFetches = 0;
     FTicks = 0;
+    FOwnTicks = 0;
+    FOuterTicks = 0;
+}
+
+void TDynStatement::CallEnded()
+{
+    // a thread moved to another processor may read a counter a little behind
+    long long own = 0;
+    const long long length = DynWorkEnded(*FSession, FCallStart, FInnerAtStart, own);
+    FTicks += length;
+    FOwnTicks += own;
+    FOuterTicks += FOuterCall ? length : 0;
+}
+
+TDynWork::TDynWork(TSessionImpl &session, TKind kind) : FSession(session), FKind(kind)
+{
+    if (!session.Dyn) {
+        return;
+    }
+    FStart = DynSteadyTicks();
+    FInnerAtStart = session.Dyn->InnerTicks;
+    FHardBefore = session.Dyn->ParseHard;
+    session.Dyn->ParseHard = false;
+}
+
+TDynWork::~TDynWork()
+{
+    if (!FSession.Dyn) {
+        return;
+    }
+    TDynSession &d = *FSession.Dyn;
+    long long own = 0;
+    const long long length = DynWorkEnded(d, FStart, FInnerAtStart, own);
+    if (FKind == dwPlsql) {
+        DynAddTicks(d.PlsqlMicro, own);
+    } else {
+        DynAddTicks(d.ParseMicro, own);
+        if (d.ParseHard) {
+            DynAddTicks(d.HardParseMicro, own);
+        }
+        if (DynOuterCall(FSession)) {
+            // the client's parse call
+            const long long micro = DynTicksMicro(length);
+            std::lock_guard lock(d.Mutex);
+            d.DbTimeMicro += micro;
+            d.CpuMicro += micro;
+            d.Stats[dsCpuUsed] = d.CpuMicro / 10000;
+            d.Stats[dsDbTime] = d.DbTimeMicro / 10000;
+        }
+    }
+    d.ParseHard = FHardBefore;
 }
 
 } // namespace engine

@@ -201,6 +201,20 @@ struct TDynSession {
     // shorter than a hundredth add up
     long long DbTimeMicro = 0;
     long long CpuMicro = 0;
+    // The time model's parts of DB time, in microseconds: each moment of a call goes to the
+    // innermost work running then (a parse, a SQL statement, PL/SQL), so SQL that PL/SQL runs
+    // counts as SQL and PL/SQL that SQL calls as PL/SQL. Each piece is rounded down as DB time's
+    // calls are, so no part outgrows it. Written by the session's own thread only (no lock), read
+    // by any.
+    std::atomic<long long> ParseMicro{0};
+    std::atomic<long long> HardParseMicro{0};
+    std::atomic<long long> SqlExecMicro{0};
+    std::atomic<long long> PlsqlMicro{0};
+    // The session's own thread only: the length of the nested work that ended so far (a call
+    // takes from its own length what grew here while it ran), and whether the running parse
+    // parsed its text anew.
+    long long InnerTicks = 0;
+    bool ParseHard = false;
     // The statement whose end of call stored the page-cache counters in Stats last, while the
     // connection has done nothing since: its next execution starts from them unread.
     const void *IoOwner = nullptr;
@@ -290,9 +304,25 @@ struct TDynAggregation {
     std::vector<long long> Values; // in the order of DynAggregatedStats()
 };
 
+// Column usage (dict/ColumnUsage): what the predicates of hard-parsed statements did with each
+// column since the catalogue was last written, and the column groups used together while a
+// monitoring window (DBMS_STATS.SEED_COL_USAGE) is open.
+struct TDynColumnUse {
+    long long Equality = 0, EquiJoin = 0, NonEquiJoin = 0, Range = 0, Like = 0, Null = 0;
+};
+enum TDynGroupUse { dgFilter = 1, dgJoin = 2, dgGroupBy = 4 };
+struct TDynColumnUsage {
+    std::mutex Mutex;
+    std::map<std::pair<long long, QString>, TDynColumnUse> Columns; // (table's object id, column)
+    std::map<std::pair<long long, QStringList>, int> Groups;       // columns in table order -> TDynGroupUse
+    std::atomic<long long> WindowEndMs{0};                          // epoch msecs; 0: no window
+};
+
 class TDynRegistry
 {
 public:
+    TDynColumnUsage ColumnUsage;
+
     // The sessions: added when the login succeeds, removed when the session ends.
     void AddSession(TSessionImpl *session);
     void RemoveSession(TSessionImpl *session);
@@ -492,6 +522,27 @@ void DynSetProgram(TSessionImpl &session, const QString &program);
 void DynSetClientInfo(TSessionImpl &session, const QString &clientInfo);
 void DynSetClientIdentifier(TSessionImpl &session, const QString &clientIdentifier);
 
+// A stretch of work the time model counts apart, from its start to the end of the scope: the
+// prepare of a statement (parse time; hard when the text was parsed anew), or a run of PL/SQL
+// (a block, a trigger, a function that SQL calls). The time of the work nested in it is left to
+// that work. The client's own parse call adds to DB time.
+class TDynWork
+{
+public:
+    enum TKind { dwParse, dwPlsql };
+    TDynWork(TSessionImpl &session, TKind kind);
+    ~TDynWork();
+    TDynWork(const TDynWork &) = delete;
+    TDynWork &operator=(const TDynWork &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    TKind FKind;
+    long long FStart = 0;
+    long long FInnerAtStart = 0;
+    bool FHardBefore = false;
+};
+
 // The dynamic-view side of one statement: its open cursor, its shared-pool entry and the
 // figures of its calls.
 class TDynStatement
@@ -524,6 +575,8 @@ private:
     // Hands the figures of the finished call to the session and to registry (may be null when
     // the database is gone). conn: the connection whose cache counters to read first, or null.
     void Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch);
+    // The running execute or fetch call ends: its time goes to the figures above.
+    void CallEnded();
 
     std::shared_ptr<TDynSession> FSession;
     std::weak_ptr<TDatabase> FDatabase;
@@ -545,6 +598,13 @@ private:
     long long FCacheHits = 0; // connection cache counters when the execution started
     long long FCacheMisses = 0;
     long long FFlushes = 0;
+    // The time model: the calls' own time (less the nested work's) and the time of the calls
+    // the client made itself, since the last hand-over, in ticks; the running call's start.
+    long long FOwnTicks = 0;
+    long long FOuterTicks = 0;
+    long long FInnerAtStart = 0;
+    long long FWaitAtStart = 0; // the session's lock waits when the running execute call began
+    bool FOuterCall = false;    // the running call is the client's own, not one of PL/SQL's
     long long FClientIdleMicro = -1; // the client's idle time before the running call, counted at its end   // ends of call so far (the write and memory counters are read on some)
 };
 
