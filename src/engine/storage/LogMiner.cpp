@@ -9,6 +9,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -56,14 +58,96 @@ TLmValue LmReadValue(TRedoCursor &c)
     return v;
 }
 
+// A stored real as its 15 significant digits, as printf's %.15g writes it with E for the
+// exponent. A stored real has at most 15 digits, so its shortest form (std::to_chars) holds
+// them all and no rounding is needed; anything else takes the general conversion.
+QString LmRealText(double d)
+{
+    const auto general = [d] {
+        return QString::number(d, 'g', 15).replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(QStringLiteral("e-"),
+                                                                                                        QStringLiteral("E-"));
+    };
+    if (d == 0) {
+        return QStringLiteral("0");
+    }
+    char buf[48];
+    const auto shortest = std::to_chars(buf, buf + sizeof(buf), d, std::chars_format::scientific);
+    if (shortest.ec != std::errc() || !std::isnormal(d)) {
+        return general();
+    }
+    const char *p = buf;
+    const char *end = shortest.ptr;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    char digits[24];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.') {
+            if (n >= 17) {
+                return general();
+            }
+            digits[n++] = *p;
+        }
+    }
+    if (n > 15 || p == end) {
+        return general();
+    }
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
+    }
+    char out[64];
+    int o = 0;
+    if (negative) {
+        out[o++] = '-';
+    }
+    if (exp < -4 || exp >= 15) {
+        out[o++] = digits[0];
+        if (n > 1) {
+            out[o++] = '.';
+            for (int i = 1; i < n; ++i) {
+                out[o++] = digits[i];
+            }
+        }
+        out[o++] = 'E';
+        out[o++] = exp < 0 ? '-' : '+';
+        const int a = exp < 0 ? -exp : exp;
+        if (a >= 100) {
+            out[o++] = char('0' + a / 100);
+        }
+        out[o++] = char('0' + a / 10 % 10);
+        out[o++] = char('0' + a % 10);
+    } else if (exp >= 0) {
+        for (int i = 0; i <= exp; ++i) {
+            out[o++] = i < n ? digits[i] : '0';
+        }
+        if (n > exp + 1) {
+            out[o++] = '.';
+            for (int i = exp + 1; i < n; ++i) {
+                out[o++] = digits[i];
+            }
+        }
+    } else {
+        out[o++] = '0';
+        out[o++] = '.';
+        for (int i = 0; i < -exp - 1; ++i) {
+            out[o++] = '0';
+        }
+        for (int i = 0; i < n; ++i) {
+            out[o++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(out, o);
+}
+
 QString LmNumberText(const TLmValue &v)
 {
     switch (v.Tag) {
     case 1:
         return QString::number(v.I);
     case 2:
-        return QString::number(v.D, 'g', 15).replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(
-            QStringLiteral("e-"), QStringLiteral("E-"));
+        return LmRealText(v.D);
     default:
         return QString::fromUtf8(v.B);
     }
