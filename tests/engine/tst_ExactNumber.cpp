@@ -334,15 +334,18 @@ private slots:
         QTest::newRow("bind wide text") << "v < :b" << QVariant(QStringLiteral("0.33333333333333333333")) << "a b c d e f";
         QTest::newRow("bind null") << "v >= :b" << QVariant(QMetaType(QMetaType::Int)) << "";
         QTest::newRow("between binds") << "v between :b and 1.5" << QVariant(QStringLiteral("-0.1234567890123456789")) << "d e f g h i";
+        QTest::newRow("function without parentheses") << "v <= nr_one" << none << "a b c d e f g h";
+        QTest::newRow("between columns") << "v between -5 and id" << none << "b c d e f g h";
     }
     void number_ranges_use_the_index()
     {
         QFETCH(QString, condition);
         QFETCH(QVariant, bind);
         QFETCH(QString, tags);
-        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table nr (tag varchar2(1) primary key, v number)"),
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table nr (tag varchar2(1) primary key, v number, id number default 1)"),
                                     QStringLiteral("create index nr_v on nr (v)"),
-                                    QStringLiteral("create table np (tag varchar2(1) primary key, v number)")}),
+                                    QStringLiteral("create table np (tag varchar2(1) primary key, v number, id number default 1)"),
+                                    QStringLiteral("create function nr_one return number is begin return 1; end;")}),
                  0);
         const char *const rows[][2] = {{"a", "-12345678901234567890123"}, {"b", "-5"}, {"c", "-2.5"},
                                        {"d", "-0.1234567890123456789"}, {"e", "0"}, {"f", "0.1"},
@@ -351,7 +354,7 @@ private slots:
                                        {"m", "null"}, {"n", "null"}};
         for (const auto &row : rows) {
             for (const char *table : {"nr", "np"}) {
-                QCOMPARE(RunAll(*FSession, {QStringLiteral("insert into %1 values ('%2', %3)").arg(QLatin1String(table), QLatin1String(row[0]),
+                QCOMPARE(RunAll(*FSession, {QStringLiteral("insert into %1 (tag, v) values ('%2', %3)").arg(QLatin1String(table), QLatin1String(row[0]),
                                                                                                   QLatin1String(row[1]))}),
                          0);
             }

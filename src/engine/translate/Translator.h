@@ -257,7 +257,7 @@ private:
     // serves (off where the caller writes that range itself)
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope, bool indexRange = true);
     static bool IsIndexableColumn(const TExprNode &node, const QString &sql);
-    static bool IsSteadyOperand(const TExprNode &node);
+    static bool IsSteadyOperand(const TExprNode &node, const QString &sql);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);
     QString WindowSpec(const TWindowSpec &spec, TScope &scope, bool reversed = false);

@@ -342,8 +342,8 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
         }
     }
     const TIndexedSide indexed = !indexRange                                               ? TIndexedSide::None
-                                 : IsIndexableColumn(left, l.Sql) && IsSteadyOperand(right)  ? TIndexedSide::Left
-                                 : IsIndexableColumn(right, r.Sql) && IsSteadyOperand(left) ? TIndexedSide::Right
+                                 : IsIndexableColumn(left, l.Sql) && IsSteadyOperand(right, r.Sql)  ? TIndexedSide::Left
+                                 : IsIndexableColumn(right, r.Sql) && IsSteadyOperand(left, l.Sql) ? TIndexedSide::Right
                                                                                              : TIndexedSide::None;
     const TSqlCall call = ResolveComparison(op, l.Type, r.Type, indexed);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
@@ -361,18 +361,21 @@ bool TTranslator::IsIndexableColumn(const TExprNode &node, const QString &sql)
 }
 
 // An operand that gives the same value each time it is read within a row (a literal, a bind, a
-// column, a negated literal), so that a comparison may read it twice.
-bool TTranslator::IsSteadyOperand(const TExprNode &node)
+// column, a negated literal), so that a comparison may read it twice. A name that stands for a
+// function called without parentheses (a package's function) is no column: it must come out as
+// a column or a bind.
+bool TTranslator::IsSteadyOperand(const TExprNode &node, const QString &sql)
 {
     if (node.Is(TNodeKind::nkLiteral) || node.Is(TNodeKind::nkBind)) {
         return true;
     }
-    if (const auto *ref = node.As<TColumnRefExpr>()) {
-        return ref->Pseudo == TPseudoColumn::pcNone;
+    if (node.Is(TNodeKind::nkColumnRef)) {
+        static const QRegularExpression bind(QStringLiteral("^\\?\\d+$"));
+        return IsIndexableColumn(node, sql) || bind.match(sql).hasMatch();
     }
     const auto *unary = node.As<TUnaryExpr>();
     return unary != nullptr && (unary->Op == TUnaryOp::uoMinus || unary->Op == TUnaryOp::uoPlus) && unary->Operand &&
-           IsSteadyOperand(*unary->Operand);
+           unary->Operand->Is(TNodeKind::nkLiteral);
 }
 
 // APPROX_RANK([PARTITION BY p, ..] ORDER BY APPROX_COUNT(..) | APPROX_SUM(..) DESC), in the
@@ -1420,11 +1423,16 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
         // x BETWEEN a AND b on a NUMBER column that may hold text: one range of its index from a
         // to b (and the texts), not two open ranges, then the exact tests
         QString range;
-        if (!b.Not && IsSteadyOperand(*b.Low) && IsSteadyOperand(*b.High)) {
+        const auto bound = [](const TExprNode &n) {
+            const auto *unary = n.As<TUnaryExpr>();
+            return n.Is(TNodeKind::nkLiteral) || n.Is(TNodeKind::nkBind) || n.Is(TNodeKind::nkColumnRef) ||
+                   (unary != nullptr && unary->Operand && unary->Operand->Is(TNodeKind::nkLiteral));
+        };
+        if (!b.Not && bound(*b.Low) && bound(*b.High) && b.Operand->Is(TNodeKind::nkColumnRef)) {
             const TExpr column = Expr(*b.Operand, scope);
-            if (IsIndexableColumn(*b.Operand, column.Sql)) {
-                const TExpr lo = Expr(*b.Low, scope);
-                const TExpr hi = Expr(*b.High, scope);
+            const TExpr lo = Expr(*b.Low, scope);
+            const TExpr hi = Expr(*b.High, scope);
+            if (IsIndexableColumn(*b.Operand, column.Sql) && IsSteadyOperand(*b.Low, lo.Sql) && IsSteadyOperand(*b.High, hi.Sql)) {
                 const QString lower = NumberRangeSuperset(QStringLiteral(">="), column.Type, lo.Type);
                 const QString upper = NumberRangeSuperset(QStringLiteral("<="), column.Type, hi.Type);
                 const TSqlCall loNum = ResolveImplicitConversion(lo.Type.IsNull() ? TOraType::Number() : lo.Type, TOraType::Number());
