@@ -10,7 +10,7 @@
 // - a SELECT .. FOR UPDATE's open and fetch of 1 row (a range on the NUMBER primary key) and of
 //   every row of a 100,000-row table, beside the same query without FOR UPDATE, each run ended by
 //   a ROLLBACK; the kinds by turns, median, least and most of the rounds (`--for-update-only`).
-// bench_redo_journal [rounds] [--keep-only | --for-update-only]
+// bench_redo_journal [rounds] [--keep-only | --inserts-only | --for-update-only]
 
 #include "engine/Engine.h"
 
@@ -37,7 +37,10 @@ double InsertRun(const QString &folder, int round, bool journal, bool keep = tru
     if (!keep) {
         settings.KeepTransactionBytes = 0;
     }
-    const QString path = QStringLiteral("%1/insert_%2_%3%4.db").arg(folder).arg(round).arg(journal ? "on" : "off").arg(keep ? "" : "_nokeep");
+    // a file of its own for every run: the runs of the kept-changes rows and of the journal rows
+    // would otherwise meet in one file and its table
+    static int run = 0;
+    const QString path = QStringLiteral("%1/insert_%2_%3%4_%5.db").arg(folder).arg(round).arg(journal ? "on" : "off").arg(keep ? "" : "_nokeep").arg(++run);
     auto db = TDatabase::OpenFile(path, settings);
     auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
     s->Execute(QStringLiteral("create table t1 (id number(10) primary key, name varchar2(40), grp number(4))"));
@@ -124,6 +127,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bool keepOnly = argc > 1 && QByteArray(argv[argc - 1]) == "--keep-only";
+    const bool insertsOnly = argc > 1 && QByteArray(argv[argc - 1]) == "--inserts-only";
     const int rounds = argc > 1 && argv[1][0] != '-' ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir dir;
     if (argc > 1 && QByteArray(argv[argc - 1]) == "--for-update-only") {
@@ -134,7 +138,7 @@ int main(int argc, char **argv)
     // What keeping the open transaction's row changes costs (the session setting
     // KeepTransactionBytes, 0 keeps nothing), the journal on as by default: runs by turns,
     // median, least and most.
-    {
+    if (!insertsOnly) {
         std::vector<double> with;
         std::vector<double> without;
         for (int r = 0; r < std::max(rounds, 5); ++r) {
@@ -159,15 +163,33 @@ int main(int argc, char **argv)
         }
     }
 
-    double on = 1e300;
-    double off = 1e300;
+    // the journal off and on by turns, the first of a pair the other one each time: best, and
+    // the median with the least and most
+    std::vector<double> ons;
+    std::vector<double> offs;
     for (int r = 0; r < rounds; ++r) {
-        off = std::min(off, InsertRun(dir.path(), r, false));
-        on = std::min(on, InsertRun(dir.path(), r, true));
+        if (r % 2 == 0) {
+            offs.push_back(InsertRun(dir.path(), r, false));
+            ons.push_back(InsertRun(dir.path(), r, true));
+        } else {
+            ons.push_back(InsertRun(dir.path(), r, true));
+            offs.push_back(InsertRun(dir.path(), r, false));
+        }
     }
-    std::printf("%-58s %10.1f ms\n", "100,000 inserts with binds, journal off", off);
-    std::printf("%-58s %10.1f ms  (%+.1f%%, goal < 15%%)\n", "100,000 inserts with binds, journal on", on,
-                (on / off - 1.0) * 100.0);
+    std::sort(ons.begin(), ons.end());
+    std::sort(offs.begin(), offs.end());
+    const double on = ons.front();
+    const double off = offs.front();
+    const double onMedian = ons[ons.size() / 2];
+    const double offMedian = offs[offs.size() / 2];
+    std::printf("%-58s %10.1f ms  (median %.1f, %.1f to %.1f)\n", "100,000 inserts with binds, journal off", off, offMedian,
+                offs.front(), offs.back());
+    std::printf("%-58s %10.1f ms  (%+.1f%%, goal < 15%%; median %.1f, %+.1f%%, %.1f to %.1f)\n",
+                "100,000 inserts with binds, journal on", on, (on / off - 1.0) * 100.0, onMedian,
+                (onMedian / offMedian - 1.0) * 100.0, ons.front(), ons.back());
+    if (insertsOnly) {
+        return 0;
+    }
 
     TEngineSettings settings;
     settings.RedoLogBytes = 1024LL * 1024 * 1024;

@@ -7,6 +7,7 @@
 #include "engine/types/OraError.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -294,6 +295,103 @@ private slots:
         QCOMPARE(ErrorOf(*FSession, QStringLiteral("insert into wk values ('99999999999999999999', 'again')")), 1);
         QCOMPARE(QueryText(*FSession, QStringLiteral("select to_char(min(id)), to_char(max(id)) from wk")),
                  QStringLiteral("-12345678901234567890123456789012345678|12345678901234567890123456789012345678"));
+    }
+
+    // Order tests on NUMBER columns that may hold text (no precision) are served by the
+    // column's index and give the answers of the same test on a column no index serves: numbers
+    // stored as integers, reals and text (more than 15 digits, beyond 64 bits), and NULLs.
+    void number_ranges_use_the_index_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QVariant>("bind");
+        QTest::addColumn<QString>("tags");
+        const QVariant none;
+        // a -1.2e22 (text) < b -5 < c -2.5 < d -0.123.. (text) < e 0 < f 0.1 < g 0.333.. (text) < h 1
+        // < i 1.5 < j 2^53 + 1 < k 99999999999999999999 (text) < l 1e20; m and n NULL
+        QTest::newRow("<= integer") << "v <= 1" << none << "a b c d e f g h";
+        QTest::newRow("< integer") << "v < 1" << none << "a b c d e f g";
+        QTest::newRow("> real") << "v > 0.1" << none << "g h i j k l";
+        QTest::newRow(">= wide decimal") << "v >= 0.33333333333333333333" << none << "g h i j k l";
+        QTest::newRow("> wide decimal") << "v > 0.33333333333333333333" << none << "h i j k l";
+        QTest::newRow("< negative wide decimal") << "v < -0.1234567890123456789" << none << "a b c";
+        QTest::newRow("<= negative decimal") << "v <= -2.5" << none << "a b c";
+        QTest::newRow(">= past 2^53") << "v >= 9007199254740993" << none << "j k l";
+        QTest::newRow("> 2^53") << "v > 9007199254740992" << none << "j k l";
+        QTest::newRow("< beyond 64 bits") << "v < 99999999999999999999" << none << "a b c d e f g h i j";
+        QTest::newRow(">= real beyond 64 bits") << "v >= 1e20" << none << "l";
+        QTest::newRow("between decimals") << "v between -2.5 and 0.33333333333333333333" << none << "c d e f g";
+        QTest::newRow("between to the top") << "v between 0 and 1e20" << none << "e f g h i j k l";
+        QTest::newRow("not between") << "v not between 0 and 1" << none << "a b c d i j k l";
+        QTest::newRow("column on the right") << "1 >= v" << none << "a b c d e f g h";
+        QTest::newRow("negative on the left") << "-3 < v" << none << "c d e f g h i j k l";
+        QTest::newRow("below every value") << "v <= -1e30" << none << "";
+        QTest::newRow("above every value") << "v > 1e30" << none << "";
+        QTest::newRow("text literal") << "v <= '1.5'" << none << "a b c d e f g h i";
+        QTest::newRow("null bound") << "v < null" << none << "";
+        QTest::newRow("bind integer") << "v <= :b" << QVariant(1) << "a b c d e f g h";
+        QTest::newRow("bind double") << "v <= :b" << QVariant(0.1) << "a b c d e f";
+        QTest::newRow("bind double past its 15 digits") << "v >= :b" << QVariant(1.0000000000000002) << "h i j k l";
+        QTest::newRow("bind wide text") << "v < :b" << QVariant(QStringLiteral("0.33333333333333333333")) << "a b c d e f";
+        QTest::newRow("bind null") << "v >= :b" << QVariant(QMetaType(QMetaType::Int)) << "";
+        QTest::newRow("between binds") << "v between :b and 1.5" << QVariant(QStringLiteral("-0.1234567890123456789")) << "d e f g h i";
+        QTest::newRow("function without parentheses") << "v <= nr_one" << none << "a b c d e f g h";
+        QTest::newRow("between columns") << "v between -5 and id" << none << "b c d e f g h";
+    }
+    void number_ranges_use_the_index()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QVariant, bind);
+        QFETCH(QString, tags);
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table nr (tag varchar2(1) primary key, v number, id number default 1)"),
+                                    QStringLiteral("create index nr_v on nr (v)"),
+                                    QStringLiteral("create table np (tag varchar2(1) primary key, v number, id number default 1)"),
+                                    QStringLiteral("create function nr_one return number is begin return 1; end;")}),
+                 0);
+        const char *const rows[][2] = {{"a", "-12345678901234567890123"}, {"b", "-5"}, {"c", "-2.5"},
+                                       {"d", "-0.1234567890123456789"}, {"e", "0"}, {"f", "0.1"},
+                                       {"g", "0.33333333333333333333"}, {"h", "1"}, {"i", "1.5"},
+                                       {"j", "9007199254740993"}, {"k", "99999999999999999999"}, {"l", "1e20"},
+                                       {"m", "null"}, {"n", "null"}};
+        for (const auto &row : rows) {
+            for (const char *table : {"nr", "np"}) {
+                QCOMPARE(RunAll(*FSession, {QStringLiteral("insert into %1 (tag, v) values ('%2', %3)").arg(QLatin1String(table), QLatin1String(row[0]),
+                                                                                                  QLatin1String(row[1]))}),
+                         0);
+            }
+        }
+        const QVariantList binds = bind.isValid() ? QVariantList{bind} : QVariantList{};
+        const auto tagsOf = [&](const QString &sql) {
+            return QueryText(*FSession, sql, binds).split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        };
+        // the reference reads the column through an expression, which no index serves
+        const QString reference = QString(condition).replace(QRegularExpression(QStringLiteral("\\bv\\b")), QStringLiteral("(v + 0)"));
+        QCOMPARE(tagsOf(QStringLiteral("select tag from np where %1 order by tag").arg(reference)), tags);
+        QCOMPARE(tagsOf(QStringLiteral("select tag from nr where %1 order by tag").arg(condition)), tags);
+    }
+
+    // EXPLAIN PLAN of a range on a NUMBER key: an index range scan, as the equality's unique scan.
+    void number_range_plans_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("access");
+        QTest::newRow("equality") << "id = 1" << "INDEX UNIQUE SCAN NR_PK";
+        QTest::newRow("<=") << "id <= 1" << "INDEX RANGE SCAN NR_PK";
+        QTest::newRow(">") << "id > 99990" << "INDEX RANGE SCAN NR_PK";
+        QTest::newRow("between") << "id between 10 and 20" << "INDEX RANGE SCAN NR_PK";
+        QTest::newRow("column on the right") << "5 > id" << "INDEX RANGE SCAN NR_PK";
+    }
+    void number_range_plans()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, access);
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table nr (id number constraint nr_pk primary key, tag varchar2(10))"),
+                                    QStringLiteral("insert into nr select level, 'r' || level from dual connect by level <= 100000"),
+                                    QStringLiteral("explain plan for select tag from nr where %1").arg(condition)}),
+                 0);
+        const QString plan = QueryText(*FSession, QStringLiteral("select operation || ' ' || options || ' ' || object_name from plan_table "
+                                                                 "where operation in ('INDEX', 'TABLE ACCESS')"));
+        QVERIFY2(plan.split(QLatin1Char('\n')).contains(access), qPrintable(plan));
+        QVERIFY2(!plan.contains(QLatin1String("TABLE ACCESS FULL")), qPrintable(plan));
     }
 
     // Too large for the precision: ORA-01438 at the edges, after rounding to the scale.

@@ -107,6 +107,60 @@ private slots:
         QCOMPARE(QueryText(*s, "select count(*) from user_ind_partitions where index_name = 'SALES_CUST_IX'"), QStringLiteral("3"));
     }
 
+    // Where every row has a partition (a range ending in MAXVALUE, a list with DEFAULT, hash) no
+    // insert is refused, NULL keys included; once the catch-all partition is dropped, rows
+    // outside the bounds are refused again, and a split keeps the catch-all.
+    void rows_every_partition_takes_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("range above every bound") << QStringList{"insert into rm values (500, 'x')"} << 0
+                                                 << "select count(*) from rm partition (rmax)" << "2";
+        QTest::newRow("range null key") << QStringList{"insert into rm values (null, 'x')"} << 0
+                                        << "select count(*) from rm partition (rmax) where a is null" << "1";
+        QTest::newRow("list other value") << QStringList{"insert into ld values (1, 'Z')"} << 0
+                                          << "select count(*) from ld partition (pother)" << "1";
+        QTest::newRow("hash null key") << QStringList{"insert into hh values (null)"} << 0 << "select count(*) from hh" << "1";
+        QTest::newRow("MAXVALUE partition dropped") << QStringList{"alter table rm drop partition rmax", "insert into rm values (500, 'x')"}
+                                                    << 14400 << "select count(*) from rm" << "0";
+        QTest::newRow("DEFAULT partition dropped") << QStringList{"alter table ld drop partition pother", "insert into ld values (1, 'Z')"}
+                                                   << 14400 << "select count(*) from ld" << "0";
+        QTest::newRow("MAXVALUE partition split")
+            << QStringList{"alter table rm split partition rmax at (1000) into (partition r3, partition rmax)",
+                           "insert into rm values (5000, 'x')"}
+            << 0 << "select count(*) from rm partition (rmax)" << "1";
+        QTest::newRow("subpartitions without DEFAULT") << QStringList{"insert into cm values (1, 'N', date '2030-01-01')"} << 14400
+                                                       << "select count(*) from cm" << "0";
+    }
+    void rows_every_partition_takes()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(int, error);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table rm (a number, b varchar2(5)) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (100), "
+                             "partition rmax values less than (maxvalue))",
+                             "insert into rm values (200, 'a')",
+                             "create table ld (a number, b varchar2(5)) partition by list (b) "
+                             "(partition pa values ('A'), partition pother values (default))",
+                             "create table hh (a number) partition by hash (a) partitions 4",
+                             "create table cm (id number, region varchar2(10), d date) "
+                             "partition by range (d) subpartition by list (region) "
+                             "subpartition template (subpartition east values ('E'), subpartition west values ('W')) "
+                             "(partition p2019 values less than (date '2020-01-01'), partition pmax values less than (maxvalue))",
+                             "commit"}),
+                 0);
+        for (int i = 0; i + 1 < statements.size(); ++i) {
+            QCOMPARE(RunAll(*s, {statements[i]}), 0);
+        }
+        QCOMPARE(ErrorOf(*s, statements.last()), error);
+        QCOMPARE(QueryText(*s, check), expected);
+    }
+
     // Rows go where their key puts them; a key no partition takes is refused.
     void routing_data()
     {

@@ -187,7 +187,7 @@ private slots:
                              QStringLiteral("create table lm_copy as select * from lm_src")}),
                  QString());
         const QString before = QueryText(*f.Demo, QStringLiteral("select * from lm_copy order by id"));
-        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into lm_src values (3, 'three', 0.001, sysdate, systimestamp, hextoraw('00'))"),
+        QCOMPARE(FirstError(*f.Demo, {QStringLiteral("insert into lm_src values (3, 'Zoë''s', 0.001, sysdate, systimestamp, hextoraw('00'))"),
                                       QStringLiteral("update lm_src set amount = amount * 2, label = null where id <= 2"),
                                       QStringLiteral("update lm_src set at = date '1999-12-31' where id = 2"),
                                       QStringLiteral("delete from lm_src where id = 1"),

@@ -4,7 +4,11 @@
 
 #include "engine/functions/SqlFunctionHelpers.h"
 
+#include <QByteArray>
+
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <iterator>
 #include <set>
@@ -81,6 +85,46 @@ void DecCompare(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     sqlite3_result_int(c, CompareOraNumbers(Number(c, argv[0]), Number(c, argv[1])));
+}
+
+// ora_nlo(x) / ora_nhi(x): an integer or real at or below (at or above) the number x, so that a
+// range of an index from it holds every stored integer and real the exact comparison with x
+// (ora_ncmp) holds. An integer is itself. A real compares with an integer as its 15 significant
+// digits and with a real as itself, so the bound is the farther of the two, a step further; a
+// number as text is the double nearest to it (within half a step), two steps further. What is no
+// number leaves the range open, and the exact comparison reports it.
+template <bool High>
+void DecRangeBound(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    constexpr double open = High ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    const auto further = [](double v) { return std::nextafter(v, open); };
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(c);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_value(c, argv[0]);
+        return;
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_value_double(argv[0]);
+        const double digits = QByteArray::number(x, 'g', 15).toDouble();
+        sqlite3_result_double(c, further(High ? std::max(x, digits) : std::min(x, digits)));
+        return;
+    }
+    case SQLITE_TEXT: {
+        const QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+        if (text == "~" || text == "-~") {
+            sqlite3_result_double(c, text == "~" ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
+            return;
+        }
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        sqlite3_result_double(c, ok && !std::isnan(v) ? further(further(v)) : open);
+        return;
+    }
+    default:
+        sqlite3_result_double(c, open);
+    }
 }
 
 // A sort key of a number: Oracle's own NUMBER bytes, which sort as the numbers do.
@@ -426,6 +470,7 @@ const TFnDef kDecimalFunctions[] = {
     {"ora_mul", 2, true, Guarded<DecMul>},         {"ora_ncmp", 2, true, Guarded<DecCompare>},
     {"ora_nkey", 1, true, Guarded<DecKey>},        {"ora_num", 1, true, Guarded<DecLiteral>},
     {"ora_search_key", 3, true, Guarded<DecSearchKey>},
+    {"ora_nlo", 1, true, Guarded<DecRangeBound<false>>}, {"ora_nhi", 1, true, Guarded<DecRangeBound<true>>},
 };
 
 } // namespace

@@ -323,7 +323,37 @@ TSqlCall ResolveImplicitConversion(const TOraType &from, const TOraType &to)
     return TrOk(conv, to);
 }
 
-TSqlCall ResolveComparison(const QString &opIn, const TOraType &l, const TOraType &r)
+namespace {
+
+// Whether an order test between the two types compares through ora_ncmp.
+bool ComparesAsWideNumbers(const TOraType &l, const TOraType &r)
+{
+    return (l.IsNumeric() || TrIsText(l) || l.IsNull()) && (r.IsNumeric() || TrIsText(r) || r.IsNull()) &&
+           (TrMayBeWideNumber(l) || TrMayBeWideNumber(r)) && !TrIsBinaryNumber(l) && !TrIsBinaryNumber(r);
+}
+
+} // namespace
+
+QString NumberRangeSuperset(const QString &opIn, const TOraType &column, const TOraType &bound)
+{
+    const QString op = TrOperatorOf(opIn);
+    const bool ordered = op == QLatin1String("<") || op == QLatin1String("<=") || op == QLatin1String(">") || op == QLatin1String(">=");
+    if (!ordered || !column.IsNumeric() || !(bound.IsNumeric() || TrIsText(bound) || bound.IsNull()) ||
+        !ComparesAsWideNumbers(column, bound)) {
+        return {};
+    }
+    // SQLite orders every number (integer or real, compared by value) before every text, and
+    // NULL before both. ora_nlo / ora_nhi give an integer or real at or beyond the bound, so a
+    // range from it holds every number the exact test holds; a number stored as text may hold
+    // any value, and every text is at or above '', so a lower range holds them all already and
+    // an upper range takes them in a second range of the same index.
+    if (op.startsWith(QLatin1Char('>'))) {
+        return QStringLiteral("%1 >= ora_nlo(%2)");
+    }
+    return QStringLiteral("(%1 <= ora_nhi(%2) OR %1 >= '')");
+}
+
+TSqlCall ResolveComparison(const QString &opIn, const TOraType &l, const TOraType &r, TIndexedSide indexed)
 {
     const QString op = TrOperatorOf(opIn);
     const TOraType boolean = TOraType::Simple(C::otBoolean);
@@ -343,10 +373,24 @@ TSqlCall ResolveComparison(const QString &opIn, const TOraType &l, const TOraTyp
         // Equal numbers are stored alike, so SQLite's equality holds; its order puts text after
         // every number, so an order test on a number that may be stored as text compares digits.
         const bool ordered = op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=");
-        const bool wide = (l.IsNumeric() || TrIsText(l) || l.IsNull()) && (r.IsNumeric() || TrIsText(r) || r.IsNull()) &&
-                          (TrMayBeWideNumber(l) || TrMayBeWideNumber(r)) && !TrIsBinaryNumber(l) && !TrIsBinaryNumber(r);
+        const bool wide = ComparesAsWideNumbers(l, r);
         if (ordered && wide) {
-            return TrOk(QStringLiteral("ora_ncmp(%1, %2) %3 0").arg(a, b, op), boolean);
+            const QString exact = QStringLiteral("ora_ncmp(%1, %2) %3 0").arg(a, b, op);
+            // the column side must be the column itself for its index to serve the range
+            QString range;
+            if (indexed == TIndexedSide::Left && a == QLatin1String("%1")) {
+                range = NumberRangeSuperset(op, l, r);
+                range = range.isEmpty() ? range : range.arg(QStringLiteral("%1"), b);
+            } else if (indexed == TIndexedSide::Right && b == QLatin1String("%2")) {
+                const QString mirrored = op.startsWith(QLatin1Char('<')) ? QString(op).replace(0, 1, QLatin1Char('>'))
+                                                                         : QString(op).replace(0, 1, QLatin1Char('<'));
+                range = NumberRangeSuperset(mirrored, r, l);
+                range = range.isEmpty() ? range : range.arg(QStringLiteral("%2"), a);
+            }
+            if (!range.isEmpty()) {
+                return TrOk(QStringLiteral("(%1 AND %2)").arg(range, exact), boolean);
+            }
+            return TrOk(exact, boolean);
         }
         return plain(a, b);
     }

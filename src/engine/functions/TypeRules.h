@@ -53,7 +53,17 @@ TSqlCall ResolveUnaryOperator(const QString &op, const TOraType &operand);
 // (a string against a NUMBER goes through TO_NUMBER, against a DATE through TO_DATE with the
 // session's NLS_DATE_FORMAT, CHAR against CHAR with blank-padded semantics). ResultType is
 // BOOLEAN. Also usable for the operands of IN, BETWEEN and CASE ... WHEN by pairs.
-TSqlCall ResolveComparison(const QString &op, const TOraType &left, const TOraType &right);
+// `indexed` names the side that is a bare column: an order test on NUMBERs that may be stored as
+// text compares through ora_ncmp, which no index serves, so such a test is written as a range
+// the column's index serves (every row the test can hold, widened to be sure) ANDed with the
+// exact test; NumberRangeSuperset() is that range alone.
+enum class TIndexedSide { None, Left, Right };
+TSqlCall ResolveComparison(const QString &op, const TOraType &left, const TOraType &right,
+                           TIndexedSide indexed = TIndexedSide::None);
+// The index range that holds every row where `column op bound` (op one of <, <=, >, >=) is true,
+// for a NUMBER column that may hold text: a template with %1 for the column and %2 for the bound
+// (already a NUMBER); empty where the comparison needs none (SQLite's own operators serve it).
+QString NumberRangeSuperset(const QString &op, const TOraType &column, const TOraType &bound);
 // The conversion of one operand of type `from` so that it compares with a value of type `to`
 // (for IN lists and CASE): a template with %1 ("%1" itself when nothing is needed).
 TSqlCall ResolveImplicitConversion(const TOraType &from, const TOraType &to);

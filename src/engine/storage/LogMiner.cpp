@@ -9,6 +9,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -56,14 +58,96 @@ TLmValue LmReadValue(TRedoCursor &c)
     return v;
 }
 
+// A stored real as its 15 significant digits, as printf's %.15g writes it with E for the
+// exponent. A stored real has at most 15 digits, so its shortest form (std::to_chars) holds
+// them all and no rounding is needed; anything else takes the general conversion.
+QString LmRealText(double d)
+{
+    const auto general = [d] {
+        return QString::number(d, 'g', 15).replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(QStringLiteral("e-"),
+                                                                                                        QStringLiteral("E-"));
+    };
+    if (d == 0) {
+        return QStringLiteral("0");
+    }
+    char buf[48];
+    const auto shortest = std::to_chars(buf, buf + sizeof(buf), d, std::chars_format::scientific);
+    if (shortest.ec != std::errc() || !std::isnormal(d)) {
+        return general();
+    }
+    const char *p = buf;
+    const char *end = shortest.ptr;
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    char digits[24];
+    int n = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.') {
+            if (n >= 17) {
+                return general();
+            }
+            digits[n++] = *p;
+        }
+    }
+    if (n > 15 || p == end) {
+        return general();
+    }
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exp);
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
+    }
+    char out[64];
+    int o = 0;
+    if (negative) {
+        out[o++] = '-';
+    }
+    if (exp < -4 || exp >= 15) {
+        out[o++] = digits[0];
+        if (n > 1) {
+            out[o++] = '.';
+            for (int i = 1; i < n; ++i) {
+                out[o++] = digits[i];
+            }
+        }
+        out[o++] = 'E';
+        out[o++] = exp < 0 ? '-' : '+';
+        const int a = exp < 0 ? -exp : exp;
+        if (a >= 100) {
+            out[o++] = char('0' + a / 100);
+        }
+        out[o++] = char('0' + a / 10 % 10);
+        out[o++] = char('0' + a % 10);
+    } else if (exp >= 0) {
+        for (int i = 0; i <= exp; ++i) {
+            out[o++] = i < n ? digits[i] : '0';
+        }
+        if (n > exp + 1) {
+            out[o++] = '.';
+            for (int i = exp + 1; i < n; ++i) {
+                out[o++] = digits[i];
+            }
+        }
+    } else {
+        out[o++] = '0';
+        out[o++] = '.';
+        for (int i = 0; i < -exp - 1; ++i) {
+            out[o++] = '0';
+        }
+        for (int i = 0; i < n; ++i) {
+            out[o++] = digits[i];
+        }
+    }
+    return QString::fromLatin1(out, o);
+}
+
 QString LmNumberText(const TLmValue &v)
 {
     switch (v.Tag) {
     case 1:
         return QString::number(v.I);
     case 2:
-        return QString::number(v.D, 'g', 15).replace(QStringLiteral("e+"), QStringLiteral("E+")).replace(
-            QStringLiteral("e-"), QStringLiteral("E-"));
+        return LmRealText(v.D);
     default:
         return QString::fromUtf8(v.B);
     }
@@ -128,6 +212,92 @@ QString LmLiteral(const TLmValue &v, quint8 type, bool dictionary)
 QString LmIdent(const QString &name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The statements of a row are written by appending to one text: the values as they are read
+// from the record, without a string of their own on the way.
+void LmAppendUtf8(QString &out, const QByteArray &bytes, bool quoted)
+{
+    bool ascii = true;
+    for (const char ch : bytes) {
+        if (static_cast<unsigned char>(ch) >= 0x80 || (quoted && ch == '\'')) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        out.append(QLatin1String(bytes.constData(), bytes.size()));
+        return;
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (quoted) {
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    }
+    out.append(text);
+}
+
+void LmAppendInt(QString &out, qint64 value)
+{
+    char digits[24];
+    int at = int(sizeof(digits));
+    auto magnitude = value < 0 ? 0 - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[--at] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        digits[--at] = '-';
+    }
+    out.append(QLatin1String(digits + at, qsizetype(sizeof(digits)) - at));
+}
+
+// A value's text as LmValueText gives it, in quotes.
+void LmAppendQuoted(QString &out, const TLmValue &v)
+{
+    out.append(QLatin1Char('\''));
+    if (v.Tag == 1) {
+        LmAppendInt(out, v.I);
+    } else if (v.Tag == 3 || v.Tag == 4) {
+        LmAppendUtf8(out, v.B, true);
+    } else {
+        QString text = LmNumberText(v);
+        text.replace(QLatin1Char('\''), QStringLiteral("''"));
+        out.append(text);
+    }
+    out.append(QLatin1Char('\''));
+}
+
+// LmLiteral appended.
+void LmAppendLiteral(QString &out, const TLmValue &v, quint8 type, bool dictionary)
+{
+    if (v.IsNull() || !dictionary) {
+        out.append(LmLiteral(v, type, dictionary));
+        return;
+    }
+    switch (type) {
+    case rtDate:
+        out.append(QLatin1String("TO_DATE("));
+        LmAppendQuoted(out, v);
+        out.append(QLatin1String(", 'YYYY-MM-DD HH24:MI:SS')"));
+        return;
+    case rtTimestamp:
+    case rtTimestampTz:
+    case rtIntervalDs:
+    case rtIntervalYm:
+    case rtRaw:
+        out.append(LmLiteral(v, type, dictionary));
+        return;
+    default:
+        LmAppendQuoted(out, v);
+        return;
+    }
+}
+
+void LmAppendIdent(QString &out, const QString &name)
+{
+    out.append(QLatin1Char('"'));
+    out.append(name);
+    out.append(QLatin1Char('"'));
 }
 
 } // namespace
@@ -516,67 +686,113 @@ void TLogMinerReader::DmlSql(TLogMinerRow &row, quint8 kind, qint64 objectId, qi
         throw EEngineError(368, QStringLiteral("checksum error in redo log block"));
     }
     const bool withRowid = !(s.Options & lmoNoRowidInStmt);
-    const QString end = (s.Options & lmoNoSqlDelimiter) ? QString() : QStringLiteral(";");
-    const auto lit = [&](const TLmValue &v, quint8 type) { return LmLiteral(v, type, named); };
-    const auto condition = [&](const QString &name, const TLmValue &v, quint8 type) {
-        return v.IsNull() ? LmIdent(name) + QStringLiteral(" IS NULL") : LmIdent(name) + QStringLiteral(" = ") + lit(v, type);
+    const QLatin1String end((s.Options & lmoNoSqlDelimiter) ? "" : ";");
+    // "NAME" = value, or "NAME" IS NULL
+    const auto condition = [&](QString &out, const QString &name, const TLmValue &v, quint8 type) {
+        LmAppendIdent(out, name);
+        if (v.IsNull()) {
+            out.append(QLatin1String(" IS NULL"));
+        } else {
+            out.append(QLatin1String(" = "));
+            LmAppendLiteral(out, v, type, named);
+        }
     };
-    const auto rowidCondition = [&](qint64 r) {
-        return withRowid ? QStringLiteral(" and ROWID = '%1'").arg(LogMinerRowid(row.DataObject, r)) : QString();
+    const auto rowidCondition = [&](QString &out, qint64 r) {
+        if (withRowid) {
+            out.append(QLatin1String(" and ROWID = '"));
+            out.append(LogMinerRowid(row.DataObject, r));
+            out.append(QLatin1Char('\''));
+        }
     };
     // where clause over a row image: before (or after) values of every column
-    const auto where = [&](bool after, qint64 r) {
-        QStringList conds;
+    const auto where = [&](QString &out, bool after, qint64 r) {
+        bool first = true;
         for (const TCol &col : cols) {
+            if (!first) {
+                out.append(QLatin1String(" and "));
+            }
+            first = false;
             const bool useAfter = after && col.HasAfter;
-            conds << condition(col.Name, useAfter ? col.After : col.Before, col.Type);
+            condition(out, col.Name, useAfter ? col.After : col.Before, col.Type);
         }
-        return conds.join(QStringLiteral(" and ")) + rowidCondition(r);
+        rowidCondition(out, r);
     };
-    const auto insert = [&](bool after) {
-        QStringList names;
-        QStringList values;
-        for (const TCol &col : cols) {
-            names << LmIdent(col.Name);
-            values << lit(after ? col.After : col.Before, col.Type);
+    const auto begin = [&](QString &out, const char *verb) {
+        out.reserve(64 + qsizetype(cols.size()) * 32);
+        out.append(QLatin1String(verb));
+        out.append(table);
+    };
+    const auto insert = [&](QString &out, bool after) {
+        begin(out, "insert into ");
+        out.append(QLatin1Char('('));
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i > 0) {
+                out.append(QLatin1Char(','));
+            }
+            LmAppendIdent(out, cols[i].Name);
         }
-        return QStringLiteral("insert into %1(%2) values (%3)%4")
-            .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(',')), end);
+        out.append(QLatin1String(") values ("));
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i > 0) {
+                out.append(QLatin1Char(','));
+            }
+            LmAppendLiteral(out, after ? cols[i].After : cols[i].Before, cols[i].Type, named);
+        }
+        out.append(QLatin1Char(')'));
+        out.append(end);
     };
     if (kind == rkInsert) {
         row.Operation = QStringLiteral("INSERT");
         row.OperationCode = 1;
         row.RowId = LogMinerRowid(row.DataObject, rowAfter);
-        row.SqlRedo = insert(true);
+        insert(row.SqlRedo, true);
         // the inserted row's values: its after image
-        QStringList conds;
+        begin(row.SqlUndo, "delete from ");
+        row.SqlUndo.append(QLatin1String(" where "));
+        bool first = true;
         for (const TCol &col : cols) {
-            conds << condition(col.Name, col.After, col.Type);
+            if (!first) {
+                row.SqlUndo.append(QLatin1String(" and "));
+            }
+            first = false;
+            condition(row.SqlUndo, col.Name, col.After, col.Type);
         }
-        row.SqlUndo = QStringLiteral("delete from %1 where %2%3%4").arg(table, conds.join(QStringLiteral(" and ")),
-                                                                       rowidCondition(rowAfter), end);
+        rowidCondition(row.SqlUndo, rowAfter);
+        row.SqlUndo.append(end);
     } else if (kind == rkDelete) {
         row.Operation = QStringLiteral("DELETE");
         row.OperationCode = 2;
         row.RowId = LogMinerRowid(row.DataObject, rowBefore);
-        row.SqlRedo = QStringLiteral("delete from %1 where %2%3").arg(table, where(false, rowBefore), end);
-        row.SqlUndo = insert(false);
+        begin(row.SqlRedo, "delete from ");
+        row.SqlRedo.append(QLatin1String(" where "));
+        where(row.SqlRedo, false, rowBefore);
+        row.SqlRedo.append(end);
+        insert(row.SqlUndo, false);
     } else {
         row.Operation = QStringLiteral("UPDATE");
         row.OperationCode = 3;
         row.RowId = LogMinerRowid(row.DataObject, rowAfter);
-        QStringList set;
-        QStringList back;
-        for (const TCol &col : cols) {
-            if (col.HasAfter) {
-                set << LmIdent(col.Name) + QStringLiteral(" = ") + lit(col.After, col.Type);
-                back << LmIdent(col.Name) + QStringLiteral(" = ") + lit(col.Before, col.Type);
+        const auto update = [&](QString &out, bool after, qint64 r) {
+            begin(out, "update ");
+            out.append(QLatin1String(" set "));
+            bool first = true;
+            for (const TCol &col : cols) {
+                if (col.HasAfter) {
+                    if (!first) {
+                        out.append(QLatin1String(", "));
+                    }
+                    first = false;
+                    LmAppendIdent(out, col.Name);
+                    out.append(QLatin1String(" = "));
+                    LmAppendLiteral(out, after ? col.After : col.Before, col.Type, named);
+                }
             }
-        }
-        row.SqlRedo = QStringLiteral("update %1 set %2 where %3%4")
-                          .arg(table, set.join(QStringLiteral(", ")), where(false, rowBefore), end);
-        row.SqlUndo = QStringLiteral("update %1 set %2 where %3%4")
-                          .arg(table, back.join(QStringLiteral(", ")), where(true, rowAfter), end);
+            out.append(QLatin1String(" where "));
+            where(out, !after, r);
+            out.append(end);
+        };
+        update(row.SqlRedo, true, rowBefore);
+        update(row.SqlUndo, false, rowAfter);
     }
 }
 

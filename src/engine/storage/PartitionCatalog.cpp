@@ -289,6 +289,41 @@ QString RouteCheck(const TScheme &s)
     return QStringLiteral("CASE %1 %2 ELSE 1 END").arg(route, whens.join(QLatin1Char(' ')));
 }
 
+// Whether a level of parts leaves some row without a part: a range level without MAXVALUE in its
+// last bound, a list level without DEFAULT; a hash level takes every row.
+bool LevelCanRefuse(const QString &method, const std::vector<TPart> &parts)
+{
+    if (parts.empty()) {
+        return true;
+    }
+    if (method == QLatin1String("HASH")) {
+        return false;
+    }
+    if (method == QLatin1String("LIST")) {
+        return std::none_of(parts.begin(), parts.end(), [](const TPart &p) { return IsDefaultList(p); });
+    }
+    const QStringList &last = parts.back().Bound;
+    return last.isEmpty() || last.first() != QLatin1String("MAXVALUE");
+}
+
+// Whether RouteCheck can be NULL for some row (an interval table makes its partitions there).
+bool RouteCanRefuse(const TScheme &s)
+{
+    if (!s.Interval.isEmpty() || LevelCanRefuse(s.Method, s.Parts)) {
+        return true;
+    }
+    if (s.SubMethod == QLatin1String("NONE") || s.SubMethod.isEmpty() || s.SubMethod == QLatin1String("HASH")) {
+        return false;
+    }
+    for (const TPart &p : s.Parts) {
+        const auto it = s.Subs.find(p.Id);
+        if (it != s.Subs.end() && LevelCanRefuse(s.SubMethod, it->second)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The subpartition (position within its partition) a row belongs to, hash subpartitions too;
 // "0" for a table without subpartitions.
 QString SubpartitionRoute(const TScheme &s)
@@ -729,8 +764,13 @@ void CreatePartitionGuards(sqlite3 *db, long long tableId)
     const QString noPartition = SqlText(QStringLiteral("ORA-14400: inserted partition key does not map to any partition"));
     const QString check = QStringLiteral("SELECT RAISE(ABORT, %1) FROM (SELECT %2) WHERE (%3) IS NULL;")
                               .arg(noPartition, newRow.join(QStringLiteral(", ")), route);
-    SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_i BEFORE INSERT ON %2 BEGIN %3 END")
-                    .arg(tableId).arg(SqlIdent(table->SqliteName), check));
+    // a row no partition takes is refused on insert; where every row has a partition (a range
+    // ending in MAXVALUE, a list with DEFAULT, hash) the check would cost every insert for nothing
+    if (RouteCanRefuse(*scheme)) {
+        SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_i BEFORE INSERT ON %2 BEGIN %3 END")
+                        .arg(tableId)
+                        .arg(SqlIdent(table->SqliteName), check));
+    }
     // The partition and subpartition a row is in, to tell whether an update moves it (moving
     // between the subpartitions of one partition needs ROW MOVEMENT too, hash ones included).
     QString where = LevelRoute(scheme->Method, scheme->Keys, scheme->Parts);

@@ -4,7 +4,8 @@
 // all its rows in its one SQLite table; brv_part_objects and brv_partitions record the method,
 // key and bounds, and each partition is a condition on the key columns, written in SQLite with
 // the bounds as stored values. Guards (triggers brv_pt_<id>_*) refuse rows no partition takes
-// (ORA-14400) and key updates that would move a row without ROW MOVEMENT (ORA-14402). A query of
+// (ORA-14400; no insert guard where every row has a partition: a range ending in MAXVALUE, a list
+// with DEFAULT, hash) and key updates that would move a row without ROW MOVEMENT (ORA-14402). A query of
 // one partition reads the table through that condition, which the key's index (made with the
 // table) serves as a range. The DDL that makes and changes partitions is ddl/Partitions.cpp.
 

@@ -253,7 +253,11 @@ private:
     QString CursorArgument(const TFunctionCallExpr &cursor, TScope &scope);
     std::optional<TExpr> SelectListCursor(const TExprNode &item, TScope &scope);
     const TSelectNode *FCursorSelect = nullptr;  // the query of the nested cursor being translated
-    TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
+    // indexRange: an order test on a NUMBER column that may hold text carries a range its index
+    // serves (off where the caller writes that range itself)
+    TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope, bool indexRange = true);
+    static bool IsIndexableColumn(const TExprNode &node, const QString &sql);
+    static bool IsSteadyOperand(const TExprNode &node, const QString &sql);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);
     QString WindowSpec(const TWindowSpec &spec, TScope &scope, bool reversed = false);

@@ -244,7 +244,7 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
 }
 
 TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &left, const TExprNode &right,
-                                           TScope &scope)
+                                           TScope &scope, bool indexRange)
 {
     // (a, b) = (SELECT x, y ..): the row the subquery returns (at most one, ORA-01427), compared
     // column by column; no row makes the comparison unknown.
@@ -341,8 +341,41 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
             Fail(22950, QStringLiteral("cannot ORDER objects without MAP or ORDER method"), left.Offset);
         }
     }
-    const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
+    const TIndexedSide indexed = !indexRange                                               ? TIndexedSide::None
+                                 : IsIndexableColumn(left, l.Sql) && IsSteadyOperand(right, r.Sql)  ? TIndexedSide::Left
+                                 : IsIndexableColumn(right, r.Sql) && IsSteadyOperand(left, l.Sql) ? TIndexedSide::Right
+                                                                                             : TIndexedSide::None;
+    const TSqlCall call = ResolveComparison(op, l.Type, r.Type, indexed);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
+}
+
+// A column reference written as the table's column itself, which an index of the column serves.
+bool TTranslator::IsIndexableColumn(const TExprNode &node, const QString &sql)
+{
+    const auto *ref = node.As<TColumnRefExpr>();
+    if (ref == nullptr || ref->Pseudo != TPseudoColumn::pcNone) {
+        return false;
+    }
+    static const QRegularExpression bare(QStringLiteral("^(?:(?:\"[^\"]+\"|[A-Za-z_][\\w$#]*)\\.)?(?:\"[^\"]+\"|[A-Za-z_][\\w$#]*)$"));
+    return bare.match(sql).hasMatch();
+}
+
+// An operand that gives the same value each time it is read within a row (a literal, a bind, a
+// column, a negated literal), so that a comparison may read it twice. A name that stands for a
+// function called without parentheses (a package's function) is no column: it must come out as
+// a column or a bind.
+bool TTranslator::IsSteadyOperand(const TExprNode &node, const QString &sql)
+{
+    if (node.Is(TNodeKind::nkLiteral) || node.Is(TNodeKind::nkBind)) {
+        return true;
+    }
+    if (node.Is(TNodeKind::nkColumnRef)) {
+        static const QRegularExpression bind(QStringLiteral("^\\?\\d+$"));
+        return IsIndexableColumn(node, sql) || bind.match(sql).hasMatch();
+    }
+    const auto *unary = node.As<TUnaryExpr>();
+    return unary != nullptr && (unary->Op == TUnaryOp::uoMinus || unary->Op == TUnaryOp::uoPlus) && unary->Operand &&
+           unary->Operand->Is(TNodeKind::nkLiteral);
 }
 
 // APPROX_RANK([PARTITION BY p, ..] ORDER BY APPROX_COUNT(..) | APPROX_SUM(..) DESC), in the
@@ -1387,9 +1420,32 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
     }
     case TNodeKind::nkBetween: {
         const auto &b = *node.As<TBetweenExpr>();
-        const TExpr low = Comparison(QStringLiteral(">="), *b.Operand, *b.Low, scope);
-        const TExpr high = Comparison(QStringLiteral("<="), *b.Operand, *b.High, scope);
-        return {QStringLiteral("(%1(%2 AND %3))").arg(b.Not ? QStringLiteral("NOT ") : QString(), low.Sql, high.Sql),
+        // x BETWEEN a AND b on a NUMBER column that may hold text: one range of its index from a
+        // to b (and the texts), not two open ranges, then the exact tests
+        QString range;
+        const auto bound = [](const TExprNode &n) {
+            const auto *unary = n.As<TUnaryExpr>();
+            return n.Is(TNodeKind::nkLiteral) || n.Is(TNodeKind::nkBind) || n.Is(TNodeKind::nkColumnRef) ||
+                   (unary != nullptr && unary->Operand && unary->Operand->Is(TNodeKind::nkLiteral));
+        };
+        if (!b.Not && bound(*b.Low) && bound(*b.High) && b.Operand->Is(TNodeKind::nkColumnRef)) {
+            const TExpr column = Expr(*b.Operand, scope);
+            const TExpr lo = Expr(*b.Low, scope);
+            const TExpr hi = Expr(*b.High, scope);
+            if (IsIndexableColumn(*b.Operand, column.Sql) && IsSteadyOperand(*b.Low, lo.Sql) && IsSteadyOperand(*b.High, hi.Sql)) {
+                const QString lower = NumberRangeSuperset(QStringLiteral(">="), column.Type, lo.Type);
+                const QString upper = NumberRangeSuperset(QStringLiteral("<="), column.Type, hi.Type);
+                const TSqlCall loNum = ResolveImplicitConversion(lo.Type.IsNull() ? TOraType::Number() : lo.Type, TOraType::Number());
+                const TSqlCall hiNum = ResolveImplicitConversion(hi.Type.IsNull() ? TOraType::Number() : hi.Type, TOraType::Number());
+                if (!lower.isEmpty() && !upper.isEmpty() && loNum.Ok() && hiNum.Ok()) {
+                    range = QStringLiteral("((%1 >= ora_nlo(%2) AND %1 <= ora_nhi(%3)) OR %1 >= '') AND ")
+                                .arg(column.Sql, loNum.Render({lo.Sql}), hiNum.Render({hi.Sql}));
+                }
+            }
+        }
+        const TExpr low = Comparison(QStringLiteral(">="), *b.Operand, *b.Low, scope, range.isEmpty());
+        const TExpr high = Comparison(QStringLiteral("<="), *b.Operand, *b.High, scope, range.isEmpty());
+        return {QStringLiteral("(%1(%2%3 AND %4))").arg(b.Not ? QStringLiteral("NOT ") : QString(), range, low.Sql, high.Sql),
                 TOraType::Simple(TOraTypeCode::otBoolean), true};
     }
     case TNodeKind::nkIn: {
