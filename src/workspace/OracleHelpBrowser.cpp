@@ -10,6 +10,17 @@
 namespace
 {
 
+// Qt WebEngine needs the application's graphics contexts shared from the application object's
+// creation on, and its module is loaded later: the attribute is set when this library loads,
+// before any application object exists, in the program and in every process that may open the
+// documentation window.
+const bool HelpBrowserContextsShared = [] {
+    if (QCoreApplication::instance() == nullptr) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    }
+    return true;
+}();
+
 THelpBrowserFactory &HelpBrowserFactoryHolder()
 {
     static THelpBrowserFactory factory;
@@ -25,6 +36,11 @@ std::unique_ptr<THelpBrowser> CreateHelpBrowser(QWidget *Parent)
     }
     if (HelpBrowserWithoutSandbox()) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        // Qt WebEngine would fail on its first page without a shared context.
+        throw EHelpBrowserError("The documentation browser cannot start: the application was "
+                                "created without shared graphics contexts");
     }
     using TCreate = THelpBrowser *(*)(QWidget *);
     static TCreate create = nullptr;
