@@ -105,6 +105,14 @@ double ThreadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The process's CPU time since it began (all its threads, the dynamic loader's work included).
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The calling thread's major page faults: pages it waited for to be read from disk.
 long ThreadMajorFaults()
 {
@@ -196,7 +204,7 @@ int BenchChild(int argc, char **argv)
             return 2;
         }
         const double shownAt = Ms(clock);
-        std::printf("shown\n");
+        std::printf("shown\ncpu %.2f\n", ProcessCpuMs());
         std::fflush(stdout);
         if (shownOnly) {
             return 0;
@@ -358,6 +366,7 @@ struct TGapSeen {
 
 struct TRun {
     double Shown = -1;           // process start to the line "shown", parent's clock
+    double Cpu = -1;             // the child's CPU time when its window showed
     TGapSeen Longest[kParts];    // per part of the run, the longest gap
     TGapSeen LongestOwn[kParts]; // and the gap whose length less its wait for a CPU was the longest
     bool Checked = false;        // a check ran
@@ -425,6 +434,7 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
                          QString::fromUtf8(child.readAllStandardError()));
         return false;
     }
+    run.Cpu = lines[QStringLiteral("cpu")].value(1).toDouble();
     const QStringList times = lines[QStringLiteral("times")];
     const double shown = times[2].toDouble();
     const double nominal = times[1].toDouble() + kCheckDelayMs;
@@ -453,8 +463,14 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
 }
 
 // The yardstick: the hello-world window's process from its start to the line "shown", with the
-// same fresh environment as a run of the program. -1 when it did not show.
-double RunHello()
+// same fresh environment as a run of the program, and its CPU time then. Shown is -1 when it did
+// not show.
+struct THelloRun {
+    double Shown = -1;
+    double Cpu = -1;
+};
+
+THelloRun RunHello()
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -485,7 +501,14 @@ double RunHello()
         child.kill();
         child.waitForFinished(5000);
     }
-    return shown;
+    out += child.readAllStandardOutput();
+    THelloRun run;
+    run.Shown = shown;
+    const qsizetype cpu = out.indexOf("cpu ");
+    if (cpu >= 0) {
+        run.Cpu = out.mid(cpu + 4, out.indexOf('\n', cpu) - cpu - 4).toDouble();
+    }
+    return run;
 }
 
 double Median(std::vector<double> v)
@@ -553,10 +576,12 @@ int main(int argc, char **argv)
          true,
          {}},
     };
-    std::vector<double> hello;
+    std::vector<double> hello, helloCpu;
     for (int i = 0; i < runs; ++i) {
         // The hello-world window by turns with the program's runs, so both meet the same load.
-        hello.push_back(RunHello());
+        const THelloRun helloRun = RunHello();
+        hello.push_back(helloRun.Shown);
+        helloCpu.push_back(helloRun.Cpu);
         if (hello.back() < 0) {
             std::fprintf(stderr, "the hello-world window (%s) did not show\n", BENCH_STARTUP_HELLO);
             return 1;
@@ -679,6 +704,17 @@ int main(int argc, char **argv)
     std::printf("start-up without a source / hello-world window: %.2fx of the medians (goal "
                 "within 2x: %s)\n",
                 median(0) / helloMedian, verdict(median(0) <= 2 * helloMedian));
+    // CPU time to the window shown: what the process itself spent, less moved by the machine's
+    // load than the clock.
+    std::vector<double> cpu;
+    for (const TRun &r : sources[0].Runs) {
+        cpu.push_back(r.Cpu);
+    }
+    std::printf("CPU time to the window shown, medians: start-up without a source %.1f ms "
+                "(%.1f to %.1f), hello-world window %.1f ms (%.1f to %.1f): %.2fx\n",
+                Median(cpu), *std::min_element(cpu.begin(), cpu.end()), Max(cpu),
+                Median(helloCpu), *std::min_element(helloCpu.begin(), helloCpu.end()),
+                Max(helloCpu), Median(cpu) / Median(helloCpu));
     std::printf(
         "goal: no event-loop stall over 50 ms in any run: %s; less the waits for a CPU: %s\n",
         verdict(stallGoal), verdict(ownGoal));
