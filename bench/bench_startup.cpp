@@ -26,10 +26,16 @@
 //     and fails at once (the real source is HTTPS).
 // Nothing leaves the machine: every address is on the loopback interface.
 //
-// Goals: start-up with a source within 5% of start-up without one; no stall over 50 ms.
+// Beside them, by turns, a Qt hello-world window built the same way (startup_hello.cpp), the
+// yardstick of the start-up's own cost.
+//
+// Goals: start-up with a source within 5% of start-up without one; start-up without a source
+// within 2x the hello-world window (medians); no stall over 50 ms.
 //
 //   bench_startup [runs per source] [--each]  (default 10; --each prints every run)
 //   bench_startup --child [--phases]          one start-up, the manager creations timed
+//   bench_startup --child --shown-only        one start-up, ended once the window shows (for
+//                                             perf stat: its CPU time and instructions)
 
 #include "core/Application.h"
 #include "core/FrameConfig.h"
@@ -99,6 +105,14 @@ double ThreadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The process's CPU time since it began (all its threads, the dynamic loader's work included).
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The calling thread's major page faults: pages it waited for to be read from disk.
 long ThreadMajorFaults()
 {
@@ -134,6 +148,7 @@ int BenchChild(int argc, char **argv)
     QElapsedTimer sinceMain;
     sinceMain.start();
     QString updateUrl, updateKey;
+    bool shownOnly = false;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--phases") == 0) {
             // Every manager's creation is reported with the time since main() began.
@@ -141,6 +156,8 @@ int BenchChild(int argc, char **argv)
                 std::fprintf(stderr, "%8.1f ms  %s\n", sinceMain.nsecsElapsed() / 1e6,
                              qPrintable(event));
             });
+        } else if (std::strcmp(argv[i], "--shown-only") == 0) {
+            shownOnly = true;
         } else if (std::strcmp(argv[i], "--update") == 0 && i + 2 < argc) {
             updateUrl = QString::fromLocal8Bit(argv[i + 1]);
             updateKey = QString::fromLocal8Bit(argv[i + 2]);
@@ -187,8 +204,11 @@ int BenchChild(int argc, char **argv)
             return 2;
         }
         const double shownAt = Ms(clock);
-        std::printf("shown\n");
+        std::printf("shown\ncpu %.2f\n", ProcessCpuMs());
         std::fflush(stdout);
+        if (shownOnly) {
+            return 0;
+        }
 
         auto *software = dynamic_cast<TdtmSoftwareManager *>(dtmSoftwareManager);
         double checkStart = -1, checkEnd = -1;
@@ -346,6 +366,7 @@ struct TGapSeen {
 
 struct TRun {
     double Shown = -1;           // process start to the line "shown", parent's clock
+    double Cpu = -1;             // the child's CPU time when its window showed
     TGapSeen Longest[kParts];    // per part of the run, the longest gap
     TGapSeen LongestOwn[kParts]; // and the gap whose length less its wait for a CPU was the longest
     bool Checked = false;        // a check ran
@@ -413,6 +434,7 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
                          QString::fromUtf8(child.readAllStandardError()));
         return false;
     }
+    run.Cpu = lines[QStringLiteral("cpu")].value(1).toDouble();
     const QStringList times = lines[QStringLiteral("times")];
     const double shown = times[2].toDouble();
     const double nominal = times[1].toDouble() + kCheckDelayMs;
@@ -438,6 +460,55 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
     run.CheckLength = start < 0 || end < 0 ? -1 : end - start;
     run.Tls = lines[QStringLiteral("tls")].value(1) == QStringLiteral("1");
     return true;
+}
+
+// The yardstick: the hello-world window's process from its start to the line "shown", with the
+// same fresh environment as a run of the program, and its CPU time then. Shown is -1 when it did
+// not show.
+struct THelloRun {
+    double Shown = -1;
+    double Cpu = -1;
+};
+
+THelloRun RunHello()
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    QByteArray out;
+    double shown = -1;
+    QEventLoop loop;
+    QElapsedTimer timer;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        out += child.readAllStandardOutput();
+        if (shown < 0 && out.contains("shown\n")) {
+            shown = Ms(timer);
+        }
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    timer.start();
+    child.start(QStringLiteral(BENCH_STARTUP_HELLO), QStringList());
+    loop.exec();
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    out += child.readAllStandardOutput();
+    THelloRun run;
+    run.Shown = shown;
+    const qsizetype cpu = out.indexOf("cpu ");
+    if (cpu >= 0) {
+        run.Cpu = out.mid(cpu + 4, out.indexOf('\n', cpu) - cpu - 4).toDouble();
+    }
+    return run;
 }
 
 double Median(std::vector<double> v)
@@ -505,7 +576,19 @@ int main(int argc, char **argv)
          true,
          {}},
     };
+    std::vector<double> hello, helloCpu;
     for (int i = 0; i < runs; ++i) {
+        // The hello-world window by turns with the program's runs, so both meet the same load.
+        const THelloRun helloRun = RunHello();
+        hello.push_back(helloRun.Shown);
+        helloCpu.push_back(helloRun.Cpu);
+        if (hello.back() < 0) {
+            std::fprintf(stderr, "the hello-world window (%s) did not show\n", BENCH_STARTUP_HELLO);
+            return 1;
+        }
+        if (each) {
+            std::printf("run %d, Qt hello-world window: shown %.1f ms\n", i, hello.back());
+        }
         for (TSource &source : sources) {
             TRun run;
             QString error;
@@ -613,6 +696,25 @@ int main(int argc, char **argv)
                     i == 1 ? "HTTP" : "HTTPS", (median(i) - median(0)) / median(0) * 100);
     }
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    // The yardstick: what any Qt Widgets program of these flags needs to show a window here.
+    const double helloMedian = Median(hello);
+    std::printf("Qt hello-world window (same compiler and flags, Qt Widgets alone), %d runs: "
+                "median %.1f ms, min %.1f ms, max %.1f ms\n",
+                runs, helloMedian, *std::min_element(hello.begin(), hello.end()), Max(hello));
+    std::printf("start-up without a source / hello-world window: %.2fx of the medians (goal "
+                "within 2x: %s)\n",
+                median(0) / helloMedian, verdict(median(0) <= 2 * helloMedian));
+    // CPU time to the window shown: what the process itself spent, less moved by the machine's
+    // load than the clock.
+    std::vector<double> cpu;
+    for (const TRun &r : sources[0].Runs) {
+        cpu.push_back(r.Cpu);
+    }
+    std::printf("CPU time to the window shown, medians: start-up without a source %.1f ms "
+                "(%.1f to %.1f), hello-world window %.1f ms (%.1f to %.1f): %.2fx\n",
+                Median(cpu), *std::min_element(cpu.begin(), cpu.end()), Max(cpu),
+                Median(helloCpu), *std::min_element(helloCpu.begin(), helloCpu.end()),
+                Max(helloCpu), Median(cpu) / Median(helloCpu));
     std::printf(
         "goal: no event-loop stall over 50 ms in any run: %s; less the waits for a CPU: %s\n",
         verdict(stallGoal), verdict(ownGoal));

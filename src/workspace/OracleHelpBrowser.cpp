@@ -1,106 +1,25 @@
 #include "workspace/OracleHelpBrowser.h"
 
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace
 {
 
-bool HelpIsDocumentForDesktop(const QUrl &Address)
-{
-    return Address.path().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-}
-
-// A page that shows no script dialogs and hands PDF and mail links to the window.
-class TSilentHelpPage : public QWebEnginePage
-{
-public:
-    TSilentHelpPage(QWebEngineProfile *Profile, THelpBrowser *Browser)
-        : QWebEnginePage(Profile, Browser), FBrowser(Browser)
-    {
+// Qt WebEngine needs the application's graphics contexts shared from the application object's
+// creation on, and its module is loaded later: the attribute is set when this library loads,
+// before any application object exists, in the program and in every process that may open the
+// documentation window.
+const bool HelpBrowserContextsShared = [] {
+    if (QCoreApplication::instance() == nullptr) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     }
-
-protected:
-    void javaScriptAlert(const QUrl &, const QString &) override {}
-    bool javaScriptConfirm(const QUrl &, const QString &) override { return false; }
-    bool javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *) override
-    {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
-                                  const QString &) override
-    {
-    }
-    bool acceptNavigationRequest(const QUrl &Address, NavigationType Type,
-                                 bool IsMainFrame) override
-    {
-        if (Address.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
-            emit FBrowser->ExternalLinkRequested(Address);
-            return false;
-        }
-        if (IsMainFrame && HelpIsDocumentForDesktop(Address)) {
-            emit FBrowser->DownloadRequested(Address);
-            return false;
-        }
-        return QWebEnginePage::acceptNavigationRequest(Address, Type, IsMainFrame);
-    }
-
-private:
-    THelpBrowser *FBrowser;
-};
-
-class TWebEngineHelpBrowser : public THelpBrowser
-{
-public:
-    explicit TWebEngineHelpBrowser(QWidget *Parent) : THelpBrowser(Parent)
-    {
-        FProfile = new QWebEngineProfile(this); // off the record: nothing kept on disk
-        FView = new QWebEngineView(Parent);
-        FView->setObjectName(QStringLiteral("wbrOracleHelp"));
-        FView->setPage(new TSilentHelpPage(FProfile, this));
-        FView->page()->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-        connect(FView, &QWebEngineView::urlChanged, this, &THelpBrowser::AddressChanged);
-        connect(FView, &QWebEngineView::titleChanged, this, &THelpBrowser::TitleChanged);
-        connect(FView, &QWebEngineView::loadFinished, this, &THelpBrowser::LoadFinished);
-        connect(FProfile, &QWebEngineProfile::downloadRequested, this,
-                [this](QWebEngineDownloadRequest *Download) {
-                    const QUrl address = Download->url();
-                    Download->cancel();
-                    emit DownloadRequested(address);
-                });
-    }
-    ~TWebEngineHelpBrowser() override
-    {
-        // The page goes before its profile.
-        QWebEnginePage *page = FView->page();
-        delete FView;
-        delete page;
-        delete FProfile;
-    }
-
-    QWidget *Widget() override { return FView; }
-    void Navigate(const QUrl &Address) override { FView->setUrl(Address); }
-    void Back() override { FView->back(); }
-    void Forward() override { FView->forward(); }
-    void Stop() override { FView->stop(); }
-    void Reload() override { FView->reload(); }
-    void Clear() override { FView->setUrl(QUrl(QStringLiteral("about:blank"))); }
-    QString Title() const override { return FView->title(); }
-    QUrl Address() const override { return FView->url(); }
-    void SetImagesShown(bool Shown) override
-    {
-        FView->page()->settings()->setAttribute(QWebEngineSettings::AutoLoadImages, Shown);
-    }
-
-private:
-    QWebEngineProfile *FProfile = nullptr;
-    QWebEngineView *FView = nullptr;
-};
+    return true;
+}();
 
 THelpBrowserFactory &HelpBrowserFactoryHolder()
 {
@@ -118,7 +37,30 @@ std::unique_ptr<THelpBrowser> CreateHelpBrowser(QWidget *Parent)
     if (HelpBrowserWithoutSandbox()) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    return std::make_unique<TWebEngineHelpBrowser>(Parent);
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        // Qt WebEngine would fail on its first page without a shared context.
+        throw EHelpBrowserError("The documentation browser cannot start: the application was "
+                                "created without shared graphics contexts");
+    }
+    using TCreate = THelpBrowser *(*)(QWidget *);
+    static TCreate create = nullptr;
+    if (create == nullptr) {
+        // The module stands beside this library.
+        Dl_info info{};
+        const QString folder = ::dladdr(reinterpret_cast<void *>(&CreateHelpBrowser), &info) != 0 &&
+                                       info.dli_fname != nullptr
+                                   ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
+                                   : QCoreApplication::applicationDirPath();
+        QLibrary module(folder + QStringLiteral("/libbrenvo_helpbrowser.so"));
+        create = reinterpret_cast<TCreate>(module.resolve("BrenvoCreateWebEngineHelpBrowser"));
+        if (create == nullptr) {
+            throw EHelpBrowserError(
+                QStringLiteral("The documentation browser cannot be loaded: %1")
+                    .arg(module.errorString())
+                    .toStdString());
+        }
+    }
+    return std::unique_ptr<THelpBrowser>(create(Parent));
 }
 
 void SetHelpBrowserFactory(THelpBrowserFactory Factory_)

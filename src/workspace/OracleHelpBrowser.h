@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QWidget;
 
@@ -43,8 +44,16 @@ signals:
 
 using THelpBrowserFactory = std::function<std::unique_ptr<THelpBrowser>(QWidget *Parent)>;
 
-// The browser windows get: Qt WebEngine, or what a test installs (an empty factory brings the
-// real browser back).
+// The browser of Qt WebEngine cannot be loaded (its module or a library it needs is missing).
+class EHelpBrowserError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The browser windows get: Qt WebEngine, loaded with its module on the first call (throws
+// EHelpBrowserError when it cannot be), or what a test installs (an empty factory brings the real
+// browser back).
 std::unique_ptr<THelpBrowser> CreateHelpBrowser(QWidget *Parent);
 void SetHelpBrowserFactory(THelpBrowserFactory Factory);
 

@@ -8,18 +8,26 @@
 #include <QString>
 #include <QUrl>
 
-// One keyword index page as read: its title and its links (text, absolute address).
+// One keyword index page as read: its address, its title and its links (text, address as
+// written). A page holds tens of thousands of links and a search hits a few, so a link's address
+// is made absolute when it is hit (LinkAddress).
 struct TOracleHelpIndexPage {
+    QUrl Address;
     QString Title;
     struct TLink {
         QString Text;
-        QUrl Address;
+        QString Href;
     };
     QList<TLink> Links;
+
+    // The link's absolute address: its href resolved against the page's address.
+    QUrl LinkAddress(const TLink &Link) const { return Address.resolved(QUrl(Link.Href)); }
 };
 
-// Reads the page's title and links with Qt's HTML reader (no script runs); relative links are
-// made absolute against PageAddress.
+// Reads the page's title and links (text with character references replaced and white space
+// collapsed; a link split by block elements gives a link per piece; links without text are left
+// out) by a scan of its tags: no script runs, nothing is laid out. PageAddress is the page's
+// Address, against which its links resolve.
 TOracleHelpIndexPage ReadOracleHelpIndexPage(const QByteArray &Html, const QUrl &PageAddress);
 
 // The result lines of one page: each link whose text equals the keyword (WholeWord) or contains
