@@ -1378,6 +1378,58 @@ private slots:
                                         "  dbms_output.put_line(length(s)); end;"),
                  QStringLiteral("2000"));
     }
+
+    // A library's types and packages, installed in their owner's schema and granted, are used by
+    // another schema in a session that meets them for the first time: each type's own names are
+    // those its owner sees.
+    void libraryFromAnotherSchema_data()
+    {
+        AddColumns();
+        const QString items = "create type t_item as object (n number, member function twice return number)";
+        const QString itemsBody = "create type body t_item as member function twice return number is begin return n * 2; end; end;";
+        const QString list = "create type t_item_list as table of t_item";
+        const QString opts = "create type t_opts as object (first_item t_item, items t_item_list)";
+        QTest::newRow("an attribute of another of the owner's types")
+            << QStringList{items, itemsBody, list, opts, "grant execute on t_opts to demo", "grant execute on t_item to demo"}
+            << "declare o libo.t_opts := libo.t_opts(libo.t_item(4), null); begin dbms_output.put_line(o.first_item.twice); end;"
+            << "8";
+        QTest::newRow("a package whose body builds the owner's types, one met first by the caller")
+            << QStringList{items, itemsBody, list, opts,
+                           "create package api as function total(p_n number) return number; end;",
+                           "create package body api as function total(p_n number) return number is\n"
+                           "    o t_opts := t_opts(t_item(p_n), t_item_list(t_item(1), t_item(2)));\n"
+                           "    s number := o.first_item.twice;\n"
+                           "  begin for i in 1 .. o.items.count loop s := s + o.items(i).twice; end loop; return s; end; end;",
+                           "grant execute on api to demo", "grant execute on t_opts to demo"}
+            << "declare o libo.t_opts; begin dbms_output.put_line(libo.api.total(10)); end;" << "26";
+        QTest::newRow("a subtype under the owner's type, and a package through a public synonym")
+            << QStringList{"create type t_base as object (id number, member function kind return varchar2) not final",
+                           "create type body t_base as member function kind return varchar2 is begin return 'base'; end; end;",
+                           "create type t_leaf under t_base (tag varchar2(10), overriding member function kind return varchar2)",
+                           "create type body t_leaf as overriding member function kind return varchar2 is begin return 'leaf ' || tag; end; end;",
+                           "create package factory as function make return t_base; end;",
+                           "create package body factory as function make return t_base is begin return t_leaf(1, 'x'); end; end;",
+                           "grant execute on factory to demo", "grant execute on t_base to demo", "grant execute on t_leaf to demo",
+                           "create public synonym factory for libo.factory"}
+            << "declare l libo.t_leaf := libo.t_leaf(2, 'y'); b libo.t_base := factory.make;\n"
+               "begin dbms_output.put_line(b.kind || ' / ' || l.kind); end;"
+            << "leaf x / leaf y";
+    }
+    void libraryFromAnotherSchema()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto system = SystemSession(FSession->Database());
+        QString message;
+        QCOMPARE(RunAll(*system, QStringList{"create user libo identified by libo", "alter session set current_schema = libo"} + setup,
+                        nullptr, &message),
+                 0);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(QueryText(*system, "select count(*) from dba_objects where owner = 'LIBO' and status <> 'VALID'"), QStringLiteral("0"));
+        auto user = DemoSession(FSession->Database());  // a session that has met none of it
+        QCOMPARE(BlockOutput(*user, block), expected);
+    }
 };
 
 BRENVO_TEST(tst_PlsqlLibrarySuites)

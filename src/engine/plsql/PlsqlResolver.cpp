@@ -702,6 +702,9 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             return members[index]->Invoke(ctx, args, given);
         };
     };
+    // The type's own names (its attributes' and methods' types, its supertype) are those its owner
+    // sees, whoever meets the type first in this session.
+    const TActAsUser asOwner(S, owner);
     TStResolver inner(S);
     inner.Self = Self;
     std::shared_ptr<const TPlTypeInfo> info =
