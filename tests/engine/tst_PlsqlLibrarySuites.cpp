@@ -1379,6 +1379,51 @@ private slots:
                  QStringLiteral("2000"));
     }
 
+    // A subtype may overload an inherited method with a signature of its own (a parameter more,
+    // with a default): SELF is a parameter of both, so a call the arguments fit to either goes to
+    // the one the nearer type declares.
+    void methodOverloadsInHierarchy_data()
+    {
+        AddColumns();
+        const QStringList reporters{
+            "create type reporter_base as object (self_type varchar2(100),\n"
+            "  final member procedure init(self in out nocopy reporter_base, a_self_type varchar2)) not final not instantiable",
+            "create type output_reporter under reporter_base (output_target varchar2(100),\n"
+            "  member procedure init(self in out nocopy output_reporter, a_self_type varchar2, a_target varchar2 := null))\n"
+            "  not final not instantiable",
+            "create type doc_reporter under output_reporter (lvl number,\n"
+            "  constructor function doc_reporter(self in out nocopy doc_reporter) return self as result)",
+            "create type body reporter_base as final member procedure init(self in out nocopy reporter_base, a_self_type varchar2) is\n"
+            "  begin self.self_type := a_self_type; end; end;",
+            "create type body output_reporter as\n"
+            "  member procedure init(self in out nocopy output_reporter, a_self_type varchar2, a_target varchar2 := null) is\n"
+            "  begin (self as reporter_base).init(a_self_type); self.output_target := coalesce(a_target, 'screen'); end; end;",
+            "create type body doc_reporter as constructor function doc_reporter(self in out nocopy doc_reporter) return self as result is\n"
+            "  begin self.init('DOC'); self.lvl := 0; return; end; end;"};
+        QTest::newRow("a constructor calls init with one argument")
+            << reporters << "declare r doc_reporter := doc_reporter();\nbegin dbms_output.put_line(r.self_type || ' ' || r.output_target); end;"
+            << "DOC screen";
+        QTest::newRow("a variable of the subtype and one of the middle type")
+            << reporters
+            << "declare r doc_reporter := doc_reporter(); o output_reporter;\n"
+               "begin r.init('AGAIN'); dbms_output.put_line(r.self_type || ' ' || r.output_target);\n"
+               "  o := r; o.output_target := null; o.init('MID', 'file'); dbms_output.put_line(o.self_type || ' ' || o.output_target); end;"
+            << "AGAIN screen|MID file";
+        const QStringList shapes{
+            "create type shape as object (id number, member function area(p_scale number) return varchar2) not final",
+            "create type body shape as member function area(p_scale number) return varchar2 is begin return 'shape ' || p_scale; end; end;",
+            "create type square under shape (side number,\n"
+            "  member function area(p_scale number, p_unit varchar2 := 'cm') return varchar2)",
+            "create type body square as member function area(p_scale number, p_unit varchar2 := 'cm') return varchar2 is\n"
+            "  begin return 'square ' || side * side * p_scale || p_unit; end; end;"};
+        QTest::newRow("the declared type decides, not the value's")
+            << shapes
+            << "declare s square := square(1, 3); b shape := square(2, 4);\n"
+               "begin dbms_output.put_line(s.area(2)); dbms_output.put_line(b.area(2)); dbms_output.put_line(s.area(1, 'm')); end;"
+            << "square 18cm|shape 2|square 9m";
+    }
+    void methodOverloadsInHierarchy() { Run(); }
+
     // A library's types and packages, installed in their owner's schema and granted, are used by
     // another schema in a session that meets them for the first time: each type's own names are
     // those its owner sees.

@@ -679,6 +679,15 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
         if (!ok) {
             continue;
         }
+        // SELF is a parameter too: a method a nearer type of the hierarchy declares is a closer
+        // match than its supertype's one that the same arguments fit
+        if (self && !isStatic) {
+            int up = 0;
+            for (const TPlTypeInfo *t = &type; t && t->Owner + QLatin1Char('.') + t->Name != m.DeclaredIn; t = t->Supertype.get()) {
+                ++up;
+            }
+            distance += up;
+        }
         if (score > bestScore || (score == bestScore && distance < bestDistance)) {
             bestScore = score;
             bestDistance = distance;
