@@ -1424,6 +1424,64 @@ private slots:
     }
     void methodOverloadsInHierarchy() { Run(); }
 
+    // Static SQL over a library's own data: RAW keys kept in variables, and the elements of a
+    // collection of objects read back whole with VALUE(alias).
+    void rawKeysAndCollectionValues_data()
+    {
+        AddColumns();
+        const QString buffers = "create table buffer_info (output_id raw(32) not null, start_date date not null,\n"
+                                "  constraint buffer_info_pk primary key (output_id))";
+        QTest::newRow("a SYS_GUID key found again through its variable")
+            << QStringList{buffers}
+            << "declare l_id raw(32) := sys_guid(); n number;\nbegin\n"
+               "  insert into buffer_info values (l_id, sysdate);\n"
+               "  select count(*) into n from buffer_info where output_id = l_id; dbms_output.put_line(n);\n"
+               "  select count(*) into n from buffer_info where l_id = output_id; dbms_output.put_line(n);\n"
+               "  update buffer_info set start_date = start_date + 1 where output_id = l_id; dbms_output.put_line(sql%rowcount);\nend;"
+            << "1|1|1";
+        QTest::newRow("a RAW variable against a heap column, and no false match")
+            << QStringList{"create table blobs_seen (k raw(16), note varchar2(10))",
+                           "insert into blobs_seen values (hextoraw('0A0B'), 'first')",
+                           "insert into blobs_seen values ('0C0D', 'second')"}
+            << "declare l_k raw(16) := hextoraw('0c0d'); l_none raw(16) := hextoraw('0A'); s varchar2(10); n number;\nbegin\n"
+               "  select note into s from blobs_seen where k = l_k; dbms_output.put_line(s);\n"
+               "  select count(*) into n from blobs_seen where k = l_none; dbms_output.put_line(n);\n"
+               "  select count(*) into n from blobs_seen where k in (l_k, hextoraw('0A0B')); dbms_output.put_line(n);\nend;"
+            << "second|0|2";
+        const QStringList columns{
+            "create type column_info as object (column_name varchar2(30), column_position number,\n"
+            "  member function label return varchar2)",
+            "create type body column_info as member function label return varchar2 is\n"
+            "  begin return column_name || '@' || column_position; end; end;",
+            "create type column_infos as table of column_info",
+            "create type cursor_details as object (cols column_infos, member function reordered return column_infos)",
+            "create type body cursor_details as member function reordered return column_infos is\n"
+            "  l_result column_infos := column_infos(); l_col column_info;\nbegin\n"
+            "  for i in (select rownum as new_position, value(x) col_info from table(self.cols) x order by x.column_position desc) loop\n"
+            "    l_col := i.col_info; l_col.column_position := i.new_position;\n"
+            "    l_result.extend; l_result(l_result.count) := l_col;\n  end loop;\n  return l_result;\nend; end;"};
+        QTest::newRow("VALUE of a TABLE() row in a cursor loop of a method")
+            << columns
+            << "declare d cursor_details := cursor_details(column_infos(column_info('A', 1), column_info('B', 2))); r column_infos;\n"
+               "begin r := d.reordered; for i in 1 .. r.count loop dbms_output.put_line(r(i).label); end loop; end;"
+            << "B@2|A@1";
+        QTest::newRow("VALUE of a TABLE() row bulk collected with a filter")
+            << columns
+            << "declare l_all column_infos := column_infos(column_info('A', 1), column_info('B', 2), column_info('C', 3)); l column_infos;\n"
+               "begin select value(x) bulk collect into l from table(l_all) x where x.column_name <> 'B' order by x.column_position desc;\n"
+               "  dbms_output.put_line(l.count || ' ' || l(1).label || ' ' || l(2).label); end;"
+            << "2 C@3 A@1";
+        QTest::newRow("VALUE of a TABLE() row calls a method, and * leaves it out")
+            << columns
+            << "declare s varchar2(100); n number;\nbegin\n"
+               "  select value(x).label() into s from table(column_infos(column_info('Z', 9))) x; dbms_output.put_line(s);\n"
+               "  select count(*) into n from (select * from table(column_infos(column_info('Z', 9)))); dbms_output.put_line(n);\n"
+               "  for r in (select * from table(column_infos(column_info('Y', 8)))) loop\n"
+               "    dbms_output.put_line(r.column_name || r.column_position); end loop;\nend;"
+            << "Z@9|1|Y8";
+    }
+    void rawKeysAndCollectionValues() { Run(); }
+
     // A library's types and packages, installed in their owner's schema and granted, are used by
     // another schema in a session that meets them for the first time: each type's own names are
     // those its owner sees.
