@@ -1421,11 +1421,18 @@ private slots:
             << "declare s square := square(1, 3); b shape := square(2, 4);\n"
                "begin dbms_output.put_line(s.area(2)); dbms_output.put_line(b.area(2)); dbms_output.put_line(s.area(1, 'm')); end;"
             << "square 18cm|shape 2|square 9m";
+        QTest::newRow("the attribute constructor for its own kinds, a user constructor for text")
+            << QStringList{"create type money as object (amount number,\n"
+                           "  constructor function money(self in out nocopy money, p_text varchar2) return self as result)",
+                           "create type body money as constructor function money(self in out nocopy money, p_text varchar2)\n"
+                           "  return self as result is begin self.amount := to_number(p_text) * 100; return; end; end;"}
+            << "declare a money := money(5); b money := money('5'); begin dbms_output.put_line(a.amount || ' ' || b.amount); end;"
+            << "5 500";
     }
     void methodOverloadsInHierarchy() { Run(); }
 
-    // Static SQL over a library's own data: RAW keys kept in variables, and the elements of a
-    // collection of objects read back whole with VALUE(alias).
+    // SQL over a library's own data: RAW keys kept in variables, the elements of a collection of
+    // objects read back whole with VALUE(alias), and such a collection bound to dynamic SQL.
     void rawKeysAndCollectionValues_data()
     {
         AddColumns();
@@ -1479,6 +1486,15 @@ private slots:
                "  for r in (select * from table(column_infos(column_info('Y', 8)))) loop\n"
                "    dbms_output.put_line(r.column_name || r.column_position); end loop;\nend;"
             << "Z@9|1|Y8";
+        QTest::newRow("a bound collection of objects in dynamic SQL")
+            << columns
+            << "declare l column_infos := column_infos(column_info('A', 1), column_info('B', 2)); n number; c sys_refcursor; s varchar2(30);\n"
+               "begin\n"
+               "  execute immediate 'select count(*) from table(:a) where column_position > 1' into n using l; dbms_output.put_line(n);\n"
+               "  open c for 'select e.column_name || a.column_position from table(:e) e join table(:a) a\n"
+               "    on a.column_name = e.column_name order by 1 desc' using l, l;\n"
+               "  loop fetch c into s; exit when c%notfound; dbms_output.put_line(s); end loop; close c;\nend;"
+            << "1|B2|A1";
     }
     void rawKeysAndCollectionValues() { Run(); }
 
@@ -1517,6 +1533,30 @@ private slots:
             << "declare l libo.t_leaf := libo.t_leaf(2, 'y'); b libo.t_base := factory.make;\n"
                "begin dbms_output.put_line(b.kind || ' / ' || l.kind); end;"
             << "leaf x / leaf y";
+        const QStringList counters{"create table counts (n number)", "insert into counts values (7)",
+                                   "create type counter as object (id number,\n"
+                                   "  member function total return number, member procedure bump(self in out nocopy counter),\n"
+                                   "  static function make return counter,\n"
+                                   "  constructor function counter(self in out nocopy counter, p_label varchar2) return self as result)",
+                                   "create type body counter as\n"
+                                   "  member function total return number is n number; begin select n into n from counts; return n + id; end;\n"
+                                   "  member procedure bump(self in out nocopy counter) is pragma autonomous_transaction;\n"
+                                   "  begin update counts set n = n + 1; commit; end;\n"
+                                   "  static function make return counter is n number; begin select n into n from counts; return counter(n); end;\n"
+                                   "  constructor function counter(self in out nocopy counter, p_label varchar2) return self as result is\n"
+                                   "  begin select n into self.id from counts; return; end;\nend;",
+                                   "grant execute on counter to demo"};
+        QTest::newRow("a type's methods run SQL on its owner's table")
+            << counters
+            << "declare c libo.counter := libo.counter(1); s libo.counter := libo.counter.make; k libo.counter := libo.counter('x');\n"
+               "begin dbms_output.put_line(c.total || ' ' || s.id || ' ' || k.id); c.bump; dbms_output.put_line(c.total); end;"
+            << "8 7 7|9";
+        QTest::newRow("an invoker's-rights type's methods read the caller's objects")
+            << QStringList{"create type reader authid current_user as object (id number, member function total return number)",
+                           "create type body reader as member function total return number is n number;\n"
+                           "  begin select count(*) into n from user_objects where object_name = 'READER'; return n; end; end;",
+                           "grant execute on reader to demo"}
+            << "declare r libo.reader := libo.reader(1); begin dbms_output.put_line(r.total); end;" << "0";
     }
     void libraryFromAnotherSchema()
     {

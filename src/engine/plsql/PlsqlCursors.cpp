@@ -559,7 +559,7 @@ struct TCOpenForStmt : TCStmt {
                     values.push_back(u->Eval(x));
                 }
                 std::shared_ptr<TStatement> st =
-                    session->Prepare(PlCastTypedBinds(PlPositionalBinds(sql), PlTypedBindKinds(values)));
+                    session->Prepare(PlCastTypedBinds(PlCastCollectionBinds(PlPositionalBinds(sql), values), PlTypedBindKinds(values)));
                 if (!st->IsQuery()) {
                     PlThrow(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in "
                                                  "dynamic SQL OPEN statement"));

@@ -717,6 +717,9 @@ QVariant PlTypedBindValue(const TPlValue &v);
 // The text of a dynamic SQL statement with its placeholders named apart when a name repeats, so
 // that each is bound by position as Oracle binds them (PlsqlDynamicSql.cpp).
 QString PlPositionalBinds(const QString &sql);
+// Dynamic SQL: TABLE(:x) whose value is a collection of a schema type of objects reads as
+// TABLE(CAST(:x AS type)), so that the elements' attributes are its columns as in static SQL.
+QString PlCastCollectionBinds(const QString &sql, const std::vector<TPlValue> &values);
 
 // ---------------------------------------------------------------------------------------------
 // Compiler

@@ -695,6 +695,19 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
             mapping = std::move(map);
         }
     }
+    // a user-defined constructor taken only by converting an argument gives way to the
+    // attribute-value constructor where each argument has its attribute's kind
+    if (chosen && constructor && bestScore < 0 && argc == type.FieldTypes.size()) {
+        bool exact = true;
+        for (size_t i = 0; i < argc && exact; ++i) {
+            const TPlVarType &field = type.FieldTypes[i];
+            const int want = PlIsCompositeType(field) ? 5 : PlClassOfType(field);
+            exact = (*args)[i].Name.IsEmpty() && argClasses[i] != 0 && want == argClasses[i];
+        }
+        if (exact) {
+            chosen = nullptr;
+        }
+    }
     if (!chosen) {
         if (constructor) {
             return nullptr;  // the attribute-value constructor may match

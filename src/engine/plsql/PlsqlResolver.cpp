@@ -672,6 +672,7 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             TSessionImpl *Host = nullptr;
             std::weak_ptr<TStEntry> Entry;
             std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &)> Invoke;
+            bool InvokerRights = false;
         };
         auto found = std::make_shared<TFound>();
         return [owner, name, member, index, found](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
@@ -679,8 +680,16 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             if (!ctx.Host) {
                 PlsqlRaise(1012, QStringLiteral("not logged on"));
             }
+            // a definer's-rights type's methods run with its owner's names and privileges
+            std::optional<TActAsUser> asOwner;
+            const auto runAs = [&](bool invokerRights) {
+                if (!invokerRights && (ctx.Host->User != owner || ctx.Host->Schema != owner)) {
+                    asOwner.emplace(*ctx.Host, owner, true);
+                }
+            };
             if (found->Invoke && found->Host == ctx.Host && found->Generation == StGeneration.load()) {
                 if (const std::shared_ptr<TStEntry> keep = found->Entry.lock()) {
+                    runAs(found->InvokerRights);
                     return found->Invoke(ctx, args, given);
                 }
             }
@@ -699,6 +708,8 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             found->Host = ctx.Host;
             found->Entry = e;
             found->Invoke = members[index]->Invoke;
+            found->InvokerRights = e->InvokerRights;
+            runAs(e->InvokerRights);
             return members[index]->Invoke(ctx, args, given);
         };
     };
