@@ -1498,6 +1498,37 @@ private slots:
     }
     void rawKeysAndCollectionValues() { Run(); }
 
+    // A library asks DBMS_ASSERT.SQL_OBJECT_NAME whether it may read a DBA_ view before it names
+    // one in its SQL: a view the user cannot read is no object to it, as SQL says of it.
+    void dictionaryViewVisibility_data()
+    {
+        QTest::addColumn<QStringList>("grants");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no privilege") << QStringList{} << "dba_objects -44002|sys.dba_objects -44002|all_objects ok|dba_objects ORA-00942: table or view does not exist";
+        QTest::newRow("SELECT ANY DICTIONARY")
+            << QStringList{"grant select any dictionary to viewer"} << "dba_objects ok|sys.dba_objects ok|all_objects ok|dba_objects rows";
+        QTest::newRow("a grant on the view itself")
+            << QStringList{"grant select on sys.dba_objects to viewer"} << "dba_objects ok|sys.dba_objects ok|all_objects ok|dba_objects rows";
+    }
+    void dictionaryViewVisibility()
+    {
+        QFETCH(QStringList, grants);
+        QFETCH(QString, expected);
+        auto system = SystemSession(FSession->Database());
+        QCOMPARE(FirstError(*system, QStringList{"create user viewer identified by viewer", "grant create session to viewer"} + grants),
+                 QString());
+        auto viewer = TSession::Logon(FSession->Database(), QStringLiteral("viewer"), QStringLiteral("viewer"));
+        QCOMPARE(BlockOutput(*viewer, "declare n number;\n"
+                                      "  procedure probe(p varchar2) is begin\n"
+                                      "    dbms_output.put_line(p || ' ' || case when dbms_assert.sql_object_name(p) is not null then 'ok' end);\n"
+                                      "  exception when others then dbms_output.put_line(p || ' ' || sqlcode); end;\n"
+                                      "begin probe('dba_objects'); probe('sys.dba_objects'); probe('all_objects');\n"
+                                      "  begin execute immediate 'select count(*) from dba_objects where rownum = 1' into n;\n"
+                                      "    dbms_output.put_line('dba_objects rows');\n"
+                                      "  exception when others then dbms_output.put_line('dba_objects ' || sqlerrm); end;\nend;"),
+                 expected);
+    }
+
     // A library's types and packages, installed in their owner's schema and granted, are used by
     // another schema in a session that meets them for the first time: each type's own names are
     // those its owner sees.
