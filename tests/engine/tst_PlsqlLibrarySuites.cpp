@@ -106,6 +106,29 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("select 1 from dual")), QStringLiteral("1"));  // the session goes on
     }
 
+    // A number in an analytic function's ORDER BY is a constant, not a select item's position
+    // (row_number() over (partition by .. order by 1) keeps one row of each group).
+    void analyticOrderByConstant_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("rows");
+        const QString paths = "(select 'a' p from dual union all select 'a' from dual union all select 'b' from dual)";
+        QTest::newRow("ROW_NUMBER keeps one row a group")
+            << "select p from (select p, row_number() over (partition by p order by 1) r from " + paths + ") where r = 1 order by p"
+            << "a\nb";
+        QTest::newRow("a number past the select list")
+            << "select count(*) over (order by 5 desc) from dual" << "1";
+        QTest::newRow("the query's own ORDER BY still takes positions")
+            << "select p, count(*) over (order by 1) c from " + paths + " order by 1 desc" << "b|3\na|3\na|3";
+        QTest::newRow("and still refuses one past its select list") << "select 1 from dual order by 2" << "ORA-01785";
+    }
+    void analyticOrderByConstant()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(query), rows);
+    }
+
     // No exception ends the process: one of any kind thrown inside the engine (here before a
     // PL/SQL statement runs, reached from a block, from SQL calling a function and from a
     // trigger) ends the call that met it with an ORA- error, and the session goes on.
@@ -1428,6 +1451,22 @@ private slots:
                            "  return self as result is begin self.amount := to_number(p_text) * 100; return; end; end;"}
             << "declare a money := money(5); b money := money('5'); begin dbms_output.put_line(a.amount || ' ' || b.amount); end;"
             << "5 500";
+        const QStringList items{
+            "create type suite_item as object (name varchar2(30),\n"
+            "  not instantiable member function do_execute(self in out nocopy suite_item) return boolean,\n"
+            "  final member procedure do_execute(self in out nocopy suite_item)) not final not instantiable",
+            "create type body suite_item as final member procedure do_execute(self in out nocopy suite_item) is\n"
+            "  l_ok boolean; begin dbms_output.put_line('run ' || name); l_ok := self.do_execute(); end; end;",
+            "create type suite_run under suite_item (runs number,\n"
+            "  overriding member function do_execute(self in out nocopy suite_run) return boolean)",
+            "create type body suite_run as overriding member function do_execute(self in out nocopy suite_run) return boolean is\n"
+            "  begin self.runs := nvl(self.runs, 0) + 1; return true; end; end;"};
+        QTest::newRow("a final procedure beside an abstract function of the same name")
+            << items
+            << "declare r suite_run := suite_run('a', null); i suite_item := suite_run('b', 5); b boolean;\n"
+               "begin r.do_execute; b := r.do_execute(); i.do_execute();\n"
+               "  dbms_output.put_line(r.runs || ' ' || treat(i as suite_run).runs); end;"
+            << "run a|run b|2 6";
     }
     void methodOverloadsInHierarchy() { Run(); }
 

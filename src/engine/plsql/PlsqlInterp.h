@@ -472,15 +472,17 @@ struct TPlTypeInfo {
         }
         return false;
     }
-    // The method of this type a call resolved against a supertype's method runs (the override).
-    const TMethod *Override(const QString &name, const QString &signature) const
+    // The method of this type a call resolved against a supertype's method runs (the override):
+    // of the same parameters, and a function for a function (a procedure of the same name and
+    // parameters is another method).
+    const TMethod *Override(const QString &name, const QString &signature, bool function) const
     {
         auto it = Methods.find(name);
         if (it == Methods.end()) {
             return nullptr;
         }
         for (const TMethod &m : it->second) {
-            if (m.Signature == signature) {
+            if (m.Signature == signature && m.Sub && m.Sub->IsFunction == function) {
                 return &m;
             }
         }

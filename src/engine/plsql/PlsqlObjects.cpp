@@ -118,7 +118,7 @@ struct TCMethodCall : TCExpr {
             const TPlTypeInfo *runtime = static_cast<const TPlRecord *>(args[0].C.get())->Type.get();
             if (runtime != Static) {
                 if (runtime != CacheType) {
-                    const TPlTypeInfo::TMethod *m = runtime->Override(Method, Signature);
+                    const TPlTypeInfo::TMethod *m = runtime->Override(Method, Signature, Sub->IsFunction);
                     CacheType = runtime;
                     CacheSub = m ? m->Sub.get() : Sub.get();
                 }
@@ -229,7 +229,7 @@ struct TCDynMember : TCExpr {
         }
         const TPlTypeInfo::TMethod *run = chosen;
         if (!AsType && rec->Type.get() != type) {
-            if (const TPlTypeInfo::TMethod *o = rec->Type->Override(Name, chosen->Signature)) {
+            if (const TPlTypeInfo::TMethod *o = rec->Type->Override(Name, chosen->Signature, chosen->Sub->IsFunction)) {
                 run = o;
             }
         }
@@ -473,7 +473,9 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                         errs.push_back(ECompile{m->Name.Offset, 639, QStringLiteral("NOT INSTANTIABLE method cannot be FINAL")});
                     }
                 }
-                sub->Invoke = invoker && m->Instantiable ? invoker(member, counts[member]++) : nullptr;
+                // the compiled unit holds every method of the name, NOT INSTANTIABLE ones too
+                const size_t index = counts[member]++;
+                sub->Invoke = invoker && m->Instantiable ? invoker(member, index) : nullptr;
                 if (!m->Instantiable) {
                     const QString qualified = sub->Name;
                     sub->Invoke = [qualified](TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &) -> TPlValue {
@@ -486,7 +488,7 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 std::vector<TPlTypeInfo::TMethod> &list = info->Methods[member];
                 bool replaced = false;
                 for (TPlTypeInfo::TMethod &old : list) {
-                    if (!old.Inherited || old.Signature != method.Signature) {
+                    if (!old.Inherited || old.Signature != method.Signature || !old.Sub || old.Sub->IsFunction != method.Sub->IsFunction) {
                         continue;
                     }
                     if (old.Final) {
@@ -932,7 +934,7 @@ bool PlCompareObjects(TPlExec &x, const TPlValue &a, const TPlValue &b, int *res
         for (const TPlTypeInfo::TMethod &m : overloads) {
             if (m.Kind == TPlMethodKind::mkMap) {
                 auto mapOf = [&, &name = name](const TPlValue &v, const TPlRecord &r) {
-                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature);
+                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature, true);
                     TPlExternalSub &sub = *(own ? own->Sub : m.Sub);
                     std::vector<TPlValue> args{v};
                     args.resize(sub.Params.size());

@@ -200,7 +200,7 @@ private:
     QString XmlTableItem(const TXmlTableRef &table, TScope &scope);  // TranslatorXml.cpp
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
                     bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr,
-                    const QStringList *aliasedExprs = nullptr);
+                    const QStringList *aliasedExprs = nullptr, bool window = false);
     QString JoinedFrom(const std::vector<TTableRefPtr> &from, const std::vector<const TExprNode *> &conjuncts,
                        TScope &scope, std::vector<const TExprNode *> &rest);
     bool RownumLimit(const TExprNode &condition, TScope &scope, QString &limit);

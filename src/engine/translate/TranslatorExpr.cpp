@@ -642,7 +642,7 @@ QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope, bool rev
                           nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
     } else {
         if (!spec.OrderBy.empty()) {
-            parts << OrderBy(spec.OrderBy, scope, {}, false).trimmed();
+            parts << OrderBy(spec.OrderBy, scope, {}, false, nullptr, nullptr, nullptr, true).trimmed();
         }
         frame();
     }
