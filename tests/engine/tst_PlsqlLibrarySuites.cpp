@@ -1568,6 +1568,76 @@ private slots:
                  expected);
     }
 
+    // Dynamic SQL binds its USING values by position, in the order the placeholders stand in the
+    // text, wherever the clause that holds them is (a library builds such queries from pieces).
+    void positionalBindsFollowTheText_data()
+    {
+        AddColumns();
+        const QStringList items{"create table diff_rows (id number, tag varchar2(10))",
+                                "insert into diff_rows values (1, 'one')", "insert into diff_rows values (2, 'two')"};
+        QTest::newRow("the select list before a FROM subquery and WHERE")
+            << items
+            << "declare s varchar2(100);\nbegin\n"
+               "  execute immediate 'select :a || (select :b from dual where :c is null) from (select :d d from dual) where d = :e'\n"
+               "    into s using '1', '2', cast(null as varchar2), '4', '4';\n  dbms_output.put_line(s);\nend;"
+            << "12";
+        QTest::newRow("a table's rows, the select list's bind first")
+            << items
+            << "declare c sys_refcursor; s varchar2(100);\nbegin\n"
+               "  open c for 'select :prefix || tag from diff_rows where id >= :low order by id' using 'row ', 2;\n"
+               "  loop fetch c into s; exit when c%notfound; dbms_output.put_line(s); end loop; close c;\nend;"
+            << "row two";
+        QTest::newRow("a name used twice takes a value for each place")
+            << items
+            << "declare s varchar2(100);\nbegin\n"
+               "  execute immediate 'select :x || tag || :y from diff_rows where id = :x' into s using '<', '>', 1;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "<one>";
+        QTest::newRow("WITH clauses in order, and an UPDATE")
+            << items
+            << "declare s varchar2(100);\nbegin\n"
+               "  execute immediate 'with a as (select :x v from dual), b as (select :y w from dual) select w || v from b, a'\n"
+               "    into s using 'X', 'Y';\n  dbms_output.put_line(s);\n"
+               "  execute immediate 'update diff_rows set tag = :t where id = :i' using 'uno', 1;\n"
+               "  select tag into s from diff_rows where id = 1; dbms_output.put_line(s);\nend;"
+            << "YX|uno";
+    }
+    void positionalBindsFollowTheText() { Run(); }
+
+    // A packaged function named without parentheses is a call: as an argument its return type
+    // chooses the overload (a framework's helper counts, its expect() takes the count).
+    void bareFunctionAsArgument_data()
+    {
+        AddColumns();
+        const QStringList expect{
+            "create package expects as\n"
+            "  function f(a anydata) return varchar2; function f(a blob) return varchar2; function f(a boolean) return varchar2;\n"
+            "  function f(a clob) return varchar2; function f(a date) return varchar2; function f(a number) return varchar2;\n"
+            "  function f(a varchar2) return varchar2;\nend;",
+            "create package body expects as\n"
+            "  function f(a anydata) return varchar2 is begin return 'anydata'; end;\n"
+            "  function f(a blob) return varchar2 is begin return 'blob'; end;\n"
+            "  function f(a boolean) return varchar2 is begin return 'boolean'; end;\n"
+            "  function f(a clob) return varchar2 is begin return 'clob'; end;\n"
+            "  function f(a date) return varchar2 is begin return 'date'; end;\n"
+            "  function f(a number) return varchar2 is begin return 'number'; end;\n"
+            "  function f(a varchar2) return varchar2 is begin return 'varchar2'; end;\nend;",
+            "create package helper as function failed_count return number; function last_name(p_upper boolean := false) return varchar2;\n"
+            "  function started return date; end;",
+            "create package body helper as function failed_count return number is begin return 7; end;\n"
+            "  function last_name(p_upper boolean := false) return varchar2 is begin return 'x'; end;\n"
+            "  function started return date is begin return sysdate; end; end;"};
+        QTest::newRow("another package's functions")
+            << expect
+            << "begin dbms_output.put_line(expects.f(helper.failed_count) || ' ' || expects.f(helper.failed_count()) || ' ' ||\n"
+               "  expects.f(helper.last_name) || ' ' || expects.f(helper.started)); end;"
+            << "number number varchar2 date";
+        QTest::newRow("qualified with the owner")
+            << expect << "begin dbms_output.put_line(expects.f(demo.helper.failed_count) || ' ' || demo.expects.f(demo.helper.started)); end;"
+            << "number date";
+    }
+    void bareFunctionAsArgument() { Run(); }
+
     // A library's types and packages, installed in their owner's schema and granted, are used by
     // another schema in a session that meets them for the first time: each type's own names are
     // those its owner sees.

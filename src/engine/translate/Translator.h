@@ -323,6 +323,7 @@ private:
     TExpr LobRead(TExpr e);
     QString FSqlText;
     QStringList FBindNames;
+    QStringList FBindsMet;  // the names Bind() met (FBindNames also holds those seen only in the text)
     int FAliasCounter = 0;
     int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
     // The query blocks being translated carry the statement's cancel point, brv_go(), in their

@@ -100,6 +100,9 @@ TTranslator::TExpr TTranslator::Bind(const TBindExpr &bind)
     if (!bind.Fields.empty()) {
         Fail(1008, QStringLiteral("not all variables bound"), bind.Offset);
     }
+    if (!FBindsMet.contains(bind.Name)) {
+        FBindsMet << bind.Name;
+    }
     int index = int(FBindNames.indexOf(bind.Name));
     if (index < 0) {
         FBindNames << bind.Name;
