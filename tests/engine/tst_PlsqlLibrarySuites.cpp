@@ -1525,6 +1525,19 @@ private slots:
                "  for r in (select * from table(column_infos(column_info('Y', 8)))) loop\n"
                "    dbms_output.put_line(r.column_name || r.column_position); end loop;\nend;"
             << "Z@9|1|Y8";
+        QTest::newRow("TABLE() over a pipelined method of SELF")
+            << QStringList{"create type out_line as object (text varchar2(100), item_type varchar2(10))",
+                           "create type out_lines as table of out_line",
+                           "create type out_buffer as object (n number, member function get_lines return out_lines pipelined,\n"
+                           "  member function get_cursor return sys_refcursor)",
+                           "create type body out_buffer as\n"
+                           "  member function get_lines return out_lines pipelined is\n"
+                           "  begin for i in 1 .. n loop pipe row (out_line('line ' || i, 'T')); end loop; return; end;\n"
+                           "  member function get_cursor return sys_refcursor is c sys_refcursor;\n"
+                           "  begin open c for select text, item_type from table(self.get_lines()) order by text desc; return c; end;\nend;"}
+            << "declare o out_buffer := out_buffer(2); c sys_refcursor; t varchar2(100); i varchar2(10);\n"
+               "begin c := o.get_cursor(); loop fetch c into t, i; exit when c%notfound; dbms_output.put_line(t || i); end loop; end;"
+            << "line 2T|line 1T";
         QTest::newRow("a bound collection of objects in dynamic SQL")
             << columns
             << "declare l column_infos := column_infos(column_info('A', 1), column_info('B', 2)); n number; c sys_refcursor; s varchar2(30);\n"
@@ -1638,6 +1651,24 @@ private slots:
     }
     void bareFunctionAsArgument() { Run(); }
 
+    // Public types every database has, and what ANYTYPE tells of a collection's element.
+    void publicTypes_data()
+    {
+        AddColumns();
+        QTest::newRow("ORA_MINING_VARCHAR2_NT and ORA_MINING_NUMBER_NT")
+            << QStringList{}
+            << "declare x ora_mining_varchar2_nt := ora_mining_varchar2_nt('a', 'b'); n sys.ora_mining_number_nt := sys.ora_mining_number_nt(5);\n"
+               "begin x.extend; x(3) := 'c'; x.delete(1); dbms_output.put_line(x.count || ' ' || x(x.first) || ' ' || n(1)); end;"
+            << "2 b 5";
+        QTest::newRow("GETATTRELEMINFO of a collection with no position")
+            << QStringList{"create type name_list as table of varchar2(4000)"}
+            << "declare l anydata := anydata.convertcollection(name_list('a')); t anytype; tc pls_integer; p pls_integer;\n"
+               "  s pls_integer; n pls_integer; c pls_integer; f pls_integer; et anytype; an varchar2(128);\n"
+               "begin tc := l.gettype(t); tc := t.getattreleminfo(null, p, s, n, c, f, et, an); dbms_output.put_line(tc || ' ' || n); end;"
+            << "9 4000";
+    }
+    void publicTypes() { Run(); }
+
     // A library's types and packages, installed in their owner's schema and granted, are used by
     // another schema in a session that meets them for the first time: each type's own names are
     // those its owner sees.
@@ -1691,6 +1722,11 @@ private slots:
             << "declare c libo.counter := libo.counter(1); s libo.counter := libo.counter.make; k libo.counter := libo.counter('x');\n"
                "begin dbms_output.put_line(c.total || ' ' || s.id || ' ' || k.id); c.bump; dbms_output.put_line(c.total); end;"
             << "8 7 7|9";
+        QTest::newRow("a type named through its owner's private synonym")
+            << QStringList{"create type t_thing as object (n number)", "create synonym thing for t_thing",
+                           "grant execute on t_thing to demo"}
+            << "declare x libo.t_thing; y libo.thing; begin x := libo.thing(2); y := x; dbms_output.put_line(x.n || ' ' || y.n); end;"
+            << "2 2";
         QTest::newRow("an invoker's-rights type's methods read the caller's objects")
             << QStringList{"create type reader authid current_user as object (id number, member function total return number)",
                            "create type body reader as member function total return number is n number;\n"

@@ -1120,6 +1120,10 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                         refType = *v->Type;
                     }
                 }
+                // what a method returns (TABLE(self.get_lines()) of a collection of objects)
+                if (TPlVarType returned; refType.Kind == TPlTypeKind::tkAny && PathType(parsed.Expr.get(), &returned)) {
+                    refType = returned;
+                }
             } else if (const auto *ref = parsed.Expr->As<TColumnRefExpr>();
                        refType.Kind == TPlTypeKind::tkAny && ref && ref->Parts.size() == 2) {
                 // R.F of a table's %ROWTYPE record, whose fields are read when it runs: a datetime

@@ -606,9 +606,21 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
     };
     QString owner;
     QString name = parts.back();
+    // OWNER.NAME where NAME is a synonym OWNER holds for a type (a private synonym of that schema)
+    const auto synonymOf = [&](const QString &o, const QString &n) {
+        TSqlStmt stmt(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms y JOIN brv_objects o ON "
+                                             "o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ?"));
+        stmt.Bind(1, o).Bind(2, n);
+        if (stmt.Step() && typeOf(stmt.Text(0), stmt.Text(1))) {
+            owner = stmt.Text(0);
+            name = stmt.Text(1);
+            return true;
+        }
+        return false;
+    };
     if (parts.size() == 2) {
         owner = parts[0];
-        if (!typeOf(owner, name)) {
+        if (!typeOf(owner, name) && !synonymOf(parts[0], parts[1])) {
             return nullptr;
         }
     } else if (typeOf(S.Schema, name)) {
@@ -617,12 +629,7 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
         // a synonym of a type
         bool found = false;
         for (const QString &o : {S.Schema, QStringLiteral("PUBLIC")}) {
-            TSqlStmt stmt(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms y JOIN brv_objects o ON "
-                                                 "o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ?"));
-            stmt.Bind(1, o).Bind(2, name);
-            if (stmt.Step() && typeOf(stmt.Text(0), stmt.Text(1))) {
-                owner = stmt.Text(0);
-                name = stmt.Text(1);
+            if (synonymOf(o, parts.back())) {
                 found = true;
                 break;
             }
