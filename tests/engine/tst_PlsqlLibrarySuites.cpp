@@ -1669,6 +1669,28 @@ private slots:
     }
     void publicTypes() { Run(); }
 
+    // PL/SQL compares TIMESTAMP WITH TIME ZONE values as instants, as SQL does.
+    void timeZoneComparison_data()
+    {
+        AddColumns();
+        const QString decl = "declare\n"
+                             "  v  timestamp with time zone := to_timestamp_tz('1997-01-31 09:26:50.12 +02:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n"
+                             "  lo timestamp with time zone := to_timestamp_tz('1997-01-31 09:26:50.12 +03:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n"
+                             "  hi timestamp with time zone := to_timestamp_tz('1997-01-31 09:26:50.12 +01:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n"
+                             "  same timestamp with time zone := to_timestamp_tz('1997-01-31 08:26:50.12 +01:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n";
+        QTest::newRow("BETWEEN, < and > across offsets")
+            << QStringList{}
+            << decl + "begin dbms_output.put_line(case when v between lo and hi then 'Y' else 'N' end ||\n"
+                      "  case when lo < v then 'Y' else 'N' end || case when hi > v then 'Y' else 'N' end); end;"
+            << "YYY";
+        QTest::newRow("one instant written with two offsets is equal")
+            << QStringList{}
+            << decl + "begin dbms_output.put_line(case when v = same then 'equal' else 'different' end ||\n"
+                      "  case when v <> same then ' unequal' end || case when lo <> hi then ' apart' end); end;"
+            << "equal apart";
+    }
+    void timeZoneComparison() { Run(); }
+
     // A library's types and packages, installed in their owner's schema and granted, are used by
     // another schema in a session that meets them for the first time: each type's own names are
     // those its owner sees.
