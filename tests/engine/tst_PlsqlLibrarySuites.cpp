@@ -106,6 +106,29 @@ private slots:
         QCOMPARE(Rows(QStringLiteral("select 1 from dual")), QStringLiteral("1"));  // the session goes on
     }
 
+    // A number in an analytic function's ORDER BY is a constant, not a select item's position
+    // (row_number() over (partition by .. order by 1) keeps one row of each group).
+    void analyticOrderByConstant_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("rows");
+        const QString paths = "(select 'a' p from dual union all select 'a' from dual union all select 'b' from dual)";
+        QTest::newRow("ROW_NUMBER keeps one row a group")
+            << "select p from (select p, row_number() over (partition by p order by 1) r from " + paths + ") where r = 1 order by p"
+            << "a\nb";
+        QTest::newRow("a number past the select list")
+            << "select count(*) over (order by 5 desc) from dual" << "1";
+        QTest::newRow("the query's own ORDER BY still takes positions")
+            << "select p, count(*) over (order by 1) c from " + paths + " order by 1 desc" << "b|3\na|3\na|3";
+        QTest::newRow("and still refuses one past its select list") << "select 1 from dual order by 2" << "ORA-01785";
+    }
+    void analyticOrderByConstant()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, rows);
+        QCOMPARE(Rows(query), rows);
+    }
+
     // No exception ends the process: one of any kind thrown inside the engine (here before a
     // PL/SQL statement runs, reached from a block, from SQL calling a function and from a
     // trigger) ends the call that met it with an ORA- error, and the session goes on.
@@ -1377,6 +1400,376 @@ private slots:
         QCOMPARE(BlockOutput(*FSession, "declare s varchar2(4000); begin for i in 1..200 loop s := s || rpad('x', 10); end loop;\n"
                                         "  dbms_output.put_line(length(s)); end;"),
                  QStringLiteral("2000"));
+    }
+
+    // A subtype may overload an inherited method with a signature of its own (a parameter more,
+    // with a default): SELF is a parameter of both, so a call the arguments fit to either goes to
+    // the one the nearer type declares.
+    void methodOverloadsInHierarchy_data()
+    {
+        AddColumns();
+        const QStringList reporters{
+            "create type reporter_base as object (self_type varchar2(100),\n"
+            "  final member procedure init(self in out nocopy reporter_base, a_self_type varchar2)) not final not instantiable",
+            "create type output_reporter under reporter_base (output_target varchar2(100),\n"
+            "  member procedure init(self in out nocopy output_reporter, a_self_type varchar2, a_target varchar2 := null))\n"
+            "  not final not instantiable",
+            "create type doc_reporter under output_reporter (lvl number,\n"
+            "  constructor function doc_reporter(self in out nocopy doc_reporter) return self as result)",
+            "create type body reporter_base as final member procedure init(self in out nocopy reporter_base, a_self_type varchar2) is\n"
+            "  begin self.self_type := a_self_type; end; end;",
+            "create type body output_reporter as\n"
+            "  member procedure init(self in out nocopy output_reporter, a_self_type varchar2, a_target varchar2 := null) is\n"
+            "  begin (self as reporter_base).init(a_self_type); self.output_target := coalesce(a_target, 'screen'); end; end;",
+            "create type body doc_reporter as constructor function doc_reporter(self in out nocopy doc_reporter) return self as result is\n"
+            "  begin self.init('DOC'); self.lvl := 0; return; end; end;"};
+        QTest::newRow("a constructor calls init with one argument")
+            << reporters << "declare r doc_reporter := doc_reporter();\nbegin dbms_output.put_line(r.self_type || ' ' || r.output_target); end;"
+            << "DOC screen";
+        QTest::newRow("a variable of the subtype and one of the middle type")
+            << reporters
+            << "declare r doc_reporter := doc_reporter(); o output_reporter;\n"
+               "begin r.init('AGAIN'); dbms_output.put_line(r.self_type || ' ' || r.output_target);\n"
+               "  o := r; o.output_target := null; o.init('MID', 'file'); dbms_output.put_line(o.self_type || ' ' || o.output_target); end;"
+            << "AGAIN screen|MID file";
+        const QStringList shapes{
+            "create type shape as object (id number, member function area(p_scale number) return varchar2) not final",
+            "create type body shape as member function area(p_scale number) return varchar2 is begin return 'shape ' || p_scale; end; end;",
+            "create type square under shape (side number,\n"
+            "  member function area(p_scale number, p_unit varchar2 := 'cm') return varchar2)",
+            "create type body square as member function area(p_scale number, p_unit varchar2 := 'cm') return varchar2 is\n"
+            "  begin return 'square ' || side * side * p_scale || p_unit; end; end;"};
+        QTest::newRow("the declared type decides, not the value's")
+            << shapes
+            << "declare s square := square(1, 3); b shape := square(2, 4);\n"
+               "begin dbms_output.put_line(s.area(2)); dbms_output.put_line(b.area(2)); dbms_output.put_line(s.area(1, 'm')); end;"
+            << "square 18cm|shape 2|square 9m";
+        QTest::newRow("the attribute constructor for its own kinds, a user constructor for text")
+            << QStringList{"create type money as object (amount number,\n"
+                           "  constructor function money(self in out nocopy money, p_text varchar2) return self as result)",
+                           "create type body money as constructor function money(self in out nocopy money, p_text varchar2)\n"
+                           "  return self as result is begin self.amount := to_number(p_text) * 100; return; end; end;"}
+            << "declare a money := money(5); b money := money('5'); begin dbms_output.put_line(a.amount || ' ' || b.amount); end;"
+            << "5 500";
+        const QStringList items{
+            "create type suite_item as object (name varchar2(30),\n"
+            "  not instantiable member function do_execute(self in out nocopy suite_item) return boolean,\n"
+            "  final member procedure do_execute(self in out nocopy suite_item)) not final not instantiable",
+            "create type body suite_item as final member procedure do_execute(self in out nocopy suite_item) is\n"
+            "  l_ok boolean; begin dbms_output.put_line('run ' || name); l_ok := self.do_execute(); end; end;",
+            "create type suite_run under suite_item (runs number,\n"
+            "  overriding member function do_execute(self in out nocopy suite_run) return boolean)",
+            "create type body suite_run as overriding member function do_execute(self in out nocopy suite_run) return boolean is\n"
+            "  begin self.runs := nvl(self.runs, 0) + 1; return true; end; end;"};
+        QTest::newRow("a final procedure beside an abstract function of the same name")
+            << items
+            << "declare r suite_run := suite_run('a', null); i suite_item := suite_run('b', 5); b boolean;\n"
+               "begin r.do_execute; b := r.do_execute(); i.do_execute();\n"
+               "  dbms_output.put_line(r.runs || ' ' || treat(i as suite_run).runs); end;"
+            << "run a|run b|2 6";
+    }
+    void methodOverloadsInHierarchy() { Run(); }
+
+    // SQL over a library's own data: RAW keys kept in variables, the elements of a collection of
+    // objects read back whole with VALUE(alias), and such a collection bound to dynamic SQL.
+    void rawKeysAndCollectionValues_data()
+    {
+        AddColumns();
+        const QString buffers = "create table buffer_info (output_id raw(32) not null, start_date date not null,\n"
+                                "  constraint buffer_info_pk primary key (output_id))";
+        QTest::newRow("a SYS_GUID key found again through its variable")
+            << QStringList{buffers}
+            << "declare l_id raw(32) := sys_guid(); n number;\nbegin\n"
+               "  insert into buffer_info values (l_id, sysdate);\n"
+               "  select count(*) into n from buffer_info where output_id = l_id; dbms_output.put_line(n);\n"
+               "  select count(*) into n from buffer_info where l_id = output_id; dbms_output.put_line(n);\n"
+               "  update buffer_info set start_date = start_date + 1 where output_id = l_id; dbms_output.put_line(sql%rowcount);\nend;"
+            << "1|1|1";
+        QTest::newRow("a RAW variable against a heap column, and no false match")
+            << QStringList{"create table blobs_seen (k raw(16), note varchar2(10))",
+                           "insert into blobs_seen values (hextoraw('0A0B'), 'first')",
+                           "insert into blobs_seen values ('0C0D', 'second')"}
+            << "declare l_k raw(16) := hextoraw('0c0d'); l_none raw(16) := hextoraw('0A'); s varchar2(10); n number;\nbegin\n"
+               "  select note into s from blobs_seen where k = l_k; dbms_output.put_line(s);\n"
+               "  select count(*) into n from blobs_seen where k = l_none; dbms_output.put_line(n);\n"
+               "  select count(*) into n from blobs_seen where k in (l_k, hextoraw('0A0B')); dbms_output.put_line(n);\nend;"
+            << "second|0|2";
+        const QStringList columns{
+            "create type column_info as object (column_name varchar2(30), column_position number,\n"
+            "  member function label return varchar2)",
+            "create type body column_info as member function label return varchar2 is\n"
+            "  begin return column_name || '@' || column_position; end; end;",
+            "create type column_infos as table of column_info",
+            "create type cursor_details as object (cols column_infos, member function reordered return column_infos)",
+            "create type body cursor_details as member function reordered return column_infos is\n"
+            "  l_result column_infos := column_infos(); l_col column_info;\nbegin\n"
+            "  for i in (select rownum as new_position, value(x) col_info from table(self.cols) x order by x.column_position desc) loop\n"
+            "    l_col := i.col_info; l_col.column_position := i.new_position;\n"
+            "    l_result.extend; l_result(l_result.count) := l_col;\n  end loop;\n  return l_result;\nend; end;"};
+        QTest::newRow("VALUE of a TABLE() row in a cursor loop of a method")
+            << columns
+            << "declare d cursor_details := cursor_details(column_infos(column_info('A', 1), column_info('B', 2))); r column_infos;\n"
+               "begin r := d.reordered; for i in 1 .. r.count loop dbms_output.put_line(r(i).label); end loop; end;"
+            << "B@2|A@1";
+        QTest::newRow("VALUE of a TABLE() row bulk collected with a filter")
+            << columns
+            << "declare l_all column_infos := column_infos(column_info('A', 1), column_info('B', 2), column_info('C', 3)); l column_infos;\n"
+               "begin select value(x) bulk collect into l from table(l_all) x where x.column_name <> 'B' order by x.column_position desc;\n"
+               "  dbms_output.put_line(l.count || ' ' || l(1).label || ' ' || l(2).label); end;"
+            << "2 C@3 A@1";
+        QTest::newRow("VALUE of a TABLE() row calls a method, and * leaves it out")
+            << columns
+            << "declare s varchar2(100); n number;\nbegin\n"
+               "  select value(x).label() into s from table(column_infos(column_info('Z', 9))) x; dbms_output.put_line(s);\n"
+               "  select count(*) into n from (select * from table(column_infos(column_info('Z', 9)))); dbms_output.put_line(n);\n"
+               "  for r in (select * from table(column_infos(column_info('Y', 8)))) loop\n"
+               "    dbms_output.put_line(r.column_name || r.column_position); end loop;\nend;"
+            << "Z@9|1|Y8";
+        QTest::newRow("TABLE() over a pipelined method of SELF")
+            << QStringList{"create type out_line as object (text varchar2(100), item_type varchar2(10))",
+                           "create type out_lines as table of out_line",
+                           "create type out_buffer as object (n number, member function get_lines return out_lines pipelined,\n"
+                           "  member function get_cursor return sys_refcursor)",
+                           "create type body out_buffer as\n"
+                           "  member function get_lines return out_lines pipelined is\n"
+                           "  begin for i in 1 .. n loop pipe row (out_line('line ' || i, 'T')); end loop; return; end;\n"
+                           "  member function get_cursor return sys_refcursor is c sys_refcursor;\n"
+                           "  begin open c for select text, item_type from table(self.get_lines()) order by text desc; return c; end;\nend;"}
+            << "declare o out_buffer := out_buffer(2); c sys_refcursor; t varchar2(100); i varchar2(10);\n"
+               "begin c := o.get_cursor(); loop fetch c into t, i; exit when c%notfound; dbms_output.put_line(t || i); end loop; end;"
+            << "line 2T|line 1T";
+        QTest::newRow("a bound collection of objects in dynamic SQL")
+            << columns
+            << "declare l column_infos := column_infos(column_info('A', 1), column_info('B', 2)); n number; c sys_refcursor; s varchar2(30);\n"
+               "begin\n"
+               "  execute immediate 'select count(*) from table(:a) where column_position > 1' into n using l; dbms_output.put_line(n);\n"
+               "  open c for 'select e.column_name || a.column_position from table(:e) e join table(:a) a\n"
+               "    on a.column_name = e.column_name order by 1 desc' using l, l;\n"
+               "  loop fetch c into s; exit when c%notfound; dbms_output.put_line(s); end loop; close c;\nend;"
+            << "1|B2|A1";
+    }
+    void rawKeysAndCollectionValues() { Run(); }
+
+    // A library asks DBMS_ASSERT.SQL_OBJECT_NAME whether it may read a DBA_ view before it names
+    // one in its SQL: a view the user cannot read is no object to it, as SQL says of it.
+    void dictionaryViewVisibility_data()
+    {
+        QTest::addColumn<QStringList>("grants");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no privilege") << QStringList{} << "dba_objects -44002|sys.dba_objects -44002|all_objects ok|dba_objects ORA-00942: table or view does not exist";
+        QTest::newRow("SELECT ANY DICTIONARY")
+            << QStringList{"grant select any dictionary to viewer"} << "dba_objects ok|sys.dba_objects ok|all_objects ok|dba_objects rows";
+        QTest::newRow("a grant on the view itself")
+            << QStringList{"grant select on sys.dba_objects to viewer"} << "dba_objects ok|sys.dba_objects ok|all_objects ok|dba_objects rows";
+    }
+    void dictionaryViewVisibility()
+    {
+        QFETCH(QStringList, grants);
+        QFETCH(QString, expected);
+        auto system = SystemSession(FSession->Database());
+        QCOMPARE(FirstError(*system, QStringList{"create user viewer identified by viewer", "grant create session to viewer"} + grants),
+                 QString());
+        auto viewer = TSession::Logon(FSession->Database(), QStringLiteral("viewer"), QStringLiteral("viewer"));
+        QCOMPARE(BlockOutput(*viewer, "declare n number;\n"
+                                      "  procedure probe(p varchar2) is begin\n"
+                                      "    dbms_output.put_line(p || ' ' || case when dbms_assert.sql_object_name(p) is not null then 'ok' end);\n"
+                                      "  exception when others then dbms_output.put_line(p || ' ' || sqlcode); end;\n"
+                                      "begin probe('dba_objects'); probe('sys.dba_objects'); probe('all_objects');\n"
+                                      "  begin execute immediate 'select count(*) from dba_objects where rownum = 1' into n;\n"
+                                      "    dbms_output.put_line('dba_objects rows');\n"
+                                      "  exception when others then dbms_output.put_line('dba_objects ' || sqlerrm); end;\nend;"),
+                 expected);
+    }
+
+    // Dynamic SQL binds its USING values by position, in the order the placeholders stand in the
+    // text, wherever the clause that holds them is (a library builds such queries from pieces).
+    void positionalBindsFollowTheText_data()
+    {
+        AddColumns();
+        const QStringList items{"create table diff_rows (id number, tag varchar2(10))",
+                                "insert into diff_rows values (1, 'one')", "insert into diff_rows values (2, 'two')"};
+        QTest::newRow("the select list before a FROM subquery and WHERE")
+            << items
+            << "declare s varchar2(100);\nbegin\n"
+               "  execute immediate 'select :a || (select :b from dual where :c is null) from (select :d d from dual) where d = :e'\n"
+               "    into s using '1', '2', cast(null as varchar2), '4', '4';\n  dbms_output.put_line(s);\nend;"
+            << "12";
+        QTest::newRow("a table's rows, the select list's bind first")
+            << items
+            << "declare c sys_refcursor; s varchar2(100);\nbegin\n"
+               "  open c for 'select :prefix || tag from diff_rows where id >= :low order by id' using 'row ', 2;\n"
+               "  loop fetch c into s; exit when c%notfound; dbms_output.put_line(s); end loop; close c;\nend;"
+            << "row two";
+        QTest::newRow("a name used twice takes a value for each place")
+            << items
+            << "declare s varchar2(100);\nbegin\n"
+               "  execute immediate 'select :x || tag || :y from diff_rows where id = :x' into s using '<', '>', 1;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "<one>";
+        QTest::newRow("WITH clauses in order, and an UPDATE")
+            << items
+            << "declare s varchar2(100);\nbegin\n"
+               "  execute immediate 'with a as (select :x v from dual), b as (select :y w from dual) select w || v from b, a'\n"
+               "    into s using 'X', 'Y';\n  dbms_output.put_line(s);\n"
+               "  execute immediate 'update diff_rows set tag = :t where id = :i' using 'uno', 1;\n"
+               "  select tag into s from diff_rows where id = 1; dbms_output.put_line(s);\nend;"
+            << "YX|uno";
+    }
+    void positionalBindsFollowTheText() { Run(); }
+
+    // A packaged function named without parentheses is a call: as an argument its return type
+    // chooses the overload (a framework's helper counts, its expect() takes the count).
+    void bareFunctionAsArgument_data()
+    {
+        AddColumns();
+        const QStringList expect{
+            "create package expects as\n"
+            "  function f(a anydata) return varchar2; function f(a blob) return varchar2; function f(a boolean) return varchar2;\n"
+            "  function f(a clob) return varchar2; function f(a date) return varchar2; function f(a number) return varchar2;\n"
+            "  function f(a varchar2) return varchar2;\nend;",
+            "create package body expects as\n"
+            "  function f(a anydata) return varchar2 is begin return 'anydata'; end;\n"
+            "  function f(a blob) return varchar2 is begin return 'blob'; end;\n"
+            "  function f(a boolean) return varchar2 is begin return 'boolean'; end;\n"
+            "  function f(a clob) return varchar2 is begin return 'clob'; end;\n"
+            "  function f(a date) return varchar2 is begin return 'date'; end;\n"
+            "  function f(a number) return varchar2 is begin return 'number'; end;\n"
+            "  function f(a varchar2) return varchar2 is begin return 'varchar2'; end;\nend;",
+            "create package helper as function failed_count return number; function last_name(p_upper boolean := false) return varchar2;\n"
+            "  function started return date; end;",
+            "create package body helper as function failed_count return number is begin return 7; end;\n"
+            "  function last_name(p_upper boolean := false) return varchar2 is begin return 'x'; end;\n"
+            "  function started return date is begin return sysdate; end; end;"};
+        QTest::newRow("another package's functions")
+            << expect
+            << "begin dbms_output.put_line(expects.f(helper.failed_count) || ' ' || expects.f(helper.failed_count()) || ' ' ||\n"
+               "  expects.f(helper.last_name) || ' ' || expects.f(helper.started)); end;"
+            << "number number varchar2 date";
+        QTest::newRow("qualified with the owner")
+            << expect << "begin dbms_output.put_line(expects.f(demo.helper.failed_count) || ' ' || demo.expects.f(demo.helper.started)); end;"
+            << "number date";
+    }
+    void bareFunctionAsArgument() { Run(); }
+
+    // Public types every database has, and what ANYTYPE tells of a collection's element.
+    void publicTypes_data()
+    {
+        AddColumns();
+        QTest::newRow("ORA_MINING_VARCHAR2_NT and ORA_MINING_NUMBER_NT")
+            << QStringList{}
+            << "declare x ora_mining_varchar2_nt := ora_mining_varchar2_nt('a', 'b'); n sys.ora_mining_number_nt := sys.ora_mining_number_nt(5);\n"
+               "begin x.extend; x(3) := 'c'; x.delete(1); dbms_output.put_line(x.count || ' ' || x(x.first) || ' ' || n(1)); end;"
+            << "2 b 5";
+        QTest::newRow("GETATTRELEMINFO of a collection with no position")
+            << QStringList{"create type name_list as table of varchar2(4000)"}
+            << "declare l anydata := anydata.convertcollection(name_list('a')); t anytype; tc pls_integer; p pls_integer;\n"
+               "  s pls_integer; n pls_integer; c pls_integer; f pls_integer; et anytype; an varchar2(128);\n"
+               "begin tc := l.gettype(t); tc := t.getattreleminfo(null, p, s, n, c, f, et, an); dbms_output.put_line(tc || ' ' || n); end;"
+            << "9 4000";
+    }
+    void publicTypes() { Run(); }
+
+    // PL/SQL compares TIMESTAMP WITH TIME ZONE values as instants, as SQL does.
+    void timeZoneComparison_data()
+    {
+        AddColumns();
+        const QString decl = "declare\n"
+                             "  v  timestamp with time zone := to_timestamp_tz('1997-01-31 09:26:50.12 +02:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n"
+                             "  lo timestamp with time zone := to_timestamp_tz('1997-01-31 09:26:50.12 +03:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n"
+                             "  hi timestamp with time zone := to_timestamp_tz('1997-01-31 09:26:50.12 +01:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n"
+                             "  same timestamp with time zone := to_timestamp_tz('1997-01-31 08:26:50.12 +01:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM');\n";
+        QTest::newRow("BETWEEN, < and > across offsets")
+            << QStringList{}
+            << decl + "begin dbms_output.put_line(case when v between lo and hi then 'Y' else 'N' end ||\n"
+                      "  case when lo < v then 'Y' else 'N' end || case when hi > v then 'Y' else 'N' end); end;"
+            << "YYY";
+        QTest::newRow("one instant written with two offsets is equal")
+            << QStringList{}
+            << decl + "begin dbms_output.put_line(case when v = same then 'equal' else 'different' end ||\n"
+                      "  case when v <> same then ' unequal' end || case when lo <> hi then ' apart' end); end;"
+            << "equal apart";
+    }
+    void timeZoneComparison() { Run(); }
+
+    // A library's types and packages, installed in their owner's schema and granted, are used by
+    // another schema in a session that meets them for the first time: each type's own names are
+    // those its owner sees.
+    void libraryFromAnotherSchema_data()
+    {
+        AddColumns();
+        const QString items = "create type t_item as object (n number, member function twice return number)";
+        const QString itemsBody = "create type body t_item as member function twice return number is begin return n * 2; end; end;";
+        const QString list = "create type t_item_list as table of t_item";
+        const QString opts = "create type t_opts as object (first_item t_item, items t_item_list)";
+        QTest::newRow("an attribute of another of the owner's types")
+            << QStringList{items, itemsBody, list, opts, "grant execute on t_opts to demo", "grant execute on t_item to demo"}
+            << "declare o libo.t_opts := libo.t_opts(libo.t_item(4), null); begin dbms_output.put_line(o.first_item.twice); end;"
+            << "8";
+        QTest::newRow("a package whose body builds the owner's types, one met first by the caller")
+            << QStringList{items, itemsBody, list, opts,
+                           "create package api as function total(p_n number) return number; end;",
+                           "create package body api as function total(p_n number) return number is\n"
+                           "    o t_opts := t_opts(t_item(p_n), t_item_list(t_item(1), t_item(2)));\n"
+                           "    s number := o.first_item.twice;\n"
+                           "  begin for i in 1 .. o.items.count loop s := s + o.items(i).twice; end loop; return s; end; end;",
+                           "grant execute on api to demo", "grant execute on t_opts to demo"}
+            << "declare o libo.t_opts; begin dbms_output.put_line(libo.api.total(10)); end;" << "26";
+        QTest::newRow("a subtype under the owner's type, and a package through a public synonym")
+            << QStringList{"create type t_base as object (id number, member function kind return varchar2) not final",
+                           "create type body t_base as member function kind return varchar2 is begin return 'base'; end; end;",
+                           "create type t_leaf under t_base (tag varchar2(10), overriding member function kind return varchar2)",
+                           "create type body t_leaf as overriding member function kind return varchar2 is begin return 'leaf ' || tag; end; end;",
+                           "create package factory as function make return t_base; end;",
+                           "create package body factory as function make return t_base is begin return t_leaf(1, 'x'); end; end;",
+                           "grant execute on factory to demo", "grant execute on t_base to demo", "grant execute on t_leaf to demo",
+                           "create public synonym factory for libo.factory"}
+            << "declare l libo.t_leaf := libo.t_leaf(2, 'y'); b libo.t_base := factory.make;\n"
+               "begin dbms_output.put_line(b.kind || ' / ' || l.kind); end;"
+            << "leaf x / leaf y";
+        const QStringList counters{"create table counts (n number)", "insert into counts values (7)",
+                                   "create type counter as object (id number,\n"
+                                   "  member function total return number, member procedure bump(self in out nocopy counter),\n"
+                                   "  static function make return counter,\n"
+                                   "  constructor function counter(self in out nocopy counter, p_label varchar2) return self as result)",
+                                   "create type body counter as\n"
+                                   "  member function total return number is n number; begin select n into n from counts; return n + id; end;\n"
+                                   "  member procedure bump(self in out nocopy counter) is pragma autonomous_transaction;\n"
+                                   "  begin update counts set n = n + 1; commit; end;\n"
+                                   "  static function make return counter is n number; begin select n into n from counts; return counter(n); end;\n"
+                                   "  constructor function counter(self in out nocopy counter, p_label varchar2) return self as result is\n"
+                                   "  begin select n into self.id from counts; return; end;\nend;",
+                                   "grant execute on counter to demo"};
+        QTest::newRow("a type's methods run SQL on its owner's table")
+            << counters
+            << "declare c libo.counter := libo.counter(1); s libo.counter := libo.counter.make; k libo.counter := libo.counter('x');\n"
+               "begin dbms_output.put_line(c.total || ' ' || s.id || ' ' || k.id); c.bump; dbms_output.put_line(c.total); end;"
+            << "8 7 7|9";
+        QTest::newRow("a type named through its owner's private synonym")
+            << QStringList{"create type t_thing as object (n number)", "create synonym thing for t_thing",
+                           "grant execute on t_thing to demo"}
+            << "declare x libo.t_thing; y libo.thing; begin x := libo.thing(2); y := x; dbms_output.put_line(x.n || ' ' || y.n); end;"
+            << "2 2";
+        QTest::newRow("an invoker's-rights type's methods read the caller's objects")
+            << QStringList{"create type reader authid current_user as object (id number, member function total return number)",
+                           "create type body reader as member function total return number is n number;\n"
+                           "  begin select count(*) into n from user_objects where object_name = 'READER'; return n; end; end;",
+                           "grant execute on reader to demo"}
+            << "declare r libo.reader := libo.reader(1); begin dbms_output.put_line(r.total); end;" << "0";
+    }
+    void libraryFromAnotherSchema()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto system = SystemSession(FSession->Database());
+        QString message;
+        QCOMPARE(RunAll(*system, QStringList{"create user libo identified by libo", "alter session set current_schema = libo"} + setup,
+                        nullptr, &message),
+                 0);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(QueryText(*system, "select count(*) from dba_objects where owner = 'LIBO' and status <> 'VALID'"), QStringLiteral("0"));
+        auto user = DemoSession(FSession->Database());  // a session that has met none of it
+        QCOMPARE(BlockOutput(*user, block), expected);
     }
 };
 

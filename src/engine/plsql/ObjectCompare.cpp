@@ -73,7 +73,7 @@ int CompareObjects(TSessionImpl &s, const QString &declared, const QString &text
             if (m.Kind == TPlMethodKind::mkMap) {
                 // each object's own override of the MAP method
                 const auto mapOf = [&, &name = name](const TPlValue &v, const TPlRecord &r) {
-                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature);
+                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature, true);
                     return Invoke(s, *(own ? own->Sub : m.Sub), {v});
                 };
                 const TPlValue va = mapOf(a, *ra);

@@ -207,7 +207,8 @@ void BtAddAnyTypeMethods(TPlTypeInfo &info)
                                                               "scale from all_type_attrs where owner = :1 and type_name = :2 and "
                                                               "attr_no = :3"),
                                                {owner, type, pos})
-                                  : pos == 1 ? BtDescribe(ctx,
+                                  // a collection's element: POS given as NULL or 1
+                                  : pos <= 1 ? BtDescribe(ctx,
                                                           QStringLiteral("select null, elem_type_name, elem_type_owner, length, "
                                                                          "precision, scale from all_coll_types where owner = :1 "
                                                                          "and type_name = :2"),
@@ -421,6 +422,22 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
             return TPlTypeInfoPtr(info);
         }();
         return lines;
+    }
+    if (name == QLatin1String("ORA_MINING_VARCHAR2_NT") || name == QLatin1String("ORA_MINING_NUMBER_NT")) {
+        // TABLE OF VARCHAR2(4000) and TABLE OF NUMBER, public types of every database
+        static const TPlTypeInfoPtr texts = [] {
+            std::shared_ptr<TPlTypeInfo> info = BtList("ORA_MINING_VARCHAR2_NT", BtScalar(TPlTypeKind::tkString, 4000));
+            info->Kind = TPlTypeInfo::ckNested;
+            info->Limit = 0;
+            return TPlTypeInfoPtr(info);
+        }();
+        static const TPlTypeInfoPtr nums = [] {
+            std::shared_ptr<TPlTypeInfo> info = BtList("ORA_MINING_NUMBER_NT", BtScalar(TPlTypeKind::tkNumber));
+            info->Kind = TPlTypeInfo::ckNested;
+            info->Limit = 0;
+            return TPlTypeInfoPtr(info);
+        }();
+        return name == QLatin1String("ORA_MINING_NUMBER_NT") ? nums : texts;
     }
     if (name == QLatin1String("ORA_NAME_LIST_T")) {
         return PlsqlOraNameListType();

@@ -559,7 +559,7 @@ struct TCOpenForStmt : TCStmt {
                     values.push_back(u->Eval(x));
                 }
                 std::shared_ptr<TStatement> st =
-                    session->Prepare(PlCastTypedBinds(PlPositionalBinds(sql), PlTypedBindKinds(values)));
+                    session->Prepare(PlCastTypedBinds(PlCastCollectionBinds(PlPositionalBinds(sql), values), PlTypedBindKinds(values)));
                 if (!st->IsQuery()) {
                     PlThrow(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in "
                                                  "dynamic SQL OPEN statement"));
@@ -1119,6 +1119,10 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                     if (const TPlExternalVarPtr v = Names().FindVariable(names); v && v->Type) {
                         refType = *v->Type;
                     }
+                }
+                // what a method returns (TABLE(self.get_lines()) of a collection of objects)
+                if (TPlVarType returned; refType.Kind == TPlTypeKind::tkAny && PathType(parsed.Expr.get(), &returned)) {
+                    refType = returned;
                 }
             } else if (const auto *ref = parsed.Expr->As<TColumnRefExpr>();
                        refType.Kind == TPlTypeKind::tkAny && ref && ref->Parts.size() == 2) {

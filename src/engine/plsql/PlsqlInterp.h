@@ -472,15 +472,17 @@ struct TPlTypeInfo {
         }
         return false;
     }
-    // The method of this type a call resolved against a supertype's method runs (the override).
-    const TMethod *Override(const QString &name, const QString &signature) const
+    // The method of this type a call resolved against a supertype's method runs (the override):
+    // of the same parameters, and a function for a function (a procedure of the same name and
+    // parameters is another method).
+    const TMethod *Override(const QString &name, const QString &signature, bool function) const
     {
         auto it = Methods.find(name);
         if (it == Methods.end()) {
             return nullptr;
         }
         for (const TMethod &m : it->second) {
-            if (m.Signature == signature) {
+            if (m.Signature == signature && m.Sub && m.Sub->IsFunction == function) {
                 return &m;
             }
         }
@@ -717,6 +719,9 @@ QVariant PlTypedBindValue(const TPlValue &v);
 // The text of a dynamic SQL statement with its placeholders named apart when a name repeats, so
 // that each is bound by position as Oracle binds them (PlsqlDynamicSql.cpp).
 QString PlPositionalBinds(const QString &sql);
+// Dynamic SQL: TABLE(:x) whose value is a collection of a schema type of objects reads as
+// TABLE(CAST(:x AS type)), so that the elements' attributes are its columns as in static SQL.
+QString PlCastCollectionBinds(const QString &sql, const std::vector<TPlValue> &values);
 
 // ---------------------------------------------------------------------------------------------
 // Compiler

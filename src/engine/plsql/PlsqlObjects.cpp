@@ -118,7 +118,7 @@ struct TCMethodCall : TCExpr {
             const TPlTypeInfo *runtime = static_cast<const TPlRecord *>(args[0].C.get())->Type.get();
             if (runtime != Static) {
                 if (runtime != CacheType) {
-                    const TPlTypeInfo::TMethod *m = runtime->Override(Method, Signature);
+                    const TPlTypeInfo::TMethod *m = runtime->Override(Method, Signature, Sub->IsFunction);
                     CacheType = runtime;
                     CacheSub = m ? m->Sub.get() : Sub.get();
                 }
@@ -229,7 +229,7 @@ struct TCDynMember : TCExpr {
         }
         const TPlTypeInfo::TMethod *run = chosen;
         if (!AsType && rec->Type.get() != type) {
-            if (const TPlTypeInfo::TMethod *o = rec->Type->Override(Name, chosen->Signature)) {
+            if (const TPlTypeInfo::TMethod *o = rec->Type->Override(Name, chosen->Signature, chosen->Sub->IsFunction)) {
                 run = o;
             }
         }
@@ -473,7 +473,9 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                         errs.push_back(ECompile{m->Name.Offset, 639, QStringLiteral("NOT INSTANTIABLE method cannot be FINAL")});
                     }
                 }
-                sub->Invoke = invoker && m->Instantiable ? invoker(member, counts[member]++) : nullptr;
+                // the compiled unit holds every method of the name, NOT INSTANTIABLE ones too
+                const size_t index = counts[member]++;
+                sub->Invoke = invoker && m->Instantiable ? invoker(member, index) : nullptr;
                 if (!m->Instantiable) {
                     const QString qualified = sub->Name;
                     sub->Invoke = [qualified](TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &) -> TPlValue {
@@ -486,7 +488,7 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 std::vector<TPlTypeInfo::TMethod> &list = info->Methods[member];
                 bool replaced = false;
                 for (TPlTypeInfo::TMethod &old : list) {
-                    if (!old.Inherited || old.Signature != method.Signature) {
+                    if (!old.Inherited || old.Signature != method.Signature || !old.Sub || old.Sub->IsFunction != method.Sub->IsFunction) {
                         continue;
                     }
                     if (old.Final) {
@@ -679,11 +681,33 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
         if (!ok) {
             continue;
         }
+        // SELF is a parameter too: a method a nearer type of the hierarchy declares is a closer
+        // match than its supertype's one that the same arguments fit
+        if (self && !isStatic) {
+            int up = 0;
+            for (const TPlTypeInfo *t = &type; t && t->Owner + QLatin1Char('.') + t->Name != m.DeclaredIn; t = t->Supertype.get()) {
+                ++up;
+            }
+            distance += up;
+        }
         if (score > bestScore || (score == bestScore && distance < bestDistance)) {
             bestScore = score;
             bestDistance = distance;
             chosen = &m;
             mapping = std::move(map);
+        }
+    }
+    // a user-defined constructor taken only by converting an argument gives way to the
+    // attribute-value constructor where each argument has its attribute's kind
+    if (chosen && constructor && bestScore < 0 && argc == type.FieldTypes.size()) {
+        bool exact = true;
+        for (size_t i = 0; i < argc && exact; ++i) {
+            const TPlVarType &field = type.FieldTypes[i];
+            const int want = PlIsCompositeType(field) ? 5 : PlClassOfType(field);
+            exact = (*args)[i].Name.IsEmpty() && argClasses[i] != 0 && want == argClasses[i];
+        }
+        if (exact) {
+            chosen = nullptr;
         }
     }
     if (!chosen) {
@@ -910,7 +934,7 @@ bool PlCompareObjects(TPlExec &x, const TPlValue &a, const TPlValue &b, int *res
         for (const TPlTypeInfo::TMethod &m : overloads) {
             if (m.Kind == TPlMethodKind::mkMap) {
                 auto mapOf = [&, &name = name](const TPlValue &v, const TPlRecord &r) {
-                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature);
+                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature, true);
                     TPlExternalSub &sub = *(own ? own->Sub : m.Sub);
                     std::vector<TPlValue> args{v};
                     args.resize(sub.Params.size());

@@ -403,6 +403,36 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         }
         return 0;
     }
+    // PKG.F or OWNER.PKG.F: a packaged function called without parentheses
+    if (const auto *r = e->As<TColumnRefExpr>();
+        r && r->Parts.size() >= 2 && r->Parts.size() <= 3 && r->Pseudo == TPseudoColumn::pcNone && !r->Star) {
+        int up = 0;
+        const TPlSymbol *s = Find(r->Parts[0].Name, &up);
+        if (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst)) {
+            QStringList parts;
+            for (const TIdent &i : r->Parts) {
+                parts << i.Name;
+            }
+            int result = -1;
+            const auto agree = [&result](int c) { result = result < 0 || result == c ? c : 0; };
+            if (const TPlSymbol *own = FindOwnMember(parts); own && own->Kind == TPlSymbol::sySubprogram) {
+                for (const TCSubprogram *sub : own->Overloads) {
+                    if (sub->IsFunction) {
+                        agree(PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType));
+                    }
+                }
+            } else {
+                for (const TPlExternalSubPtr &sub : Names().FindSubprograms(parts)) {
+                    if (sub->IsFunction && !sub->Invalid && (sub->ReturnsComposite || (sub->ReturnClass >= 1 && sub->ReturnClass <= 4))) {
+                        agree(sub->ReturnsComposite ? 5 : sub->ReturnClass);
+                    }
+                }
+            }
+            if (result > 0) {
+                return result;
+            }
+        }
+    }
     // a call of a function of this unit or of a package whose return type is known
     if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star) {
         int result = -1;

@@ -4,6 +4,7 @@
 #include "engine/plsql/PlsqlPkgCommon.h"
 
 #include "engine/session/SessionImpl.h"
+#include "engine/dict/Dictionary.h"
 #include "engine/storage/SqliteUtil.h"
 
 namespace engine {
@@ -139,6 +140,32 @@ void PlsqlRegisterDbmsAssert()
         } else if (parts.size() == 2) {
             found = SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ?"), {parts[0], parts[1]})
                         .isValid();
+        }
+        // a dictionary view the user may not read is no object to it, as SQL says of it
+        // (ORA-00942): DBA_OBJECTS, or its synonym, without SELECT ANY DICTIONARY or a grant
+        if (found && !s.HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY"))) {
+            QString owner = parts.size() == 2 ? parts[0] : QString();
+            QString name = parts.back();
+            if (parts.size() == 1) {
+                const bool own = SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ?"),
+                                           {s.Schema, name})
+                                     .isValid();
+                owner = own ? s.Schema : QStringLiteral("PUBLIC");
+            }
+            TSqlStmt target(s.Conn, QStringLiteral("SELECT y.table_owner, y.table_name FROM brv_synonyms y JOIN brv_objects o "
+                                                   "ON o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ? "
+                                                   "AND o.object_type = 'SYNONYM'"));
+            target.Bind(1, owner).Bind(2, name);
+            if (target.Step()) {
+                owner = target.Text(0);
+                name = target.Text(1);
+            }
+            if (IsProtectedDictionaryName(owner, name)) {
+                found = SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id "
+                                                         "WHERE o.owner = ? AND o.object_name = ? AND p.grantee IN (?, 'PUBLIC')"),
+                                  {owner, name, s.User})
+                            .isValid();
+            }
         }
         if (!found) {
             PlsqlRaise(44002, QStringLiteral("invalid object name"));

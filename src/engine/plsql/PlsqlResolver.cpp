@@ -606,9 +606,21 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
     };
     QString owner;
     QString name = parts.back();
+    // OWNER.NAME where NAME is a synonym OWNER holds for a type (a private synonym of that schema)
+    const auto synonymOf = [&](const QString &o, const QString &n) {
+        TSqlStmt stmt(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms y JOIN brv_objects o ON "
+                                             "o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ?"));
+        stmt.Bind(1, o).Bind(2, n);
+        if (stmt.Step() && typeOf(stmt.Text(0), stmt.Text(1))) {
+            owner = stmt.Text(0);
+            name = stmt.Text(1);
+            return true;
+        }
+        return false;
+    };
     if (parts.size() == 2) {
         owner = parts[0];
-        if (!typeOf(owner, name)) {
+        if (!typeOf(owner, name) && !synonymOf(parts[0], parts[1])) {
             return nullptr;
         }
     } else if (typeOf(S.Schema, name)) {
@@ -617,12 +629,7 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
         // a synonym of a type
         bool found = false;
         for (const QString &o : {S.Schema, QStringLiteral("PUBLIC")}) {
-            TSqlStmt stmt(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms y JOIN brv_objects o ON "
-                                                 "o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ?"));
-            stmt.Bind(1, o).Bind(2, name);
-            if (stmt.Step() && typeOf(stmt.Text(0), stmt.Text(1))) {
-                owner = stmt.Text(0);
-                name = stmt.Text(1);
+            if (synonymOf(o, parts.back())) {
                 found = true;
                 break;
             }
@@ -672,6 +679,7 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             TSessionImpl *Host = nullptr;
             std::weak_ptr<TStEntry> Entry;
             std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &)> Invoke;
+            bool InvokerRights = false;
         };
         auto found = std::make_shared<TFound>();
         return [owner, name, member, index, found](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
@@ -679,8 +687,16 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             if (!ctx.Host) {
                 PlsqlRaise(1012, QStringLiteral("not logged on"));
             }
+            // a definer's-rights type's methods run with its owner's names and privileges
+            std::optional<TActAsUser> asOwner;
+            const auto runAs = [&](bool invokerRights) {
+                if (!invokerRights && (ctx.Host->User != owner || ctx.Host->Schema != owner)) {
+                    asOwner.emplace(*ctx.Host, owner, true);
+                }
+            };
             if (found->Invoke && found->Host == ctx.Host && found->Generation == StGeneration.load()) {
                 if (const std::shared_ptr<TStEntry> keep = found->Entry.lock()) {
+                    runAs(found->InvokerRights);
                     return found->Invoke(ctx, args, given);
                 }
             }
@@ -699,9 +715,14 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             found->Host = ctx.Host;
             found->Entry = e;
             found->Invoke = members[index]->Invoke;
+            found->InvokerRights = e->InvokerRights;
+            runAs(e->InvokerRights);
             return members[index]->Invoke(ctx, args, given);
         };
     };
+    // The type's own names (its attributes' and methods' types, its supertype) are those its owner
+    // sees, whoever meets the type first in this session.
+    const TActAsUser asOwner(S, owner);
     TStResolver inner(S);
     inner.Self = Self;
     std::shared_ptr<const TPlTypeInfo> info =

@@ -326,6 +326,14 @@ int PlCompare(const TPlValue &a, const TPlValue &b)
         (PlIntervalCode(a) != TOraTypeCode::otUnknown || PlIntervalCode(b) != TOraTypeCode::otUnknown)) {
         return PlCompareIntervals(a, b);
     }
+    // two TIMESTAMP WITH TIME ZONE values compare as instants (in UTC), whatever their offsets
+    if (a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate && a.S.size() > 19 && b.S.size() > 19) {
+        TOraDateTime x;
+        TOraDateTime y;
+        if (TOraDateTime::Decode(a.S, x) && TOraDateTime::Decode(b.S, y) && x.HasTimeZone && y.HasTimeZone) {
+            return x.ToUtc().EncodeTimestamp().compare(y.ToUtc().EncodeTimestamp());
+        }
+    }
     if ((a.Kind == TPlValue::vkString || a.Kind == TPlValue::vkDate) &&
         (b.Kind == TPlValue::vkString || b.Kind == TPlValue::vkDate)) {
         return a.S.compare(b.S);

@@ -14,6 +14,7 @@
 #include "engine/functions/TypeRules.h"
 #include "engine/functions/TypeRulesHelpers.h"
 #include "engine/sql/Parser.h"
+#include "engine/sql/Lexer.h"
 #include "engine/types/OraDateTime.h"
 
 #include <QJsonArray>
@@ -522,6 +523,16 @@ TTranslator::TExpr TTranslator::TableExpression(const TExprNode &expr, const QSt
 TTranslation TTranslator::Translate(const TStatementNode &statement)
 {
     TTranslation out;
+    // Placeholders are numbered by their first appearance in the statement's text, as binds by
+    // position are given, whatever order its clauses are translated in (the select list after
+    // FROM and WHERE).
+    if (FBindNames.isEmpty()) {
+        for (const TToken &t : LexSql(FSqlText).Tokens) {
+            if (t.Kind == TTokenKind::tkBind && !FBindNames.contains(t.Text)) {
+                FBindNames << t.Text;
+            }
+        }
+    }
     switch (statement.Kind) {
     case TNodeKind::nkSelectStmt: {
         FLobRefSelect = statement.As<TSelectStmt>()->Query->As<TSelectNode>();
@@ -582,6 +593,10 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
                 Expr(*e, none);
             }
         }
+    }
+    // a placeholder of the text the translation never reached numbers no parameter past the last
+    while (!FBindNames.isEmpty() && !FBindsMet.contains(FBindNames.back())) {
+        FBindNames.removeLast();
     }
     out.BindNames = FBindNames;
     out.Aliases = FAliases;

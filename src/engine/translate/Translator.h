@@ -200,7 +200,7 @@ private:
     QString XmlTableItem(const TXmlTableRef &table, TScope &scope);  // TranslatorXml.cpp
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
                     bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr,
-                    const QStringList *aliasedExprs = nullptr);
+                    const QStringList *aliasedExprs = nullptr, bool window = false);
     QString JoinedFrom(const std::vector<TTableRefPtr> &from, const std::vector<const TExprNode *> &conjuncts,
                        TScope &scope, std::vector<const TExprNode *> &rest);
     bool RownumLimit(const TExprNode &condition, TScope &scope, QString &limit);
@@ -327,6 +327,7 @@ private:
     TExpr LobRead(TExpr e);
     QString FSqlText;
     QStringList FBindNames;
+    QStringList FBindsMet;  // the names Bind() met (FBindNames also holds those seen only in the text)
     int FAliasCounter = 0;
     int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
     // The query blocks being translated carry the statement's cancel point, brv_go(), in their

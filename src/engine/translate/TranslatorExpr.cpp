@@ -71,6 +71,17 @@ const QStringList &WindowOnlyFunctions()
     return names;
 }
 
+// A bind has no type until it is bound: compared with a RAW, one holding text is its hexadecimal
+// digits (PL/SQL keeps a RAW variable so), as a text literal is. Empty where SQL is no such bind.
+QString RawBindSql(const QString &sql, const TOraType &type, const TOraType &other)
+{
+    if (!type.IsNull() || !other.IsBinary() || other.Code == TOraTypeCode::otBlob || sql == QLatin1String("NULL")) {
+        return {};
+    }
+    const TSqlCall conv = ResolveImplicitConversion(TOraType::Varchar2(4000), TOraType::Raw());
+    return conv.Ok() ? QStringLiteral("(CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END)").arg(sql, conv.Render({sql})) : QString();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -88,6 +99,9 @@ TTranslator::TExpr TTranslator::Bind(const TBindExpr &bind)
 {
     if (!bind.Fields.empty()) {
         Fail(1008, QStringLiteral("not all variables bound"), bind.Offset);
+    }
+    if (!FBindsMet.contains(bind.Name)) {
+        FBindsMet << bind.Name;
     }
     int index = int(FBindNames.indexOf(bind.Name));
     if (index < 0) {
@@ -322,6 +336,15 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     };
     numericBind(l, r);
     numericBind(r, l);
+    const auto rawBind = [&](TExpr &unknown, const TExpr &other) {
+        const QString raw = RawBindSql(unknown.Sql, unknown.Type, other.Type);
+        if (!raw.isEmpty()) {
+            unknown.Sql = raw;
+            unknown.Type = TOraType::Raw();
+        }
+    };
+    rawBind(l, r);
+    rawBind(r, l);
     // a column declared with a collation compares by it
     if (l.Type.Collation % 3 != 0 || r.Type.Collation % 3 != 0) {
         l.Sql = CollatedSql(l.Sql, l.Type.Collation % 3 != 0 ? l.Type : r.Type);
@@ -655,7 +678,7 @@ QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope, bool rev
                           nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
     } else {
         if (!spec.OrderBy.empty()) {
-            parts << OrderBy(spec.OrderBy, scope, {}, false).trimmed();
+            parts << OrderBy(spec.OrderBy, scope, {}, false, nullptr, nullptr, nullptr, true).trimmed();
         }
         frame();
     }
@@ -867,18 +890,21 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     if (self && self->Type.Code == TOraTypeCode::otXmlType && name == QLatin1String("TRANSFORM")) {
         name = QStringLiteral("XMLTYPE.TRANSFORM");
     }
-    // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row)
+    // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row),
+    // or the object element whose attributes are the row's columns
     if (name == QLatin1String("VALUE") && call.Args.size() == 1 && !self) {
         if (const auto *ref = call.Args[0].Value->As<TColumnRefExpr>(); ref != nullptr && ref->Parts.size() == 1) {
-            TColumnRefExpr column;
-            column.Offset = ref->Offset;
-            TIdent valueName;
-            valueName.Name = QStringLiteral("COLUMN_VALUE");
-            column.Parts = {ref->Parts[0], valueName};
-            try {
-                return ColumnRef(column, scope);
-            } catch (const EEngineError &) {
-                // not a collection row
+            for (const char *hidden : {"COLUMN_VALUE", "SYS_NC_ROWINFO$"}) {
+                TColumnRefExpr column;
+                column.Offset = ref->Offset;
+                TIdent valueName;
+                valueName.Name = QLatin1String(hidden);
+                column.Parts = {ref->Parts[0], valueName};
+                try {
+                    return ColumnRef(column, scope);
+                } catch (const EEngineError &) {
+                    // not a collection row
+                }
             }
         }
     }
@@ -1462,7 +1488,8 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
                 if (rows) {
                     items << QStringLiteral("VALUES %1").arg(e.Sql);
                 } else {
-                    items << Call(ResolveImplicitConversion(e.Type, left.Type), {e.Sql}, item->Offset);
+                    const QString raw = RawBindSql(e.Sql, e.Type, left.Type);
+                    items << (raw.isEmpty() ? Call(ResolveImplicitConversion(e.Type, left.Type), {e.Sql}, item->Offset) : raw);
                 }
             }
             right = items.join(rows ? QStringLiteral(" UNION ALL ") : QStringLiteral(", "));

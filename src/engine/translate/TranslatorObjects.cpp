@@ -540,6 +540,10 @@ struct TObjectSql {
                 const TExpr a = Attribute(object, name, attrType);
                 item.Columns.push_back({name, a.Sql, a.Type, true});
             }
+            // the element itself, for VALUE(alias); never in *
+            TColumn whole{QStringLiteral("SYS_NC_ROWINFO$"), element, type->Element, true};
+            whole.Hidden = true;
+            item.Columns.push_back(std::move(whole));
             return;
         }
         item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), element, type->Element, true});

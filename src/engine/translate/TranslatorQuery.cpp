@@ -704,7 +704,7 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
 
 QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
                              bool compound, const QStringList *itemExprs, const QStringList *itemAliases,
-                             const QStringList *aliasedExprs)
+                             const QStringList *aliasedExprs, bool window)
 {
     if (order.empty()) {
         return {};
@@ -715,7 +715,9 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
         int position = 0;
         const auto *lit = item.Expr->As<TLiteralExpr>();
         const auto *ref = item.Expr->As<TColumnRefExpr>();
-        if (lit != nullptr && lit->LitKind == TLiteralKind::lkNumber) {
+        if (window) {
+            // a window's ORDER BY names no select item: a number there is a constant
+        } else if (lit != nullptr && lit->LitKind == TLiteralKind::lkNumber) {
             position = lit->Value.toInt();
             if (position < 1 || position > int(columns.size())) {
                 Fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"), item.Expr->Offset);
