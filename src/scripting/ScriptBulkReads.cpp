@@ -196,7 +196,7 @@ void TScriptBulkReads::LoadTables(const QStringList &Names, const QString &Schem
     TOracleManager *manager = TOracleManager::Instance();
     if (manager != nullptr &&
         manager->HasPrivilege(FConnID, {opeSelectAnyDictionary, opeSelectAnyTable})) {
-        Read(TDDQueryLobsPerTable::Class(), {}, Schema, Names);
+        ReadLobs(Names, Schema);
     }
     {
         TScriptTableGenerator table(FConnID);
@@ -227,6 +227,63 @@ void TScriptBulkReads::LoadTables(const QStringList &Names, const QString &Schem
         }
     }
     Read(TDDQueryTablespaceFromIndex::Class(), {}, Schema, keys);
+}
+
+void TScriptBulkReads::ReadLobs(const QStringList &Names, const QString &Schema)
+{
+    // The LOB query joins the segments, which a server (and the engine) makes dear to read:
+    // it runs only for the tables that have a LOB column. A table without one in the LOB view
+    // the query reads has no rows in it, whatever the segments hold.
+    TSQLLines lobs;
+    OracleQueryFactory().BuildQuery(FConnID, Schema, BulkPlaceholder, TDDQueryLobsPerTable::Class(),
+                                    lobs);
+    static const QRegularExpression view(QStringLiteral("\\b(\\w+_lobs) lob\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = view.match(lobs.Text());
+    QString owner;
+    QString ownerBind;
+    int ownerBinds = 0;
+    for (const TSQLLines::TBind &b : lobs.Binds()) {
+        if (b.Value != BulkPlaceholder) {
+            owner = b.Value;
+            ownerBind = b.Name;
+            ++ownerBinds;
+        }
+    }
+    // (the probe reads the rows the query's own owner and name conditions pick)
+    if (!m.hasMatch() || ownerBinds != 1 ||
+        !lobs.Text().contains(QLatin1String("lob.owner = \n") + ownerBind + u'\n')) {
+        Read(TDDQueryLobsPerTable::Class(), {}, Schema, Names);
+        return;
+    }
+    TSQLLines probe;
+    probe.Add(QStringLiteral("select table_name from ") + m.captured(1) +
+              QStringLiteral(" where owner = "));
+    probe.AddBind(QStringLiteral(":p_owner"), owner);
+    probe.Add(QStringLiteral(" and table_name = "));
+    probe.AddBind(QStringLiteral(":p_name"), BulkPlaceholder);
+    const auto found = FRows.constFind(ReadText(probe, Schema, Names));
+    if (found == FRows.cend()) {
+        Read(TDDQueryLobsPerTable::Class(), {}, Schema, Names);
+        return;
+    }
+    QStringList with;
+    QStringList without;
+    for (const QString &name : Names) {
+        const std::shared_ptr<TOraRowStore> rows = found->ByName.value(name);
+        (rows && rows->RowCount() > 0 ? with : without) << name;
+    }
+    const QString key = Key(lobs, Schema);
+    if (!with.isEmpty() && Read(TDDQueryLobsPerTable::Class(), {}, Schema, with).isEmpty()) {
+        return; // all of them object by object
+    }
+    TRows &held = FRows[key];
+    for (const QString &name : std::as_const(without)) {
+        held.ByName.insert(name, std::make_shared<TOraRowStore>(int(held.Columns.size())));
+    }
+    if (FLoading != nullptr) {
+        FLoading->Queries.insert(key);
+    }
 }
 
 void TScriptBulkReads::LoadIndexes(const QStringList &Names, const QString &Schema)

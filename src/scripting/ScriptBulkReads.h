@@ -76,6 +76,7 @@ private:
     void LoadTables(const QStringList &Names, const QString &Schema);
     void LoadIndexes(const QStringList &Names, const QString &Schema);
     void LoadConstraints(const QStringList &Names, const QString &Schema);
+    void ReadLobs(const QStringList &Names, const QString &Schema);
     // Reads a dictionary query of the factory for Names; returns the key of its rows, empty
     // when they were not read (the per-object query reads them then).
     QString Read(TOracleFactoryQueryClass QueryClass, const QStringList &CustomInfo,

@@ -167,6 +167,9 @@ void tst_ScriptBulkReads::initTestCase()
     const TConnID system = FFixture->Login(QStringLiteral("system"));
     FFixture->Exec(QStringLiteral("grant select any dictionary to demo"), system);
     FFixture->Manager->EndConnection(system);
+    // (a session's privileges are read at its logon)
+    FFixture->Manager->EndConnection(FFixture->ConnID);
+    FFixture->ConnID = FFixture->Login(QStringLiteral("demo"));
     for (const char *sql : ExtraShapes) {
         FFixture->Exec(QString::fromUtf8(sql));
     }
