@@ -6,6 +6,7 @@
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQuerySingle.h"
+#include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 #include "scripting/ScriptTableGenerators.h"
@@ -114,6 +115,23 @@ QList<TTopWord> TopLevelWords(const QString &Text)
 
 } // namespace
 
+bool TScriptBulkReads::ReadInBulk(TScriptGeneratorClass Generator)
+{
+    switch (Generator) {
+    case G::TScriptTableGenerator:
+    case G::TScriptIndexGenerator:
+    case G::TScriptConstraintGenerator:
+    case G::TScriptViewGenerator:
+    case G::TScriptFunctionGenerator:
+    case G::TScriptProcedureGenerator:
+    case G::TScriptPackageGenerator:
+    case G::TScriptPackageBodyGenerator:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TScriptBulkReads::TScriptBulkReads(TConnID AConnID, const QString &ASchema, int ABatchSize)
     : FConnID(AConnID)
     , FSchema(ASchema)
@@ -125,8 +143,7 @@ TScriptBulkReads::~TScriptBulkReads() = default;
 
 void TScriptBulkReads::Add(TScriptGeneratorClass Generator, const QString &Name)
 {
-    if (Generator != G::TScriptTableGenerator && Generator != G::TScriptIndexGenerator &&
-        Generator != G::TScriptConstraintGenerator) {
+    if (!ReadInBulk(Generator)) {
         return;
     }
     TKind &kind = FKinds[int(Generator)];
@@ -176,7 +193,13 @@ void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &N
         case G::TScriptConstraintGenerator:
             LoadConstraints(batch, Schema);
             break;
+        case G::TScriptViewGenerator:
+            LoadViews(batch, Schema);
+            break;
         default:
+            // a stored unit's source, by the generator's type word
+            Read(TDDQueryObjectSource::Class(),
+                 {TOracleScriptGenerator::ObjectTypeOf(Generator).toUpper()}, Schema, batch);
             break;
         }
     } catch (const std::exception &) {
@@ -284,6 +307,15 @@ void TScriptBulkReads::ReadLobs(const QStringList &Names, const QString &Schema)
     if (FLoading != nullptr) {
         FLoading->Queries.insert(key);
     }
+}
+
+void TScriptBulkReads::LoadViews(const QStringList &Names, const QString &Schema)
+{
+    Read(TDDQueryViewSource::Class(), {}, Schema, Names);
+    Read(TDDQueryColumnsPerTable::Class(), {}, Schema, Names);
+    Read(TDDQueryConstraintPerView::Class(), {}, Schema, Names);
+    Read(TDDQueryTableComment::Class(), {}, Schema, Names);
+    Read(TDDQueryColumnComments::Class(), {}, Schema, Names);
 }
 
 void TScriptBulkReads::LoadIndexes(const QStringList &Names, const QString &Schema)

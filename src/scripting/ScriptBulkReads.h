@@ -1,7 +1,8 @@
 #pragma once
 
 // Dictionary reads of many objects at once for the script generator. A caller that scripts a
-// whole list of tables, indexes or constraints (the script exporter) names them first; before
+// whole list of tables, indexes, constraints, views or stored units (the script exporter) names
+// them first; before
 // each object's script the generator asks for the batch that holds it, and the rows of every
 // per-object dictionary query of that batch are read in one query per kind: the same query text
 // with the object's name compared against a list of bound names and the name returned beside
@@ -35,8 +36,10 @@ public:
     TScriptBulkReads &operator=(const TScriptBulkReads &) = delete;
 
     // An object about to be scripted, in the order the scripts will be asked for. Kinds read in
-    // bulk: tables, indexes and constraints; others are left to the per-object path.
+    // bulk (ReadInBulk): tables, indexes, constraints, views and stored units (functions,
+    // procedures, packages and their bodies); others are left to the per-object path.
     void Add(TScriptGeneratorClass Generator, const QString &Name);
+    static bool ReadInBulk(TScriptGeneratorClass Generator);
     // Before the script of Name of Schema: reads the batch that holds it when it is not held
     // (the batch before it is let go).
     void Prepare(TScriptGeneratorClass Generator, const QString &Name, const QString &Schema);
@@ -77,6 +80,7 @@ private:
     void LoadIndexes(const QStringList &Names, const QString &Schema);
     void LoadConstraints(const QStringList &Names, const QString &Schema);
     void ReadLobs(const QStringList &Names, const QString &Schema);
+    void LoadViews(const QStringList &Names, const QString &Schema);
     // Reads a dictionary query of the factory for Names; returns the key of its rows, empty
     // when they were not read (the per-object query reads them then).
     QString Read(TOracleFactoryQueryClass QueryClass, const QStringList &CustomInfo,

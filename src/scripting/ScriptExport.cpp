@@ -499,6 +499,13 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
     }
 
     // One text per object: a file of its own, or part of the single script.
+    TScriptBulkReads bulk(FOpt.ConnID, FOpt.Schema, ExportBulkBatch);
+    for (const TExportObject &object : objects) {
+        for (const G generator : info.Generators) {
+            bulk.Add(generator, object.Name);
+        }
+    }
+    const TScriptBulkReadsGuard bulkReads(FGen, &bulk);
     QStringList written;
     const QString typeWord = QString::fromLatin1(info.TypeName).toLower();
     for (const TExportObject &object : objects) {

@@ -10,7 +10,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
-// The dictionary rows of many tables, indexes and constraints read together: every script is
+// The dictionary rows of many tables, indexes, constraints, views and stored units read together:
+// every script is
 // byte for byte the one the per-object reads give (the per-object path is the reference: it is
 // what a single object's script still takes, and the golden files pin its text), on a schema of
 // every shape these generators write, with hostile names, in batches of every size, and with
@@ -81,6 +82,11 @@ const char *const ExtraShapes[] = {
     "comment on table \"it's; -- a t\" is 'it''s ; -- not a comment'",
     "comment on column \"it's; -- a t\".\":sg_k0\" is 'a '' quote'",
     "create table \"SG$BULK$OBJECT$NAME\" (id number primary key)",
+    "create view \"v'; -- :sg_k0\" (\"a b\", c) as select id, \":sg_k0\" from \"it's; -- a t\"",
+    "comment on table \"v'; -- :sg_k0\" is 'a view''s comment'",
+    "create function \"f'; --\" return number is begin return 1; end;",
+    "create package \"pkg :sg_k1; --\" is procedure p; end;",
+    "create package body \"pkg :sg_k1; --\" is procedure p is begin null; end; end;",
     "create table \"lower & mixed\" (\"a b\" number, constraint \"lower & mixed fk\" "
     "foreign key (\"a b\") references \"SG$BULK$OBJECT$NAME\" (id) on delete set null)",
 };
@@ -111,6 +117,26 @@ QList<TObject> SchemaObjects(TScriptFixture &Fixture, bool Interleaved)
     const QString constraints =
         QStringLiteral("select constraint_name from user_constraints%1 order by 1");
     QList<TObject> objects;
+    // views and stored units first, each kind in a section of its own
+    for (const QString &v :
+         Names(Fixture, QStringLiteral("select view_name from user_views order by 1"))) {
+        objects.append({G::TScriptViewGenerator, QStringLiteral("VIEW"), v});
+    }
+    const struct {
+        G Generator;
+        const char *Type;
+    } units[] = {{G::TScriptFunctionGenerator, "FUNCTION"},
+                 {G::TScriptProcedureGenerator, "PROCEDURE"},
+                 {G::TScriptPackageGenerator, "PACKAGE"},
+                 {G::TScriptPackageBodyGenerator, "PACKAGE BODY"}};
+    for (const auto &unit : units) {
+        for (const QString &name :
+             Names(Fixture, QStringLiteral("select object_name from user_objects where "
+                                           "object_type = '%1' order by 1")
+                                .arg(QLatin1String(unit.Type)))) {
+            objects.append({unit.Generator, QLatin1String(unit.Type), name});
+        }
+    }
     if (!Interleaved) {
         for (const QString &t : tables) {
             objects.append({G::TScriptTableGenerator, QStringLiteral("TABLE"), t});
@@ -187,6 +213,12 @@ void tst_ScriptBulkReads::initTestCase()
                                .arg(t)
                                .arg(i - 1, 2, 10, QLatin1Char('0')));
         }
+        FFixture->Exec(QStringLiteral("create view %1_v as select t.id, t.v as \"Vee\" from %1 t "
+                                      "with check option constraint %1_vck")
+                           .arg(t));
+        FFixture->Exec(QStringLiteral("create procedure %1_p (a number) is\nbegin\n  null; -- %2\nend;")
+                           .arg(t)
+                           .arg(i));
     }
 }
 
@@ -232,7 +264,7 @@ void tst_ScriptBulkReads::bulk_scripts_are_the_per_object_scripts()
     TScriptFixture::SetCase(lower ? ccLower : ccUpper, lower ? ccLower : ccUpper);
 
     const QList<TObject> objects = SchemaObjects(*FFixture, interleaved);
-    QVERIFY(objects.size() > 80);
+    QVERIFY(objects.size() > 100);
 
     TOracleScriptGenerator reference;
     reference.SetTablespaces({QStringLiteral("USERS"), QStringLiteral("DATA")});
@@ -262,7 +294,7 @@ void tst_ScriptBulkReads::bulk_scripts_are_the_per_object_scripts()
                                       actual.at(i))));
         }
     }
-    QVERIFY(nonEmpty > 70);
+    QVERIFY(nonEmpty > 100);
     // The rows came from the bulk reads, not from the per-object queries again.
     QVERIFY(bulk.Queries() > 0);
     if (batch >= 3) {
