@@ -30,8 +30,7 @@ class TBulkCursor final : public TOraCursor
 {
 public:
     TBulkCursor(QList<TOraColumnDesc> AColumns, std::shared_ptr<TOraRowStore> ARows)
-        : FColumns(std::move(AColumns))
-        , FRows(std::move(ARows))
+        : FColumns(std::move(AColumns)), FRows(std::move(ARows))
     {
     }
     void Prepare(const QString &) override {}
@@ -133,9 +132,7 @@ bool TScriptBulkReads::ReadInBulk(TScriptGeneratorClass Generator)
 }
 
 TScriptBulkReads::TScriptBulkReads(TConnID AConnID, const QString &ASchema, int ABatchSize)
-    : FConnID(AConnID)
-    , FSchema(ASchema)
-    , FBatchSize(std::max(1, ABatchSize))
+    : FConnID(AConnID), FSchema(ASchema), FBatchSize(std::max(1, ABatchSize))
 {
 }
 
@@ -397,8 +394,9 @@ QString TScriptBulkReads::ReadText(const TSQLLines &Placeholder, const QString &
                 ds->Next();
             }
             const int visible = ds->FieldCount();
-            if (visible < 2 || ds->Fields(visible - 1).FieldName().compare(
-                                   BulkKeyColumn, Qt::CaseInsensitive) != 0) {
+            if (visible < 2 ||
+                ds->Fields(visible - 1).FieldName().compare(BulkKeyColumn, Qt::CaseInsensitive) !=
+                    0) {
                 FRows.remove(key);
                 return QString();
             }
@@ -665,8 +663,7 @@ std::unique_ptr<TBrenvoDataset> TScriptBulkReads::FindConstraint(const TSQLLines
 
 TScriptBulkReadsGuard::TScriptBulkReadsGuard(TOracleScriptGenerator &Generator,
                                              TScriptBulkReads *Bulk)
-    : FGenerator(Generator)
-    , FBefore(Generator.BulkReads())
+    : FGenerator(Generator), FBefore(Generator.BulkReads())
 {
     FGenerator.SetBulkReads(Bulk);
 }

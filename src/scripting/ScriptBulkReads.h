@@ -50,8 +50,8 @@ public:
                                          const QString &Name) const;
     // The rows of one constraint of a table's constraint query (TableSQL built without a
     // constraint name): those whose CONSTRAINT_NAME is Constraint.
-    std::unique_ptr<TBrenvoDataset> FindConstraint(const TSQLLines &TableSQL,
-                                                   const QString &Schema, const QString &Table,
+    std::unique_ptr<TBrenvoDataset> FindConstraint(const TSQLLines &TableSQL, const QString &Schema,
+                                                   const QString &Table,
                                                    const QString &Constraint) const;
 
     TConnID ConnID() const { return FConnID; }
@@ -86,8 +86,7 @@ private:
     QString Read(TOracleFactoryQueryClass QueryClass, const QStringList &CustomInfo,
                  const QString &Schema, const QStringList &Names);
     // Reads a per-object query given as its text for a placeholder object.
-    QString ReadText(const TSQLLines &Placeholder, const QString &Schema,
-                     const QStringList &Names);
+    QString ReadText(const TSQLLines &Placeholder, const QString &Schema, const QStringList &Names);
     static QString Key(const TSQLLines &SQL, const QString &Schema);
     std::unique_ptr<TBrenvoDataset> Dataset(const QList<TOraColumnDesc> &Columns,
                                             std::shared_ptr<TOraRowStore> Rows) const;
@@ -97,7 +96,7 @@ private:
     int FBatchSize = 250;
     int FQueries = 0;
     QHash<int, TKind> FKinds;
-    TKind *FLoading = nullptr; // the kind whose batch is being read; not owned
+    TKind *FLoading = nullptr;   // the kind whose batch is being read; not owned
     QHash<QString, TRows> FRows; // by query text and schema
 };
 

@@ -108,10 +108,10 @@ QList<TObject> SchemaObjects(TScriptFixture &Fixture, bool Interleaved)
     const QStringList tables =
         Names(Fixture, QStringLiteral("select table_name from user_tables order by 1"));
     const auto of = [&](const QString &Query, const QString &Table) {
-        return Table.isEmpty() ? Names(Fixture, Query.arg(QString()))
-                               : Names(Fixture, Query.arg(QStringLiteral(" where table_name = '") +
-                                                          DoubleChar(Table, u'\'') +
-                                                          QStringLiteral("'")));
+        return Table.isEmpty()
+                   ? Names(Fixture, Query.arg(QString()))
+                   : Names(Fixture, Query.arg(QStringLiteral(" where table_name = '") +
+                                              DoubleChar(Table, u'\'') + QStringLiteral("'")));
     };
     const QString indexes = QStringLiteral("select index_name from user_indexes%1 order by 1");
     const QString constraints =
@@ -216,9 +216,10 @@ void tst_ScriptBulkReads::initTestCase()
         FFixture->Exec(QStringLiteral("create view %1_v as select t.id, t.v as \"Vee\" from %1 t "
                                       "with check option constraint %1_vck")
                            .arg(t));
-        FFixture->Exec(QStringLiteral("create procedure %1_p (a number) is\nbegin\n  null; -- %2\nend;")
-                           .arg(t)
-                           .arg(i));
+        FFixture->Exec(
+            QStringLiteral("create procedure %1_p (a number) is\nbegin\n  null; -- %2\nend;")
+                .arg(t)
+                .arg(i));
     }
 }
 
@@ -269,7 +270,8 @@ void tst_ScriptBulkReads::bulk_scripts_are_the_per_object_scripts()
     TOracleScriptGenerator reference;
     reference.SetTablespaces({QStringLiteral("USERS"), QStringLiteral("DATA")});
     int referenceQueries = 0;
-    const QStringList expected = Scripts(*FFixture, reference, objects, exportMode, referenceQueries);
+    const QStringList expected =
+        Scripts(*FFixture, reference, objects, exportMode, referenceQueries);
 
     TOracleScriptGenerator generator;
     generator.SetTablespaces({QStringLiteral("USERS"), QStringLiteral("DATA")});
@@ -289,9 +291,9 @@ void tst_ScriptBulkReads::bulk_scripts_are_the_per_object_scripts()
     for (qsizetype i = 0; i < objects.size(); ++i) {
         nonEmpty += expected.at(i).isEmpty() ? 0 : 1;
         if (actual.at(i) != expected.at(i)) {
-            QFAIL(qPrintable(QStringLiteral("%1 %2 differs:\n--- per object\n%3\n--- bulk\n%4")
-                                 .arg(objects.at(i).Type, objects.at(i).Name, expected.at(i),
-                                      actual.at(i))));
+            QFAIL(qPrintable(
+                QStringLiteral("%1 %2 differs:\n--- per object\n%3\n--- bulk\n%4")
+                    .arg(objects.at(i).Type, objects.at(i).Name, expected.at(i), actual.at(i))));
         }
     }
     QVERIFY(nonEmpty > 100);
@@ -358,8 +360,8 @@ void tst_ScriptBulkReads::texts_it_cannot_read_in_bulk_are_left_alone_data()
         << "select a from t where name = :n union all select b from u" << false;
     QTest::newRow("grouped") << "select count(*) from t where name = :n group by a" << false;
     QTest::newRow("distinct") << "select distinct a from t where name = :n" << false;
-    QTest::newRow("minus") << "select a from t where name = :n minus select a from u where name = :n"
-                           << false;
+    QTest::newRow("minus")
+        << "select a from t where name = :n minus select a from u where name = :n" << false;
     QTest::newRow("the name compared otherwise") << "select a from t where name like :n" << false;
 }
 
@@ -374,8 +376,8 @@ void tst_ScriptBulkReads::texts_it_cannot_read_in_bulk_are_left_alone()
     for (auto it = bind.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         sql.Add(text.mid(at, m.capturedStart() - at));
-        sql.AddBind(m.captured(), m.captured() == QLatin1String(":n") ? object
-                                                                      : QStringLiteral("DEMO"));
+        sql.AddBind(m.captured(),
+                    m.captured() == QLatin1String(":n") ? object : QStringLiteral("DEMO"));
         at = m.capturedEnd();
     }
     sql.Add(text.mid(at));
