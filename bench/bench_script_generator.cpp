@@ -1,7 +1,9 @@
 // The DDL script generator on a schema of 2,000 tables (12 columns each with a default and a
 // comment, a primary key, a unique key, a check, a foreign key to the table before, and two
 // indexes, one of them function-based): the DDL of every table, index and constraint through
-// GenerateScript, by the own generators and by the metadata path (DBMS_METADATA.GET_DDL), then
+// GenerateScript, by the own generators (their dictionary rows read in batches of tables, indexes
+// and constraints, as the script exporter reads them, twice; then object by object, once) and by
+// the metadata path (DBMS_METADATA.GET_DDL), then
 // 500 each of sequences, synonyms, triggers and types (the own path), then the stored source of a
 // 50,000-line package body both ways. Prints objects per second, the
 // dictionary queries per table, the peak resident memory of each pass and the resident memory
@@ -19,6 +21,7 @@
 #include "engine/storage/Catalog.h"
 #include "engine/storage/CatalogBulkLoad.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptBulkReads.h"
 #include "scripting/ScriptGenerator.h"
 
 #include <QApplication>
@@ -189,14 +192,21 @@ struct TPass {
     qint64 RssEndKb = 0;
 };
 
+// With Bulk, the objects' dictionary rows are read in batches (as the script exporter reads
+// them); without, object by object (as a single object's script is read).
 TPass RunPass(TOracleScriptGenerator &Generator, TConnID ConnID, const QList<TBenchObject> &Objects,
-              int &QueryCount)
+              int &QueryCount, bool Bulk = false)
 {
     TPass pass;
     BenchResetPeak();
     const qint64 before = QueryCount;
     QElapsedTimer timer;
     timer.start();
+    TScriptBulkReads bulk(ConnID, QStringLiteral("DEMO"));
+    for (const TBenchObject &o : Objects) {
+        bulk.Add(o.Generator, o.Name);
+    }
+    const TScriptBulkReadsGuard bulkReads(Generator, Bulk ? &bulk : nullptr);
     const int tenth = int(Objects.size()) / 10;
     for (int i = 0; i < Objects.size(); ++i) {
         const TBenchObject &o = Objects[i];
@@ -318,10 +328,17 @@ int main(int argc, char **argv)
     // Each path runs twice: the first pass as on a fresh connection, the second with the
     // engine's statements kept from the first (the memory figures show what stays).
     source.UseDbmsMetaData = false;
-    const TPass own = RunPass(generator, connID, objects, queries);
+    const TPass own = RunPass(generator, connID, objects, queries, true);
     ReportPass("own generators", own, tables, 8000.0 * tables / 2000);
-    const TPass ownAgain = RunPass(generator, connID, objects, queries);
+    const TPass ownAgain = RunPass(generator, connID, objects, queries, true);
     ReportPass("own generators again", ownAgain, tables, 8000.0 * tables / 2000);
+    // The same scripts with each object's rows read on its own, as a single object's script is.
+    const TPass ownSingly = RunPass(generator, connID, objects, queries);
+    ReportPass("own, object by object", ownSingly, tables, 8000.0 * tables / 2000);
+    if (ownSingly.Chars != own.Chars || ownAgain.Chars != own.Chars) {
+        std::printf("DIFFERENT SCRIPTS: %lld characters in batches, %lld object by object\n",
+                    own.Chars, ownSingly.Chars);
+    }
     source.UseDbmsMetaData = true;
     const TPass metadata = RunPass(generator, connID, objects, queries);
     ReportPass("metadata path", metadata, tables, 2 * own.Ms);

@@ -11,6 +11,7 @@
 #include "oracle/DDQueryUserRoleProfile.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptAdminGenerators.h"
+#include "scripting/ScriptBulkReads.h"
 #include "scripting/ScriptGenerator.h"
 #include "scripting/ScriptUtils.h"
 
@@ -40,6 +41,10 @@ struct TSectionInfo {
     char Terminator;  // object files only
     int Rems;         // REM lines after each object of a section script
 };
+
+// Objects whose dictionary rows are read together: large enough that the queries are few,
+// small enough that Abort and the progress reports are never held up long.
+constexpr int ExportBulkBatch = 100;
 
 const TSectionInfo &Info(TScriptExportSection Section)
 {
@@ -430,6 +435,13 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
     bool blankLines = false;
     if (!info.ObjectFiles) {
         const bool schemaLess = Section == sesTablespaces || Section == sesUser;
+        // The section's dictionary rows are read for a batch of objects at a time, not object
+        // by object (on a server each query is a round trip).
+        TScriptBulkReads bulk(FOpt.ConnID, FOpt.Schema, ExportBulkBatch);
+        for (const TExportObject &object : objects) {
+            bulk.Add(info.Generators.front(), object.Name);
+        }
+        const TScriptBulkReadsGuard bulkReads(FGen, schemaLess ? nullptr : &bulk);
         for (const TExportObject &object : objects) {
             if (Aborted()) {
                 break;
@@ -487,6 +499,13 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
     }
 
     // One text per object: a file of its own, or part of the single script.
+    TScriptBulkReads bulk(FOpt.ConnID, FOpt.Schema, ExportBulkBatch);
+    for (const TExportObject &object : objects) {
+        for (const G generator : info.Generators) {
+            bulk.Add(generator, object.Name);
+        }
+    }
+    const TScriptBulkReadsGuard bulkReads(FGen, &bulk);
     QStringList written;
     const QString typeWord = QString::fromLatin1(info.TypeName).toLower();
     for (const TExportObject &object : objects) {

@@ -6,10 +6,12 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/BrenvoSession.h"
 #include "oracle/DDQueryObjectInfo.h"
+#include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
 #include "oracle/SQLCommandPackageCalls.h"
 #include "scripting/ScriptAdminGenerators.h"
+#include "scripting/ScriptBulkReads.h"
 #include "scripting/ScriptCodeGenerators.h"
 #include "scripting/ScriptJobGenerators.h"
 #include "scripting/ScriptObjectGenerators.h"
@@ -212,8 +214,43 @@ std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQu
 {
     TOracleManager &manager = SgCheckedManager();
     OracleQueryFactory().BuildQuery(FConnID, SchemaName, ObjectName, QueryClass, FSQL, CustomInfo);
+    if (FBulkReads != nullptr) {
+        std::unique_ptr<TBrenvoDataset> held;
+        if (QueryClass == TDDQueryConstraintPerTable::Class() && !CustomInfo.isEmpty() &&
+            !CustomInfo.first().isEmpty()) {
+            // one constraint of the table: its rows among the table's
+            TSQLLines table;
+            OracleQueryFactory().BuildQuery(FConnID, SchemaName, ObjectName, QueryClass, table);
+            held = FBulkReads->FindConstraint(table, SchemaName, ObjectName, CustomInfo.first());
+        } else {
+            held = FBulkReads->Find(FSQL, SchemaName, ObjectName);
+        }
+        if (held) {
+            return held;
+        }
+    }
     return std::unique_ptr<TBrenvoDataset>(
         manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+}
+
+TSQLLines TOracleItemGenerator::OwnQuery(const QString &Text, const QString &SchemaName,
+                                         const QString &ObjectName) const
+{
+    QString text = Text;
+    text.replace(QStringLiteral("%V"), FUseDBAViews ? QStringLiteral("DBA") : QStringLiteral("ALL"));
+    TSQLLines sql;
+    static const QRegularExpression bind(QStringLiteral(":p_owner|:p_name"));
+    qsizetype at = 0;
+    for (auto it = bind.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        sql.Add(text.mid(at, m.capturedStart() - at));
+        sql.AddBind(m.captured(), m.captured() == QLatin1String(":p_owner")
+                                      ? EffectiveSchema(SchemaName)
+                                      : ObjectName);
+        at = m.capturedEnd();
+    }
+    sql.Add(text.mid(at));
+    return sql;
 }
 
 std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenOwnQuery(const QString &Text,
@@ -221,20 +258,12 @@ std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenOwnQuery(const QString
                                                                    const QString &ObjectName)
 {
     TOracleManager &manager = SgCheckedManager();
-    QString text = Text;
-    text.replace(QStringLiteral("%V"), FUseDBAViews ? QStringLiteral("DBA") : QStringLiteral("ALL"));
-    FSQL.Clear();
-    static const QRegularExpression bind(QStringLiteral(":p_owner|:p_name"));
-    qsizetype at = 0;
-    for (auto it = bind.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        FSQL.Add(text.mid(at, m.capturedStart() - at));
-        FSQL.AddBind(m.captured(), m.captured() == QLatin1String(":p_owner")
-                                       ? EffectiveSchema(SchemaName)
-                                       : ObjectName);
-        at = m.capturedEnd();
+    FSQL = OwnQuery(Text, SchemaName, ObjectName);
+    if (FBulkReads != nullptr) {
+        if (std::unique_ptr<TBrenvoDataset> held = FBulkReads->Find(FSQL, SchemaName, ObjectName)) {
+            return held;
+        }
     }
-    FSQL.Add(text.mid(at));
     return std::unique_ptr<TBrenvoDataset>(
         manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
 }
@@ -439,6 +468,10 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
 
     FCurrScript.clear();
     std::unique_ptr<TOracleItemGenerator> generator = CreateGenerator(Generator, ConnID);
+    if (FBulkReads != nullptr && FBulkReads->ConnID() == ConnID) {
+        FBulkReads->Prepare(Generator, Item, Schema);
+        generator->SetBulkReads(FBulkReads);
+    }
     generator->SetTablespaces(&FTablespaces);
     generator->SetSchemaBrowser(FSchemaBrowser);
     for (const QString &param : Params) {

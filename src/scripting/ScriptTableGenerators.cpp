@@ -227,16 +227,10 @@ bool ViewQueryGivesNames(const QString &Query, const QStringList &Names)
 // ---------------------------------------------------------------------------------------------
 // Table
 
-TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName,
-                                                    bool ForCompare)
+QString TScriptTableGenerator::TableExtrasText(bool ForCompare) const
 {
-    // One query for all: rows of kind C (a virtual or identity column), N (a nested-table
-    // column's storage), P (the partitioning), T (an index-organized table's key index), K (the
-    // table's cluster), G (a grant) and D (a temporary table's duration), as far as the server's
-    // version has them.
-    TTableExtras extras;
     if (!ServerAtLeast(8)) {
-        return extras;
+        return QString();
     }
     QStringList parts;
     if (ServerAtLeast(12)) {
@@ -274,8 +268,28 @@ TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, c
               << QStringLiteral("select 'D', nvl(duration, 'SYS$SESSION'), null, null, null, null from %V_tables "
                                 "where owner = :p_owner and table_name = :p_name and temporary = 'Y'");
     }
-    auto ds = OpenOwnQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2"),
-                           SchemaName, ObjectName);
+    return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2");
+}
+
+TSQLLines TScriptTableGenerator::TableExtrasQuery(const QString &ObjectName, const QString &SchemaName) const
+{
+    const QString text = TableExtrasText(false);
+    return text.isEmpty() ? TSQLLines() : OwnQuery(text, SchemaName, ObjectName);
+}
+
+TTableExtras TScriptTableGenerator::ReadTableExtras(const QString &SchemaName, const QString &ObjectName,
+                                                    bool ForCompare)
+{
+    // One query for all: rows of kind C (a virtual or identity column), N (a nested-table
+    // column's storage), P (the partitioning), T (an index-organized table's key index), K (the
+    // table's cluster), G (a grant) and D (a temporary table's duration), as far as the server's
+    // version has them.
+    TTableExtras extras;
+    const QString text = TableExtrasText(ForCompare);
+    if (text.isEmpty()) {
+        return extras;
+    }
+    auto ds = OpenOwnQuery(text, SchemaName, ObjectName);
     for (; !ds->Eof(); ds->Next()) {
         const QString kind = TgField(*ds, QStringLiteral("KIND"));
         const QString name = TgField(*ds, QStringLiteral("NAME"));
@@ -537,7 +551,7 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
     OutputProc(closing + u';');
 
     // In both modes: a table file of an export builds the table with its comments.
-    AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
+    AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc, FBulkReads);
 }
 
 QString TScriptTableGenerator::ClusterClause(const QString &SchemaName, const QString &ObjectName,
@@ -718,7 +732,7 @@ void TScriptViewGenerator::Generate(const QString &ObjectName, const QString &Sc
     // carries it in literals, so it comes back as it was written.
     OutputProc(ScriptReaderWouldCut(query) ? StatementAsBlock(TrimRightLineBreaks(text))
                                            : TrimRightLineBreaks(text) + u';');
-    AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
+    AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc, FBulkReads);
 }
 
 // ---------------------------------------------------------------------------------------------

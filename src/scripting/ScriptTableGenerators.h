@@ -50,6 +50,14 @@ public:
     // grants on the table and a temporary table's duration (which the generator reads with the
     // table's other attributes), read in one query.
     TTableExtras ReadTableExtras(const QString &SchemaName, const QString &ObjectName, bool ForCompare = false);
+    // The query ReadTableExtras runs for the script (ForCompare off); empty for a server that
+    // has none.
+    TSQLLines TableExtrasQuery(const QString &ObjectName, const QString &SchemaName) const;
+
+private:
+    QString TableExtrasText(bool ForCompare) const;
+
+public:
     // CLUSTER c (columns) of a table stored in a cluster, the table's columns in the order of
     // the cluster's key.
     QString ClusterClause(const QString &SchemaName, const QString &ObjectName, const QString &Cluster);

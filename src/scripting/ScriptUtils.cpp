@@ -5,6 +5,7 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQuerySingle.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptBulkReads.h"
 #include "oracle/QueryFactory.h"
 
 #include <QRegularExpression>
@@ -32,7 +33,8 @@ bool SuFieldIsNull(TBrenvoDataset &Dataset, const QString &Name)
 
 std::unique_ptr<TBrenvoDataset> SuOpenDictionaryQuery(TConnID ConnID, const QString &SchemaName,
                                                       const QString &ObjectName,
-                                                      TOracleFactoryQueryClass QueryClass)
+                                                      TOracleFactoryQueryClass QueryClass,
+                                                      const TScriptBulkReads *Bulk)
 {
     TOracleManager *manager = TOracleManager::Instance();
     if (manager == nullptr) {
@@ -40,6 +42,11 @@ std::unique_ptr<TBrenvoDataset> SuOpenDictionaryQuery(TConnID ConnID, const QStr
     }
     TSQLLines sql;
     OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, QueryClass, sql);
+    if (Bulk != nullptr) {
+        if (std::unique_ptr<TBrenvoDataset> held = Bulk->Find(sql, SchemaName, ObjectName)) {
+            return held;
+        }
+    }
     return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, nullptr, sql, nullptr, true));
 }
 
@@ -114,13 +121,14 @@ QString QuoteScriptName(const QString &Name, bool ApplyTypeCase)
 }
 
 void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaName,
-                       const QString &ObjectName, const TAddLineProc &OutputProc)
+                       const QString &ObjectName, const TAddLineProc &OutputProc,
+                       const TScriptBulkReads *Bulk)
 {
     (void)UseDBAViews; // the query factory picks the views by the connection
     const QString object = SuRawName(ObjectName);
     {
         auto ds =
-            SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryTableComment::Class());
+            SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryTableComment::Class(), Bulk);
         if (!ds->Eof()) {
             OutputProc(QString());
         }
@@ -132,7 +140,7 @@ void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaNa
         }
     }
     auto ds =
-        SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryColumnComments::Class());
+        SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryColumnComments::Class(), Bulk);
     if (!ds->Eof()) {
         OutputProc(QString());
     }

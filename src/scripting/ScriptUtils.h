@@ -14,6 +14,7 @@
 #include <functional>
 
 class TBrenvoDataset;
+class TScriptBulkReads;
 
 // One line of a generated script.
 using TAddLineProc = std::function<void(const QString &Line)>;
@@ -46,9 +47,10 @@ const QString &CarriedText(const QString &Text);
 QString TrimControlChars(const QString &S);
 
 // The COMMENT ON lines of a table or view: an empty line, the table comment; an empty line, the
-// column comments. Nothing when the object has no comment.
+// column comments. Nothing when the object has no comment. Rows held by Bulk are read from there.
 void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaName,
-                       const QString &ObjectName, const TAddLineProc &OutputProc);
+                       const QString &ObjectName, const TAddLineProc &OutputProc,
+                       const TScriptBulkReads *Bulk = nullptr);
 
 // A column's NOT NULL constraint as the column definition writes it.
 struct TNotNullConstraint {

@@ -1,0 +1,116 @@
+#pragma once
+
+// Dictionary reads of many objects at once for the script generator. A caller that scripts a
+// whole list of tables, indexes, constraints, views or stored units (the script exporter) names
+// them first; before
+// each object's script the generator asks for the batch that holds it, and the rows of every
+// per-object dictionary query of that batch are read in one query per kind: the same query text
+// with the object's name compared against a list of bound names and the name returned beside
+// each row. The generators then read an object's rows from memory as they would read them from
+// the server, so the scripts stay what the per-object queries give; a query this cannot read in
+// bulk (or one that fails in bulk) is left to the per-object path.
+
+#include "core/CoreTypes.h"
+#include "core/Seams.h"
+#include "dac/OraRowStore.h"
+#include "dac/OraTypes.h"
+#include "oracle/QueryFactory.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TBrenvoDataset;
+class TOracleScriptGenerator;
+
+class TScriptBulkReads
+{
+public:
+    TScriptBulkReads(TConnID AConnID, const QString &ASchema, int ABatchSize = 250);
+    ~TScriptBulkReads();
+    TScriptBulkReads(const TScriptBulkReads &) = delete;
+    TScriptBulkReads &operator=(const TScriptBulkReads &) = delete;
+
+    // An object about to be scripted, in the order the scripts will be asked for. Kinds read in
+    // bulk (ReadInBulk): tables, indexes, constraints, views and stored units (functions,
+    // procedures, packages and their bodies); others are left to the per-object path.
+    void Add(TScriptGeneratorClass Generator, const QString &Name);
+    static bool ReadInBulk(TScriptGeneratorClass Generator);
+    // Before the script of Name of Schema: reads the batch that holds it when it is not held
+    // (the batch before it is let go).
+    void Prepare(TScriptGeneratorClass Generator, const QString &Name, const QString &Schema);
+
+    // The rows the per-object query SQL (built for Name, its schema bound as Schema) gives,
+    // served from memory; null when they are not held.
+    std::unique_ptr<TBrenvoDataset> Find(const TSQLLines &SQL, const QString &Schema,
+                                         const QString &Name) const;
+    // The rows of one constraint of a table's constraint query (TableSQL built without a
+    // constraint name): those whose CONSTRAINT_NAME is Constraint.
+    std::unique_ptr<TBrenvoDataset> FindConstraint(const TSQLLines &TableSQL, const QString &Schema,
+                                                   const QString &Table,
+                                                   const QString &Constraint) const;
+
+    TConnID ConnID() const { return FConnID; }
+    // Bulk queries run so far.
+    int Queries() const { return FQueries; }
+
+    // The bulk form of a per-object query built for ObjectName: the object's name compared with
+    // Names (bound), the name returned as the last column SG_BULK_KEY. Empty where the text is not
+    // of the form this reads. Public for the tests.
+    static TSQLLines BulkQuery(const TSQLLines &SQL, const QString &ObjectName,
+                               const QStringList &Names);
+
+private:
+    struct TRows {
+        QList<TOraColumnDesc> Columns;
+        QHash<QString, std::shared_ptr<TOraRowStore>> ByName;
+    };
+    struct TKind {
+        QStringList Names;
+        QHash<QString, int> Position;
+        QStringList Loaded;    // the names of the batch held
+        QSet<QString> Queries; // the queries whose rows it read, by key
+    };
+
+    void LoadTables(const QStringList &Names, const QString &Schema);
+    void LoadIndexes(const QStringList &Names, const QString &Schema);
+    void LoadConstraints(const QStringList &Names, const QString &Schema);
+    void ReadLobs(const QStringList &Names, const QString &Schema);
+    void LoadViews(const QStringList &Names, const QString &Schema);
+    // Reads a dictionary query of the factory for Names; returns the key of its rows, empty
+    // when they were not read (the per-object query reads them then).
+    QString Read(TOracleFactoryQueryClass QueryClass, const QStringList &CustomInfo,
+                 const QString &Schema, const QStringList &Names);
+    // Reads a per-object query given as its text for a placeholder object.
+    QString ReadText(const TSQLLines &Placeholder, const QString &Schema, const QStringList &Names);
+    static QString Key(const TSQLLines &SQL, const QString &Schema);
+    std::unique_ptr<TBrenvoDataset> Dataset(const QList<TOraColumnDesc> &Columns,
+                                            std::shared_ptr<TOraRowStore> Rows) const;
+
+    TConnID FConnID = NoConnection;
+    QString FSchema;
+    int FBatchSize = 250;
+    int FQueries = 0;
+    QHash<int, TKind> FKinds;
+    TKind *FLoading = nullptr;   // the kind whose batch is being read; not owned
+    QHash<QString, TRows> FRows; // by query text and schema
+};
+
+// The generator reads from Bulk for the life of the guard (none when Bulk is null); what it read
+// from before comes back on every way out.
+class TScriptBulkReadsGuard
+{
+public:
+    TScriptBulkReadsGuard(TOracleScriptGenerator &Generator, TScriptBulkReads *Bulk);
+    ~TScriptBulkReadsGuard();
+    TScriptBulkReadsGuard(const TScriptBulkReadsGuard &) = delete;
+    TScriptBulkReadsGuard &operator=(const TScriptBulkReadsGuard &) = delete;
+
+private:
+    TOracleScriptGenerator &FGenerator;
+    TScriptBulkReads *FBefore = nullptr; // not owned
+};
