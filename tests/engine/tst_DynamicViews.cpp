@@ -706,7 +706,15 @@ private slots:
         held->Execute();
         const QString keptSql = QStringLiteral("select count(*) from dept");
         for (int i = 0; i < 2600; ++i) {
-            demo->Execute(QStringLiteral("select %1 from dual").arg(i));
+            if (i == 0) {
+                // its one run ends milliseconds after its parse, as on a loaded machine: that is
+                // no use since it joined the pool
+                auto first = demo->Prepare(QStringLiteral("select 0 from dual"));
+                QThread::msleep(5);
+                first->Execute();
+            } else {
+                demo->Execute(QStringLiteral("select %1 from dual").arg(i));
+            }
             if (i % 100 == 0) {
                 demo->Execute(keptSql);
             }

@@ -402,6 +402,17 @@ void TDynRegistry::FlushSqlArea()
     ++FSqlRemovals;
 }
 
+namespace
+{
+
+// The parses and runs of a shared-pool entry so far.
+long long SqlUses(const TDynSqlEntry &entry)
+{
+    return entry.ParseCalls + entry.Live->Executions.load(std::memory_order_relaxed);
+}
+
+} // namespace
+
 void TDynRegistry::NoteParse(TDynSqlEntry parsed, TSqlAreaRef *ref)
 {
     const long long nowMs = DynNowMs();
@@ -424,9 +435,12 @@ void TDynRegistry::NoteParse(TDynSqlEntry parsed, TSqlAreaRef *ref)
         // The least recently active eighth without open cursors goes at once: a script of
         // statements that differ in their literals adds a new one on every parse, and a search
         // of the whole pool for each would cost more than the statement. The queue is looked at
-        // from its oldest end as a clock: an entry active since it joined the queue, or with open
-        // cursors, joins it again at the back; one that was not goes. Two rounds at most, so that
-        // entries active a while ago go too when too few are idle since they were queued.
+        // from its oldest end as a clock: an entry used since it joined the queue (parsed or run
+        // again; the run that follows its first parse does not count), or with open cursors,
+        // joins it again at the back; one that was not goes. Two rounds at most, so that entries
+        // used a while ago go too when too few are idle since they were queued. Uses are counted,
+        // not timed: a clock's millisecond would take a statement whose run ends a millisecond
+        // after its parse for one used again.
         const size_t drop = std::max<size_t>(1, kDynSqlAreaLimit / 8);
         size_t dropped = 0;
         for (size_t budget = 2 * FSqlQueue.size(); dropped < drop && budget > 0 && !FSqlQueue.empty(); --budget) {
@@ -436,9 +450,9 @@ void TDynRegistry::NoteParse(TDynSqlEntry parsed, TSqlAreaRef *ref)
             if (i == FSqlArea.end() || i->second.PoolSeq != q.Seq) {
                 continue;
             }
-            const long long active = i->second.Live->LastActiveMs.load(std::memory_order_relaxed);
-            if (i->second.UsersOpening > 0 || active != q.ActiveMs) {
-                q.ActiveMs = active;
+            const long long uses = SqlUses(i->second);
+            if (i->second.UsersOpening > 0 || uses != q.Uses) {
+                q.Uses = uses;
                 FSqlQueue.push_back(std::move(q));
                 continue;
             }
@@ -464,7 +478,7 @@ void TDynRegistry::NoteParse(TDynSqlEntry parsed, TSqlAreaRef *ref)
     }
     const QString key = entry.SqlId;
     entry.PoolSeq = ++FSqlSeq;
-    FSqlQueue.push_back(TSqlQueued{key, entry.PoolSeq, nowMs});
+    FSqlQueue.push_back(TSqlQueued{key, entry.PoolSeq, SqlUses(entry) + 1});
     found(FSqlArea.emplace(key, std::move(entry)).first->second);
 }
 

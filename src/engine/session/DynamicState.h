@@ -452,7 +452,7 @@ private:
     struct TSqlQueued {
         QString SqlId;
         quint64 Seq = 0;
-        long long ActiveMs = 0;
+        long long Uses = 0; // the entry's parses and runs when it joined the queue
     };
     std::deque<TSqlQueued> FSqlQueue;
     quint64 FSqlSeq = 0;
