@@ -603,16 +603,9 @@ QString MakeTableAlias(const QString &TableName, int Variant)
 
 QString QuoteSQLStringChr(const QString &S, int Indent)
 {
-    // Control characters become CHR(n); everything else, characters above 127 included, stays
-    // inside the quoted literal so the value comes back as written. CR is dropped: CR LF pairs
-    // are written as CHR(10).
-    qsizetype lastKept = -1;
-    for (qsizetype i = S.size() - 1; i >= 0; --i) {
-        if (S[i] != u'\r') {
-            lastKept = i;
-            break;
-        }
-    }
+    // Control characters (carriage returns included) become CHR(n); everything else, characters
+    // above 127 included, stays inside the quoted literal, so the value comes back exactly as
+    // written. With an indent, the expression goes on in a new line after each line feed.
     QString r;
     bool inside = false;
     for (qsizetype i = 0; i < S.size(); ++i) {
@@ -623,15 +616,13 @@ QString QuoteSQLStringChr(const QString &S, int Indent)
                 inside = true;
             }
             r += code == u'\'' ? QStringLiteral("''") : QString(S[i]);
-        } else if (code == u'\r') {
-            continue;
         } else {
             if (inside) {
                 r += QStringLiteral("' || ");
                 inside = false;
             }
             r += QStringLiteral("CHR(%1)").arg(int(code));
-            if (i < lastKept) {
+            if (i + 1 < S.size()) {
                 r += QStringLiteral(" || ");
                 if (code == u'\n' && Indent > 0) {
                     r += QStringLiteral("\r\n") + QString(Indent, u' ');

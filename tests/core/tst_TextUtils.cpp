@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "core/TextUtils.h"
+#include "engine/Engine.h"
 #include "language/FormatSQLMgr.h"
 
 #include <QTest>
@@ -15,6 +16,8 @@ private slots:
     void format_thousands();
     void quote_sql_string_chr_data();
     void quote_sql_string_chr();
+    void quoted_sql_string_reads_back_exactly_data();
+    void quoted_sql_string_reads_back_exactly();
     void quote_sql_string_nchr_data();
     void quote_sql_string_nchr();
     void nchr_takes_the_case_of_other_words();
@@ -101,11 +104,13 @@ void tst_TextUtils::quote_sql_string_chr_data()
     QTest::newRow("ends above 127") << "a\u20ac" << 0 << "'a\u20ac'";
     QTest::newRow("tab") << "a\tb" << 0 << "'a' || CHR(9) || 'b'";
     QTest::newRow("LF with indent") << "a\nb" << 2 << "'a' || CHR(10) || \r\n  'b'";
-    QTest::newRow("CR LF drops CR") << "a\r\nb" << 0 << "'a' || CHR(10) || 'b'";
+    QTest::newRow("CR LF") << "a\r\nb" << 0 << "'a' || CHR(13) || CHR(10) || 'b'";
+    QTest::newRow("CR LF with indent") << "a\r\nb" << 2 << "'a' || CHR(13) || CHR(10) || \r\n  'b'";
+    QTest::newRow("lone CR goes on in the line") << "a\rb" << 2 << "'a' || CHR(13) || 'b'";
     QTest::newRow("ends with control") << "a\n" << 2 << "'a' || CHR(10)";
-    QTest::newRow("ends with CR LF") << "a\r\n\r" << 0 << "'a' || CHR(10)";
+    QTest::newRow("ends with CR LF CR") << "a\r\n\r" << 0 << "'a' || CHR(13) || CHR(10) || CHR(13)";
     QTest::newRow("only controls") << "\t\t" << 0 << "CHR(9) || CHR(9)";
-    QTest::newRow("only CR") << "\r" << 0 << "''";
+    QTest::newRow("only CR") << "\r" << 0 << "CHR(13)";
 }
 
 void tst_TextUtils::quote_sql_string_chr()
@@ -114,6 +119,38 @@ void tst_TextUtils::quote_sql_string_chr()
     QFETCH(int, indent);
     QFETCH(QString, sql);
     QCOMPARE(QuoteSQLStringChr(text, indent), sql);
+}
+
+void tst_TextUtils::quoted_sql_string_reads_back_exactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("indent");
+
+    QTest::newRow("CR LF lines") << "begin\r\n  null;\r\nend;" << 4;
+    QTest::newRow("lone CR inside") << "a\rb" << 0;
+    QTest::newRow("CR first and last") << "\rx\r" << 2;
+    QTest::newRow("CR alone") << "\r" << 0;
+    QTest::newRow("CR CR LF") << "a\r\r\nb" << 3;
+    QTest::newRow("LF CR") << "a\n\rb" << 3;
+    QTest::newRow("mixed controls") << QStringLiteral("\t'x'\x01\r\x1b[0m\n\x1f\x7f y ") << 2;
+    QTest::newRow("apostrophes around CR") << "it's\r'quoted'\r\n" << 0;
+    QTest::newRow("non-ASCII with CR LF") << QStringLiteral("caf\u00e9\r\n\u20ac\r") << 1;
+    QTest::newRow("script-like lines") << "x\r\n/\r\n;\r--\r\n&v" << 4;
+}
+
+// The expression selected from the embedded engine gives back the very text it was made from.
+void tst_TextUtils::quoted_sql_string_reads_back_exactly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, indent);
+    auto session =
+        engine::TSession::LogonTrusted(engine::TDatabase::OpenMemory(), QStringLiteral("SYSTEM"));
+    const QString expression = QuoteSQLStringChr(text, indent);
+    auto stmt =
+        session->Prepare(QStringLiteral("select ") + expression + QStringLiteral(" from dual"));
+    stmt->Execute();
+    QVERIFY(stmt->Next());
+    QCOMPARE(stmt->Value(0).toString(), text);
 }
 
 void tst_TextUtils::quote_sql_string_nchr_data()
