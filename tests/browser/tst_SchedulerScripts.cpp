@@ -60,8 +60,7 @@ private slots:
                })
             << "begin\n  dbms_scheduler.create_job(\n     job_name        => 'HR.\"Night''s job\"'\n"
                "    ,job_type        => 'PLSQL_BLOCK'\n"
-               "    ,job_action      => 'begin' || CHR(13) || CHR(10) || \n"
-               "                        '  log_it(''x'');' || CHR(13) || CHR(10) || \n"
+               "    ,job_action      => 'begin' || CHR(10) || \n                        '  log_it(''x'');' || CHR(10) || \n"
                "                        'end;'\n"
                "    ,start_date      => systimestamp + (1/24)\n"
                "    ,repeat_interval => 'freq=hourly; interval=2; byminute=0; bysecond=0;'\n"

@@ -8,8 +8,8 @@ begin
   end;
 -- Now create the new job
   dbms_job.isubmit(job => 101
-                  ,what => 'begin' || CHR(13) || CHR(10) || 
-                           '  dbms_output.put_line(''It''''s late'');' || CHR(13) || CHR(10) || 
+                  ,what => 'begin' || CHR(10) || 
+                           '  dbms_output.put_line(''It''''s late'');' || CHR(10) || 
                            'end;'
                   ,next_date => trunc(sysdate) + 1 + 2/24
                   ,interval => 'trunc(sysdate) + 1 + 2/24');

@@ -1,8 +1,8 @@
 begin
   dbms_scheduler.create_job(job_name => 'G_JOB_INLINE'
                            ,job_type => 'PLSQL_BLOCK'
-                           ,job_action => 'begin' || CHR(13) || CHR(10) || 
-                                          '  g_log(''It''''s inline'', 3);' || CHR(13) || CHR(10) || 
+                           ,job_action => 'begin' || CHR(10) || 
+                                          '  g_log(''It''''s inline'', 3);' || CHR(10) || 
                                           'end;'
                            ,number_of_arguments => 0
                            ,start_date => TO_TIMESTAMP_TZ('2030-03-01 08:00:00 +02:00', 'YYYY-MM-DD HH24:MI:SS TZR')
