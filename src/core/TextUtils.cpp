@@ -604,15 +604,10 @@ QString MakeTableAlias(const QString &TableName, int Variant)
 QString QuoteSQLStringChr(const QString &S, int Indent)
 {
     // Control characters become CHR(n); everything else, characters above 127 included, stays
-    // inside the quoted literal so the value comes back as written. CR is dropped: CR LF pairs
-    // are written as CHR(10).
-    qsizetype lastKept = -1;
-    for (qsizetype i = S.size() - 1; i >= 0; --i) {
-        if (S[i] != u'\r') {
-            lastKept = i;
-            break;
-        }
-    }
+    // inside the quoted literal. A CR LF pair is the program's line end (the data layer's
+    // line-end conversion turns the database's LF into it when reading), so it is written as the
+    // LF the database holds; every other carriage return is kept as CHR(13). With an indent, the
+    // expression goes on in a new line after each line feed.
     QString r;
     bool inside = false;
     for (qsizetype i = 0; i < S.size(); ++i) {
@@ -623,19 +618,20 @@ QString QuoteSQLStringChr(const QString &S, int Indent)
                 inside = true;
             }
             r += code == u'\'' ? QStringLiteral("''") : QString(S[i]);
-        } else if (code == u'\r') {
             continue;
-        } else {
-            if (inside) {
-                r += QStringLiteral("' || ");
-                inside = false;
-            }
-            r += QStringLiteral("CHR(%1)").arg(int(code));
-            if (i < lastKept) {
-                r += QStringLiteral(" || ");
-                if (code == u'\n' && Indent > 0) {
-                    r += QStringLiteral("\r\n") + QString(Indent, u' ');
-                }
+        }
+        if (code == u'\r' && i + 1 < S.size() && S[i + 1] == u'\n') {
+            continue; // written with its LF
+        }
+        if (inside) {
+            r += QStringLiteral("' || ");
+            inside = false;
+        }
+        r += QStringLiteral("CHR(%1)").arg(int(code));
+        if (i + 1 < S.size()) {
+            r += QStringLiteral(" || ");
+            if (code == u'\n' && Indent > 0) {
+                r += QStringLiteral("\r\n") + QString(Indent, u' ');
             }
         }
     }

@@ -74,6 +74,7 @@ bool HasNonIdentifierChars(const QString &S);
 QString MakeTableAlias(const QString &TableName, int Variant);
 
 // An Oracle string expression for S: quoted literals joined with CHR(n) for control characters.
+// A CR LF pair (the program's line end) is written as CHR(10); any other CR as CHR(13).
 QString QuoteSQLStringChr(const QString &S, int Indent);
 // The same with NCHR(n) for control, punctuation and Latin-1 characters, for data export.
 QString QuoteSQLStringNChr(const QString &S);

@@ -74,6 +74,48 @@ int ScxLiteralEnd(const QString &Line, int From, QChar Close)
     return -1;
 }
 
+// SQL*Plus's own commands this executor does not run, with the shortest abbreviation SQL*Plus
+// takes for each: a script that uses one stops there, as one the executor cannot follow.
+bool ScxIsOtherSqlPlusCommand(const QString &Word)
+{
+    struct TCommand {
+        const char *Name;
+        int Shortest;
+    };
+    static constexpr TCommand commands[] = {
+        {"ACCEPT", 3},  {"APPEND", 1},   {"ARCHIVE", 7},   {"ARGUMENT", 8},  {"ATTRIBUTE", 9},
+        {"BREAK", 3},   {"BTITLE", 3},   {"CHANGE", 1},    {"CLEAR", 2},     {"COLUMN", 3},
+        {"COMPUTE", 4}, {"COPY", 4},     {"DEL", 3},       {"DESCRIBE", 4},  {"DISCONNECT", 4},
+        {"EDIT", 2},    {"EXIT", 4},     {"GET", 3},       {"HELP", 4},      {"HISTORY", 4},
+        {"HOST", 2},    {"INPUT", 1},    {"LIST", 1},      {"ORADEBUG", 8},  {"PASSWORD", 5},
+        {"QUIT", 4},    {"RECOVER", 7},  {"REPFOOTER", 4}, {"REPHEADER", 4}, {"RUN", 1},
+        {"SAVE", 3},    {"SHUTDOWN", 8}, {"START", 3},     {"STARTUP", 7},   {"STORE", 5},
+        {"TIMING", 4},  {"TTITLE", 3},   {"XQUERY", 6}};
+    if (Word == QLatin1String("!") || Word == QLatin1String("$") || Word == QLatin1String("?")) {
+        return true; // HOST and HELP in one character
+    }
+    for (const TCommand &c : commands) {
+        const QLatin1String name(c.Name);
+        if (Word.size() >= c.Shortest && Word.size() <= name.size() &&
+            name.startsWith(Word, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SQL*Plus's message for a line that starts with a word it does not know.
+QString ScxUnknownCommandText(const QString &Line)
+{
+    const QString text = Line.trimmed();
+    constexpr int Shown = 10;
+    if (text.size() <= Shown) {
+        return QStringLiteral("SP2-0042: unknown command \"%1\" - rest of line ignored.").arg(text);
+    }
+    return QStringLiteral("SP2-0734: unknown command beginning \"%1...\" - rest of line ignored.")
+        .arg(text.left(Shown));
+}
+
 // "Error in script on line N", naming the script file when the line is one of a file.
 QString ScxWhere(const QString &FileName, int LineNr)
 {
@@ -600,55 +642,74 @@ TOracleScriptExecutor::GetNextElement(const QStringList &Script, int &iLineNr, i
     }
     PreviousLine.clear();
     QString word;
+    TOracleScriptElementClass cls = nullptr;
     // The first word: blanks, tabs and "/" before it are passed over, and so are lines that hold
-    // nothing else.
-    while (true) {
-        if (!FContinue) {
-            return nullptr;
-        }
-        if (!haveText) {
-            if (iLineNr >= Script.size()) {
-                return nullptr;
-            }
-            const QString &raw = Script[iLineNr];
-            if (ScxIsBlankLine(raw)) {
-                ++iLineNr;
-                ++SkippedLines;
-                continue;
-            }
-            text = SubstituteVariables(raw, iLineNr + 1, FReadingFile);
+    // nothing else. A line that starts with a word SQL*Plus does not know is passed over too, as
+    // SQL*Plus does: an error of the client's (not a SQL error, so WHENEVER SQLERROR leaves it
+    // alone), the rest of the line ignored and the run going on with the next line.
+    while (!cls) {
+        while (true) {
             if (!FContinue) {
                 return nullptr;
             }
-            haveText = true;
-            pos = 0;
+            if (!haveText) {
+                if (iLineNr >= Script.size()) {
+                    return nullptr;
+                }
+                const QString &raw = Script[iLineNr];
+                if (ScxIsBlankLine(raw)) {
+                    ++iLineNr;
+                    ++SkippedLines;
+                    continue;
+                }
+                text = SubstituteVariables(raw, iLineNr + 1, FReadingFile);
+                if (!FContinue) {
+                    return nullptr;
+                }
+                haveText = true;
+                pos = 0;
+            }
+            word = GetNextWord(text, pos, state);
+            if (word.isEmpty()) {
+                ++iLineNr;
+                ++SkippedLines;
+                haveText = false;
+                state = TWordState();
+                continue;
+            }
+            if (word == QLatin1String(" ") || word == QLatin1String("\t") ||
+                word == QLatin1String("/")) {
+                continue;
+            }
+            break;
         }
-        word = GetNextWord(text, pos, state);
-        if (word.isEmpty()) {
+        cls = FindElementClass(word);
+        if (!cls && !ScxIsOtherSqlPlusCommand(word)) {
+            if (FReadingAhead) {
+                // Reported in turn, after the statements before it have run.
+                FReadAheadBlocked = true;
+                return nullptr;
+            }
+            WriteError(FReadingFile, iLineNr + 1,
+                       ScxUnknownCommandText(text.mid(pos - word.size())));
+            ++FErrorCount;
             ++iLineNr;
             ++SkippedLines;
             haveText = false;
             state = TWordState();
             continue;
         }
-        if (word == QLatin1String(" ") || word == QLatin1String("\t") ||
-            word == QLatin1String("/")) {
-            continue;
+        if (!cls) {
+            // A called script's line number means nothing without the file's name.
+            const QString where = FReadingFile.isEmpty()
+                                      ? QStringLiteral("in script")
+                                      : QStringLiteral("in script \"%1\"").arg(FReadingFile);
+            throw EScriptError(QStringLiteral("Unknown or unsupported syntax %1 on line %2: \"%3\"")
+                                   .arg(where)
+                                   .arg(iLineNr + 1)
+                                   .arg(word),
+                               FReadingFile, iLineNr + 1);
         }
-        break;
-    }
-
-    const TOracleScriptElementClass cls = FindElementClass(word);
-    if (!cls) {
-        // A called script's line number means nothing without the file's name.
-        const QString where = FReadingFile.isEmpty()
-                                  ? QStringLiteral("in script")
-                                  : QStringLiteral("in script \"%1\"").arg(FReadingFile);
-        throw EScriptError(QStringLiteral("Unknown or unsupported syntax %1 on line %2: \"%3\"")
-                               .arg(where)
-                               .arg(iLineNr + 1)
-                               .arg(word),
-                           FReadingFile, iLineNr + 1);
     }
     std::unique_ptr<TOracleScriptElement> element = cls->Create();
     element->FExecutor = this;

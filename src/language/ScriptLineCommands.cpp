@@ -184,7 +184,7 @@ void TElementPause::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QS
 
 bool TElementPrompt::IsStart(const QString &Word)
 {
-    return Word.compare(QLatin1String("PROMPT"), Qt::CaseInsensitive) == 0;
+    return IsOneOf(Word, {"PRO", "PROM", "PROMP", "PROMPT"});
 }
 
 bool TElementPrompt::AddWord(const QString &Word, QString &Rest)
@@ -199,11 +199,12 @@ void TElementPrompt::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, Q
 {
     Q_UNUSED(ConnID);
     Q_UNUSED(Defs);
-    QString text = FStatement;
-    if (text.left(6).compare(QLatin1String("PROMPT"), Qt::CaseInsensitive) == 0) {
-        text = text.mid(6);
+    // The text after the command's word (PROMPT or one of its abbreviations).
+    qsizetype start = 0;
+    while (start < FStatement.size() && FStatement[start].isLetter()) {
+        ++start;
     }
-    OutProc(text.trimmed(), sotFeedback);
+    OutProc(FStatement.mid(start).trimmed(), sotFeedback);
 }
 
 bool TElementRem::IsStart(const QString &Word)
@@ -396,7 +397,7 @@ void TElementSpool::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QS
 
 bool TElementUnDefine::IsStart(const QString &Word)
 {
-    return Word.compare(QLatin1String("UNDEFINE"), Qt::CaseInsensitive) == 0;
+    return IsOneOf(Word, {"UNDEF", "UNDEFI", "UNDEFIN", "UNDEFINE"});
 }
 
 bool TElementUnDefine::AddWord(const QString &Word, QString &Rest)

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "core/TextUtils.h"
+#include "engine/Engine.h"
 #include "language/FormatSQLMgr.h"
 
 #include <QTest>
@@ -15,6 +16,8 @@ private slots:
     void format_thousands();
     void quote_sql_string_chr_data();
     void quote_sql_string_chr();
+    void quoted_sql_string_reads_back_exactly_data();
+    void quoted_sql_string_reads_back_exactly();
     void quote_sql_string_nchr_data();
     void quote_sql_string_nchr();
     void nchr_takes_the_case_of_other_words();
@@ -101,11 +104,15 @@ void tst_TextUtils::quote_sql_string_chr_data()
     QTest::newRow("ends above 127") << "a\u20ac" << 0 << "'a\u20ac'";
     QTest::newRow("tab") << "a\tb" << 0 << "'a' || CHR(9) || 'b'";
     QTest::newRow("LF with indent") << "a\nb" << 2 << "'a' || CHR(10) || \r\n  'b'";
-    QTest::newRow("CR LF drops CR") << "a\r\nb" << 0 << "'a' || CHR(10) || 'b'";
+    QTest::newRow("CR LF is one line end") << "a\r\nb" << 0 << "'a' || CHR(10) || 'b'";
+    QTest::newRow("CR LF with indent") << "a\r\nb" << 2 << "'a' || CHR(10) || \r\n  'b'";
+    QTest::newRow("lone CR kept, in the line") << "a\rb" << 2 << "'a' || CHR(13) || 'b'";
+    QTest::newRow("CR before CR LF kept") << "a\r\r\nb" << 0 << "'a' || CHR(13) || CHR(10) || 'b'";
+    QTest::newRow("LF CR keeps both") << "a\n\rb" << 0 << "'a' || CHR(10) || CHR(13) || 'b'";
     QTest::newRow("ends with control") << "a\n" << 2 << "'a' || CHR(10)";
-    QTest::newRow("ends with CR LF") << "a\r\n\r" << 0 << "'a' || CHR(10)";
+    QTest::newRow("ends with CR LF CR") << "a\r\n\r" << 0 << "'a' || CHR(10) || CHR(13)";
     QTest::newRow("only controls") << "\t\t" << 0 << "CHR(9) || CHR(9)";
-    QTest::newRow("only CR") << "\r" << 0 << "''";
+    QTest::newRow("only CR") << "\r" << 0 << "CHR(13)";
 }
 
 void tst_TextUtils::quote_sql_string_chr()
@@ -114,6 +121,47 @@ void tst_TextUtils::quote_sql_string_chr()
     QFETCH(int, indent);
     QFETCH(QString, sql);
     QCOMPARE(QuoteSQLStringChr(text, indent), sql);
+}
+
+void tst_TextUtils::quoted_sql_string_reads_back_exactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("indent");
+    QTest::addColumn<QString>("value"); // what the database gets
+
+    // The program's own text, its lines ended by CR LF as the data layer reads them, goes back
+    // to the database with the LF line ends it came from.
+    QTest::newRow("CR LF lines") << "begin\r\n  null;\r\nend;" << 4 << "begin\n  null;\nend;";
+    QTest::newRow("LF lines") << "begin\n  null;\nend;" << 4 << "begin\n  null;\nend;";
+    QTest::newRow("lone CR inside") << "a\rb" << 0 << "a\rb";
+    QTest::newRow("CR first and last") << "\rx\r" << 2 << "\rx\r";
+    QTest::newRow("CR alone") << "\r" << 0 << "\r";
+    QTest::newRow("CR CR LF") << "a\r\r\nb" << 3 << "a\r\nb";
+    QTest::newRow("LF CR") << "a\n\rb" << 3 << "a\n\rb";
+    QTest::newRow("CR LF CR at the end") << "a\r\n\r" << 0 << "a\n\r";
+    QTest::newRow("mixed controls") << QStringLiteral("\t'x'\x01\r\x1b[0m\n\x1f\x7f y ") << 2
+                                    << QStringLiteral("\t'x'\x01\r\x1b[0m\n\x1f\x7f y ");
+    QTest::newRow("apostrophes around CR") << "it's\r'quoted'\r" << 0 << "it's\r'quoted'\r";
+    QTest::newRow("non-ASCII with CR")
+        << QStringLiteral("caf\u00e9\r\u20ac\r\n") << 1 << QStringLiteral("caf\u00e9\r\u20ac\n");
+    QTest::newRow("script-like lines") << "x\r\n/\r\n;\r--\r\n&v" << 4 << "x\n/\n;\r--\n&v";
+}
+
+// The expression selected from the embedded engine gives the text back: every character as it
+// was, a CR LF line end as LF.
+void tst_TextUtils::quoted_sql_string_reads_back_exactly()
+{
+    QFETCH(QString, text);
+    QFETCH(int, indent);
+    QFETCH(QString, value);
+    auto session =
+        engine::TSession::LogonTrusted(engine::TDatabase::OpenMemory(), QStringLiteral("SYSTEM"));
+    const QString expression = QuoteSQLStringChr(text, indent);
+    auto stmt =
+        session->Prepare(QStringLiteral("select ") + expression + QStringLiteral(" from dual"));
+    stmt->Execute();
+    QVERIFY(stmt->Next());
+    QCOMPARE(stmt->Value(0).toString(), value);
 }
 
 void tst_TextUtils::quote_sql_string_nchr_data()

@@ -19,7 +19,10 @@ private slots:
     void elements_are_cut_where_the_script_ends_them_data();
     void elements_are_cut_where_the_script_ends_them();
     void line_numbers_count_from_the_script_start();
-    void unknown_first_word_stops_the_run_for_the_caller();
+    void sqlplus_command_not_run_here_stops_the_run_for_the_caller_data();
+    void sqlplus_command_not_run_here_stops_the_run_for_the_caller();
+    void unknown_command_line_is_passed_over_as_sqlplus_does_data();
+    void unknown_command_line_is_passed_over_as_sqlplus_does();
     void substitution_data();
     void substitution();
     void undefined_variable_without_callback_is_reported();
@@ -189,19 +192,121 @@ void tst_ScriptExecutor::line_numbers_count_from_the_script_start()
     QCOMPARE(lines, (QList<int>{4, 6}));
 }
 
-void tst_ScriptExecutor::unknown_first_word_stops_the_run_for_the_caller()
+void tst_ScriptExecutor::sqlplus_command_not_run_here_stops_the_run_for_the_caller_data()
 {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("exit") << "exit" << "exit";
+    QTest::newRow("COLUMN abbreviated") << "col n format 999" << "col";
+    QTest::newRow("DESCRIBE abbreviated") << "desc uw" << "desc";
+    QTest::newRow("HOST as !") << "!ls" << "!";
+    QTest::newRow("RUN as one letter") << "r" << "r";
+}
+
+// A SQL*Plus command the executor does not run (its full name or an abbreviation SQL*Plus takes)
+// ends the run: going on past it (past an EXIT above all) would do what SQL*Plus would not.
+void tst_ScriptExecutor::sqlplus_command_not_run_here_stops_the_run_for_the_caller()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, word);
     try {
-        S->Run(QStringLiteral("prompt one\nexit\nprompt two"));
+        S->Run(QStringLiteral("prompt one\n") + line + QStringLiteral("\nprompt two"));
         QFAIL("no error raised");
     } catch (const EScriptError &e) {
         QCOMPARE(e.Message(), QStringLiteral("Unknown or unsupported syntax in script on line 2: "
-                                             "\"exit\""));
+                                             "\"%1\"")
+                                  .arg(word));
         QCOMPARE(e.LineNr(), 2);
         QVERIFY(e.FileName().isEmpty());
     }
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("one")});
     QVERIFY(!S->Executor.IsRunning());
+}
+
+void tst_ScriptExecutor::unknown_command_line_is_passed_over_as_sqlplus_does_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("output"); // error and feedback lines, blank ones left out
+    QTest::addColumn<int>("rows");           // rows in UW afterwards
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("stopLine"); // WHENEVER SQLERROR EXIT's stop, 0 for none
+
+    const QString ins = QStringLiteral("insert into uw values (1);\n");
+    const QString inserted = QStringLiteral("1 row inserted.");
+    QTest::newRow("unknown word, then a statement")
+        << "frob nicate all\n" + ins + "prompt after"
+        << QStringList{"Error in script on line 1",
+                       "  SP2-0734: unknown command beginning \"frob nicat...\" - rest of line ignored.",
+                       inserted, "after"}
+        << 1 << false << 0;
+    QTest::newRow("short unknown line")
+        << "\n\n  xyzzy  \n\n" + ins
+        << QStringList{"Error in script on line 3",
+                       "  SP2-0042: unknown command \"xyzzy\" - rest of line ignored.", inserted}
+        << 1 << false << 0;
+    QTest::newRow("a statement in the ignored rest of the line does not run")
+        << "oops; " + ins + "prompt after"
+        << QStringList{"Error in script on line 1",
+                       "  SP2-0734: unknown command beginning \"oops; inse...\" - rest of line "
+                       "ignored.",
+                       "after"}
+        << 0 << false << 0;
+    QTest::newRow("rest of a line after a statement")
+        << "prompt one\ninsert into uw values (1); frob\n" + ins
+        << QStringList{"one", inserted, "Error in script on line 2",
+                       "  SP2-0042: unknown command \"frob\" - rest of line ignored.", inserted}
+        << 2 << false << 0;
+    // A client's error, not a SQL error: WHENEVER SQLERROR EXIT does not stop there.
+    QTest::newRow("under WHENEVER SQLERROR EXIT the run goes on")
+        << "whenever sqlerror exit failure\nfrob\n" + ins + "prompt after"
+        << QStringList{"Error in script on line 2",
+                       "  SP2-0042: unknown command \"frob\" - rest of line ignored.", inserted,
+                       "after"}
+        << 1 << false << 0;
+    QTest::newRow("under WHENEVER SQLERROR EXIT a SQL error after it stops")
+        << "whenever sqlerror exit\nfrob\ninsert into no_such_table values (1);\n" + ins
+        << QStringList{"Error in script on line 2",
+                       "  SP2-0042: unknown command \"frob\" - rest of line ignored.",
+                       "Error in script on line 3",
+                       "  ORA-00942: table or view does not exist"}
+        << 0 << false << 3;
+    // Statements read ahead to run in one call stop before the line and run after it in turn.
+    QTest::newRow("between statements run in one call")
+        << ins + ins + "frob\n" + ins + ins
+        << QStringList{inserted, inserted, "Error in script on line 3",
+                       "  SP2-0042: unknown command \"frob\" - rest of line ignored.", inserted,
+                       inserted}
+        << 4 << false << 0;
+    QTest::newRow("abbreviations of PROMPT")
+        << "pro one two\nprom three\npromp\nprompt four"
+        << QStringList{"one two", "three", "four"} << 0 << true << 0;
+    QTest::newRow("abbreviation of UNDEFINE")
+        << "define v = 'x'\nprompt [&v]\nundef v\nprompt [&v]"
+        << QStringList{"[x]", "Error in script on line 4",
+                       "  Substitution variable \"v\" is not defined."}
+        << 0 << false << 0;
+}
+
+// SQL*Plus answers a line whose first word it does not know with its own error, ignores the rest
+// of that line and goes on with the next; such an error is the client's, not the server's.
+void tst_ScriptExecutor::unknown_command_line_is_passed_over_as_sqlplus_does()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, output);
+    QFETCH(int, rows);
+    QFETCH(bool, ok);
+    QFETCH(int, stopLine);
+    QVERIFY(S->Run(QStringLiteral("create table uw (n number);")));
+    QCOMPARE(S->Run(script), ok);
+    QStringList got;
+    for (const TScriptLine &l : std::as_const(S->Output)) {
+        if ((l.Type == sotError || l.Type == sotFeedback) && !l.Text.isEmpty()) {
+            got << l.Text;
+        }
+    }
+    QCOMPARE(got, output);
+    QCOMPARE(S->Value(QStringLiteral("select count(*) from uw")).toInt(), rows);
+    QCOMPARE(S->Executor.ErrorStop().LineNr, stopLine);
 }
 
 void tst_ScriptExecutor::substitution_data()
