@@ -52,13 +52,10 @@ QVariant PlTypedBindValue(const TPlValue &v)
     return v.ToVariant();
 }
 
-QString PlCastTypedBinds(const QString &sql, const QString &kinds)
+QString PlRewriteBinds(const QString &sql, const TLexResult &lex,
+                       const std::function<QString(size_t token, qsizetype n)> &Rewrite)
 {
-    if (kinds.isEmpty()) {
-        return sql;
-    }
-    const TLexResult lex = LexSql(sql);
-    QStringList names;  // distinct, in order
+    QStringList names; // distinct, in order
     QString out;
     int copied = 0;
     for (size_t i = 0; i < lex.Tokens.size(); ++i) {
@@ -72,27 +69,41 @@ QString PlCastTypedBinds(const QString &sql, const QString &kinds)
             n = names.size();
             names << name;
         }
-        const QChar kind = n < kinds.size() ? kinds[n] : QLatin1Char('-');
-        const bool cast = i >= 2 && lex.Tokens[i - 1].IsOp("(") && lex.Tokens[i - 2].IsWord("CAST");
-        const QString bind = sql.mid(t.Offset, t.Length);
-        QString typed;
-        if (kind == QLatin1Char('T')) {
-            typed = QStringLiteral("TO_TIMESTAMP(%1, 'YYYY-MM-DD HH24:MI:SS.FF9')").arg(bind);
-        } else if (kind == QLatin1Char('Z')) {
-            typed = QStringLiteral("TO_TIMESTAMP_TZ(%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')").arg(bind);
-        } else if (kind != QLatin1Char('-') && !cast) {
-            typed = QStringLiteral("CAST(") + bind +
-                    (kind == QLatin1Char('D')   ? QStringLiteral(" AS INTERVAL DAY(9) TO SECOND(9))")
-                     : kind == QLatin1Char('Y') ? QStringLiteral(" AS INTERVAL YEAR(9) TO MONTH)")
-                                                : QStringLiteral(" AS DATE)"));
-        }
-        if (typed.isEmpty()) {
+        const QString replaced = Rewrite(i, n);
+        if (replaced.isEmpty()) {
             continue;
         }
-        out += sql.mid(copied, t.Offset - copied) + typed;
+        out += sql.mid(copied, t.Offset - copied) + replaced;
         copied = t.Offset + t.Length;
     }
     return out + sql.mid(copied);
+}
+
+QString PlCastTypedBinds(const QString &sql, const QString &kinds)
+{
+    if (kinds.isEmpty()) {
+        return sql;
+    }
+    const TLexResult lex = LexSql(sql);
+    return PlRewriteBinds(sql, lex, [&](size_t i, qsizetype n) {
+        const TToken &t = lex.Tokens[i];
+        const QChar kind = n < kinds.size() ? kinds[n] : QLatin1Char('-');
+        const bool cast = i >= 2 && lex.Tokens[i - 1].IsOp("(") && lex.Tokens[i - 2].IsWord("CAST");
+        const QString bind = sql.mid(t.Offset, t.Length);
+        if (kind == QLatin1Char('T')) {
+            return QStringLiteral("TO_TIMESTAMP(%1, 'YYYY-MM-DD HH24:MI:SS.FF9')").arg(bind);
+        }
+        if (kind == QLatin1Char('Z')) {
+            return QStringLiteral("TO_TIMESTAMP_TZ(%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')").arg(bind);
+        }
+        if (kind != QLatin1Char('-') && !cast) {
+            return QStringLiteral("CAST(") + bind +
+                   (kind == QLatin1Char('D')   ? QStringLiteral(" AS INTERVAL DAY(9) TO SECOND(9))")
+                    : kind == QLatin1Char('Y') ? QStringLiteral(" AS INTERVAL YEAR(9) TO MONTH)")
+                                               : QStringLiteral(" AS DATE)"));
+        }
+        return QString();
+    });
 }
 
 TStatement &TCSqlText::Prepare(TPlExec &x, TPlStmtRun &run)

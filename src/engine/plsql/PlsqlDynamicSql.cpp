@@ -48,36 +48,21 @@ QString PlPositionalBinds(const QString &sql)
 QString PlCastCollectionBinds(const QString &sql, const std::vector<TPlValue> &values)
 {
     const TLexResult lex = LexSql(sql);
-    QStringList names;  // distinct, in order: the n-th takes the n-th value
-    QString out;
-    int copied = 0;
-    for (size_t i = 0; i < lex.Tokens.size(); ++i) {
-        const TToken &t = lex.Tokens[i];
-        if (t.Kind != TTokenKind::tkBind) {
-            continue;
-        }
-        const QString name = t.Text.toUpper();
-        qsizetype n = names.indexOf(name);
-        if (n < 0) {
-            n = names.size();
-            names << name;
-        }
+    return PlRewriteBinds(sql, lex, [&](size_t i, qsizetype n) {
         if (size_t(n) >= values.size() || i < 2 || i + 1 >= lex.Tokens.size() || !lex.Tokens[i - 1].IsOp("(") ||
             !lex.Tokens[i - 2].IsWord("TABLE") || !lex.Tokens[i + 1].IsOp(")")) {
-            continue;
+            return QString();
         }
         const TPlValue &v = values[size_t(n)];
         const auto *c = v.Kind == TPlValue::vkComposite ? dynamic_cast<const TPlCollection *>(v.C.get()) : nullptr;
         const TPlTypeInfo *type = c ? c->Type.get() : nullptr;
         if (!type || !type->IsCollection() || type->Owner.isEmpty() || type->Element.Kind != TPlTypeKind::tkComposite ||
             !type->Element.Composite || !type->Element.Composite->IsObject) {
-            continue;
+            return QString();
         }
-        out += sql.mid(copied, t.Offset - copied) +
-               QStringLiteral("CAST(%1 AS \"%2\".\"%3\")").arg(sql.mid(t.Offset, t.Length), type->Owner, type->Name);
-        copied = t.Offset + t.Length;
-    }
-    return out + sql.mid(copied);
+        const TToken &t = lex.Tokens[i];
+        return QStringLiteral("CAST(%1 AS \"%2\".\"%3\")").arg(sql.mid(t.Offset, t.Length), type->Owner, type->Name);
+    });
 }
 
 namespace

@@ -75,6 +75,7 @@ QString PlDefaultMessage(int code);
 enum class TPlTypeKind { tkAny, tkInt, tkNumber, tkString, tkBool, tkDate, tkComposite };
 
 struct TPlTypeInfo;
+struct TLexResult;
 
 struct TPlVarType {
     TPlTypeKind Kind = TPlTypeKind::tkAny;
@@ -713,6 +714,11 @@ QString PlTypedBindKinds(const std::vector<TPlValue> &values);
 // a DATE or an interval already: the value reaches SQL as its stored encoding, which SQL would
 // take for text or a number. A timestamp is read from its encoding even inside a CAST.
 QString PlCastTypedBinds(const QString &sql, const QString &kinds);
+// The statement with placeholders rewritten: Rewrite gets the placeholder's token index in the
+// lexed text and the number of its distinct name in order of first use (the n-th distinct name
+// takes the n-th value), and gives the text that stands in its place, or nothing to keep it.
+QString PlRewriteBinds(const QString &sql, const TLexResult &lex,
+                       const std::function<QString(size_t token, qsizetype n)> &Rewrite);
 // What a value of PlTypedBindKinds binds as: a timestamp as its encoding (with its fraction and
 // zone), which the placeholder PlCastTypedBinds wrote reads; other values as ToVariant.
 QVariant PlTypedBindValue(const TPlValue &v);
