@@ -601,6 +601,46 @@ QString MakeTableAlias(const QString &TableName, int Variant)
     }
 }
 
+QList<TSqlTopWord> SqlTopLevelWords(const QString &Text)
+{
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    QList<TSqlTopWord> words;
+    int depth = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = Text.at(i);
+        if (c == u'\'' || c == u'"') {
+            // a doubled quote inside reads as the end of one and the start of the next
+            const qsizetype e = Text.indexOf(c, i + 1);
+            i = e < 0 ? n : e + 1;
+        } else if (c == u'-' && i + 1 < n && Text.at(i + 1) == u'-') {
+            const qsizetype e = Text.indexOf(u'\n', i);
+            i = e < 0 ? n : e;
+        } else if (c == u'/' && i + 1 < n && Text.at(i + 1) == u'*') {
+            const qsizetype e = Text.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            --depth;
+            ++i;
+        } else if (isWordChar(c) || c == u':') {
+            const qsizetype s = i;
+            ++i;
+            while (i < n && isWordChar(Text.at(i))) {
+                ++i;
+            }
+            if (depth == 0 && c != u':') {
+                words.append({Text.mid(s, i - s), s, i});
+            }
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
 QString QuoteSQLStringChr(const QString &S, int Indent)
 {
     // Control characters become CHR(n); everything else, characters above 127 included, stays

@@ -73,6 +73,15 @@ QString GetWordAtPos(const QString &Text, int Index);
 bool HasNonIdentifierChars(const QString &S);
 QString MakeTableAlias(const QString &TableName, int Variant);
 
+// A word of an SQL text at its outer level: outside parentheses, literals, quoted names and
+// comments, and not a bind's name. Word is as written; [Start, End) its place in the text.
+struct TSqlTopWord {
+    QString Word;
+    qsizetype Start = 0;
+    qsizetype End = 0;
+};
+QList<TSqlTopWord> SqlTopLevelWords(const QString &Text);
+
 // An Oracle string expression for S: quoted literals joined with CHR(n) for control characters.
 // A CR LF pair (the program's line end) is written as CHR(10); any other CR as CHR(13).
 QString QuoteSQLStringChr(const QString &S, int Indent);

@@ -1053,58 +1053,9 @@ QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
     }
     QString text = Query.join(u'\n');
     // Words at the outer level of the query, outside literals, quoted names and comments.
-    struct TWord {
-        QString Upper;
-        qsizetype Start;
-        qsizetype End;
-    };
-    QList<TWord> words;
-    int depth = 0;
+    const QList<TSqlTopWord> words = SqlTopLevelWords(text);
     const qsizetype n = text.size();
-    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = text.at(i);
-        if (c == u'\'') {
-            ++i;
-            while (i < n) {
-                if (text.at(i) == u'\'') {
-                    if (i + 1 < n && text.at(i + 1) == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-        } else if (c == u'"') {
-            const qsizetype e = text.indexOf(u'"', i + 1);
-            i = e < 0 ? n : e + 1;
-        } else if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
-            const qsizetype e = text.indexOf(u'\n', i);
-            i = e < 0 ? n : e;
-        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
-            const qsizetype e = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-        } else if (c == u'(') {
-            ++depth;
-            ++i;
-        } else if (c == u')') {
-            --depth;
-            ++i;
-        } else if (isWordChar(c)) {
-            const qsizetype s = i;
-            while (i < n && isWordChar(text.at(i))) {
-                ++i;
-            }
-            if (depth == 0) {
-                words.append({text.mid(s, i - s).toUpper(), s, i});
-            }
-        } else {
-            ++i;
-        }
-    }
-    const auto wordAt = [&words](qsizetype k) { return k < words.size() ? words[k].Upper : QString(); };
+    const auto wordAt = [&words](qsizetype k) { return k < words.size() ? words[k].Word.toUpper() : QString(); };
     // Clauses that follow the WHERE: the condition goes before the first of them. OFFSET, FETCH
     // and FOR count only with the words that make them clauses (OFFSET may name a column).
     const auto tailAt = [&wordAt](qsizetype k) {
@@ -1136,7 +1087,7 @@ QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
     // whole: it becomes an inline view, its final ORDER BY and row limits staying outside.
     qsizetype lastSetOp = -1;
     for (qsizetype k = 0; k < words.size(); ++k) {
-        const QString &w = words[k].Upper;
+        const QString w = words[k].Word.toUpper();
         if (w == QLatin1String("UNION") || w == QLatin1String("INTERSECT") || w == QLatin1String("MINUS") ||
             w == QLatin1String("EXCEPT")) {
             lastSetOp = k;
@@ -1145,7 +1096,7 @@ QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
     if (lastSetOp >= 0) {
         qsizetype tail = n;
         for (qsizetype k = lastSetOp + 1; k < words.size(); ++k) {
-            const QString &w = words[k].Upper;
+            const QString w = words[k].Word.toUpper();
             if ((w == QLatin1String("ORDER") || w == QLatin1String("FETCH") || w == QLatin1String("OFFSET") ||
                  w == QLatin1String("FOR")) &&
                 tailAt(k)) {
@@ -1164,7 +1115,7 @@ QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
     }
     qsizetype wherePos = -1, whereEnd = -1, tailPos = -1;
     for (qsizetype k = 0; k < words.size(); ++k) {
-        if (words[k].Upper == QLatin1String("WHERE") && wherePos < 0) {
+        if (words[k].Word.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0 && wherePos < 0) {
             wherePos = words[k].Start;
             whereEnd = words[k].End;
         } else if (tailPos < 0 && tailAt(k)) {

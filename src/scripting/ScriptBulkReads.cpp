@@ -1,5 +1,7 @@
 #include "scripting/ScriptBulkReads.h"
 
+#include "core/TextUtils.h"
+
 #include "dac/OraDriver.h"
 #include "dac/OraField.h"
 #include "oracle/BrenvoDataset.h"
@@ -56,61 +58,6 @@ private:
     std::shared_ptr<TOraRowStore> FRows;
     qsizetype FNext = 0;
 };
-
-bool IsWordChar(QChar C)
-{
-    return C.isLetterOrNumber() || C == u'_' || C == u'$' || C == u'#';
-}
-
-// Where each top-level word of Text starts (outside parentheses, quotes and comments), by its
-// lower-case spelling.
-struct TTopWord {
-    qsizetype At;
-    QString Word;
-};
-
-QList<TTopWord> TopLevelWords(const QString &Text)
-{
-    QList<TTopWord> words;
-    int depth = 0;
-    qsizetype i = 0;
-    const qsizetype n = Text.size();
-    while (i < n) {
-        const QChar c = Text[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n && Text[j] != c) {
-                ++j;
-            }
-            i = j + 1;
-        } else if (c == u'-' && i + 1 < n && Text[i + 1] == u'-') {
-            while (i < n && Text[i] != u'\n') {
-                ++i;
-            }
-        } else if (c == u'/' && i + 1 < n && Text[i + 1] == u'*') {
-            const qsizetype end = Text.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'(') {
-            ++depth;
-            ++i;
-        } else if (c == u')') {
-            --depth;
-            ++i;
-        } else if (IsWordChar(c) || c == u':') {
-            qsizetype j = i + 1;
-            while (j < n && IsWordChar(Text[j])) {
-                ++j;
-            }
-            if (depth == 0 && c != u':') {
-                words.append({i, Text.mid(i, j - i).toLower()});
-            }
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-    return words;
-}
 
 } // namespace
 
@@ -534,15 +481,16 @@ TSQLLines TScriptBulkReads::BulkQuery(const TSQLLines &SQL, const QString &Objec
     }
     // Each branch of a union has one use; the name it compares goes at the end of the branch's
     // select list, so positional ORDER BY items keep their meaning.
-    const QList<TTopWord> words = TopLevelWords(text);
+    const QList<TSqlTopWord> words = SqlTopLevelWords(text);
     QList<qsizetype> branchStarts{0};
-    for (const TTopWord &w : words) {
-        if (w.Word == QLatin1String("union") || w.Word == QLatin1String("intersect") ||
-            w.Word == QLatin1String("minus") || w.Word == QLatin1String("except")) {
-            if (w.Word != QLatin1String("union")) {
+    for (const TSqlTopWord &w : words) {
+        const QString word = w.Word.toLower();
+        if (word == QLatin1String("union") || word == QLatin1String("intersect") ||
+            word == QLatin1String("minus") || word == QLatin1String("except")) {
+            if (word != QLatin1String("union")) {
                 return {};
             }
-            branchStarts << w.At;
+            branchStarts << w.Start;
         }
     }
     QList<std::pair<qsizetype, QString>> inserts; // before the branch's "from"
@@ -558,9 +506,9 @@ TSQLLines TScriptBulkReads::BulkQuery(const TSQLLines &SQL, const QString &Objec
             }
         }
         qsizetype from = -1;
-        for (const TTopWord &w : words) {
-            if (w.At > start && w.At < end && w.Word == QLatin1String("from")) {
-                from = w.At;
+        for (const TSqlTopWord &w : words) {
+            if (w.Start > start && w.Start < end && w.Word.compare(QLatin1String("from"), Qt::CaseInsensitive) == 0) {
+                from = w.Start;
                 break;
             }
         }
