@@ -785,10 +785,10 @@ void TfrmOracleHelp::LoadHelp_OracleError(const QString &ErrorCode)
     }
 }
 
-const TOracleHelpIndexPage *TfrmOracleHelp::IndexPage(const QString &Address)
+std::shared_ptr<const TOracleHelpIndexPage> TfrmOracleHelp::IndexPage(const QString &Address)
 {
     if (auto found = FIndexPages.constFind(Address); found != FIndexPages.constEnd()) {
-        return found->get();
+        return *found;
     }
     auto page = std::make_shared<TOracleHelpIndexPage>();
     const QUrl url = HelpToUrl(Address);
@@ -825,7 +825,7 @@ const TOracleHelpIndexPage *TfrmOracleHelp::IndexPage(const QString &Address)
     if (!FStopRequested) {
         FIndexPages.insert(Address, page);
     }
-    return page.get();
+    return page;
 }
 
 void TfrmOracleHelp::LoadHelp_Keyword(const QString &Keyword, bool WholeWord)
@@ -862,7 +862,7 @@ void TfrmOracleHelp::LoadHelp_Keyword(const QString &Keyword, bool WholeWord)
             if (FStopRequested) {
                 break;
             }
-            const TOracleHelpIndexPage *index = IndexPage(page);
+            const std::shared_ptr<const TOracleHelpIndexPage> index = IndexPage(page);
             if (!index->Links.isEmpty()) {
                 ++pagesRead;
             }

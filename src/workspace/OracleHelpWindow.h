@@ -134,7 +134,8 @@ private:
     void NoteBrowserAddress(const QUrl &Address);
     void SaveSettings();
     // The keyword index page at Address, read once per window.
-    const TOracleHelpIndexPage *IndexPage(const QString &Address);
+    // Shared: a page read while Stop was asked for is not kept, and lives only with its reader.
+    std::shared_ptr<const TOracleHelpIndexPage> IndexPage(const QString &Address);
 
     std::unique_ptr<THelpBrowser> FBrowser;
     TOracleHelpVersion *FCurrentOracleHelpVersion = nullptr; // not owned
