@@ -382,15 +382,22 @@ struct TSource {
     std::vector<TRun> Runs;
 };
 
-bool RunChild(const QStringList &args, TRun &run, QString &error)
+// A child's environment: offscreen, with a home and settings of its own.
+QProcessEnvironment ChildEnvironment(const QTemporaryDir &home)
 {
-    QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    return env;
+}
+
+bool RunChild(const QStringList &args, TRun &run, QString &error)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = ChildEnvironment(home);
     // The check goes straight to the stub, whatever proxy the machine names.
     for (const char *proxy :
          {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
@@ -473,12 +480,7 @@ struct THelloRun {
 THelloRun RunHello()
 {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    QProcessEnvironment env = ChildEnvironment(home);
     QProcess child;
     child.setProcessEnvironment(env);
     QByteArray out;

@@ -480,13 +480,7 @@ void FlushColumnUsage(TSessionImpl &session)
         // what was not written stays for the next flush
         std::lock_guard lock(store.Mutex);
         for (const auto &[key, use] : columns) {
-            TDynColumnUse &kept = store.Columns[key];
-            kept.Equality += use.Equality;
-            kept.EquiJoin += use.EquiJoin;
-            kept.NonEquiJoin += use.NonEquiJoin;
-            kept.Range += use.Range;
-            kept.Like += use.Like;
-            kept.Null += use.Null;
+            store.Columns[key] += use;
         }
         for (const auto &[key, use] : groups) {
             store.Groups[key] |= use;
@@ -534,13 +528,7 @@ std::vector<TColumnUsageLine> ColumnUsageOf(TSessionImpl &session, long long tab
         std::lock_guard lock(store.Mutex);
         for (auto it = store.Columns.lower_bound({tableObjectId, QString()});
              it != store.Columns.end() && it->first.first == tableObjectId; ++it) {
-            TDynColumnUse &use = columns[it->first.second];
-            use.Equality += it->second.Equality;
-            use.EquiJoin += it->second.EquiJoin;
-            use.NonEquiJoin += it->second.NonEquiJoin;
-            use.Range += it->second.Range;
-            use.Like += it->second.Like;
-            use.Null += it->second.Null;
+            columns[it->first.second] += it->second;
         }
         for (auto it = store.Groups.lower_bound({tableObjectId, QStringList()});
              it != store.Groups.end() && it->first.first == tableObjectId; ++it) {

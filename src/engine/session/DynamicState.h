@@ -309,6 +309,16 @@ struct TDynAggregation {
 // monitoring window (DBMS_STATS.SEED_COL_USAGE) is open.
 struct TDynColumnUse {
     long long Equality = 0, EquiJoin = 0, NonEquiJoin = 0, Range = 0, Like = 0, Null = 0;
+    TDynColumnUse &operator+=(const TDynColumnUse &other)
+    {
+        Equality += other.Equality;
+        EquiJoin += other.EquiJoin;
+        NonEquiJoin += other.NonEquiJoin;
+        Range += other.Range;
+        Like += other.Like;
+        Null += other.Null;
+        return *this;
+    }
 };
 enum TDynGroupUse { dgFilter = 1, dgJoin = 2, dgGroupBy = 4 };
 struct TDynColumnUsage {
