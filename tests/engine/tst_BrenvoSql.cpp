@@ -395,6 +395,53 @@ private slots:
                                          "PL/SQL procedure successfully completed.", "Transaction set.", "X", "done"}));
     }
 
+    // SHOW ERRORS with a unit's kind and [schema.]name lists that unit's errors, whatever was
+    // created last; a quoted name keeps its case, an unquoted one is upper case; a unit that does
+    // not exist or compiled cleanly has "No errors.". Alone, it lists the last unit's, also when
+    // that CREATE named another schema.
+    void show_errors_of_a_named_unit_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList bad9 = {"Errors for PROCEDURE U9.BAD9:", "LINE/COL\tERROR",
+                                  "1/28\tPLS-00201: identifier 'NOSUCH' must be declared", "1/28\tPL/SQL: Statement ignored"};
+        QTest::newRow("procedure in another schema") << QByteArray("show errors procedure u9.bad9\n") << bad9;
+        QTest::newRow("abbreviated, quoted schema") << QByteArray("sho err procedure \"U9\".bad9;\n") << bad9;
+        QTest::newRow("package body")
+            << QByteArray("show errors package body pk\n")
+            << QStringList{"Errors for PACKAGE BODY PK:", "LINE/COL\tERROR", "1/41\tPLS-00201: identifier 'X' must be declared",
+                           "1/41\tPL/SQL: Statement ignored"};
+        QTest::newRow("quoted mixed case")
+            << QByteArray("show errors procedure \"Mixed\"\n")
+            << QStringList{"Errors for PROCEDURE Mixed:", "LINE/COL\tERROR", "1/28\tPLS-00201: identifier 'Y' must be declared",
+                           "1/28\tPL/SQL: Statement ignored"};
+        QTest::newRow("unquoted is upper case") << QByteArray("show errors procedure mixed\n") << QStringList{"No errors."};
+        QTest::newRow("compiled cleanly") << QByteArray("show errors package pk\n") << QStringList{"No errors."};
+        QTest::newRow("not in this schema") << QByteArray("show errors procedure bad9\n") << QStringList{"No errors."};
+        QTest::newRow("last unit, another schema")
+            << QByteArray("create or replace procedure u9.bad9 is begin nosuch; end;\n/\nshow errors\n")
+            << (QStringList{"Warning: Procedure created with compilation errors.", "Errors for PROCEDURE BAD9:"} + bad9.mid(1));
+    }
+
+    void show_errors_of_a_named_unit()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QStringList, expected);
+        const QByteArray setup = "create user u9 identified by x;\n"
+                                 "create procedure u9.bad9 is begin nosuch; end;\n/\n"
+                                 "create package pk as procedure p; end;\n/\n"
+                                 "create package body pk as procedure p is begin x := 1; end; end;\n/\n"
+                                 "create procedure \"Mixed\" is begin y; end;\n/\n"
+                                 "create or replace procedure good is begin null; end;\n/\n";
+        const TShellRun run = RunShell({QStringLiteral("--memory")}, setup + command);
+        QCOMPARE(run.ExitCode, 0);
+        const QStringList setupLines = {"User created.", "Warning: Procedure created with compilation errors.", "Package created.",
+                                        "Warning: Package body created with compilation errors.",
+                                        "Warning: Procedure created with compilation errors.", "Procedure created."};
+        QCOMPARE(run.Lines.mid(0, setupLines.size()), setupLines);
+        QCOMPARE(run.Lines.mid(setupLines.size()), expected);
+    }
+
     // The lines an exported schema script holds around its statements: "@@file" runs the file
     // beside the calling script (not beside the current folder), SET SCAN OFF leaves an ampersand
     // as written, and SPOOL copies the output to its file (".lst" added) until SPOOL OFF. Each is

@@ -57,7 +57,7 @@ const char *const kUsage =
     "The layout commands (SET LINESIZE and the like, COLUMN FORMAT, BREAK, COMPUTE, TTITLE, BTITLE,\n"
     "CLEAR) are accepted and change nothing: rows are written as tab-separated values.\n"
     "@@file runs a file beside the script that names it; SHOW ERRORS lists the compile errors of the\n"
-    "unit the last CREATE made.\n";
+    "unit the last CREATE made, SHOW ERRORS type [schema.]name those of the unit named.\n";
 
 struct TShellOptions {
     QString DbFile;
@@ -537,8 +537,9 @@ private:
     void ReportError(const QString &message);
     // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
     void EnableServerOutput();
-    // SHOW ERRORS: the compile errors of the unit the last CREATE made, as SQL*Plus lists them.
-    void ShowErrors();
+    // SHOW ERRORS [type [schema.]name]: the compile errors of the unit named, or of the unit the
+    // last CREATE made, as SQL*Plus lists them.
+    void ShowErrors(const QString &type, const QString &owner, const QString &name, const QString &shown);
     void PrintServerOutput();
 
     // SQL*Plus's variables: DEFINE's substitution variables (&name, &&name; &1.. the arguments
@@ -564,7 +565,7 @@ private:
     QMap<QString, QString> FDefines;
     bool FDefineOn = true; // SET DEFINE ON | OFF
     QStringList FScriptDirs; // folders of the scripts running now, innermost last
-    QString FLastUnitType, FLastUnitName; // the stored unit the last CREATE made, for SHOW ERRORS
+    QString FLastUnitType, FLastUnitOwner, FLastUnitName; // the stored unit the last CREATE made, for SHOW ERRORS
     QMap<QString, TBindVar> FVariables;
     // COLUMN name NEW_VALUE variable: the column's name (as a query names it) to the variable.
     QMap<QString, QString> FNewValues;
@@ -723,22 +724,25 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
     }
 }
 
-void TShell::ShowErrors()
+void TShell::ShowErrors(const QString &type, const QString &owner, const QString &name, const QString &shown)
 {
-    if (!FSession || FLastUnitName.isEmpty()) {
+    if (!FSession || name.isEmpty()) {
         WriteOut(QStringLiteral("No errors."));
         return;
     }
     try {
-        auto stmt = FSession->Prepare(QStringLiteral("select line || '/' || position, text from user_errors "
-                                                     "where name = :1 and type = :2 order by sequence"));
-        stmt->Bind(1, QVariant(FLastUnitName));
-        stmt->Bind(2, QVariant(FLastUnitType));
+        // an unqualified name is the current schema's, as the CREATE that made it resolved it
+        auto stmt = FSession->Prepare(QStringLiteral("select line || '/' || position, text from all_errors "
+                                                     "where owner = nvl(:1, sys_context('USERENV', 'CURRENT_SCHEMA')) "
+                                                     "and name = :2 and type = :3 order by sequence"));
+        stmt->Bind(1, owner.isEmpty() ? QVariant() : QVariant(owner));
+        stmt->Bind(2, QVariant(name));
+        stmt->Bind(3, QVariant(type));
         stmt->Execute();
         bool any = false;
         while (stmt->Next()) {
             if (!any) {
-                WriteOut(QStringLiteral("Errors for %1 %2:\n\nLINE/COL\tERROR").arg(FLastUnitType, FLastUnitName));
+                WriteOut(QStringLiteral("Errors for %1 %2:\n\nLINE/COL\tERROR").arg(type, shown));
                 any = true;
             }
             WriteOut(stmt->Value(0).toString() + QLatin1Char('\t') + stmt->Value(1).toString());
@@ -854,11 +858,25 @@ bool TShell::RunVariableCommand(const QString &text, bool *proceed)
                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression startRe(QStringLiteral("^(@|STA(R(T)?)?\\s+)\\s*(\\S+)(.*?)\\s*;?$"),
                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression showErrorsRe(QStringLiteral("^SHO(W)?\\s+ERR(O(R(S)?)?)?\\s*;?$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
+    // SHOW ERRORS alone, or with the kind and [schema.]name of a unit; a quoted name keeps its case
+    static const QRegularExpression showErrorsRe(
+        QStringLiteral("^SHO(?:W)?\\s+ERR(?:O(?:R(?:S)?)?)?(?:\\s+(FUNCTION|PROCEDURE|PACKAGE\\s+BODY|PACKAGE|TRIGGER|VIEW|"
+                       "TYPE\\s+BODY|TYPE|DIMENSION|JAVA\\s+SOURCE|JAVA\\s+CLASS)\\s+(?:(\"[^\"]+\"|[\\w$#]+)\\.)?"
+                       "(\"[^\"]+\"|[\\w$#]+))?\\s*;?$"),
+        QRegularExpression::CaseInsensitiveOption);
     *proceed = true;
-    if (showErrorsRe.match(text).hasMatch()) {
-        ShowErrors();
+    if (const QRegularExpressionMatch m = showErrorsRe.match(text); m.hasMatch()) {
+        if (m.captured(1).isEmpty()) {
+            ShowErrors(FLastUnitType, FLastUnitOwner, FLastUnitName, FLastUnitName);
+        } else {
+            const auto identifier = [](const QString &word) {
+                return word.startsWith(QLatin1Char('"')) ? word.mid(1, word.size() - 2) : word.toUpper();
+            };
+            const QString owner = m.captured(2).isEmpty() ? QString() : identifier(m.captured(2));
+            const QString name = identifier(m.captured(3));
+            ShowErrors(m.captured(1).toUpper().simplified(), owner, name,
+                       owner.isEmpty() ? name : owner + QLatin1Char('.') + name);
+        }
         return true;
     }
     if (const QRegularExpressionMatch m = variableRe.match(text); m.hasMatch()) {
@@ -1497,6 +1515,10 @@ bool TShell::RunStatement(const QString &textIn)
         kShellWordOptions);
     if (const QRegularExpressionMatch u = unitRe.match(text); u.hasMatch()) {
         FLastUnitType = u.captured(1).toUpper().simplified();
+        FLastUnitOwner = u.captured(2);
+        if (!FLastUnitOwner.isEmpty() && !text.contains(QLatin1Char('"') + FLastUnitOwner + QLatin1Char('"'))) {
+            FLastUnitOwner = FLastUnitOwner.toUpper();
+        }
         FLastUnitName = u.captured(3);
         if (!text.contains(QLatin1Char('"') + FLastUnitName + QLatin1Char('"'))) {
             FLastUnitName = FLastUnitName.toUpper();
