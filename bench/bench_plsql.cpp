@@ -13,7 +13,8 @@
 // 1,000,000 rows of an object table, and 100,000 rows with a 10-element nested-table column
 // inserted and read back through TABLE(); DBMS_SQL fetching 1,000,000 rows (FETCH_ROWS and
 // COLUMN_VALUE of two columns) beside a static cursor loop over the same rows; DBMS_LOB appends,
-// reads and GETLENGTH on a 200 MB CLOB stored in a table (BenchLob).
+// reads and GETLENGTH on a 200 MB CLOB stored in a table (BenchLob). `bench_plsql cpython` runs
+// common algorithms written naturally in PL/SQL beside the same ones in CPython (BenchCpython).
 
 #include "BenchMemory.h"
 #include "BenchRows.h"
@@ -21,13 +22,17 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 using namespace engine;
 
@@ -444,6 +449,132 @@ void BenchLob(int megabytes, double limitSeconds)
                 double(BenchStatusKb("VmHWM:") - rssBefore) / 1024.0);
 }
 
+// Median, fastest and slowest of a set of times in milliseconds.
+struct TSpread {
+    double Median = 0, Fastest = 0, Slowest = 0;
+};
+
+TSpread SpreadOf(std::vector<double> ms)
+{
+    TSpread spread;
+    if (ms.empty()) {
+        return spread;
+    }
+    std::sort(ms.begin(), ms.end());
+    spread.Median = ms[ms.size() / 2];
+    spread.Fastest = ms.front();
+    spread.Slowest = ms.back();
+    return spread;
+}
+
+// CPython's times for the same algorithms (bench/plsql_cpython.py), by key; empty without python3.
+QHash<QString, TSpread> CpythonTimes(int runs)
+{
+    QHash<QString, TSpread> times;
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        std::printf("python3 not found: the CPython column is left empty\n");
+        return times;
+    }
+    QProcess process;
+    process.start(python, {QStringLiteral(BENCH_PLSQL_CPYTHON), QString::number(runs)});
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        std::printf("the CPython run failed: %s\n", qPrintable(QString::fromUtf8(process.readAllStandardError())));
+        return times;
+    }
+    const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 4) {
+            times.insert(f[0], TSpread{f[1].toDouble(), f[2].toDouble(), f[3].toDouble()});
+        }
+    }
+    return times;
+}
+
+// Common algorithms as a PL/SQL programmer writes them, each beside CPython's time for the same
+// algorithm (ratio = PL/SQL / CPython; at most 1 is the goal), median of `runs` runs with the
+// fastest and slowest. The sort row is the block with its sort less the same block without it.
+// The CLOB rows' goal is linear time: 100,000 appends of 10 characters under 20 ms, 1,000,000
+// under 200 ms; the 1,000,000 row is not run while 100,000 appends take over 2 s (printed).
+void BenchCpython(int runs)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    session->Execute(QStringLiteral("create type bench_num_nt as table of number"));
+    const auto run = [&](const QString &block) {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            session->Execute(block);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        return ms;
+    };
+    std::printf("Running CPython's side first (%d runs each) ...\n", runs);
+    std::fflush(stdout);
+    const QHash<QString, TSpread> cpython = CpythonTimes(runs);
+    std::printf("%-58s %26s %26s %7s\n", "work", "PL/SQL ms (fastest-slowest)", "CPython ms (fastest-slowest)", "ratio");
+    const auto line = [&cpython](const char *title, const QString &key, const TSpread &p) {
+        const QString pl = QStringLiteral("%1 (%2-%3)").arg(p.Median, 0, 'f', 1).arg(p.Fastest, 0, 'f', 1).arg(p.Slowest, 0, 'f', 1);
+        QString py = QStringLiteral("-");
+        QString ratio = QStringLiteral("-");
+        if (const auto it = cpython.constFind(key); it != cpython.cend()) {
+            py = QStringLiteral("%1 (%2-%3)").arg(it->Median, 0, 'f', 1).arg(it->Fastest, 0, 'f', 1).arg(it->Slowest, 0, 'f', 1);
+            ratio = QString::number(p.Median / it->Median, 'f', 2);
+        }
+        std::printf("%-58s %26s %26s %7s\n", title, qPrintable(pl), qPrintable(py), qPrintable(ratio));
+        std::fflush(stdout);
+    };
+    line("integer sum of 1..10M into a NUMBER", QStringLiteral("sum_number"),
+         SpreadOf(run(QStringLiteral("declare s number := 0; begin for i in 1 .. 10000000 loop s := s + i; end loop; end;"))));
+    line("sum of mod(i, 100) over 10M into a PLS_INTEGER", QStringLiteral("mod_sum"),
+         SpreadOf(run(QStringLiteral("declare s pls_integer := 0; begin for i in 1 .. 10000000 loop s := s + mod(i, 100); "
+                                     "end loop; end;"))));
+    line("200 x 5,000 numbers joined with commas (1M appends)", QStringLiteral("join"),
+         SpreadOf(run(QStringLiteral("declare s varchar2(32767); begin for r in 1 .. 200 loop s := null;\n"
+                                     "  for i in 1 .. 5000 loop if s is null then s := to_char(i); else s := s || ',' || to_char(i); "
+                                     "end if; end loop; end loop; end;"))));
+    const TSpread clob100k = SpreadOf(run(QStringLiteral(
+        "declare c clob; begin for i in 1 .. 100000 loop c := c || '0123456789'; end loop; end;")));
+    line("CLOB by 100,000 appends of 10 characters (goal < 20 ms)", QStringLiteral("clob_append_100k"), clob100k);
+    if (clob100k.Median < 2000) {
+        line("CLOB by 1,000,000 appends of 10 characters (goal < 200 ms)", QStringLiteral("clob_append_1m"),
+             SpreadOf(run(QStringLiteral("declare c clob; begin for i in 1 .. 1000000 loop c := c || '0123456789'; end loop; end;"))));
+    } else {
+        std::printf("%-58s not run: 100,000 appends took %.0f ms\n", "CLOB by 1,000,000 appends of 10 characters", clob100k.Median);
+    }
+    line("DBMS_LOB.APPEND, 100,000 times 10 characters (goal < 20 ms)", QStringLiteral("clob_append_100k"),
+         SpreadOf(run(QStringLiteral("declare c clob; p clob := '0123456789'; begin dbms_lob.createtemporary(c, true);\n"
+                                     "  for i in 1 .. 100000 loop dbms_lob.append(c, p); end loop; end;"))));
+    line("DBMS_LOB.WRITEAPPEND, 100,000 times 10 characters (goal < 20 ms)", QStringLiteral("clob_append_100k"),
+         SpreadOf(run(QStringLiteral("declare c clob; begin dbms_lob.createtemporary(c, true);\n"
+                                     "  for i in 1 .. 100000 loop dbms_lob.writeappend(c, 10, '0123456789'); end loop; end;"))));
+    line("recursive Fibonacci(27)", QStringLiteral("fib27"),
+         SpreadOf(run(QStringLiteral("declare r pls_integer;\n"
+                                     "  function fib(n pls_integer) return pls_integer is begin\n"
+                                     "    if n < 2 then return n; end if; return fib(n - 1) + fib(n - 2); end;\n"
+                                     "begin r := fib(27); end;"))));
+    line("associative array, 1M PLS_INTEGER keys, fill then read", QStringLiteral("assoc_1m"),
+         SpreadOf(run(QStringLiteral("declare type t is table of pls_integer index by pls_integer; a t; s number := 0; begin\n"
+                                     "  for i in 1 .. 1000000 loop a(i) := i; end loop;\n"
+                                     "  for i in 1 .. 1000000 loop s := s + a(i); end loop; end;"))));
+    const QString fill = QStringLiteral("select mod(level * 7919, 1000003) bulk collect into a from dual connect by level <= 1000000;");
+    const std::vector<double> filled = run(QStringLiteral("declare a bench_num_nt; b bench_num_nt; begin %1 end;").arg(fill));
+    const std::vector<double> sorted = run(QStringLiteral("declare a bench_num_nt; b bench_num_nt; begin %1\n"
+                                                          "  select column_value bulk collect into b from table(a) order by 1; end;")
+                                               .arg(fill));
+    std::vector<double> sortOnly;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        sortOnly.push_back(sorted[i] - SpreadOf(filled).Median);
+    }
+    line("sort 1M numbers: TABLE() ORDER BY, BULK COLLECT", QStringLiteral("sort_1m"), SpreadOf(sortOnly));
+    std::printf("%-58s %26.1f\n", "  (the fill alone, subtracted above)", SpreadOf(filled).Median);
+    line("NUMBER arithmetic, 1M multiply-adds with 2 decimals", QStringLiteral("decimal_1m"),
+         SpreadOf(run(QStringLiteral("declare n number := 0; x number := 1.25; y number := 3.75; begin\n"
+                                     "  for i in 1 .. 1000000 loop n := n + x * y; end loop; end;"))));
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -455,6 +586,11 @@ int main(int argc, char **argv)
     // "collections": the collection and pipelined-function rows alone
     if (argc > 1 && qstrcmp(argv[1], "collections") == 0) {
         BenchCollections();
+        return 0;
+    }
+    // "cpython [runs]": common algorithms beside CPython's time for them
+    if (argc > 1 && qstrcmp(argv[1], "cpython") == 0) {
+        BenchCpython(argc > 2 ? std::max(1, atoi(argv[2])) : 3);
         return 0;
     }
     const int n = 1000000;
