@@ -514,7 +514,7 @@ void BenchCpython(int runs)
     std::printf("Running CPython's side first (%d runs each) ...\n", runs);
     std::fflush(stdout);
     const QHash<QString, TSpread> cpython = CpythonTimes(runs);
-    std::printf("%-58s %26s %26s %7s\n", "work", "PL/SQL ms (fastest-slowest)", "CPython ms (fastest-slowest)", "ratio");
+    std::printf("%-64s %26s %26s %7s\n", "work", "PL/SQL ms (fastest-slowest)", "CPython ms (fastest-slowest)", "ratio");
     const auto line = [&cpython](const char *title, const QString &key, const TSpread &p) {
         const QString pl = QStringLiteral("%1 (%2-%3)").arg(p.Median, 0, 'f', 1).arg(p.Fastest, 0, 'f', 1).arg(p.Slowest, 0, 'f', 1);
         QString py = QStringLiteral("-");
@@ -523,7 +523,7 @@ void BenchCpython(int runs)
             py = QStringLiteral("%1 (%2-%3)").arg(it->Median, 0, 'f', 1).arg(it->Fastest, 0, 'f', 1).arg(it->Slowest, 0, 'f', 1);
             ratio = QString::number(p.Median / it->Median, 'f', 2);
         }
-        std::printf("%-58s %26s %26s %7s\n", title, qPrintable(pl), qPrintable(py), qPrintable(ratio));
+        std::printf("%-64s %26s %26s %7s\n", title, qPrintable(pl), qPrintable(py), qPrintable(ratio));
         std::fflush(stdout);
     };
     line("integer sum of 1..10M into a NUMBER", QStringLiteral("sum_number"),
@@ -542,7 +542,7 @@ void BenchCpython(int runs)
         line("CLOB by 1,000,000 appends of 10 characters (goal < 200 ms)", QStringLiteral("clob_append_1m"),
              SpreadOf(run(QStringLiteral("declare c clob; begin for i in 1 .. 1000000 loop c := c || '0123456789'; end loop; end;"))));
     } else {
-        std::printf("%-58s not run: 100,000 appends took %.0f ms\n", "CLOB by 1,000,000 appends of 10 characters", clob100k.Median);
+        std::printf("%-64s not run: 100,000 appends took %.0f ms\n", "CLOB by 1,000,000 appends of 10 characters", clob100k.Median);
     }
     line("DBMS_LOB.APPEND, 100,000 times 10 characters (goal < 20 ms)", QStringLiteral("clob_append_100k"),
          SpreadOf(run(QStringLiteral("declare c clob; p clob := '0123456789'; begin dbms_lob.createtemporary(c, true);\n"
@@ -569,7 +569,7 @@ void BenchCpython(int runs)
         sortOnly.push_back(sorted[i] - SpreadOf(filled).Median);
     }
     line("sort 1M numbers: TABLE() ORDER BY, BULK COLLECT", QStringLiteral("sort_1m"), SpreadOf(sortOnly));
-    std::printf("%-58s %26.1f\n", "  (the fill alone, subtracted above)", SpreadOf(filled).Median);
+    std::printf("%-64s %26.1f\n", "  (the fill alone, subtracted above)", SpreadOf(filled).Median);
     line("NUMBER arithmetic, 1M multiply-adds with 2 decimals", QStringLiteral("decimal_1m"),
          SpreadOf(run(QStringLiteral("declare n number := 0; x number := 1.25; y number := 3.75; begin\n"
                                      "  for i in 1 .. 1000000 loop n := n + x * y; end loop; end;"))));
