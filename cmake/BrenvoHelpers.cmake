@@ -86,9 +86,10 @@ ${_paths}    {nullptr, nullptr}};
     ${_pathsrc})
   target_include_directories(${_exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${_exe} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Core)
-  # Windows of the library may load the documentation browser's module at run time.
+  # Windows of the library may load the documentation browser's and the charts' modules at run
+  # time.
   if("brenvo_ide" IN_LIST ARG_LIBS AND TARGET brenvo_helpbrowser)
-    add_dependencies(${_exe} brenvo_helpbrowser)
+    add_dependencies(${_exe} brenvo_helpbrowser brenvo_charts)
   endif()
   brenvo_autogen_tracks_files(${_exe} ${_tests} ${_extra})
   if(ARG_GUI)

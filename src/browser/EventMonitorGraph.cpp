@@ -1,11 +1,8 @@
 #include "browser/EventMonitorGraph.h"
 
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
-#include <QLegend>
-#include <QLineSeries>
-#include <QValueAxis>
+#include "browser/ChartModule.h"
+
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -16,53 +13,44 @@ TfreEventMonitorGraph::TfreEventMonitorGraph(QWidget *AOwner)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    FChart = new QChart();
-    FChart->setBackgroundRoundness(0);
-    FChart->legend()->setAlignment(Qt::AlignRight);
-    chtMonitor = new QChartView(FChart, this);
+    QString error;
+    FChart = CreateAreaChart(this, &error);
+    if (FChart) {
+        chtMonitor = FChart->View();
+        FChart->ShowAreas({}, 0, TBrenvoSeries::MaxPoints - 1, 0, 1);
+    } else {
+        auto *note = new QLabel(error, this);
+        note->setWordWrap(true);
+        chtMonitor = note;
+    }
     chtMonitor->setObjectName(QStringLiteral("chtMonitor"));
-    chtMonitor->setRenderHint(QPainter::Antialiasing);
-    chtMonitor->setRubberBand(QChartView::NoRubberBand);
     layout->addWidget(chtMonitor);
-    // The axes are made once; each sample only sets their ranges.
-    FAxisX = new QValueAxis(FChart);
-    FAxisX->setLabelFormat(QStringLiteral("%d"));
-    FAxisY = new QValueAxis(FChart);
-    FAxisY->setLabelFormat(QStringLiteral("%g"));
-    FChart->addAxis(FAxisX, Qt::AlignBottom);
-    FChart->addAxis(FAxisY, Qt::AlignLeft);
-    FAxisX->setRange(0, TBrenvoSeries::MaxPoints - 1);
-    FAxisY->setRange(0, 1);
 }
 
 TfreEventMonitorGraph::~TfreEventMonitorGraph() = default;
 
+QChart *TfreEventMonitorGraph::Chart() const
+{
+    return FChart ? FChart->Chart() : nullptr;
+}
+
 void TfreEventMonitorGraph::SetTitle(const QString &Title)
 {
-    FChart->setTitle(Title);
+    if (FChart) {
+        FChart->SetTitle(Title);
+    }
 }
 
 void TfreEventMonitorGraph::CreateSeries(const QStringList &List, bool Incremental)
 {
-    FChart->removeAllSeries();
-    FAreas.clear();
     FSeries.clear();
+    QList<QColor> colors;
     for (int i = 0; i < List.size(); ++i) {
-        FSeries.push_back(
-            std::make_unique<TBrenvoSeries>(List.at(i), Incremental, EventMonitorSeriesColor(i)));
-        auto *upper = new QLineSeries();
-        auto *lower = new QLineSeries();
-        auto *area = new QAreaSeries(upper, lower);
-        upper->setParent(area);
-        lower->setParent(area);
-        area->setName(List.at(i));
-        const QColor color = EventMonitorSeriesColor(i);
-        area->setColor(color);
-        area->setBorderColor(color.darker(130));
-        FChart->addSeries(area);
-        area->attachAxis(FAxisX);
-        area->attachAxis(FAxisY);
-        FAreas.append(area);
+        FSeries.push_back(std::make_unique<TBrenvoSeries>(List.at(i), Incremental, EventMonitorSeriesColor(i)));
+        colors.append(EventMonitorSeriesColor(i));
+    }
+    if (FChart) {
+        FChart->SetAreas(List, colors);
     }
     FCount = 0;
     UpdateChart();
@@ -86,6 +74,9 @@ void TfreEventMonitorGraph::Next()
 
 void TfreEventMonitorGraph::UpdateChart()
 {
+    if (!FChart) {
+        return;
+    }
     std::vector<const TBrenvoSeries *> series;
     for (const auto &s : FSeries) {
         series.push_back(s.get());
@@ -96,9 +87,7 @@ void TfreEventMonitorGraph::UpdateChart()
     double minY = 0;
     double maxY = 0;
     bool any = false;
-    for (int i = 0; i < areas.size() && i < FAreas.size(); ++i) {
-        FAreas[i]->upperSeries()->replace(areas[i].Upper);
-        FAreas[i]->lowerSeries()->replace(areas[i].Lower);
+    for (int i = 0; i < areas.size() && i < int(FSeries.size()); ++i) {
         for (const QList<QPointF> *line : {&areas[i].Upper, &areas[i].Lower}) {
             for (const QPointF &p : *line) {
                 minX = any ? std::min(minX, p.x()) : p.x();
@@ -111,16 +100,18 @@ void TfreEventMonitorGraph::UpdateChart()
     if (any) {
         maxX = std::max(maxX, minX + TBrenvoSeries::MaxPoints - 1);
     }
-    FAxisX->setRange(minX, maxX);
-    FAxisY->setRange(minY, maxY > minY ? maxY : minY + 1);
+    FChart->ShowAreas(areas, minX, maxX, minY, maxY > minY ? maxY : minY + 1);
 }
 
 bool TfreEventMonitorGraph::LegendVisible() const
 {
-    return FChart->legend()->isVisible();
+    return FChart ? FChart->LegendVisible() : FLegendVisible;
 }
 
 void TfreEventMonitorGraph::SetLegendVisible(bool Value)
 {
-    FChart->legend()->setVisible(Value);
+    FLegendVisible = Value;
+    if (FChart) {
+        FChart->SetLegendVisible(Value);
+    }
 }

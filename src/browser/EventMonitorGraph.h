@@ -8,15 +8,13 @@
 #include <memory>
 #include <vector>
 
-class QAreaSeries;
 class QChart;
-class QChartView;
-class QLineSeries;
-class QValueAxis;
+class TAreaChart;
 
 // One chart of the event monitor: a stacked area per event over the last 60 samples. Qt Charts
 // has no stacked areas, so each area's lower line is the sum of the series before it, worked
-// out again at each sample.
+// out again at each sample. Where the charts module cannot be loaded, a note says so in the
+// chart's place and the samples are still kept.
 class TfreEventMonitorGraph : public TfreBasic
 {
     Q_OBJECT
@@ -38,16 +36,15 @@ public:
     bool LegendVisible() const;
     void SetLegendVisible(bool Value);
 
-    QChart *Chart() const { return FChart; }
-    QChartView *chtMonitor = nullptr; // child
+    // The Qt Charts chart; nullptr without the charts module.
+    QChart *Chart() const;
+    QWidget *chtMonitor = nullptr; // child: the chart's view, or the note in its place
 
 private:
     void UpdateChart();
 
-    QChart *FChart = nullptr;     // owned by the view
-    QValueAxis *FAxisX = nullptr; // owned by the chart
-    QValueAxis *FAxisY = nullptr; // owned by the chart
+    std::unique_ptr<TAreaChart> FChart;
+    bool FLegendVisible = true;
     int FCount = 0;
     std::vector<std::unique_ptr<TBrenvoSeries>> FSeries;
-    QList<QAreaSeries *> FAreas; // owned by the chart
 };

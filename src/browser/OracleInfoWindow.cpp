@@ -1,6 +1,7 @@
 #include "browser/OracleInfoWindow.h"
 
 #include "browser/BrowserFamily.h"
+#include "browser/ChartModule.h"
 #include "browser/SourceViewer.h"
 #include "browser/ToolStorageDialogs.h"
 #include "browser/UsageBarDelegate.h"
@@ -20,15 +21,10 @@
 #include "results/ResultGrid.h"
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -37,7 +33,6 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -309,49 +304,21 @@ QWidget *TfrePanelOracleInfo::BuildSharedPoolPage()
 {
     auto *page = BrowserNewPage(QStringLiteral("tsSharedPool"));
     auto *v = BrowserFlatLayout(page);
-    chtDBCacheAdvice = new QChart;
-    chtDBCacheAdvice->setObjectName(QStringLiteral("chtDBCacheAdvice"));
-    chtDBCacheAdvice->setTitle(QStringLiteral("DB cache size advice"));
-    chtDBCacheAdvice->legend()->setAlignment(Qt::AlignBottom);
-    srsAdvice = new QLineSeries(chtDBCacheAdvice);
-    srsAdvice->setObjectName(QStringLiteral("srsAdvice"));
-    srsAdvice->setName(QStringLiteral("Advice"));
-    srsCurrent = new QLineSeries(chtDBCacheAdvice);
-    srsCurrent->setObjectName(QStringLiteral("srsCurrent"));
-    srsCurrent->setName(QStringLiteral("Current"));
-    srsCurrent->setPointsVisible(true);
-    srsCurrent->setMarkerSize(16);
-    QColor marker(Qt::red);
-    marker.setAlpha(110);
-    srsCurrent->setColor(marker);
-    chtDBCacheAdvice->addSeries(srsAdvice);
-    chtDBCacheAdvice->addSeries(srsCurrent);
-    // The axes are attached once; each load sets their ranges.
-    axsCacheSize = new QValueAxis(chtDBCacheAdvice);
-    axsCacheSize->setObjectName(QStringLiteral("axsCacheSize"));
-    axsCacheSize->setTitleText(QStringLiteral("Cache size"));
-    axsPhysicalReads = new QValueAxis(chtDBCacheAdvice);
-    axsPhysicalReads->setObjectName(QStringLiteral("axsPhysicalReads"));
-    axsPhysicalReads->setTitleText(QStringLiteral("Physical reads"));
-    chtDBCacheAdvice->addAxis(axsCacheSize, Qt::AlignBottom);
-    chtDBCacheAdvice->addAxis(axsPhysicalReads, Qt::AlignLeft);
-    for (QLineSeries *series : {srsAdvice, srsCurrent}) {
-        series->attachAxis(axsCacheSize);
-        series->attachAxis(axsPhysicalReads);
+    QString error;
+    FAdviceChart = CreateAdviceChart(page, &error);
+    if (FAdviceChart) {
+        chvDBCacheAdvice = FAdviceChart->View();
+        chtDBCacheAdvice = FAdviceChart->Chart();
+        srsAdvice = FAdviceChart->Advice();
+        srsCurrent = FAdviceChart->Current();
+        axsCacheSize = FAdviceChart->CacheSizeAxis();
+        axsPhysicalReads = FAdviceChart->PhysicalReadsAxis();
+    } else {
+        auto *note = new QLabel(error, page);
+        note->setWordWrap(true);
+        note->setObjectName(QStringLiteral("chvDBCacheAdvice"));
+        chvDBCacheAdvice = note;
     }
-    // A click on a legend entry shows or hides its series, as a check box does.
-    for (QLegendMarker *legendMarker : chtDBCacheAdvice->legend()->markers()) {
-        connect(legendMarker, &QLegendMarker::clicked, this, [legendMarker] {
-            legendMarker->series()->setVisible(!legendMarker->series()->isVisible());
-            legendMarker->setVisible(true);
-            QFont font = legendMarker->font();
-            font.setStrikeOut(!legendMarker->series()->isVisible());
-            legendMarker->setFont(font);
-        });
-    }
-    chvDBCacheAdvice = new QChartView(chtDBCacheAdvice, page);
-    chvDBCacheAdvice->setObjectName(QStringLiteral("chvDBCacheAdvice"));
-    chvDBCacheAdvice->setRenderHint(QPainter::Antialiasing);
     v->addWidget(chvDBCacheAdvice, 3);
     v->addWidget(InfoTitle(page, QStringLiteral("Shared pool size advice")));
     grdSharedPoolAdvice = AdviceGrid(page, QStringLiteral("grdSharedPoolAdvice"));
@@ -699,8 +666,9 @@ void TfrePanelOracleInfo::LoadSharedPool()
             }
         }
     }
-    srsAdvice->clear();
-    srsCurrent->clear();
+    if (FAdviceChart) {
+        FAdviceChart->ShowAdvice({}, 0);
+    }
     {
         auto ds = BrowserOpenQuery(this, ConnID(), QString(), QString(),
                                    TSQLQueryDBCacheAdvice::Class());
@@ -709,36 +677,10 @@ void TfrePanelOracleInfo::LoadSharedPool()
             points.append(QPointF(FieldValue(*ds, "SIZE_FOR_ESTIMATE").toDouble(),
                                   FieldValue(*ds, "ESTD_PHYSICAL_READS").toDouble()));
         }
-        srsAdvice->replace(points);
-    }
-    if (current > 0 && srsAdvice->count() > 0) {
-        const double x = double(current) / 1048576.0;
-        srsCurrent->append(x, srsAdvice->at(0).y());
-        srsCurrent->append(x, srsAdvice->at(srsAdvice->count() - 1).y());
-    }
-    // The axes span every point of both series.
-    double minX = 0;
-    double maxX = 1;
-    double minY = 0;
-    double maxY = 1;
-    bool first = true;
-    for (QLineSeries *series : {srsAdvice, srsCurrent}) {
-        for (const QPointF &p : series->points()) {
-            minX = first ? p.x() : std::min(minX, p.x());
-            maxX = first ? p.x() : std::max(maxX, p.x());
-            minY = first ? p.y() : std::min(minY, p.y());
-            maxY = first ? p.y() : std::max(maxY, p.y());
-            first = false;
+        if (FAdviceChart) {
+            FAdviceChart->ShowAdvice(points, current > 0 ? double(current) / 1048576.0 : 0);
         }
     }
-    if (maxX <= minX) {
-        maxX = minX + 1;
-    }
-    if (maxY <= minY) {
-        maxY = minY + 1;
-    }
-    axsCacheSize->setRange(minX, maxX);
-    axsPhysicalReads->setRange(minY, maxY);
     OpenAdvice(grdSharedPoolAdvice, TSQLQuerySharedPoolAdvice::Class(),
                {{"SHARED_POOL_SIZE_FOR_ESTIMATE", "Pool size (M)"},
                 {"SHARED_POOL_SIZE_FACTOR", "Size factor"},

@@ -4,9 +4,10 @@
 #include "core/ModulePanel.h"
 #include "oracle/QueryFactory.h"
 
+#include <memory>
+
 class QAction;
 class QChart;
-class QChartView;
 class QLabel;
 class QLineSeries;
 class QPushButton;
@@ -16,6 +17,7 @@ class QToolBar;
 class QTreeWidget;
 class QValueAxis;
 class TActionList;
+class TAdviceChart;
 class TfreBrowserGrid;
 class TfreSourceViewer;
 
@@ -86,7 +88,10 @@ public:
     QLabel *lblMemoryTargetNote = nullptr;
     TfreBrowserGrid *grdMemoryTargetAdvice = nullptr;
     // Shared pool
-    QChartView *chvDBCacheAdvice = nullptr;
+    // The DB cache advice chart (the charts module's); without the module a note stands in
+    // chvDBCacheAdvice's place and the chart's objects are nullptr.
+    std::unique_ptr<TAdviceChart> FAdviceChart;
+    QWidget *chvDBCacheAdvice = nullptr;
     QChart *chtDBCacheAdvice = nullptr;
     QLineSeries *srsAdvice = nullptr;
     QLineSeries *srsCurrent = nullptr;

@@ -1,10 +1,9 @@
 #include "workspace/OracleHelpBrowser.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QLibrary>
+#include "core/LibraryModules.h"
 
-#include <dlfcn.h>
+#include <QCoreApplication>
+
 #include <unistd.h>
 
 namespace
@@ -45,19 +44,12 @@ std::unique_ptr<THelpBrowser> CreateHelpBrowser(QWidget *Parent)
     using TCreate = THelpBrowser *(*)(QWidget *);
     static TCreate create = nullptr;
     if (create == nullptr) {
-        // The module stands beside this library.
-        Dl_info info{};
-        const QString folder = ::dladdr(reinterpret_cast<void *>(&CreateHelpBrowser), &info) != 0 &&
-                                       info.dli_fname != nullptr
-                                   ? QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath()
-                                   : QCoreApplication::applicationDirPath();
-        QLibrary module(folder + QStringLiteral("/libbrenvo_helpbrowser.so"));
-        create = reinterpret_cast<TCreate>(module.resolve("BrenvoCreateWebEngineHelpBrowser"));
+        QString error;
+        create = reinterpret_cast<TCreate>(
+            ResolveModuleSymbol(QStringLiteral("libbrenvo_helpbrowser.so"), "BrenvoCreateWebEngineHelpBrowser", &error));
         if (create == nullptr) {
             throw EHelpBrowserError(
-                QStringLiteral("The documentation browser cannot be loaded: %1")
-                    .arg(module.errorString())
-                    .toStdString());
+                QStringLiteral("The documentation browser cannot be loaded: %1").arg(error).toStdString());
         }
     }
     return std::unique_ptr<THelpBrowser>(create(Parent));
