@@ -395,6 +395,73 @@ private slots:
                                          "PL/SQL procedure successfully completed.", "Transaction set.", "X", "done"}));
     }
 
+    // A first line whose first word starts no SQL statement is a line of its own, whatever it
+    // holds: it never takes the commands and the statement after it into one statement.
+    void unknown_line_stands_alone_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList after = {"after", "V", "x"};
+        QTest::newRow("a dash and a date") << QByteArray("- 13-OCT-2012 note\nprompt after\nselect 'x' v\nfrom dual;\n") << after;
+        QTest::newRow("a word SQL*Plus has and we do not")
+            << QByteArray("describe dual\nprompt after\nselect 'x' v from dual;\n") << after;
+        QTest::newRow("a number") << QByteArray("1 row\nprompt after\nselect 'x' v from dual;\n") << after;
+        QTest::newRow("statements over lines still join")
+            << QByteArray("select 'x'\n v\n from dual;\nwith w as (select 1 n from dual)\nselect n from w;\n(select 2 m\nfrom dual);\n")
+            << QStringList{"V", "x", "N", "1", "M", "2"};
+    }
+
+    void unknown_line_stands_alone()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, expected);
+        const TShellRun run = RunShell({QStringLiteral("--memory")}, script);
+        QStringList lines = run.Lines;
+        if (!QTest::currentDataTag() || QByteArray(QTest::currentDataTag()) != "statements over lines still join") {
+            // the unknown line's own error comes first, then nothing of the lines after it is lost
+            QVERIFY2(!lines.isEmpty() && lines.first().startsWith(QLatin1String("ORA-")), qPrintable(lines.join(u'|')));
+            lines.removeFirst();
+        }
+        QCOMPARE(lines, expected);
+    }
+
+    // --login takes SQL*Plus's "AS SYSDBA" / "AS SYSOPER" after the user and password.
+    void login_as_sysdba_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("sys as sysdba") << "sys/change_on_install as sysdba" << QStringList{"USER", "SYS"};
+        QTest::newRow("upper case, spaces") << "  SYS/change_on_install   AS   SYSDBA " << QStringList{"USER", "SYS"};
+        QTest::newRow("demo has no SYSDBA")
+            << "demo/demo as sysdba" << QStringList{"ORA-01031: insufficient privileges", "SP2-0640: Not connected"};
+    }
+
+    void login_as_sysdba()
+    {
+        QFETCH(QString, login);
+        QFETCH(QStringList, expected);
+        const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), login}, "select user from dual;\n");
+        QCOMPARE(run.Lines, expected);
+    }
+
+    // A CONNECT that fails ends the session it was to replace, its work committed, as SQL*Plus
+    // does: what follows runs as no one, never as the user before it.
+    void failed_connect_leaves_no_session()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString db = dir.filePath(QStringLiteral("c.db"));
+        const TShellRun run = RunShell({QStringLiteral("--db"), db},
+                                       "create table kept (n number);\ninsert into kept values (1);\n"
+                                       "connect system/wrong\nselect user from dual;\ncreate table made_after (n number);\n");
+        QCOMPARE(run.Lines, (QStringList{"Table created.", "1 row inserted.", "ORA-01017: invalid username/password; logon denied",
+                                         "Warning: You are no longer connected to ORACLE.", "SP2-0640: Not connected",
+                                         "SP2-0640: Not connected"}));
+        const TShellRun check = RunShell({QStringLiteral("--db"), db},
+                                         "select count(*) n from kept;\nselect count(*) n from user_tables where table_name = 'MADE_AFTER';\n");
+        QCOMPARE(check.Lines, (QStringList{"N", "1", "N", "0"}));
+    }
+
     // SHOW ERRORS with a unit's kind and [schema.]name lists that unit's errors, whatever was
     // created last; a quoted name keeps its case, an unquoted one is upper case; a unit that does
     // not exist or compiled cleanly has "No errors.". Alone, it lists the last unit's, also when

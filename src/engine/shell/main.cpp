@@ -36,7 +36,7 @@ using namespace engine;
 namespace {
 
 const char *const kUsage =
-    "Usage: brenvo-sql [--db FILE | --memory] [--login USER[/PASSWORD]] [--password-stdin] [--serveroutput]\n"
+    "Usage: brenvo-sql [--db FILE | --memory] [--login 'USER[/PASSWORD] [AS SYSDBA|SYSOPER]'] [--password-stdin] [--serveroutput]\n"
     "                  [--stop-on-error] [--exit-rollback] [FILE ...]\n"
     "Runs Oracle SQL statements from the files, or from standard input, against the embedded engine.\n"
     "A statement ends with ';' at the end of a line or with a line holding only '/'.\n"
@@ -720,6 +720,13 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
         return true;
     } catch (const EEngineError &e) {
         ReportError(e.Message());
+        if (FSession) {
+            // As SQL*Plus: a CONNECT that fails leaves the session it was to replace (its work
+            // committed), and what follows runs as no one, never as the user before.
+            EndTransaction(true);
+            SetSession(nullptr);
+            WriteOut(QStringLiteral("Warning: You are no longer connected to ORACLE."));
+        }
         return false;
     }
 }
@@ -1808,7 +1815,14 @@ bool TShell::RunLines(TReadLine readLine, bool interactive)
                 }
             }
         }
-        const bool single = report || (lineNo == 1 &&
+        // A first line whose first word starts no SQL statement is a command line of its own, as
+        // in SQL*Plus: a line it does not know never takes the lines after it in.
+        static const QRegularExpression sqlStart(
+            QStringLiteral("^\\s*(\\(|/\\*|<<|(ADMINISTER|ALTER|ANALYZE|ASSOCIATE|AUDIT|BEGIN|CALL|COMMENT|COMMIT|CREATE|"
+                           "DECLARE|DELETE|DISASSOCIATE|DROP|EXPLAIN|FLASHBACK|GRANT|INSERT|LOCK|MERGE|NOAUDIT|PURGE|RENAME|"
+                           "REVOKE|ROLLBACK|SAVEPOINT|SELECT|SET|TRUNCATE|UPDATE|WITH)(?![\\w$#]))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const bool single = report || (lineNo == 1 && !plsql && !sqlStart.match(buffer).hasMatch()) || (lineNo == 1 &&
                             ((trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive) && connectLine.match(buffer).hasMatch()) ||
                              ((trimmed.startsWith(QLatin1String("whenever"), Qt::CaseInsensitive) ||
                                trimmed.startsWith(QLatin1String("exit"), Qt::CaseInsensitive) ||
@@ -1885,7 +1899,17 @@ int main(int argc, char **argv)
         return 1;
     }
     TShell shell(options, db);
-    if (!shell.Connect(options.Login) && options.StopOnError) {
+    // "USER/PASSWORD AS SYSDBA" (or SYSOPER), as SQL*Plus takes it on its command line
+    static const QRegularExpression loginAs(QStringLiteral("^(.*\\S)\\s+AS\\s+(SYSDBA|SYSOPER)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString login = options.Login.trimmed();
+    TConnectMode loginMode = TConnectMode::cmNormal;
+    if (const QRegularExpressionMatch m = loginAs.match(login); m.hasMatch()) {
+        login = m.captured(1);
+        loginMode = m.captured(2).compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 ? TConnectMode::cmSysDba
+                                                                                            : TConnectMode::cmSysOper;
+    }
+    if (!shell.Connect(login, loginMode) && options.StopOnError) {
         return 1;
     }
     bool ok = true;
