@@ -132,6 +132,29 @@ private slots:
         QTest::newRow("two search keys, the first equal among siblings")
             << tree + "search depth first by lvl, name set ord select name from t where lvl = 3 order by ord" << "Allen\nFord\nScott";
 
+        // two parents whose keys tie, each with children whose keys tie with the other's: each
+        // subtree is numbered in one piece
+        const QString ties = "with src as (select 'u' path, cast(null as varchar2(10)) parent, cast(null as number) line_no from dual "
+                             "union all select 'u.a', 'u', 3 from dual union all select 'u.b', 'u', 3 from dual "
+                             "union all select 'u.a.t1', 'u.a', 10 from dual union all select 'u.a.t2', 'u.a', 11 from dual "
+                             "union all select 'u.b.t1', 'u.b', 10 from dual union all select 'u.b.t2', 'u.b', 11 from dual), "
+                             "t1 (path, parent, line_no) as (select path, parent, line_no from src where parent is null "
+                             "union all select s.path, s.parent, s.line_no from t1, src s where s.parent = t1.path) ";
+        QTest::newRow("depth first, keys tied across parents, descending")
+            << ties + "search depth first by line_no desc nulls last set ord select path from t1 order by ord"
+            << "u\nu.a\nu.a.t2\nu.a.t1\nu.b\nu.b.t2\nu.b.t1";
+        QTest::newRow("depth first, keys tied across parents")
+            << ties + "search depth first by line_no set ord select path, ord from t1 order by ord desc"
+            << "u.b.t2|7\nu.b.t1|6\nu.b|5\nu.a.t2|4\nu.a.t1|3\nu.a|2\nu|1";
+        QTest::newRow("breadth first, keys tied across parents: children follow their parents' order")
+            << ties + "search breadth first by line_no set ord select path from t1 order by ord"
+            << "u\nu.a\nu.b\nu.a.t1\nu.a.t2\nu.b.t1\nu.b.t2";
+        QTest::newRow("depth first, a tie broken by the other columns")
+            << "with t (id, name, lvl) as (select id, name, 1 from staff where mgr is null union all "
+               "select s.id, s.name, t.lvl + 1 from staff s join t on s.mgr = t.id) "
+               "search depth first by lvl set ord select name from t order by ord"
+            << "King\nJones\nScott\nAdams\nFord\nBlake\nAllen";
+
         const QString graph = "with p (node, path) as (select 'a', 'a' from dual union all select e.dst, p.path || '>' || e.dst "
                               "from edges e join p on e.src = p.node) ";
         QTest::newRow("cycle marked and not followed")
