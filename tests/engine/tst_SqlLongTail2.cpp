@@ -212,6 +212,103 @@ private slots:
                  QStringLiteral("bike|  frame|  wheel|    spoke|      bike (again)|4"));
     }
 
+    // INSERT, UPDATE and DELETE on a subquery (an inline view) whose rows are one table's rows.
+    void inline_view_dml_data()
+    {
+        StatementRowColumns();
+        const QString ids = "select listagg(id, ',') within group (order by id) from t15";
+        const QString texts = "select listagg(txt, ',') within group (order by id) from t15";
+        const QStringList none;
+        QTest::newRow("delete the subquery's rows")
+            << none << QStringList{"delete from (select * from t15 where id <= 2) d"} << "" << ids << "3,4,5";
+        QTest::newRow("delete with a condition outside the subquery")
+            << none << QStringList{"delete from (select * from t15 where id <= 4) d where d.txt like '%3'"} << "" << ids << "1,2,4,5";
+        QTest::newRow("delete, listed columns and no alias")
+            << none << QStringList{"delete from (select id, txt from t15 where grp = 1) where id > 1"} << "" << ids << "1,2,4";
+        QTest::newRow("delete, a subquery in the condition and ORDER BY")
+            << none
+            << QStringList{"delete from (select * from t15 a where a.id <= (select min(id) from t15 o) + 2 order by a.id) d"}
+            << "" << ids << "4,5";
+        QTest::newRow("delete through a subquery of a subquery")
+            << none << QStringList{"delete from (select * from (select * from t15 where id > 1) where id < 4)"} << "" << ids << "1,4,5";
+        QTest::newRow("delete through a subquery over a view")
+            << none << QStringList{"delete from (select * from v15 where id > 1)"} << "" << ids << "1,2,4";
+        QTest::newRow("update through the alias")
+            << none << QStringList{"update (select id, txt from t15 where grp = 0) v set v.txt = 'x' || v.id"} << "" << texts
+            << "r1,x2,r3,x4,r5";
+        QTest::newRow("update a renamed column where a computed one says")
+            << none << QStringList{"update (select id, txt t, id * 2 dbl from t15) set t = 'y' where dbl > 6"} << "" << texts
+            << "r1,r2,r3,y,y";
+        QTest::newRow("insert through the subquery's columns")
+            << none << QStringList{"insert into (select id, txt from t15) values (9, 'nine')"} << ""
+            << "select id || txt || nvl(to_char(grp), '-') from t15 where id > 5" << "9nine-";
+        QTest::newRow("insert of a key NULL through the subquery")
+            << none << QStringList{"insert into (select id, txt from t15) values (null, 'n')"} << "ORA-01400" << ids << "1,2,3,4,5";
+        QTest::newRow("update of a computed column")
+            << none << QStringList{"update (select id, id * 2 dbl from t15) set dbl = 1"} << "ORA-01733" << ids << "1,2,3,4,5";
+        QTest::newRow("DISTINCT") << none << QStringList{"delete from (select distinct grp from t15)"} << "ORA-01732" << ids
+                                  << "1,2,3,4,5";
+        QTest::newRow("GROUP BY") << none << QStringList{"delete from (select grp, count(*) n from t15 group by grp)"}
+                                  << "ORA-01732" << ids << "1,2,3,4,5";
+        QTest::newRow("ROWNUM in the subquery's condition")
+            << none << QStringList{"delete from (select * from t15 where rownum <= 2)"} << "ORA-01732" << ids << "1,2,3,4,5";
+        QTest::newRow("set operator") << none << QStringList{"delete from (select * from t15 union all select * from t15)"}
+                                      << "ORA-01732" << ids << "1,2,3,4,5";
+        QTest::newRow("delete from a join")
+            << none << QStringList{"delete from (select a.id from t15 a join t15 b on a.id = b.id)"} << "ORA-01752" << ids
+            << "1,2,3,4,5";
+        QTest::newRow("update of a join")
+            << none << QStringList{"update (select a.txt from t15 a, t15 b where a.id = b.id) set txt = 'z'"} << "ORA-01779"
+            << texts << "r1,r2,r3,r4,r5";
+        QTest::newRow("a table that is not there")
+            << none << QStringList{"delete from (select * from nope15)"} << "ORA-00942" << ids << "1,2,3,4,5";
+        QTest::newRow("another user's table, read but no delete granted")
+            << QStringList{"create table secret15 (id number)", "insert into secret15 values (1)", "grant select on secret15 to demo"}
+            << QStringList{"delete from (select * from system.secret15)"} << "ORA-01031" << "select count(*) from system.secret15" << "1";
+        QTest::newRow("another user's table, delete granted")
+            << QStringList{"create table secret15 (id number)", "insert into secret15 values (1)",
+                           "grant select, delete on secret15 to demo"}
+            << QStringList{"delete from (select * from system.secret15 where id = 1)"} << "" << "select count(*) from system.secret15"
+            << "0";
+    }
+    void inline_view_dml()
+    {
+        RunStatementRow({"create table t15 (id number primary key, txt varchar2(10), grp number)",
+                         "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
+                         "create view v15 as select id, txt from t15 where grp = 1"});
+    }
+
+    void inline_view_dml_in_plsql_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("row count")
+            << "begin delete from (select * from t15 where id <= 2) d; dbms_output.put_line(sql%rowcount); end;" << "2|3";
+        QTest::newRow("RETURNING .. BULK COLLECT INTO through the alias")
+            << "declare type tt is table of varchar2(10); x tt; begin "
+               "delete from (select * from t15 where id <= 2 order by id) d returning d.txt bulk collect into x; "
+               "dbms_output.put_line(x.count || ':' || x(1) || x(2)); end;"
+            << "2:r1r2|3";
+        QTest::newRow("RETURNING into scalars, a subquery reading a variable")
+            << "declare n number := 4; t varchar2(10); begin "
+               "update (select id, txt from t15 where id = (select max(id) from t15 where id < n)) set txt = 'new' "
+               "returning txt into t; dbms_output.put_line(t || ':' || sql%rowcount); end;"
+            << "new:1|5";
+        QTest::newRow("insert through the subquery")
+            << "begin insert into (select id, txt from t15) values (6, 'six'); dbms_output.put_line(sql%rowcount); end;" << "1|6";
+    }
+    void inline_view_dml_in_plsql()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        QCOMPARE(RunAll(*FDemo, {"create table t15 (id number primary key, txt varchar2(10), grp number)",
+                                 "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5"}),
+                 0);
+        // the block's lines, then the rows left
+        const QString lines = BlockOutput(*FDemo, block);
+        QCOMPARE(lines + "|" + QueryText(*FDemo, "select count(*) from t15"), output);
+    }
+
     void nested_cursors_data()
     {
         QTest::addColumn<QString>("block");

@@ -297,6 +297,14 @@ private:
         TItem BaseItem;
     };
     TViewTarget ViewTarget(const TResolved &view, const QString &alias, int offset);
+    // A subquery named as the target of INSERT / UPDATE / DELETE (an inline view): the same over
+    // the one table its rows map to, resolved and checked for privilege as the statement's own.
+    TViewTarget InlineViewTarget(const TDerivedTableRef &ref, const QString &privilege);
+    // What a view's query (viewOwner: whose names its text uses) or an inline view's (null:
+    // the statement's names, privilege checked on its table) maps to. ORA-01732 for a query
+    // whose rows are no table's rows (DISTINCT, GROUP BY, aggregates, ROWNUM, CONNECT BY, set
+    // operators), ORA-01752 / ORA-01779 for a join.
+    TViewTarget QueryTarget(const TQueryNode &query, const QString *viewOwner, const QString &privilege, int offset);
     // DML through a view of another user's table: the view's owner needs the privilege on the
     // table, on the base columns of the view columns written for INSERT and UPDATE ("*": all of
     // the view's), or the statement fails with ORA-01031.

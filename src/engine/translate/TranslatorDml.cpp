@@ -464,74 +464,13 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     auto parsedHolder = std::make_shared<TParseResult>(ParseStatement(text));
     const TParseResult &parsed = *parsedHolder;
     const auto *selectStmt = parsed.Ok() ? parsed.Statement->As<TSelectStmt>() : nullptr;
-    const TSelectNode *select = selectStmt != nullptr ? selectStmt->Query->As<TSelectNode>() : nullptr;
-    const auto notLegal = [&]() { Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset); };
-    if (select == nullptr || !select->With.empty() || select->Distinct || !select->GroupBy.empty() || select->Having
-        || select->ConnectBy || select->Fetch || select->OffsetRows || select->From.empty()) {
-        notLegal();
+    if (selectStmt == nullptr) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset);
     }
-    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
-        Fail(1779, QStringLiteral("cannot modify a column which maps to a non key-preserved table"), offset);
-    }
-    const auto *tableRef = select->From[0]->As<TTableNameRef>();
-    if (tableRef == nullptr) {
-        notLegal();
-    }
-    bool aggregate = false;
-    for (const TSelectItem &item : select->Items) {
-        VisitTree(item.Expr.get(), [&](const TNode *node) {
-            const auto *call = node->As<TFunctionCallExpr>();
-            const auto *ref = node->As<TColumnRefExpr>();
-            aggregate = aggregate || (call != nullptr && (call->Over || IsAggregateFunction(call->FunctionName())))
-                        || (ref != nullptr && ref->Pseudo == TPseudoColumn::pcRownum);
-        });
-    }
-    if (aggregate) {
-        notLegal();
-    }
-    // Names in the view's text are the view owner's.
-    TCatalog cat(FSession.Conn);
-    const QString baseOwner = tableRef->Name.Schema.IsEmpty() ? view.Owner : tableRef->Name.Schema.Name;
-    const auto base = cat.FindObject(baseOwner, tableRef->Name.Name.Name);
-    if (!base || base->Type != QLatin1String("TABLE")) {
-        notLegal();
-    }
-    TViewTarget out;
-    out.Base = {base->ObjectId, base->Owner, base->Name, base->Type, base->SqliteName};
-    TScope scope;
-    scope.Items.push_back(TableItem(out.Base, tableRef->Alias.Name));
-    const TItem &baseItem = scope.Items.front();
-
-    std::vector<TColumn> columns;
-    for (const TSelectItem &item : select->Items) {
-        const auto *ref = item.Expr->As<TColumnRefExpr>();
-        if (ref != nullptr && ref->Star) {
-            for (const TColumn &c : baseItem.Columns) {
-                if (!c.InStar()) {
-                    continue;
-                }
-                columns.push_back(c);
-                out.BaseColumns[c.Name] = c.Name;
-            }
-            continue;
-        }
-        const TExpr e = Expr(*item.Expr, scope);
-        const bool plain = ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone && !ref->Parts.empty();
-        const QString name = !item.Alias.IsEmpty() ? item.Alias.Name : plain ? ref->Parts.back().Name : HeadingOf(*item.Expr);
-        columns.push_back({name, e.Sql, e.Type, e.Nullable});
-        if (plain) {
-            // a virtual column of the base table stays one through the view
-            for (const TColumn &c : baseItem.Columns) {
-                if (c.Name == ref->Parts.back().Name) {
-                    columns.back().Virtual = c.Virtual;
-                }
-            }
-            out.BaseColumns[name] = ref->Parts.back().Name;
-        } else {
-            out.Virtual << name;
-        }
-    }
+    TViewTarget out = QueryTarget(*selectStmt->Query, &view.Owner, QString(), offset);
     // CREATE VIEW v (a, b) renames the columns.
+    TCatalog cat(FSession.Conn);
+    std::vector<TColumn> &columns = out.Item.Columns;
     const std::vector<TCatColumn> viewColumns = cat.TableColumns(view.ObjectId);
     for (size_t i = 0; i < columns.size() && i < viewColumns.size(); ++i) {
         const QString &name = viewColumns[i].Name;
@@ -543,29 +482,185 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
                 out.BaseColumns.erase(columns[i].Name);
                 out.BaseColumns[name] = baseName;
             }
+            if (out.Item.RowidKey == columns[i].Name) {
+                out.Item.RowidKey = name;
+            }
             columns[i].Name = name;
+            out.Order[int(i)] = name;
         }
-    }
-    for (const TColumn &c : columns) {
-        out.Order << c.Name;
-    }
-    if (select->Where) {
-        out.Where = Expr(*select->Where, scope).Sql;
     }
     out.CheckOption = SqlScalar(FSession.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'V'"),
                                 {view.ObjectId})
                           .isValid();
     if (out.CheckOption) {
         out.Parsed = parsedHolder;
-        out.WhereAst = select->Where.get();
-        out.BaseItem = baseItem;
+    } else {
+        out.WhereAst = nullptr;
     }
     out.Item.Name = alias.isEmpty() ? view.Name : alias;
     out.Item.Owner = view.Owner;
     out.Item.Object = view.Name;
-    out.Item.ObjectId = base->ObjectId;
+    return out;
+}
+
+TTranslator::TViewTarget TTranslator::InlineViewTarget(const TDerivedTableRef &ref, const QString &privilege)
+{
+    TViewTarget out = QueryTarget(*ref.Query, nullptr, privilege, ref.Offset);
+    out.WhereAst = nullptr;
+    out.Item.Name = ref.Alias.Name;
+    out.Item.Owner = out.Base.Owner;
+    out.Item.Object = out.Base.Name;
+    return out;
+}
+
+TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const QString *viewOwner, const QString &privilege,
+                                                  int offset)
+{
+    const auto *select = query.As<TSelectNode>();
+    const auto notLegal = [&]() { Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset); };
+    if (select == nullptr || !select->With.empty() || select->Distinct || !select->GroupBy.empty() || select->Having
+        || select->ConnectBy || select->StartWith || select->Fetch || select->OffsetRows || select->From.empty()) {
+        notLegal();
+    }
+    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
+        // the rows of a join map to no one table here
+        if (privilege == QLatin1String("DELETE")) {
+            Fail(1752, QStringLiteral("cannot delete from view without exactly one key-preserved table"), offset);
+        }
+        Fail(1779, QStringLiteral("cannot modify a column which maps to a non key-preserved table"), offset);
+    }
+    bool aggregate = false;
+    for (const TSelectItem &item : select->Items) {
+        VisitTree(item.Expr.get(), [&](const TNode *node) {
+            const auto *call = node->As<TFunctionCallExpr>();
+            const auto *ref = node->As<TColumnRefExpr>();
+            aggregate = aggregate || (call != nullptr && (call->Over || IsAggregateFunction(call->FunctionName())))
+                        || (ref != nullptr && ref->Pseudo == TPseudoColumn::pcRownum);
+        });
+    }
+    // ROWNUM in the condition picks rows by their order in the query, which a write cannot follow
+    VisitTree(select->Where.get(), [&](const TNode *node) {
+        const auto *ref = node->As<TColumnRefExpr>();
+        aggregate = aggregate || (ref != nullptr && ref->Pseudo == TPseudoColumn::pcRownum);
+    });
+    if (aggregate) {
+        notLegal();
+    }
+
+    // The rows come from a table, or from a view or query over one whose target this is in turn.
+    TViewTarget out;
+    TItem source;
+    std::map<QString, QString> sourceBase;  // source column -> base column
+    QStringList sourceVirtual;
+    QString innerWhere;
+    TCatalog cat(FSession.Conn);
+    if (const auto *tableRef = select->From[0]->As<TTableNameRef>()) {
+        if (tableRef->Partition) {
+            notLegal();
+        }
+        TResolved object;
+        if (viewOwner != nullptr) {
+            // names in a view's text are its owner's
+            const QString baseOwner = tableRef->Name.Schema.IsEmpty() ? *viewOwner : tableRef->Name.Schema.Name;
+            const auto base = cat.FindObject(baseOwner, tableRef->Name.Name.Name);
+            if (!base || base->Type != QLatin1String("TABLE")) {
+                notLegal();
+            }
+            object = {base->ObjectId, base->Owner, base->Name, base->Type, base->SqliteName};
+        } else {
+            object = ResolveObject(tableRef->Name, privilege);
+        }
+        if (object.Type == QLatin1String("VIEW")) {
+            const TViewTarget inner = ViewTarget(object, tableRef->Alias.Name, tableRef->Offset);
+            CheckViewOwnerPrivilege(object, inner, privilege, {}, tableRef->Offset);
+            out.Base = inner.Base;
+            source = inner.Item;
+            sourceBase = inner.BaseColumns;
+            sourceVirtual = inner.Virtual;
+            innerWhere = inner.Where;
+        } else if (object.Type != QLatin1String("TABLE")) {
+            notLegal();
+        } else {
+            out.Base = object;
+            source = TableItem(object, tableRef->Alias.Name);
+            for (const TColumn &c : source.Columns) {
+                sourceBase[c.Name] = c.Name;
+            }
+        }
+    } else if (const auto *derived = select->From[0]->As<TDerivedTableRef>(); derived != nullptr && !derived->Lateral) {
+        const TViewTarget inner = QueryTarget(*derived->Query, viewOwner, privilege, derived->Offset);
+        out.Base = inner.Base;
+        source = inner.Item;
+        source.Name = derived->Alias.Name;
+        sourceBase = inner.BaseColumns;
+        sourceVirtual = inner.Virtual;
+        innerWhere = inner.Where;
+    } else {
+        notLegal();
+    }
+    TScope scope;
+    scope.Items.push_back(source);
+    const TItem &sourceItem = scope.Items.front();
+
+    std::vector<TColumn> columns;
+    const auto mapColumn = [&](const QString &name, const QString &from) {
+        const auto it = sourceBase.find(from);
+        if (it != sourceBase.end() && !sourceVirtual.contains(from)) {
+            out.BaseColumns[name] = it->second;
+        } else {
+            out.Virtual << name;
+        }
+    };
+    for (const TSelectItem &item : select->Items) {
+        const auto *ref = item.Expr->As<TColumnRefExpr>();
+        if (ref != nullptr && ref->Star) {
+            for (const TColumn &c : sourceItem.Columns) {
+                if (c.InStar()) {
+                    columns.push_back(c);
+                    mapColumn(c.Name, c.Name);
+                }
+            }
+            continue;
+        }
+        const TExpr e = Expr(*item.Expr, scope);
+        const bool plain = ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone && !ref->Parts.empty();
+        const QString name = !item.Alias.IsEmpty() ? item.Alias.Name : plain ? ref->Parts.back().Name : HeadingOf(*item.Expr);
+        columns.push_back({name, e.Sql, e.Type, e.Nullable});
+        if (plain) {
+            // a virtual column of the base table stays one through the view
+            for (const TColumn &c : sourceItem.Columns) {
+                if (c.Name == ref->Parts.back().Name) {
+                    columns.back().Virtual = c.Virtual;
+                }
+            }
+            mapColumn(name, ref->Parts.back().Name);
+        } else {
+            out.Virtual << name;
+        }
+    }
+    for (const TColumn &c : columns) {
+        out.Order << c.Name;
+        // the column that is the base table's row id keeps its guard against NULL
+        const auto base = out.BaseColumns.find(c.Name);
+        if (!sourceItem.RowidKey.isEmpty() && base != out.BaseColumns.end() && sourceBase[sourceItem.RowidKey] == base->second
+            && out.Item.RowidKey.isEmpty()) {
+            out.Item.RowidKey = c.Name;
+        }
+    }
+    QStringList where;
+    if (!innerWhere.isEmpty()) {
+        where << innerWhere;
+    }
+    if (select->Where) {
+        where << QLatin1Char('(') + Expr(*select->Where, scope).Sql + QLatin1Char(')');
+    }
+    out.Where = where.join(QStringLiteral(" AND "));
+    out.WhereAst = select->Where.get();
+    out.BaseItem = sourceItem;
+    out.Item.ObjectId = out.Base.ObjectId;
     out.Item.HasRowid = true;
-    out.Item.SqlAlias = baseItem.SqlAlias;
+    out.Item.SqlAlias = sourceItem.SqlAlias;
+    out.Item.SqliteTable = sourceItem.SqliteTable;
     out.Item.Columns = columns;
     return out;
 }
@@ -622,7 +717,8 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     TTranslation out;
     out.IsWrite = true;
     const auto *target = insert.Table->As<TTableNameRef>();
-    if (target == nullptr) {
+    const auto *inlineView = insert.Table->As<TDerivedTableRef>();
+    if (target == nullptr && inlineView == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), insert.Table->Offset);
     }
     // the columns written (all of them without a list), for column grants
@@ -630,12 +726,18 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     for (const TQualifiedName &c : insert.Columns) {
         written << c.Last().Name;
     }
-    std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written.isEmpty() ? QStringList{QStringLiteral("*")} : written);
-    TResolved object = ResolveObject(target->Name, QStringLiteral("INSERT"));
-    columnScope.reset();
+    TResolved object;
+    if (target != nullptr) {
+        std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written.isEmpty() ? QStringList{QStringLiteral("*")} : written);
+        object = ResolveObject(target->Name, QStringLiteral("INSERT"));
+    }
     // Through a simple view: the view's columns name the base table's.
     std::optional<TViewTarget> view;
-    if (object.Type == QLatin1String("VIEW")) {
+    if (inlineView != nullptr) {
+        // INSERT INTO (subquery): its columns name its table's
+        view = InlineViewTarget(*inlineView, QStringLiteral("INSERT"));
+        object = view->Base;
+    } else if (object.Type == QLatin1String("VIEW")) {
         view = ViewTarget(object, insert.Table->Alias.Name, target->Offset);
         CheckViewOwnerPrivilege(object, *view, QStringLiteral("INSERT"), written.isEmpty() ? QStringList{QStringLiteral("*")} : written,
                                 target->Offset);
@@ -646,7 +748,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     const TItem table = TableItem(object, insert.Table->Alias.Name);
     // INSERT INTO t PARTITION (p): every row must belong to p (its condition over the bare column names).
     QString partitionCheck;
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         TScope none;
         partitionCheck = PartitionConditionOf(object.ObjectId, *target->Partition, none);
     }
@@ -670,7 +772,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         for (const QString &name : view->Order) {
             TIdent ident;
             ident.Name = name;
-            ident.Offset = target->Offset;
+            ident.Offset = insert.Table->Offset;
             columns.push_back(&TargetColumn(table, baseName(ident)));
         }
     } else if (insert.Columns.empty()) {
@@ -1045,7 +1147,8 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     out.IsUpdate = true;
     FKeyNullError = 1407;
     const auto *target = update.Table->As<TTableNameRef>();
-    if (target == nullptr) {
+    const auto *inlineView = update.Table->As<TDerivedTableRef>();
+    if (target == nullptr && inlineView == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
     }
     for (const TSetClause &set : update.Sets) {
@@ -1060,13 +1163,22 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
             }
         }
     }
-    std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written);
-    TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
-    columnScope.reset();
+    TResolved object;
+    if (target != nullptr) {
+        std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written);
+        object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
+    }
     TScope scope;
     QString viewWhere;
     std::optional<TViewTarget> checkedView;
-    if (object.Type == QLatin1String("VIEW")) {
+    if (inlineView != nullptr) {
+        // UPDATE (subquery): the columns it names of its table, in the rows it gives
+        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("UPDATE"));
+        object = view.Base;
+        FVirtualColumns = view.Virtual;
+        viewWhere = view.Where;
+        scope.Items.push_back(view.Item);
+    } else if (object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset);
         CheckViewOwnerPrivilege(object, view, QStringLiteral("UPDATE"), written, target->Offset);
         object = view.Base;
@@ -1167,7 +1279,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
             newRow[base != checkedView->BaseColumns.end() ? base->second : column.Name] = stored;
         }
     }
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         // UPDATE t PARTITION (p): the new key must keep the row in p. The new values of the key
         // columns set here shadow the old ones in the partition's condition.
         GuardPartitionSets(sets, PartitionConditionOf(object.ObjectId, *target->Partition, scope),
@@ -1185,7 +1297,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
     QStringList conditions;
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
     QString rownumLimit;
@@ -1216,14 +1328,21 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     TTranslation out;
     out.IsWrite = true;
     const auto *target = del.Table->As<TTableNameRef>();
-    if (target == nullptr) {
+    const auto *inlineView = del.Table->As<TDerivedTableRef>();
+    if (target == nullptr && inlineView == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), del.Table->Offset);
     }
     RefuseWindows(del.Where.get());
-    TResolved object = ResolveObject(target->Name, QStringLiteral("DELETE"));
+    TResolved object;
     TScope scope;
     QString viewWhere;
-    if (object.Type == QLatin1String("VIEW")) {
+    if (inlineView != nullptr) {
+        // DELETE FROM (subquery): the rows of its table that the subquery gives
+        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("DELETE"));
+        object = view.Base;
+        viewWhere = view.Where;
+        scope.Items.push_back(view.Item);
+    } else if (object = ResolveObject(target->Name, QStringLiteral("DELETE")); object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
         CheckViewOwnerPrivilege(object, view, QStringLiteral("DELETE"), {}, target->Offset);
         object = view.Base;
@@ -1236,7 +1355,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     }
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(SqlIdent(object.SqliteName), scope.Items.front().SqlAlias);
     QStringList conditions;
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
     QString rownumLimit;
