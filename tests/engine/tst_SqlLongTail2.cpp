@@ -254,12 +254,46 @@ private slots:
             << none << QStringList{"delete from (select * from t15 where rownum <= 2)"} << "ORA-01732" << ids << "1,2,3,4,5";
         QTest::newRow("set operator") << none << QStringList{"delete from (select * from t15 union all select * from t15)"}
                                       << "ORA-01732" << ids << "1,2,3,4,5";
-        QTest::newRow("delete from a join")
-            << none << QStringList{"delete from (select a.id from t15 a join t15 b on a.id = b.id)"} << "ORA-01752" << ids
+        // through a join: the table whose rows the join keeps one for one takes the change
+        QTest::newRow("update through a join, values of the other table")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set txt = label"} << ""
+            << texts << "odd,even,odd,even,odd";
+        QTest::newRow("update through a comma join, filtered on the other table")
+            << none << QStringList{"update (select t.txt, g.label from t15 t, g15 g where g.grp = t.grp and g.label = 'even') v "
+                                   "set v.txt = upper(v.label)"}
+            << "" << texts << "r1,EVEN,r3,EVEN,r5";
+        QTest::newRow("delete through a join, a condition on the other table")
+            << none << QStringList{"delete from (select t.id, g.label from t15 t, g15 g where g.grp = t.grp) where label = 'odd'"}
+            << "" << ids << "2,4";
+        QTest::newRow("delete from the key-preserved table, none of its columns selected")
+            << none << QStringList{"delete from (select g.label from g15 g join t15 t on t.grp = g.grp) where label = 'even'"} << ""
+            << ids << "1,3,5";
+        QTest::newRow("delete through a self-join on the key")
+            << none << QStringList{"delete from (select a.id from t15 a join t15 b on b.id = a.id) where id = 1"} << "" << ids
+            << "2,3,4,5";
+        QTest::newRow("insert into the key-preserved table of a join")
+            << none << QStringList{"insert into (select t.id, t.txt, g.label from t15 t join g15 g on g.grp = t.grp) (id, txt) "
+                                   "values (6, 'six')"}
+            << "" << ids << "1,2,3,4,5,6";
+        QTest::newRow("update of the other table's column")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set label = 'x'"}
+            << "ORA-01779" << "select listagg(label, ',') within group (order by grp) from g15" << "even,odd";
+        QTest::newRow("update of columns of both tables")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set txt = 'a', label = 'b'"}
+            << "ORA-01776" << texts << "r1,r2,r3,r4,r5";
+        QTest::newRow("insert into columns of both tables")
+            << none << QStringList{"insert into (select t.id, g.label from t15 t join g15 g on g.grp = t.grp) values (7, 'x')"}
+            << "ORA-01776" << ids << "1,2,3,4,5";
+        QTest::newRow("delete from a join on no key")
+            << none << QStringList{"delete from (select a.id from t15 a join t15 b on a.grp = b.grp)"} << "ORA-01752" << ids
             << "1,2,3,4,5";
-        QTest::newRow("update of a join")
-            << none << QStringList{"update (select a.txt from t15 a, t15 b where a.id = b.id) set txt = 'z'"} << "ORA-01779"
+        QTest::newRow("update of a join on no key")
+            << none << QStringList{"update (select a.txt from t15 a, t15 b where a.grp = b.grp) set txt = 'z'"} << "ORA-01779"
             << texts << "r1,r2,r3,r4,r5";
+        QTest::newRow("returning a column of the other table")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set txt = 'z' "
+                                   "returning label into :x"}
+            << "ORA-00904" << texts << "r1,r2,r3,r4,r5";
         QTest::newRow("a table that is not there")
             << none << QStringList{"delete from (select * from nope15)"} << "ORA-00942" << ids << "1,2,3,4,5";
         QTest::newRow("another user's table, read but no delete granted")
@@ -275,7 +309,9 @@ private slots:
     {
         RunStatementRow({"create table t15 (id number primary key, txt varchar2(10), grp number)",
                          "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
-                         "create view v15 as select id, txt from t15 where grp = 1"});
+                         "create view v15 as select id, txt from t15 where grp = 1",
+                         "create table g15 (grp number primary key, label varchar2(10))", "insert into g15 values (0, 'even')",
+                         "insert into g15 values (1, 'odd')", "commit"});
     }
 
     void inline_view_dml_in_plsql_data()
@@ -296,13 +332,20 @@ private slots:
             << "new:1|5";
         QTest::newRow("insert through the subquery")
             << "begin insert into (select id, txt from t15) values (6, 'six'); dbms_output.put_line(sql%rowcount); end;" << "1|6";
+        QTest::newRow("RETURNING .. BULK COLLECT INTO through a join")
+            << "declare type nt is table of number; x nt; begin "
+               "update (select t.id, t.txt, g.label from t15 t join g15 g on g.grp = t.grp where g.label = 'odd') v "
+               "set v.txt = v.label returning v.id bulk collect into x; dbms_output.put_line(x.count || ':' || sql%rowcount); end;"
+            << "3:3|5";
     }
     void inline_view_dml_in_plsql()
     {
         QFETCH(QString, block);
         QFETCH(QString, output);
         QCOMPARE(RunAll(*FDemo, {"create table t15 (id number primary key, txt varchar2(10), grp number)",
-                                 "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5"}),
+                                 "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
+                                 "create table g15 (grp number primary key, label varchar2(10))", "insert into g15 values (0, 'even')",
+                                 "insert into g15 values (1, 'odd')"}),
                  0);
         // the block's lines, then the rows left
         const QString lines = BlockOutput(*FDemo, block);

@@ -226,6 +226,16 @@ QString TriggeredUpdateSets(TSessionImpl &session, long long tableId, const QStr
         .arg(alias, olds.join(QStringLiteral(", ")), news.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), seen.join(QStringLiteral(", ")));
 }
 
+// RETURNING through a join reads the table written: the view's columns of the other tables
+// are not there to name.
+TTranslator::TItem WrittenColumnsOnly(TTranslator::TItem item, const QStringList &joined)
+{
+    item.Columns.erase(std::remove_if(item.Columns.begin(), item.Columns.end(),
+                                      [&](const TTranslator::TColumn &c) { return joined.contains(c.Name); }),
+                       item.Columns.end());
+    return item;
+}
+
 } // namespace
 
 const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const TIdent &name)
@@ -449,7 +459,7 @@ void TTranslator::Returning(const TReturningClause &clause, TItem table, QString
     sql += QStringLiteral(" RETURNING ") + exprs.join(QStringLiteral(", "));
 }
 
-TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QString &alias, int offset)
+TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QString &alias, int offset, const QStringList *written)
 {
     TSqlStmt stmt(FSession.Conn, QStringLiteral("SELECT text, read_only FROM brv_views WHERE obj_id = ?"));
     stmt.Bind(1, view.ObjectId);
@@ -467,16 +477,27 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     if (selectStmt == nullptr) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset);
     }
-    TViewTarget out = QueryTarget(*selectStmt->Query, &view.Owner, QString(), offset);
-    // CREATE VIEW v (a, b) renames the columns.
+    // CREATE VIEW v (a, b) renames the columns: the query knows those written by their place
     TCatalog cat(FSession.Conn);
-    std::vector<TColumn> &columns = out.Item.Columns;
     const std::vector<TCatColumn> viewColumns = cat.TableColumns(view.ObjectId);
+    QStringList writtenInQuery;
+    if (written != nullptr) {
+        writtenInQuery = *written;
+        for (size_t i = 0; i < viewColumns.size(); ++i) {
+            if (written->contains(viewColumns[i].Name)) {
+                writtenInQuery << QStringLiteral("#%1").arg(i);
+            }
+        }
+    }
+    TViewTarget out = QueryTarget(*selectStmt->Query, &view.Owner, QString(), offset, written != nullptr ? &writtenInQuery : nullptr);
+    std::vector<TColumn> &columns = out.Item.Columns;
     for (size_t i = 0; i < columns.size() && i < viewColumns.size(); ++i) {
         const QString &name = viewColumns[i].Name;
         if (name != columns[i].Name) {
             if (out.Virtual.contains(columns[i].Name)) {
                 out.Virtual.replace(int(out.Virtual.indexOf(columns[i].Name)), name);
+            } else if (out.Joined.contains(columns[i].Name)) {
+                out.Joined.replace(int(out.Joined.indexOf(columns[i].Name)), name);
             } else {
                 const QString baseName = out.BaseColumns[columns[i].Name];
                 out.BaseColumns.erase(columns[i].Name);
@@ -492,6 +513,9 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     out.CheckOption = SqlScalar(FSession.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'V'"),
                                 {view.ObjectId})
                           .isValid();
+    if (out.CheckOption && !out.JoinFrom.isEmpty()) {
+        Fail(3001, QStringLiteral("unimplemented feature: WITH CHECK OPTION on a join view"), offset);
+    }
     if (out.CheckOption) {
         out.Parsed = parsedHolder;
     } else {
@@ -503,9 +527,9 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     return out;
 }
 
-TTranslator::TViewTarget TTranslator::InlineViewTarget(const TDerivedTableRef &ref, const QString &privilege)
+TTranslator::TViewTarget TTranslator::InlineViewTarget(const TDerivedTableRef &ref, const QString &privilege, const QStringList *written)
 {
-    TViewTarget out = QueryTarget(*ref.Query, nullptr, privilege, ref.Offset);
+    TViewTarget out = QueryTarget(*ref.Query, nullptr, privilege, ref.Offset, written);
     out.WhereAst = nullptr;
     out.Item.Name = ref.Alias.Name;
     out.Item.Owner = out.Base.Owner;
@@ -514,20 +538,13 @@ TTranslator::TViewTarget TTranslator::InlineViewTarget(const TDerivedTableRef &r
 }
 
 TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const QString *viewOwner, const QString &privilege,
-                                                  int offset)
+                                                  int offset, const QStringList *written)
 {
     const auto *select = query.As<TSelectNode>();
     const auto notLegal = [&]() { Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset); };
     if (select == nullptr || !select->With.empty() || select->Distinct || !select->GroupBy.empty() || select->Having
         || select->ConnectBy || select->StartWith || select->Fetch || select->OffsetRows || select->From.empty()) {
         notLegal();
-    }
-    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
-        // the rows of a join map to no one table here
-        if (privilege == QLatin1String("DELETE")) {
-            Fail(1752, QStringLiteral("cannot delete from view without exactly one key-preserved table"), offset);
-        }
-        Fail(1779, QStringLiteral("cannot modify a column which maps to a non key-preserved table"), offset);
     }
     bool aggregate = false;
     for (const TSelectItem &item : select->Items) {
@@ -545,6 +562,9 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
     });
     if (aggregate) {
         notLegal();
+    }
+    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
+        return JoinTarget(*select, viewOwner, privilege, written, offset);
     }
 
     // The rows come from a table, or from a view or query over one whose target this is in turn.
@@ -571,7 +591,7 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
             object = ResolveObject(tableRef->Name, privilege);
         }
         if (object.Type == QLatin1String("VIEW")) {
-            const TViewTarget inner = ViewTarget(object, tableRef->Alias.Name, tableRef->Offset);
+            const TViewTarget inner = ViewTarget(object, tableRef->Alias.Name, tableRef->Offset, written);
             CheckViewOwnerPrivilege(object, inner, privilege, {}, tableRef->Offset);
             out.Base = inner.Base;
             source = inner.Item;
@@ -588,7 +608,7 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
             }
         }
     } else if (const auto *derived = select->From[0]->As<TDerivedTableRef>(); derived != nullptr && !derived->Lateral) {
-        const TViewTarget inner = QueryTarget(*derived->Query, viewOwner, privilege, derived->Offset);
+        const TViewTarget inner = QueryTarget(*derived->Query, viewOwner, privilege, derived->Offset, written);
         out.Base = inner.Base;
         source = inner.Item;
         source.Name = derived->Alias.Name;
@@ -735,10 +755,12 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     std::optional<TViewTarget> view;
     if (inlineView != nullptr) {
         // INSERT INTO (subquery): its columns name its table's
-        view = InlineViewTarget(*inlineView, QStringLiteral("INSERT"));
+        const QStringList all{QStringLiteral("*")};
+        view = InlineViewTarget(*inlineView, QStringLiteral("INSERT"), written.isEmpty() ? &all : &written);
         object = view->Base;
     } else if (object.Type == QLatin1String("VIEW")) {
-        view = ViewTarget(object, insert.Table->Alias.Name, target->Offset);
+        const QStringList all{QStringLiteral("*")};
+        view = ViewTarget(object, insert.Table->Alias.Name, target->Offset, written.isEmpty() ? &all : &written);
         CheckViewOwnerPrivilege(object, *view, QStringLiteral("INSERT"), written.isEmpty() ? QStringList{QStringLiteral("*")} : written,
                                 target->Offset);
         object = view->Base;
@@ -1170,20 +1192,26 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     }
     TScope scope;
     QString viewWhere;
+    QString joinFrom;      // through a join: its other tables
+    QStringList joined;    // and the view's columns of them
     std::optional<TViewTarget> checkedView;
     if (inlineView != nullptr) {
         // UPDATE (subquery): the columns it names of its table, in the rows it gives
-        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("UPDATE"));
+        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("UPDATE"), &written);
         object = view.Base;
-        FVirtualColumns = view.Virtual;
+        FVirtualColumns = view.Virtual + view.Joined;
         viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
         scope.Items.push_back(view.Item);
     } else if (object.Type == QLatin1String("VIEW")) {
-        TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset);
+        TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset, &written);
         CheckViewOwnerPrivilege(object, view, QStringLiteral("UPDATE"), written, target->Offset);
         object = view.Base;
-        FVirtualColumns = view.Virtual;
+        FVirtualColumns = view.Virtual + view.Joined;
         viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
         scope.Items.push_back(view.Item);
         if (view.CheckOption) {
             checkedView = view;
@@ -1296,6 +1324,11 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
+    if (!joinFrom.isEmpty()) {
+        // the join's other tables, for the values and the conditions that read them; the
+        // table written being key-preserved, each of its rows meets at most one of theirs
+        sql += QStringLiteral(" FROM ") + joinFrom;
+    }
     QStringList conditions;
     if (target != nullptr && target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
@@ -1311,12 +1344,15 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         conditions << viewWhere;
     }
     if (!rownumLimit.isEmpty()) {
+        if (!joinFrom.isEmpty()) {
+            Fail(3001, QStringLiteral("unimplemented feature: ROWNUM in an UPDATE of a join"), update.Where->Offset);
+        }
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit)};
     }
     conditions << QStringLiteral("brv_go()"); // the statement's own cancel point
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (update.Returning) {
-        Returning(*update.Returning, table, sql, out);
+        Returning(*update.Returning, WrittenColumnsOnly(table, joined), sql, out);
     }
     out.Sql << sql;
     ChooseStoreTargets(out);
@@ -1336,17 +1372,23 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     TResolved object;
     TScope scope;
     QString viewWhere;
+    QString joinFrom;      // through a join: its other tables
+    QStringList joined;    // and the view's columns of them
     if (inlineView != nullptr) {
         // DELETE FROM (subquery): the rows of its table that the subquery gives
-        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("DELETE"));
+        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("DELETE"), nullptr);
         object = view.Base;
         viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
         scope.Items.push_back(view.Item);
     } else if (object = ResolveObject(target->Name, QStringLiteral("DELETE")); object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
         CheckViewOwnerPrivilege(object, view, QStringLiteral("DELETE"), {}, target->Offset);
         object = view.Base;
         viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
         scope.Items.push_back(view.Item);
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
@@ -1368,6 +1410,10 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (!viewWhere.isEmpty()) {
         conditions << viewWhere;
     }
+    if (!joinFrom.isEmpty()) {
+        // a row of the table written goes when it meets the join's other tables
+        conditions = QStringList{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(joinFrom, conditions.join(QStringLiteral(" AND ")))};
+    }
     if (!rownumLimit.isEmpty()) {
         conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
     }
@@ -1376,7 +1422,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     conditions << QStringLiteral("brv_go()");
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (del.Returning) {
-        Returning(*del.Returning, scope.Items.front(), sql, out);
+        Returning(*del.Returning, WrittenColumnsOnly(scope.Items.front(), joined), sql, out);
     }
     out.Sql << sql;
     return out;
