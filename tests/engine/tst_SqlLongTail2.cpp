@@ -332,6 +332,17 @@ private slots:
             << "new:1|5";
         QTest::newRow("insert through the subquery")
             << "begin insert into (select id, txt from t15) values (6, 'six'); dbms_output.put_line(sql%rowcount); end;" << "1|6";
+        QTest::newRow("RETURNING computed columns of the subquery")
+            << "declare n number; t varchar2(10); begin delete from (select id, id * 10 dbl, upper(txt) ut from t15 where id = 2) "
+               "returning dbl, ut into n, t; dbms_output.put_line(n || ' ' || t); end;"
+            << "20 R2|4";
+        QTest::newRow("RETURNING computed columns of a view")
+            << "declare n number; t varchar2(10); begin update v15c set ut = null where id = 3 returning dbl, ut into n, t; end;"
+            << "ORA-01733|5";
+        QTest::newRow("RETURNING computed columns of a view, DELETE")
+            << "declare n number; t varchar2(10); begin delete from v15c where id = 3 returning dbl, ut into n, t; "
+               "dbms_output.put_line(n || ' ' || t); end;"
+            << "30 R3|4";
         QTest::newRow("RETURNING .. BULK COLLECT INTO through a join")
             << "declare type nt is table of number; x nt; begin "
                "update (select t.id, t.txt, g.label from t15 t join g15 g on g.grp = t.grp where g.label = 'odd') v "
@@ -345,7 +356,7 @@ private slots:
         QCOMPARE(RunAll(*FDemo, {"create table t15 (id number primary key, txt varchar2(10), grp number)",
                                  "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
                                  "create table g15 (grp number primary key, label varchar2(10))", "insert into g15 values (0, 'even')",
-                                 "insert into g15 values (1, 'odd')"}),
+                                 "insert into g15 values (1, 'odd')", "create view v15c as select id, id * 10 dbl, upper(txt) ut from t15"}),
                  0);
         // the block's lines, then the rows left
         const QString lines = BlockOutput(*FDemo, block);

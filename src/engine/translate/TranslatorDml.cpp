@@ -10,6 +10,8 @@
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Parser.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -437,9 +439,12 @@ void TTranslator::Returning(const TReturningClause &clause, TItem table, QString
              clause.Exprs.size() > clause.Into.size() ? QStringLiteral("not enough values") : QStringLiteral("too many values"),
              clause.Offset);
     }
-    // RETURNING refers to the modified table by its bare column names.
+    // RETURNING refers to the modified table by its bare column names, also inside a view's
+    // computed columns.
+    const QRegularExpression qualified(QStringLiteral("\\b%1\\.\"").arg(QRegularExpression::escape(table.SqlAlias)));
     for (TColumn &c : table.Columns) {
-        c.Sql = BareSql(table, c);
+        const bool plain = c.Sql.startsWith(table.SqlAlias + QLatin1Char('.')) && !c.Sql.contains(QLatin1Char('('));
+        c.Sql = plain ? BareSql(table, c) : QString(c.Sql).replace(qualified, QStringLiteral("\""));
     }
     table.SqlAlias.clear();
     TScope scope;
