@@ -233,6 +233,13 @@ private slots:
             << none << QStringList{"delete from (select * from (select * from t15 where id > 1) where id < 4)"} << "" << ids << "1,4,5";
         QTest::newRow("delete through a subquery over a view")
             << none << QStringList{"delete from (select * from v15 where id > 1)"} << "" << ids << "1,2,4";
+        QTest::newRow("ROWNUM outside counts rows in the subquery's order")
+            << none << QStringList{"delete from (select * from t15 order by id desc) where rownum <= 2"} << "" << ids << "1,2,3";
+        QTest::newRow("ROWNUM outside, ORDER BY a position")
+            << none << QStringList{"update (select id, txt from t15 where id > 1 order by 1 desc) set txt = 'x' where rownum <= 2"}
+            << "" << texts << "r1,r2,r3,x,x";
+        QTest::newRow("ROWNUM outside a view's ORDER BY")
+            << none << QStringList{"delete from v15o where rownum <= 1"} << "" << ids << "1,2,3,4";
         QTest::newRow("update through the alias")
             << none << QStringList{"update (select id, txt from t15 where grp = 0) v set v.txt = 'x' || v.id"} << "" << texts
             << "r1,x2,r3,x4,r5";
@@ -310,6 +317,7 @@ private slots:
         RunStatementRow({"create table t15 (id number primary key, txt varchar2(10), grp number)",
                          "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
                          "create view v15 as select id, txt from t15 where grp = 1",
+                         "create view v15o as select * from t15 order by txt desc",
                          "create table g15 (grp number primary key, label varchar2(10))", "insert into g15 values (0, 'even')",
                          "insert into g15 values (1, 'odd')", "commit"});
     }

@@ -210,7 +210,7 @@ private:
     void DmlWhere(const TExprNode &where, TScope &scope, QStringList &conditions, QString &limit);
     // The conditions of a DML target limited to the first rows they find.
     static QString LimitedDmlCondition(const QString &sqliteTable, const QString &alias, const QStringList &conditions,
-                                       const QString &limit);
+                                       const QString &limit, const QString &order = {});
     void BuildGrouping(const TSelectNode &select, TScope &scope, TGroupingInfo &info, QString &groupBy,
                        QString &defaultOrder);
     QString LimitClause(const TQueryNode &query, TScope &scope, const QString &rownumLimit);
@@ -294,6 +294,8 @@ private:
         // tables as SQLite names them ("x" AS t2, ..); Where then holds the join's conditions.
         QStringList Joined;
         QString JoinFrom;
+        // the query's ORDER BY (" ORDER BY .." over the table's alias), for ROWNUM outside it
+        QString OrderBy;
         // WITH CHECK OPTION: the view's condition, to be tested on the rows written
         bool CheckOption = false;
         std::shared_ptr<TParseResult> Parsed;

@@ -578,6 +578,7 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
     std::map<QString, QString> sourceBase;  // source column -> base column
     QStringList sourceVirtual;
     QString innerWhere;
+    QString innerOrder;
     TCatalog cat(FSession.Conn);
     if (const auto *tableRef = select->From[0]->As<TTableNameRef>()) {
         if (tableRef->Partition) {
@@ -603,6 +604,7 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
             sourceBase = inner.BaseColumns;
             sourceVirtual = inner.Virtual;
             innerWhere = inner.Where;
+            innerOrder = inner.OrderBy;
         } else if (object.Type != QLatin1String("TABLE")) {
             notLegal();
         } else {
@@ -620,6 +622,7 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
         sourceBase = inner.BaseColumns;
         sourceVirtual = inner.Virtual;
         innerWhere = inner.Where;
+        innerOrder = inner.OrderBy;
     } else {
         notLegal();
     }
@@ -671,6 +674,20 @@ TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const
             && out.Item.RowidKey.isEmpty()) {
             out.Item.RowidKey = c.Name;
         }
+    }
+    if (!query.OrderBy.empty()) {
+        std::vector<TColumnInfo> infos;
+        QStringList exprs;
+        for (const TColumn &c : columns) {
+            TColumnInfo info;
+            info.Name = c.Name;
+            info.Type = c.Type;
+            infos.push_back(info);
+            exprs << c.Sql;
+        }
+        out.OrderBy = OrderBy(query.OrderBy, scope, infos, false, &exprs, nullptr, nullptr, false);
+    } else {
+        out.OrderBy = innerOrder;
     }
     QStringList where;
     if (!innerWhere.isEmpty()) {
@@ -1199,6 +1216,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     QString viewWhere;
     QString joinFrom;      // through a join: its other tables
     QStringList joined;    // and the view's columns of them
+    QString viewOrder;     // the view's ORDER BY, for ROWNUM
     std::optional<TViewTarget> checkedView;
     if (inlineView != nullptr) {
         // UPDATE (subquery): the columns it names of its table, in the rows it gives
@@ -1208,6 +1226,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         viewWhere = view.Where;
         joinFrom = view.JoinFrom;
         joined = view.Joined;
+        viewOrder = view.OrderBy;
         scope.Items.push_back(view.Item);
     } else if (object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset, &written);
@@ -1217,6 +1236,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         viewWhere = view.Where;
         joinFrom = view.JoinFrom;
         joined = view.Joined;
+        viewOrder = view.OrderBy;
         scope.Items.push_back(view.Item);
         if (view.CheckOption) {
             checkedView = view;
@@ -1352,7 +1372,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         if (!joinFrom.isEmpty()) {
             Fail(3001, QStringLiteral("unimplemented feature: ROWNUM in an UPDATE of a join"), update.Where->Offset);
         }
-        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit)};
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit, viewOrder)};
     }
     conditions << QStringLiteral("brv_go()"); // the statement's own cancel point
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -1379,6 +1399,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     QString viewWhere;
     QString joinFrom;      // through a join: its other tables
     QStringList joined;    // and the view's columns of them
+    QString viewOrder;     // the view's ORDER BY, for ROWNUM
     if (inlineView != nullptr) {
         // DELETE FROM (subquery): the rows of its table that the subquery gives
         TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("DELETE"), nullptr);
@@ -1386,6 +1407,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
         viewWhere = view.Where;
         joinFrom = view.JoinFrom;
         joined = view.Joined;
+        viewOrder = view.OrderBy;
         scope.Items.push_back(view.Item);
     } else if (object = ResolveObject(target->Name, QStringLiteral("DELETE")); object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
@@ -1394,6 +1416,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
         viewWhere = view.Where;
         joinFrom = view.JoinFrom;
         joined = view.Joined;
+        viewOrder = view.OrderBy;
         scope.Items.push_back(view.Item);
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
@@ -1420,7 +1443,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
         conditions = QStringList{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(joinFrom, conditions.join(QStringLiteral(" AND ")))};
     }
     if (!rownumLimit.isEmpty()) {
-        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit, viewOrder)};
     }
     // The statement's own cancel point, also for a DELETE of every row, which then goes row by
     // row instead of SQLite's quick clearing of the table: a Break must be able to stop it.
