@@ -317,8 +317,14 @@ private slots:
                                               << "select count(*) from emp where empno = 7150" << "0";
         QTest::newRow("computed column") << "update v30 set annual = 1" << 1733 << "" << "";
         QTest::newRow("insert into computed column") << "insert into v30 (empno, annual) values (1, 2)" << 1733 << "" << "";
-        QTest::newRow("join view") << "update emp_dept_v set sal = 1" << 1779 << "" << "";
+        QTest::newRow("join view, a column of the key-preserved table")
+            << "update emp_dept_v set sal = sal + 1 where dname = 'SALES'" << 0
+            << "select listagg(sal, ',') within group (order by empno) from emp where deptno = 30" << "3901,2101,1981,1521";
+        QTest::newRow("join view, a column of the other table") << "update emp_dept_v set dname = 'X'" << 1779 << "" << "";
+        QTest::newRow("join view, delete from the key-preserved table") << "delete from emp_dept_v where loc = 'PORTO' and ename <> 'FERREIRA'" << 0
+                                                                        << "select count(*) from emp where deptno = 30" << "1";
         QTest::newRow("distinct view") << "delete from vd" << 1732 << "" << "";
+        QTest::newRow("view that picks rows by ROWNUM") << "delete from vrn" << 1732 << "select count(*) from emp" << "10";
         QTest::newRow("read-only view") << "delete from vr" << 42399 << "" << "";
         QTest::newRow("check option: insert a row of the view") << "insert into vck (empno, ename, deptno) values (7300, 'IN', 30)" << 0
                                                                  << "select count(*) from emp where empno = 7300" << "1";
@@ -345,6 +351,7 @@ private slots:
         QCOMPARE(RunAll(*session, {QStringLiteral("create view v30 as select empno, ename, sal, sal * 12 annual from emp where deptno = 30"),
                                    QStringLiteral("create view vc (no, name) as select empno, ename from emp"),
                                    QStringLiteral("create view vd as select distinct deptno from emp"),
+                                   QStringLiteral("create view vrn as select * from emp where rownum <= 2"),
                                    QStringLiteral("create view vr as select * from dept with read only"),
                                    QStringLiteral("create view vck as select empno, ename, sal, deptno from emp where deptno = 30 "
                                                   "with check option")}),

@@ -132,6 +132,29 @@ private slots:
         QTest::newRow("two search keys, the first equal among siblings")
             << tree + "search depth first by lvl, name set ord select name from t where lvl = 3 order by ord" << "Allen\nFord\nScott";
 
+        // two parents whose keys tie, each with children whose keys tie with the other's: each
+        // subtree is numbered in one piece
+        const QString ties = "with src as (select 'u' path, cast(null as varchar2(10)) parent, cast(null as number) line_no from dual "
+                             "union all select 'u.a', 'u', 3 from dual union all select 'u.b', 'u', 3 from dual "
+                             "union all select 'u.a.t1', 'u.a', 10 from dual union all select 'u.a.t2', 'u.a', 11 from dual "
+                             "union all select 'u.b.t1', 'u.b', 10 from dual union all select 'u.b.t2', 'u.b', 11 from dual), "
+                             "t1 (path, parent, line_no) as (select path, parent, line_no from src where parent is null "
+                             "union all select s.path, s.parent, s.line_no from t1, src s where s.parent = t1.path) ";
+        QTest::newRow("depth first, keys tied across parents, descending")
+            << ties + "search depth first by line_no desc nulls last set ord select path from t1 order by ord"
+            << "u\nu.a\nu.a.t2\nu.a.t1\nu.b\nu.b.t2\nu.b.t1";
+        QTest::newRow("depth first, keys tied across parents")
+            << ties + "search depth first by line_no set ord select path, ord from t1 order by ord desc"
+            << "u.b.t2|7\nu.b.t1|6\nu.b|5\nu.a.t2|4\nu.a.t1|3\nu.a|2\nu|1";
+        QTest::newRow("breadth first, keys tied across parents: children follow their parents' order")
+            << ties + "search breadth first by line_no set ord select path from t1 order by ord"
+            << "u\nu.a\nu.b\nu.a.t1\nu.a.t2\nu.b.t1\nu.b.t2";
+        QTest::newRow("depth first, a tie broken by the other columns")
+            << "with t (id, name, lvl) as (select id, name, 1 from staff where mgr is null union all "
+               "select s.id, s.name, t.lvl + 1 from staff s join t on s.mgr = t.id) "
+               "search depth first by lvl set ord select name from t order by ord"
+            << "King\nJones\nScott\nAdams\nFord\nBlake\nAllen";
+
         const QString graph = "with p (node, path) as (select 'a', 'a' from dual union all select e.dst, p.path || '>' || e.dst "
                               "from edges e join p on e.src = p.node) ";
         QTest::newRow("cycle marked and not followed")
@@ -187,6 +210,165 @@ private slots:
                              "select p.id, b.depth + 1 from parts p join b on p.parent = b.id) cycle id set c to 'Y' default 'N' "
                              "select count(*) into n from b where c = 'N'; dbms_output.put_line(n); end;"),
                  QStringLiteral("bike|  frame|  wheel|    spoke|      bike (again)|4"));
+    }
+
+    // INSERT, UPDATE and DELETE on a subquery (an inline view) whose rows are one table's rows.
+    void inline_view_dml_data()
+    {
+        StatementRowColumns();
+        const QString ids = "select listagg(id, ',') within group (order by id) from t15";
+        const QString texts = "select listagg(txt, ',') within group (order by id) from t15";
+        const QStringList none;
+        QTest::newRow("delete the subquery's rows")
+            << none << QStringList{"delete from (select * from t15 where id <= 2) d"} << "" << ids << "3,4,5";
+        QTest::newRow("delete with a condition outside the subquery")
+            << none << QStringList{"delete from (select * from t15 where id <= 4) d where d.txt like '%3'"} << "" << ids << "1,2,4,5";
+        QTest::newRow("delete, listed columns and no alias")
+            << none << QStringList{"delete from (select id, txt from t15 where grp = 1) where id > 1"} << "" << ids << "1,2,4";
+        QTest::newRow("delete, a subquery in the condition and ORDER BY")
+            << none
+            << QStringList{"delete from (select * from t15 a where a.id <= (select min(id) from t15 o) + 2 order by a.id) d"}
+            << "" << ids << "4,5";
+        QTest::newRow("delete through a subquery of a subquery")
+            << none << QStringList{"delete from (select * from (select * from t15 where id > 1) where id < 4)"} << "" << ids << "1,4,5";
+        QTest::newRow("delete through a subquery over a view")
+            << none << QStringList{"delete from (select * from v15 where id > 1)"} << "" << ids << "1,2,4";
+        QTest::newRow("ROWNUM outside counts rows in the subquery's order")
+            << none << QStringList{"delete from (select * from t15 order by id desc) where rownum <= 2"} << "" << ids << "1,2,3";
+        QTest::newRow("ROWNUM outside, ORDER BY a position")
+            << none << QStringList{"update (select id, txt from t15 where id > 1 order by 1 desc) set txt = 'x' where rownum <= 2"}
+            << "" << texts << "r1,r2,r3,x,x";
+        QTest::newRow("ROWNUM outside a view's ORDER BY")
+            << none << QStringList{"delete from v15o where rownum <= 1"} << "" << ids << "1,2,3,4";
+        QTest::newRow("update through the alias")
+            << none << QStringList{"update (select id, txt from t15 where grp = 0) v set v.txt = 'x' || v.id"} << "" << texts
+            << "r1,x2,r3,x4,r5";
+        QTest::newRow("update a renamed column where a computed one says")
+            << none << QStringList{"update (select id, txt t, id * 2 dbl from t15) set t = 'y' where dbl > 6"} << "" << texts
+            << "r1,r2,r3,y,y";
+        QTest::newRow("insert through the subquery's columns")
+            << none << QStringList{"insert into (select id, txt from t15) values (9, 'nine')"} << ""
+            << "select id || txt || nvl(to_char(grp), '-') from t15 where id > 5" << "9nine-";
+        QTest::newRow("insert of a key NULL through the subquery")
+            << none << QStringList{"insert into (select id, txt from t15) values (null, 'n')"} << "ORA-01400" << ids << "1,2,3,4,5";
+        QTest::newRow("update of a computed column")
+            << none << QStringList{"update (select id, id * 2 dbl from t15) set dbl = 1"} << "ORA-01733" << ids << "1,2,3,4,5";
+        QTest::newRow("DISTINCT") << none << QStringList{"delete from (select distinct grp from t15)"} << "ORA-01732" << ids
+                                  << "1,2,3,4,5";
+        QTest::newRow("GROUP BY") << none << QStringList{"delete from (select grp, count(*) n from t15 group by grp)"}
+                                  << "ORA-01732" << ids << "1,2,3,4,5";
+        QTest::newRow("ROWNUM in the subquery's condition")
+            << none << QStringList{"delete from (select * from t15 where rownum <= 2)"} << "ORA-01732" << ids << "1,2,3,4,5";
+        QTest::newRow("set operator") << none << QStringList{"delete from (select * from t15 union all select * from t15)"}
+                                      << "ORA-01732" << ids << "1,2,3,4,5";
+        // through a join: the table whose rows the join keeps one for one takes the change
+        QTest::newRow("update through a join, values of the other table")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set txt = label"} << ""
+            << texts << "odd,even,odd,even,odd";
+        QTest::newRow("update through a comma join, filtered on the other table")
+            << none << QStringList{"update (select t.txt, g.label from t15 t, g15 g where g.grp = t.grp and g.label = 'even') v "
+                                   "set v.txt = upper(v.label)"}
+            << "" << texts << "r1,EVEN,r3,EVEN,r5";
+        QTest::newRow("delete through a join, a condition on the other table")
+            << none << QStringList{"delete from (select t.id, g.label from t15 t, g15 g where g.grp = t.grp) where label = 'odd'"}
+            << "" << ids << "2,4";
+        QTest::newRow("delete from the key-preserved table, none of its columns selected")
+            << none << QStringList{"delete from (select g.label from g15 g join t15 t on t.grp = g.grp) where label = 'even'"} << ""
+            << ids << "1,3,5";
+        QTest::newRow("delete through a self-join on the key")
+            << none << QStringList{"delete from (select a.id from t15 a join t15 b on b.id = a.id) where id = 1"} << "" << ids
+            << "2,3,4,5";
+        QTest::newRow("insert into the key-preserved table of a join")
+            << none << QStringList{"insert into (select t.id, t.txt, g.label from t15 t join g15 g on g.grp = t.grp) (id, txt) "
+                                   "values (6, 'six')"}
+            << "" << ids << "1,2,3,4,5,6";
+        QTest::newRow("update of the other table's column")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set label = 'x'"}
+            << "ORA-01779" << "select listagg(label, ',') within group (order by grp) from g15" << "even,odd";
+        QTest::newRow("update of columns of both tables")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set txt = 'a', label = 'b'"}
+            << "ORA-01776" << texts << "r1,r2,r3,r4,r5";
+        QTest::newRow("insert into columns of both tables")
+            << none << QStringList{"insert into (select t.id, g.label from t15 t join g15 g on g.grp = t.grp) values (7, 'x')"}
+            << "ORA-01776" << ids << "1,2,3,4,5";
+        QTest::newRow("delete from a join on no key")
+            << none << QStringList{"delete from (select a.id from t15 a join t15 b on a.grp = b.grp)"} << "ORA-01752" << ids
+            << "1,2,3,4,5";
+        QTest::newRow("update of a join on no key")
+            << none << QStringList{"update (select a.txt from t15 a, t15 b where a.grp = b.grp) set txt = 'z'"} << "ORA-01779"
+            << texts << "r1,r2,r3,r4,r5";
+        QTest::newRow("returning a column of the other table")
+            << none << QStringList{"update (select t.txt, g.label from t15 t join g15 g on g.grp = t.grp) set txt = 'z' "
+                                   "returning label into :x"}
+            << "ORA-00904" << texts << "r1,r2,r3,r4,r5";
+        QTest::newRow("a table that is not there")
+            << none << QStringList{"delete from (select * from nope15)"} << "ORA-00942" << ids << "1,2,3,4,5";
+        QTest::newRow("another user's table, read but no delete granted")
+            << QStringList{"create table secret15 (id number)", "insert into secret15 values (1)", "grant select on secret15 to demo"}
+            << QStringList{"delete from (select * from system.secret15)"} << "ORA-01031" << "select count(*) from system.secret15" << "1";
+        QTest::newRow("another user's table, delete granted")
+            << QStringList{"create table secret15 (id number)", "insert into secret15 values (1)",
+                           "grant select, delete on secret15 to demo"}
+            << QStringList{"delete from (select * from system.secret15 where id = 1)"} << "" << "select count(*) from system.secret15"
+            << "0";
+    }
+    void inline_view_dml()
+    {
+        RunStatementRow({"create table t15 (id number primary key, txt varchar2(10), grp number)",
+                         "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
+                         "create view v15 as select id, txt from t15 where grp = 1",
+                         "create view v15o as select * from t15 order by txt desc",
+                         "create table g15 (grp number primary key, label varchar2(10))", "insert into g15 values (0, 'even')",
+                         "insert into g15 values (1, 'odd')", "commit"});
+    }
+
+    void inline_view_dml_in_plsql_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("row count")
+            << "begin delete from (select * from t15 where id <= 2) d; dbms_output.put_line(sql%rowcount); end;" << "2|3";
+        QTest::newRow("RETURNING .. BULK COLLECT INTO through the alias")
+            << "declare type tt is table of varchar2(10); x tt; begin "
+               "delete from (select * from t15 where id <= 2 order by id) d returning d.txt bulk collect into x; "
+               "dbms_output.put_line(x.count || ':' || x(1) || x(2)); end;"
+            << "2:r1r2|3";
+        QTest::newRow("RETURNING into scalars, a subquery reading a variable")
+            << "declare n number := 4; t varchar2(10); begin "
+               "update (select id, txt from t15 where id = (select max(id) from t15 where id < n)) set txt = 'new' "
+               "returning txt into t; dbms_output.put_line(t || ':' || sql%rowcount); end;"
+            << "new:1|5";
+        QTest::newRow("insert through the subquery")
+            << "begin insert into (select id, txt from t15) values (6, 'six'); dbms_output.put_line(sql%rowcount); end;" << "1|6";
+        QTest::newRow("RETURNING computed columns of the subquery")
+            << "declare n number; t varchar2(10); begin delete from (select id, id * 10 dbl, upper(txt) ut from t15 where id = 2) "
+               "returning dbl, ut into n, t; dbms_output.put_line(n || ' ' || t); end;"
+            << "20 R2|4";
+        QTest::newRow("RETURNING computed columns of a view")
+            << "declare n number; t varchar2(10); begin update v15c set ut = null where id = 3 returning dbl, ut into n, t; end;"
+            << "ORA-01733|5";
+        QTest::newRow("RETURNING computed columns of a view, DELETE")
+            << "declare n number; t varchar2(10); begin delete from v15c where id = 3 returning dbl, ut into n, t; "
+               "dbms_output.put_line(n || ' ' || t); end;"
+            << "30 R3|4";
+        QTest::newRow("RETURNING .. BULK COLLECT INTO through a join")
+            << "declare type nt is table of number; x nt; begin "
+               "update (select t.id, t.txt, g.label from t15 t join g15 g on g.grp = t.grp where g.label = 'odd') v "
+               "set v.txt = v.label returning v.id bulk collect into x; dbms_output.put_line(x.count || ':' || sql%rowcount); end;"
+            << "3:3|5";
+    }
+    void inline_view_dml_in_plsql()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        QCOMPARE(RunAll(*FDemo, {"create table t15 (id number primary key, txt varchar2(10), grp number)",
+                                 "insert into t15 select level, 'r' || level, mod(level, 2) from dual connect by level <= 5",
+                                 "create table g15 (grp number primary key, label varchar2(10))", "insert into g15 values (0, 'even')",
+                                 "insert into g15 values (1, 'odd')", "create view v15c as select id, id * 10 dbl, upper(txt) ut from t15"}),
+                 0);
+        // the block's lines, then the rows left
+        const QString lines = BlockOutput(*FDemo, block);
+        QCOMPARE(lines + "|" + QueryText(*FDemo, "select count(*) from t15"), output);
     }
 
     void nested_cursors_data()

@@ -216,6 +216,31 @@ private slots:
         QTest::newRow("joined with ANSI syntax and a filter")
             << QStringLiteral("select count(*) from docs d cross join xmltable('/r/v' passing d.doc) x where d.id = 1")
             << "2";
+        // an XQuery sequence without PASSING or COLUMNS: one row per item, its value in COLUMN_VALUE
+        QTest::newRow("range counted") << QStringLiteral("select count(*) from xmltable('1 to 20')") << "20";
+        QTest::newRow("range numbered by rownum") << QStringLiteral("select rownum as pos from xmltable('1 to 3')") << "1\n2\n3";
+        QTest::newRow("range values") << QStringLiteral("select to_number(column_value) * 2 from xmltable('4 to 6')") << "8\n10\n12";
+        QTest::newRow("range as a row generator in a join")
+            << QStringLiteral("with gen as (select rownum as pos from xmltable('1 to 20')) "
+                              "select count(*) from docs d join gen g on g.pos <= d.id")
+            << "6";
+        QTest::newRow("empty range") << QStringLiteral("select count(*) from xmltable('3 to 1')") << "0";
+        QTest::newRow("comma sequence") << QStringLiteral("select column_value from xmltable('(1, 2, 3)')") << "1\n2\n3";
+        QTest::newRow("sequence of ranges and strings in order")
+            << QStringLiteral("select column_value from xmltable('(5 to 6, \"a\", (9))')") << "5\n6\na\n9";
+        QTest::newRow("empty sequence") << QStringLiteral("select count(*) from xmltable('()')") << "0";
+        QTest::newRow("range bound passed as a variable")
+            << QStringLiteral("select column_value from xmltable('1 to $n' passing 3 as \"n\")") << "1\n2\n3";
+        QTest::newRow("range bound from a table's column")
+            << QStringLiteral("select d.id, count(*) from docs d, xmltable('1 to $n' passing d.id as \"n\") x group by d.id order by d.id")
+            << "1|1\n2|2\n3|3";
+        QTest::newRow("range with a value column of path .")
+            << QStringLiteral("select n from xmltable('7 to 8' columns n number path '.')") << "7\n8";
+        QTest::newRow("sequence of two paths keeps their order")
+            << QStringLiteral("select column_value from xmltable('(/r/w, /r/v)' passing xmltype('<r><v>1</v><w>2</w></r>'))")
+            << "<w>2</w>\n<v>1</v>";
+        QTest::newRow("a step named to is no range")
+            << QStringLiteral("select count(*) from xmltable('/r/to' passing xmltype('<r><to>1</to><to>2</to></r>'))") << "2";
     }
     void xmltable()
     {
@@ -240,6 +265,7 @@ private slots:
         QTest::newRow("flwor is refused")
             << "select xmlquery('for $i in /a return $i' passing xmltype('<a/>') returning content) from dual" << 19114;
         QTest::newRow("bad path in xmltable") << "select * from xmltable('/a[' passing xmltype('<a/>'))" << 19114;
+        QTest::newRow("range of a decimal") << "select count(*) from xmltable('1.5 to 3')" << 19224;
         QTest::newRow("malformed passing") << "select * from xmltable('/a' passing '<a>')" << 31011;
         QTest::newRow("two values for a value column")
             << "select v from xmltable('/a' passing xmltype('<a><v>1</v><v>2</v></a>') columns v varchar2(5) path 'v')"

@@ -12,6 +12,7 @@
 
 #include <libxml/xpathInternals.h>
 
+#include <cmath>
 #include <vector>
 
 namespace engine::fn {
@@ -93,7 +94,7 @@ QByteArray RewritePath(const QByteArray &path, bool defaultNamespace)
         }
         const bool operand = previous == ')' || previous == ']' || previous == '\'' || previous == '"' ||
                              previous == '*' || previous == '.' || IsNameChar(previous);
-        const bool isOperator = operand && (name == "and" || name == "or" || name == "div" || name == "mod");
+        const bool isOperator = operand && (name == "and" || name == "or" || name == "div" || name == "mod" || name == "to");
         const bool keep = !defaultNamespace || previous == '@' || previous == '$' || after == '(' ||
                           (after == ':' && next + 1 < n && path.at(next + 1) == ':') || isOperator;
         if (!keep) {
@@ -285,13 +286,25 @@ enum TXmlTableColumn { xcOrd = 0, xcNode = 1, xcFirst = 2 };
 constexpr int kHiddenFirst = xcFirst + kXmlTableColumns;  // doc, query, name, namespaces, columns
 constexpr int kHiddenCount = 5;
 
+// A stretch of an XMLTABLE's rows: the nodes of one XPath result, one atomic value, or the
+// integers of a range (kept as its bounds, so that '1 to 1000000' costs nothing up front).
+struct TXmlTableSegment {
+    TXPathResult Nodes;
+    QByteArray Atomic;
+    bool IsRange = false;
+    qint64 From = 0;
+    qint64 Count = 0;
+
+    qint64 Size() const { return Nodes ? NodeCount(Nodes.get()) : IsRange ? Count : 1; }
+};
+
 struct TXmlTableCursor : sqlite3_vtab_cursor {
     TDoc Doc;
     TContext Context;
-    TXPathResult Rows;
-    QByteArray Atomic;  // the one row of a query that gives an atomic value
-    bool HasAtomic = false;
-    int Index = 0;
+    std::vector<TXmlTableSegment> Segments;
+    size_t Segment = 0;  // the row: its segment and its place in it
+    qint64 Offset = 0;
+    qint64 Index = 0;    // rows before it
     std::vector<TCompiled> Paths;  // per column (its own: the thread's cache may drop entries)
     std::vector<bool> AsXml;
     // per column: a path that names a child element, an attribute or the node itself is read
@@ -299,7 +312,161 @@ struct TXmlTableCursor : sqlite3_vtab_cursor {
     enum TDirect { dnNone, dnChild, dnAttribute, dnSelf };
     std::vector<TDirect> Direct;
     std::vector<QByteArray> DirectName;
+
+    // past empty segments to the next row there is
+    void Settle()
+    {
+        while (Segment < Segments.size() && Offset >= Segments[Segment].Size()) {
+            ++Segment;
+            Offset = 0;
+        }
+    }
+    // the current row's node, or null for an atomic value
+    xmlNode *Node() const
+    {
+        const TXmlTableSegment &s = Segments[Segment];
+        return s.Nodes ? s.Nodes->nodesetval->nodeTab[Offset] : nullptr;
+    }
+    QByteArray Atomic() const
+    {
+        const TXmlTableSegment &s = Segments[Segment];
+        return s.IsRange ? QByteArray::number(s.From + Offset) : s.Atomic;
+    }
 };
+
+// Where a query has a comma or the word "to" outside parentheses, brackets and literals: the
+// positions of the commas, and of the first "to" (-1 when none).
+struct TTopLevel {
+    std::vector<int> Commas;
+    int To = -1;
+};
+
+TTopLevel ScanTopLevel(const QByteArray &expr)
+{
+    TTopLevel out;
+    int depth = 0;
+    char previous = 0;  // the last character that is not a space, outside literals
+    for (int i = 0; i < expr.size(); ++i) {
+        const char ch = expr.at(i);
+        if (ch == '\'' || ch == '"') {
+            const int end = int(expr.indexOf(ch, i + 1));
+            i = end < 0 ? int(expr.size()) : end;
+            previous = ch;
+            continue;
+        }
+        if (ch == '(' || ch == '[') {
+            ++depth;
+        } else if (ch == ')' || ch == ']') {
+            --depth;
+        } else if (depth == 0 && ch == ',') {
+            out.Commas.push_back(i);
+        } else if (depth == 0 && out.To < 0 && ch == 't' && i + 1 < expr.size() && expr.at(i + 1) == 'o' &&
+                   (i == 0 || !IsNameChar(expr.at(i - 1))) && (i + 2 >= expr.size() || !IsNameChar(expr.at(i + 2))) &&
+                   (IsNameChar(previous) || previous == ')' || previous == ']' || previous == '\'' || previous == '"' || previous == '*')) {
+            // "to" as the range operator: after an operand, not a step or attribute named "to"
+            out.To = i;
+        }
+        if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
+            previous = ch;
+        }
+    }
+    return out;
+}
+
+// The expression inside one pair of parentheses that encloses all of it, or null.
+bool Unparenthesize(QByteArray &expr)
+{
+    const QByteArray t = expr.trimmed();
+    if (!t.startsWith('(') || !t.endsWith(')')) {
+        return false;
+    }
+    int depth = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        const char ch = t.at(i);
+        if (ch == '\'' || ch == '"') {
+            const int end = int(t.indexOf(ch, i + 1));
+            i = end < 0 ? int(t.size()) : end;
+            continue;
+        }
+        depth += ch == '(' ? 1 : ch == ')' ? -1 : 0;
+        if (depth == 0 && i + 1 < t.size()) {
+            return false;  // "(a)[1]", "(a) | (b)": the first pair closes early
+        }
+    }
+    expr = t.mid(1, t.size() - 2);
+    return true;
+}
+
+TXPathResult EvaluateItem(const QByteArray &expr, xmlXPathContext *context)
+{
+    xmlXPathCompExpr *compiled = CachedPath(expr);
+    if (!compiled) {
+        QueryFailed(QString::fromUtf8(expr));
+    }
+    TXPathResult r(xmlXPathCompiledEval(compiled, context));
+    if (!r) {
+        QueryFailed(QString::fromUtf8(expr));
+    }
+    return r;
+}
+
+qint64 RangeBound(const QByteArray &expr, xmlXPathContext *context, bool *ok)
+{
+    const TXPathResult r = EvaluateItem(expr, context);
+    const double v = xmlXPathCastToNumber(r.get());
+    *ok = !std::isnan(v) && v > -9.0e15 && v < 9.0e15;
+    if (*ok && v != std::floor(v)) {
+        throw EOraError(19224, QStringLiteral("XPTY0004 - XQuery static type mismatch: expected - xs:integer? got - xs:decimal"));
+    }
+    return *ok ? qint64(v) : 0;
+}
+
+// The items of an XQuery sequence in order: the comma operator and parentheses around a
+// sequence ("(1, 2, 3)", "()"), the range "m to n" of integers (empty when m > n), and any other
+// part evaluated as an XPath expression (its nodes, or one atomic value).
+void AddItems(std::vector<TXmlTableSegment> &segments, QByteArray expr, xmlXPathContext *context)
+{
+    if (Unparenthesize(expr)) {
+        if (expr.trimmed().isEmpty()) {
+            return;  // () is the empty sequence
+        }
+        AddItems(segments, expr, context);
+        return;
+    }
+    const TTopLevel top = ScanTopLevel(expr);
+    if (!top.Commas.empty()) {
+        int from = 0;
+        for (const int comma : top.Commas) {
+            AddItems(segments, expr.mid(from, comma - from), context);
+            from = comma + 1;
+        }
+        AddItems(segments, expr.mid(from), context);
+        return;
+    }
+    if (top.To >= 0) {
+        bool okFrom = false;
+        bool okTo = false;
+        const qint64 low = RangeBound(expr.left(top.To), context, &okFrom);
+        const qint64 high = RangeBound(expr.mid(top.To + 2), context, &okTo);
+        if (okFrom && okTo && high >= low) {
+            TXmlTableSegment s;
+            s.IsRange = true;
+            s.From = low;
+            s.Count = high - low + 1;
+            segments.push_back(std::move(s));
+        }
+        return;
+    }
+    TXmlTableSegment s;
+    s.Nodes = EvaluateItem(expr.trimmed(), context);
+    if (s.Nodes->type != XPATH_NODESET) {
+        s.Atomic = ResultText(s.Nodes.get());
+        s.Nodes.reset();
+    } else if (s.Nodes->nodesetval == nullptr) {
+        return;
+    }
+    segments.push_back(std::move(s));
+}
 
 // A column path of the forms read directly: name, @name, . (no namespace, no predicate).
 TXmlTableCursor::TDirect DirectPath(const QByteArray &path, QByteArray *name)
@@ -402,10 +569,11 @@ int XtFail(sqlite3_vtab_cursor *cursor, const QString &message)
 int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite3_value **argv)
 {
     auto *cursor = static_cast<TXmlTableCursor *>(base);
-    cursor->Rows.reset();
+    cursor->Segments.clear();
     cursor->Context.reset();
     cursor->Doc.reset();
-    cursor->HasAtomic = false;
+    cursor->Segment = 0;
+    cursor->Offset = 0;
     cursor->Index = 0;
     cursor->Paths.clear();
     cursor->AsXml.clear();
@@ -420,11 +588,13 @@ int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite
     }
     const auto text = [&](int h) { return args[h] == nullptr || IsNull(args[h]) ? QByteArray() : Utf8(args[h]); };
     try {
-        if (args[0] == nullptr || IsNull(args[0]) || args[1] == nullptr || IsNull(args[1])) {
-            return SQLITE_OK;  // no document: no rows
+        // Without PASSING the name is NULL and the query has no context item ('1 to 20'); a
+        // PASSING value that is NULL gives no rows.
+        const bool passing = args[2] != nullptr && !IsNull(args[2]);
+        if ((passing && (args[0] == nullptr || IsNull(args[0]))) || args[1] == nullptr || IsNull(args[1])) {
+            return SQLITE_OK;
         }
         const TQuery q = PrepareQuery(text(1), text(3));
-        xmlXPathCompExpr *rowPath = CompiledQuery(q);
         // the column paths, each "x" (XMLTYPE) or "v" (a value) and its path
         const QList<QByteArray> specs = text(4).split('\x1f');
         for (const QByteArray &spec : specs) {
@@ -443,24 +613,25 @@ int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite
             cursor->Direct.push_back(q.DefaultNamespace ? TXmlTableCursor::dnNone : DirectPath(spec.mid(1), &directName));
             cursor->DirectName.push_back(directName);
         }
-        TPassed passed = Pass(text(0));
-        cursor->Doc = std::move(passed.Doc);
-        cursor->Context = NewContext(cursor->Doc.get());
+        if (passing) {
+            TPassed passed = Pass(text(0));
+            cursor->Doc = std::move(passed.Doc);
+            cursor->Context = NewContext(cursor->Doc.get());
+            cursor->Context->node = passed.Node;
+            const QByteArray name = text(2);
+            if (!name.isEmpty()) {
+                xmlXPathRegisterVariable(cursor->Context.get(), reinterpret_cast<const xmlChar *>(name.constData()),
+                                         xmlXPathNewNodeSet(passed.Node));
+            }
+        } else {
+            // no context item: a path finds nothing in an empty document
+            cursor->Doc.reset(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+            cursor->Context = NewContext(cursor->Doc.get());
+            cursor->Context->node = reinterpret_cast<xmlNode *>(cursor->Doc.get());
+        }
         RegisterNamespaces(cursor->Context.get(), q.Namespaces);
-        cursor->Context->node = passed.Node;
-        const QByteArray name = text(2);
-        if (!name.isEmpty()) {
-            xmlXPathRegisterVariable(cursor->Context.get(), reinterpret_cast<const xmlChar *>(name.constData()),
-                                     xmlXPathNewNodeSet(passed.Node));
-        }
-        cursor->Rows.reset(xmlXPathCompiledEval(rowPath, cursor->Context.get()));
-        if (!cursor->Rows) {
-            QueryFailed(QString::fromUtf8(q.Path));
-        }
-        if (cursor->Rows->type != XPATH_NODESET) {
-            cursor->Atomic = ResultText(cursor->Rows.get());
-            cursor->HasAtomic = true;
-        }
+        AddItems(cursor->Segments, q.Path, cursor->Context.get());
+        cursor->Settle();
     } catch (const EOraError &e) {
         return XtFail(base, e.Text());
     }
@@ -469,36 +640,38 @@ int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite
 
 int XtNext(sqlite3_vtab_cursor *base)
 {
-    ++static_cast<TXmlTableCursor *>(base)->Index;
+    auto *cursor = static_cast<TXmlTableCursor *>(base);
+    ++cursor->Index;
+    ++cursor->Offset;
+    cursor->Settle();
     return SQLITE_OK;
 }
 
 int XtEof(sqlite3_vtab_cursor *base)
 {
     const auto *cursor = static_cast<TXmlTableCursor *>(base);
-    if (!cursor->Rows) {
-        return 1;
-    }
-    if (cursor->HasAtomic) {
-        return cursor->Index > 0 ? 1 : 0;
-    }
-    return cursor->Index >= NodeCount(cursor->Rows.get()) ? 1 : 0;
+    return cursor->Segment >= cursor->Segments.size() ? 1 : 0;
 }
 
 int XtColumn(sqlite3_vtab_cursor *base, sqlite3_context *c, int column)
 {
     auto *cursor = static_cast<TXmlTableCursor *>(base);
     if (column == xcOrd) {
-        sqlite3_result_int(c, cursor->Index + 1);
+        sqlite3_result_int64(c, cursor->Index + 1);
         return SQLITE_OK;
     }
-    if (cursor->HasAtomic) {
-        if (column == xcNode && !cursor->Atomic.isEmpty()) {
-            ResultUtf8(c, cursor->Atomic);
+    xmlNode *node = cursor->Node();
+    if (node == nullptr) {
+        // an atomic item: COLUMN_VALUE, and a column of PATH '.', are its value
+        const int index = column - xcFirst;
+        const bool self = column == xcNode || (index >= 0 && index < int(cursor->Direct.size()) &&
+                                               cursor->Direct[size_t(index)] == TXmlTableCursor::dnSelf);
+        const QByteArray atomic = cursor->Atomic();
+        if (self && !atomic.isEmpty()) {
+            ResultUtf8(c, atomic);
         }
         return SQLITE_OK;
     }
-    xmlNode *node = cursor->Rows->nodesetval->nodeTab[cursor->Index];
     if (column == xcNode) {
         ResultUtf8(c, NodeMarkup(node->doc, node));
         return SQLITE_OK;

@@ -210,7 +210,7 @@ private:
     void DmlWhere(const TExprNode &where, TScope &scope, QStringList &conditions, QString &limit);
     // The conditions of a DML target limited to the first rows they find.
     static QString LimitedDmlCondition(const QString &sqliteTable, const QString &alias, const QStringList &conditions,
-                                       const QString &limit);
+                                       const QString &limit, const QString &order = {});
     void BuildGrouping(const TSelectNode &select, TScope &scope, TGroupingInfo &info, QString &groupBy,
                        QString &defaultOrder);
     QString LimitClause(const TQueryNode &query, TScope &scope, const QString &rownumLimit);
@@ -290,13 +290,34 @@ private:
         std::map<QString, QString> BaseColumns; // view column -> base column (plain columns)
         QStringList Virtual;                     // view columns computed by an expression
         QStringList Order;                       // view columns in order
+        // Through a join: the view columns of the other tables (read, never written), and those
+        // tables as SQLite names them ("x" AS t2, ..); Where then holds the join's conditions.
+        QStringList Joined;
+        QString JoinFrom;
+        // the query's ORDER BY (" ORDER BY .." over the table's alias), for ROWNUM outside it
+        QString OrderBy;
         // WITH CHECK OPTION: the view's condition, to be tested on the rows written
         bool CheckOption = false;
         std::shared_ptr<TParseResult> Parsed;
         const TExprNode *WhereAst = nullptr;
         TItem BaseItem;
     };
-    TViewTarget ViewTarget(const TResolved &view, const QString &alias, int offset);
+    // written: the view columns an UPDATE or INSERT writes ("*": all of them), null for DELETE;
+    // through a join they choose the table written.
+    TViewTarget ViewTarget(const TResolved &view, const QString &alias, int offset, const QStringList *written = nullptr);
+    // A subquery named as the target of INSERT / UPDATE / DELETE (an inline view): the same over
+    // the one table its rows map to, resolved and checked for privilege as the statement's own.
+    TViewTarget InlineViewTarget(const TDerivedTableRef &ref, const QString &privilege, const QStringList *written);
+    // What a view's query (viewOwner: whose names its text uses) or an inline view's (null:
+    // the statement's names, privilege checked on its table) maps to. ORA-01732 for a query
+    // whose rows are no table's rows (DISTINCT, GROUP BY, aggregates, ROWNUM, CONNECT BY, set
+    // operators).
+    TViewTarget QueryTarget(const TQueryNode &query, const QString *viewOwner, const QString &privilege, int offset,
+                            const QStringList *written);
+    // The same for a query over inner joins (TranslatorJoinDml.cpp): the key-preserved table
+    // written, ORA-01752 / ORA-01779 when there is none, ORA-01776 for columns of two tables.
+    TViewTarget JoinTarget(const TSelectNode &select, const QString *viewOwner, const QString &privilege, const QStringList *written,
+                           int offset);
     // DML through a view of another user's table: the view's owner needs the privilege on the
     // table, on the base columns of the view columns written for INSERT and UPDATE ("*": all of
     // the view's), or the statement fails with ORA-01031.

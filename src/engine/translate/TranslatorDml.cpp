@@ -10,6 +10,8 @@
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Parser.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -226,6 +228,16 @@ QString TriggeredUpdateSets(TSessionImpl &session, long long tableId, const QStr
         .arg(alias, olds.join(QStringLiteral(", ")), news.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), seen.join(QStringLiteral(", ")));
 }
 
+// RETURNING through a join reads the table written: the view's columns of the other tables
+// are not there to name.
+TTranslator::TItem WrittenColumnsOnly(TTranslator::TItem item, const QStringList &joined)
+{
+    item.Columns.erase(std::remove_if(item.Columns.begin(), item.Columns.end(),
+                                      [&](const TTranslator::TColumn &c) { return joined.contains(c.Name); }),
+                       item.Columns.end());
+    return item;
+}
+
 } // namespace
 
 const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const TIdent &name)
@@ -427,9 +439,12 @@ void TTranslator::Returning(const TReturningClause &clause, TItem table, QString
              clause.Exprs.size() > clause.Into.size() ? QStringLiteral("not enough values") : QStringLiteral("too many values"),
              clause.Offset);
     }
-    // RETURNING refers to the modified table by its bare column names.
+    // RETURNING refers to the modified table by its bare column names, also inside a view's
+    // computed columns.
+    const QRegularExpression qualified(QStringLiteral("\\b%1\\.\"").arg(QRegularExpression::escape(table.SqlAlias)));
     for (TColumn &c : table.Columns) {
-        c.Sql = BareSql(table, c);
+        const bool plain = c.Sql.startsWith(table.SqlAlias + QLatin1Char('.')) && !c.Sql.contains(QLatin1Char('('));
+        c.Sql = plain ? BareSql(table, c) : QString(c.Sql).replace(qualified, QStringLiteral("\""));
     }
     table.SqlAlias.clear();
     TScope scope;
@@ -449,7 +464,7 @@ void TTranslator::Returning(const TReturningClause &clause, TItem table, QString
     sql += QStringLiteral(" RETURNING ") + exprs.join(QStringLiteral(", "));
 }
 
-TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QString &alias, int offset)
+TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QString &alias, int offset, const QStringList *written)
 {
     TSqlStmt stmt(FSession.Conn, QStringLiteral("SELECT text, read_only FROM brv_views WHERE obj_id = ?"));
     stmt.Bind(1, view.ObjectId);
@@ -464,17 +479,76 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     auto parsedHolder = std::make_shared<TParseResult>(ParseStatement(text));
     const TParseResult &parsed = *parsedHolder;
     const auto *selectStmt = parsed.Ok() ? parsed.Statement->As<TSelectStmt>() : nullptr;
-    const TSelectNode *select = selectStmt != nullptr ? selectStmt->Query->As<TSelectNode>() : nullptr;
+    if (selectStmt == nullptr) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset);
+    }
+    // CREATE VIEW v (a, b) renames the columns: the query knows those written by their place
+    TCatalog cat(FSession.Conn);
+    const std::vector<TCatColumn> viewColumns = cat.TableColumns(view.ObjectId);
+    QStringList writtenInQuery;
+    if (written != nullptr) {
+        writtenInQuery = *written;
+        for (size_t i = 0; i < viewColumns.size(); ++i) {
+            if (written->contains(viewColumns[i].Name)) {
+                writtenInQuery << QStringLiteral("#%1").arg(i);
+            }
+        }
+    }
+    TViewTarget out = QueryTarget(*selectStmt->Query, &view.Owner, QString(), offset, written != nullptr ? &writtenInQuery : nullptr);
+    std::vector<TColumn> &columns = out.Item.Columns;
+    for (size_t i = 0; i < columns.size() && i < viewColumns.size(); ++i) {
+        const QString &name = viewColumns[i].Name;
+        if (name != columns[i].Name) {
+            if (out.Virtual.contains(columns[i].Name)) {
+                out.Virtual.replace(int(out.Virtual.indexOf(columns[i].Name)), name);
+            } else if (out.Joined.contains(columns[i].Name)) {
+                out.Joined.replace(int(out.Joined.indexOf(columns[i].Name)), name);
+            } else {
+                const QString baseName = out.BaseColumns[columns[i].Name];
+                out.BaseColumns.erase(columns[i].Name);
+                out.BaseColumns[name] = baseName;
+            }
+            if (out.Item.RowidKey == columns[i].Name) {
+                out.Item.RowidKey = name;
+            }
+            columns[i].Name = name;
+            out.Order[int(i)] = name;
+        }
+    }
+    out.CheckOption = SqlScalar(FSession.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'V'"),
+                                {view.ObjectId})
+                          .isValid();
+    if (out.CheckOption && !out.JoinFrom.isEmpty()) {
+        Fail(3001, QStringLiteral("unimplemented feature: WITH CHECK OPTION on a join view"), offset);
+    }
+    if (out.CheckOption) {
+        out.Parsed = parsedHolder;
+    } else {
+        out.WhereAst = nullptr;
+    }
+    out.Item.Name = alias.isEmpty() ? view.Name : alias;
+    out.Item.Owner = view.Owner;
+    out.Item.Object = view.Name;
+    return out;
+}
+
+TTranslator::TViewTarget TTranslator::InlineViewTarget(const TDerivedTableRef &ref, const QString &privilege, const QStringList *written)
+{
+    TViewTarget out = QueryTarget(*ref.Query, nullptr, privilege, ref.Offset, written);
+    out.WhereAst = nullptr;
+    out.Item.Name = ref.Alias.Name;
+    out.Item.Owner = out.Base.Owner;
+    out.Item.Object = out.Base.Name;
+    return out;
+}
+
+TTranslator::TViewTarget TTranslator::QueryTarget(const TQueryNode &query, const QString *viewOwner, const QString &privilege,
+                                                  int offset, const QStringList *written)
+{
+    const auto *select = query.As<TSelectNode>();
     const auto notLegal = [&]() { Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset); };
     if (select == nullptr || !select->With.empty() || select->Distinct || !select->GroupBy.empty() || select->Having
-        || select->ConnectBy || select->Fetch || select->OffsetRows || select->From.empty()) {
-        notLegal();
-    }
-    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
-        Fail(1779, QStringLiteral("cannot modify a column which maps to a non key-preserved table"), offset);
-    }
-    const auto *tableRef = select->From[0]->As<TTableNameRef>();
-    if (tableRef == nullptr) {
+        || select->ConnectBy || select->StartWith || select->Fetch || select->OffsetRows || select->From.empty()) {
         notLegal();
     }
     bool aggregate = false;
@@ -486,32 +560,93 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
                         || (ref != nullptr && ref->Pseudo == TPseudoColumn::pcRownum);
         });
     }
+    // ROWNUM in the condition picks rows by their order in the query, which a write cannot follow
+    VisitTree(select->Where.get(), [&](const TNode *node) {
+        const auto *ref = node->As<TColumnRefExpr>();
+        aggregate = aggregate || (ref != nullptr && ref->Pseudo == TPseudoColumn::pcRownum);
+    });
     if (aggregate) {
         notLegal();
     }
-    // Names in the view's text are the view owner's.
+    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
+        return JoinTarget(*select, viewOwner, privilege, written, offset);
+    }
+
+    // The rows come from a table, or from a view or query over one whose target this is in turn.
+    TViewTarget out;
+    TItem source;
+    std::map<QString, QString> sourceBase;  // source column -> base column
+    QStringList sourceVirtual;
+    QString innerWhere;
+    QString innerOrder;
     TCatalog cat(FSession.Conn);
-    const QString baseOwner = tableRef->Name.Schema.IsEmpty() ? view.Owner : tableRef->Name.Schema.Name;
-    const auto base = cat.FindObject(baseOwner, tableRef->Name.Name.Name);
-    if (!base || base->Type != QLatin1String("TABLE")) {
+    if (const auto *tableRef = select->From[0]->As<TTableNameRef>()) {
+        if (tableRef->Partition) {
+            notLegal();
+        }
+        TResolved object;
+        if (viewOwner != nullptr) {
+            // names in a view's text are its owner's
+            const QString baseOwner = tableRef->Name.Schema.IsEmpty() ? *viewOwner : tableRef->Name.Schema.Name;
+            const auto base = cat.FindObject(baseOwner, tableRef->Name.Name.Name);
+            if (!base || base->Type != QLatin1String("TABLE")) {
+                notLegal();
+            }
+            object = {base->ObjectId, base->Owner, base->Name, base->Type, base->SqliteName};
+        } else {
+            object = ResolveObject(tableRef->Name, privilege);
+        }
+        if (object.Type == QLatin1String("VIEW")) {
+            const TViewTarget inner = ViewTarget(object, tableRef->Alias.Name, tableRef->Offset, written);
+            CheckViewOwnerPrivilege(object, inner, privilege, {}, tableRef->Offset);
+            out.Base = inner.Base;
+            source = inner.Item;
+            sourceBase = inner.BaseColumns;
+            sourceVirtual = inner.Virtual;
+            innerWhere = inner.Where;
+            innerOrder = inner.OrderBy;
+        } else if (object.Type != QLatin1String("TABLE")) {
+            notLegal();
+        } else {
+            out.Base = object;
+            source = TableItem(object, tableRef->Alias.Name);
+            for (const TColumn &c : source.Columns) {
+                sourceBase[c.Name] = c.Name;
+            }
+        }
+    } else if (const auto *derived = select->From[0]->As<TDerivedTableRef>(); derived != nullptr && !derived->Lateral) {
+        const TViewTarget inner = QueryTarget(*derived->Query, viewOwner, privilege, derived->Offset, written);
+        out.Base = inner.Base;
+        source = inner.Item;
+        source.Name = derived->Alias.Name;
+        sourceBase = inner.BaseColumns;
+        sourceVirtual = inner.Virtual;
+        innerWhere = inner.Where;
+        innerOrder = inner.OrderBy;
+    } else {
         notLegal();
     }
-    TViewTarget out;
-    out.Base = {base->ObjectId, base->Owner, base->Name, base->Type, base->SqliteName};
     TScope scope;
-    scope.Items.push_back(TableItem(out.Base, tableRef->Alias.Name));
-    const TItem &baseItem = scope.Items.front();
+    scope.Items.push_back(source);
+    const TItem &sourceItem = scope.Items.front();
 
     std::vector<TColumn> columns;
+    const auto mapColumn = [&](const QString &name, const QString &from) {
+        const auto it = sourceBase.find(from);
+        if (it != sourceBase.end() && !sourceVirtual.contains(from)) {
+            out.BaseColumns[name] = it->second;
+        } else {
+            out.Virtual << name;
+        }
+    };
     for (const TSelectItem &item : select->Items) {
         const auto *ref = item.Expr->As<TColumnRefExpr>();
         if (ref != nullptr && ref->Star) {
-            for (const TColumn &c : baseItem.Columns) {
-                if (!c.InStar()) {
-                    continue;
+            for (const TColumn &c : sourceItem.Columns) {
+                if (c.InStar()) {
+                    columns.push_back(c);
+                    mapColumn(c.Name, c.Name);
                 }
-                columns.push_back(c);
-                out.BaseColumns[c.Name] = c.Name;
             }
             continue;
         }
@@ -521,51 +656,53 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
         columns.push_back({name, e.Sql, e.Type, e.Nullable});
         if (plain) {
             // a virtual column of the base table stays one through the view
-            for (const TColumn &c : baseItem.Columns) {
+            for (const TColumn &c : sourceItem.Columns) {
                 if (c.Name == ref->Parts.back().Name) {
                     columns.back().Virtual = c.Virtual;
                 }
             }
-            out.BaseColumns[name] = ref->Parts.back().Name;
+            mapColumn(name, ref->Parts.back().Name);
         } else {
             out.Virtual << name;
         }
     }
-    // CREATE VIEW v (a, b) renames the columns.
-    const std::vector<TCatColumn> viewColumns = cat.TableColumns(view.ObjectId);
-    for (size_t i = 0; i < columns.size() && i < viewColumns.size(); ++i) {
-        const QString &name = viewColumns[i].Name;
-        if (name != columns[i].Name) {
-            if (out.Virtual.contains(columns[i].Name)) {
-                out.Virtual.replace(int(out.Virtual.indexOf(columns[i].Name)), name);
-            } else {
-                const QString baseName = out.BaseColumns[columns[i].Name];
-                out.BaseColumns.erase(columns[i].Name);
-                out.BaseColumns[name] = baseName;
-            }
-            columns[i].Name = name;
-        }
-    }
     for (const TColumn &c : columns) {
         out.Order << c.Name;
+        // the column that is the base table's row id keeps its guard against NULL
+        const auto base = out.BaseColumns.find(c.Name);
+        if (!sourceItem.RowidKey.isEmpty() && base != out.BaseColumns.end() && sourceBase[sourceItem.RowidKey] == base->second
+            && out.Item.RowidKey.isEmpty()) {
+            out.Item.RowidKey = c.Name;
+        }
+    }
+    if (!query.OrderBy.empty()) {
+        std::vector<TColumnInfo> infos;
+        QStringList exprs;
+        for (const TColumn &c : columns) {
+            TColumnInfo info;
+            info.Name = c.Name;
+            info.Type = c.Type;
+            infos.push_back(info);
+            exprs << c.Sql;
+        }
+        out.OrderBy = OrderBy(query.OrderBy, scope, infos, false, &exprs, nullptr, nullptr, false);
+    } else {
+        out.OrderBy = innerOrder;
+    }
+    QStringList where;
+    if (!innerWhere.isEmpty()) {
+        where << innerWhere;
     }
     if (select->Where) {
-        out.Where = Expr(*select->Where, scope).Sql;
+        where << QLatin1Char('(') + Expr(*select->Where, scope).Sql + QLatin1Char(')');
     }
-    out.CheckOption = SqlScalar(FSession.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'V'"),
-                                {view.ObjectId})
-                          .isValid();
-    if (out.CheckOption) {
-        out.Parsed = parsedHolder;
-        out.WhereAst = select->Where.get();
-        out.BaseItem = baseItem;
-    }
-    out.Item.Name = alias.isEmpty() ? view.Name : alias;
-    out.Item.Owner = view.Owner;
-    out.Item.Object = view.Name;
-    out.Item.ObjectId = base->ObjectId;
+    out.Where = where.join(QStringLiteral(" AND "));
+    out.WhereAst = select->Where.get();
+    out.BaseItem = sourceItem;
+    out.Item.ObjectId = out.Base.ObjectId;
     out.Item.HasRowid = true;
-    out.Item.SqlAlias = baseItem.SqlAlias;
+    out.Item.SqlAlias = sourceItem.SqlAlias;
+    out.Item.SqliteTable = sourceItem.SqliteTable;
     out.Item.Columns = columns;
     return out;
 }
@@ -622,7 +759,8 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     TTranslation out;
     out.IsWrite = true;
     const auto *target = insert.Table->As<TTableNameRef>();
-    if (target == nullptr) {
+    const auto *inlineView = insert.Table->As<TDerivedTableRef>();
+    if (target == nullptr && inlineView == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), insert.Table->Offset);
     }
     // the columns written (all of them without a list), for column grants
@@ -630,13 +768,21 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     for (const TQualifiedName &c : insert.Columns) {
         written << c.Last().Name;
     }
-    std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written.isEmpty() ? QStringList{QStringLiteral("*")} : written);
-    TResolved object = ResolveObject(target->Name, QStringLiteral("INSERT"));
-    columnScope.reset();
+    TResolved object;
+    if (target != nullptr) {
+        std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written.isEmpty() ? QStringList{QStringLiteral("*")} : written);
+        object = ResolveObject(target->Name, QStringLiteral("INSERT"));
+    }
     // Through a simple view: the view's columns name the base table's.
     std::optional<TViewTarget> view;
-    if (object.Type == QLatin1String("VIEW")) {
-        view = ViewTarget(object, insert.Table->Alias.Name, target->Offset);
+    if (inlineView != nullptr) {
+        // INSERT INTO (subquery): its columns name its table's
+        const QStringList all{QStringLiteral("*")};
+        view = InlineViewTarget(*inlineView, QStringLiteral("INSERT"), written.isEmpty() ? &all : &written);
+        object = view->Base;
+    } else if (object.Type == QLatin1String("VIEW")) {
+        const QStringList all{QStringLiteral("*")};
+        view = ViewTarget(object, insert.Table->Alias.Name, target->Offset, written.isEmpty() ? &all : &written);
         CheckViewOwnerPrivilege(object, *view, QStringLiteral("INSERT"), written.isEmpty() ? QStringList{QStringLiteral("*")} : written,
                                 target->Offset);
         object = view->Base;
@@ -646,7 +792,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     const TItem table = TableItem(object, insert.Table->Alias.Name);
     // INSERT INTO t PARTITION (p): every row must belong to p (its condition over the bare column names).
     QString partitionCheck;
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         TScope none;
         partitionCheck = PartitionConditionOf(object.ObjectId, *target->Partition, none);
     }
@@ -670,7 +816,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         for (const QString &name : view->Order) {
             TIdent ident;
             ident.Name = name;
-            ident.Offset = target->Offset;
+            ident.Offset = insert.Table->Offset;
             columns.push_back(&TargetColumn(table, baseName(ident)));
         }
     } else if (insert.Columns.empty()) {
@@ -1045,7 +1191,8 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     out.IsUpdate = true;
     FKeyNullError = 1407;
     const auto *target = update.Table->As<TTableNameRef>();
-    if (target == nullptr) {
+    const auto *inlineView = update.Table->As<TDerivedTableRef>();
+    if (target == nullptr && inlineView == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
     }
     for (const TSetClause &set : update.Sets) {
@@ -1060,18 +1207,36 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
             }
         }
     }
-    std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written);
-    TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
-    columnScope.reset();
+    TResolved object;
+    if (target != nullptr) {
+        std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written);
+        object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
+    }
     TScope scope;
     QString viewWhere;
+    QString joinFrom;      // through a join: its other tables
+    QStringList joined;    // and the view's columns of them
+    QString viewOrder;     // the view's ORDER BY, for ROWNUM
     std::optional<TViewTarget> checkedView;
-    if (object.Type == QLatin1String("VIEW")) {
-        TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset);
+    if (inlineView != nullptr) {
+        // UPDATE (subquery): the columns it names of its table, in the rows it gives
+        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("UPDATE"), &written);
+        object = view.Base;
+        FVirtualColumns = view.Virtual + view.Joined;
+        viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
+        viewOrder = view.OrderBy;
+        scope.Items.push_back(view.Item);
+    } else if (object.Type == QLatin1String("VIEW")) {
+        TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset, &written);
         CheckViewOwnerPrivilege(object, view, QStringLiteral("UPDATE"), written, target->Offset);
         object = view.Base;
-        FVirtualColumns = view.Virtual;
+        FVirtualColumns = view.Virtual + view.Joined;
         viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
+        viewOrder = view.OrderBy;
         scope.Items.push_back(view.Item);
         if (view.CheckOption) {
             checkedView = view;
@@ -1167,7 +1332,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
             newRow[base != checkedView->BaseColumns.end() ? base->second : column.Name] = stored;
         }
     }
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         // UPDATE t PARTITION (p): the new key must keep the row in p. The new values of the key
         // columns set here shadow the old ones in the partition's condition.
         GuardPartitionSets(sets, PartitionConditionOf(object.ObjectId, *target->Partition, scope),
@@ -1184,8 +1349,13 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
+    if (!joinFrom.isEmpty()) {
+        // the join's other tables, for the values and the conditions that read them; the
+        // table written being key-preserved, each of its rows meets at most one of theirs
+        sql += QStringLiteral(" FROM ") + joinFrom;
+    }
     QStringList conditions;
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
     QString rownumLimit;
@@ -1199,12 +1369,15 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         conditions << viewWhere;
     }
     if (!rownumLimit.isEmpty()) {
-        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit)};
+        if (!joinFrom.isEmpty()) {
+            Fail(3001, QStringLiteral("unimplemented feature: ROWNUM in an UPDATE of a join"), update.Where->Offset);
+        }
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit, viewOrder)};
     }
     conditions << QStringLiteral("brv_go()"); // the statement's own cancel point
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (update.Returning) {
-        Returning(*update.Returning, table, sql, out);
+        Returning(*update.Returning, WrittenColumnsOnly(table, joined), sql, out);
     }
     out.Sql << sql;
     ChooseStoreTargets(out);
@@ -1216,18 +1389,34 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     TTranslation out;
     out.IsWrite = true;
     const auto *target = del.Table->As<TTableNameRef>();
-    if (target == nullptr) {
+    const auto *inlineView = del.Table->As<TDerivedTableRef>();
+    if (target == nullptr && inlineView == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), del.Table->Offset);
     }
     RefuseWindows(del.Where.get());
-    TResolved object = ResolveObject(target->Name, QStringLiteral("DELETE"));
+    TResolved object;
     TScope scope;
     QString viewWhere;
-    if (object.Type == QLatin1String("VIEW")) {
+    QString joinFrom;      // through a join: its other tables
+    QStringList joined;    // and the view's columns of them
+    QString viewOrder;     // the view's ORDER BY, for ROWNUM
+    if (inlineView != nullptr) {
+        // DELETE FROM (subquery): the rows of its table that the subquery gives
+        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("DELETE"), nullptr);
+        object = view.Base;
+        viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
+        viewOrder = view.OrderBy;
+        scope.Items.push_back(view.Item);
+    } else if (object = ResolveObject(target->Name, QStringLiteral("DELETE")); object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
         CheckViewOwnerPrivilege(object, view, QStringLiteral("DELETE"), {}, target->Offset);
         object = view.Base;
         viewWhere = view.Where;
+        joinFrom = view.JoinFrom;
+        joined = view.Joined;
+        viewOrder = view.OrderBy;
         scope.Items.push_back(view.Item);
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
@@ -1236,7 +1425,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     }
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(SqlIdent(object.SqliteName), scope.Items.front().SqlAlias);
     QStringList conditions;
-    if (target->Partition) {
+    if (target != nullptr && target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
     QString rownumLimit;
@@ -1249,15 +1438,19 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (!viewWhere.isEmpty()) {
         conditions << viewWhere;
     }
+    if (!joinFrom.isEmpty()) {
+        // a row of the table written goes when it meets the join's other tables
+        conditions = QStringList{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(joinFrom, conditions.join(QStringLiteral(" AND ")))};
+    }
     if (!rownumLimit.isEmpty()) {
-        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit, viewOrder)};
     }
     // The statement's own cancel point, also for a DELETE of every row, which then goes row by
     // row instead of SQLite's quick clearing of the table: a Break must be able to stop it.
     conditions << QStringLiteral("brv_go()");
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (del.Returning) {
-        Returning(*del.Returning, scope.Items.front(), sql, out);
+        Returning(*del.Returning, WrittenColumnsOnly(scope.Items.front(), joined), sql, out);
     }
     out.Sql << sql;
     return out;

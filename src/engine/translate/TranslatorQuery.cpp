@@ -869,12 +869,13 @@ void TTranslator::DmlWhere(const TExprNode &where, TScope &scope, QStringList &c
 }
 
 QString TTranslator::LimitedDmlCondition(const QString &sqliteTable, const QString &alias, const QStringList &conditions,
-                                         const QString &limit)
+                                         const QString &limit, const QString &order)
 {
-    // Within the subquery the alias names its own reading of the table, which the conditions use.
-    return QStringLiteral("%1.rowid IN (SELECT %1.rowid FROM %2 AS %1%3 LIMIT %4)")
+    // Within the subquery the alias names its own reading of the table, which the conditions use;
+    // order is the ORDER BY of a view or subquery written through, which ROWNUM counts in.
+    return QStringLiteral("%1.rowid IN (SELECT %1.rowid FROM %2 AS %1%3%5 LIMIT %4)")
         .arg(alias, SqlIdent(sqliteTable),
-             conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")), limit);
+             conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")), limit, order);
 }
 
 QString TTranslator::JoinedFrom(const std::vector<TTableRefPtr> &fromItems, const std::vector<const TExprNode *> &conjuncts,

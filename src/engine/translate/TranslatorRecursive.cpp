@@ -156,7 +156,16 @@ void TTranslator::RecursiveClauseItems(const TSelectNode &select, const std::vec
         for (int k : rc.SearchKeys) {
             keys << key(k / 4, k % 4);
         }
-        const QString own = keys.join(QStringLiteral(" || "));
+        // Siblings whose keys tie are told apart by the rest of their row (and, for rows alike in
+        // every column, a random number), so that each one's subtree stays in one piece: two
+        // parents with equal keys must not have their children's paths coincide. Each part is
+        // self-delimiting, so no path is a prefix of another but its descendants'.
+        QStringList tie;
+        for (int i = 0; i < exprs.size(); ++i) {
+            tie << key(i, 0);
+        }
+        tie << QStringLiteral("printf('%016X', random())");
+        const QString own = keys.join(QStringLiteral(" || ")) + QStringLiteral(" || ") + tie.join(QStringLiteral(" || "));
         const QString depth = step ? parent + QStringLiteral("\"BRV$DEPTH\" + 1") : QStringLiteral("1");
         const QString path = step ? parent + QStringLiteral("\"BRV$SPATH\" || ") + own : own;
         items << depth + QStringLiteral(" AS \"BRV$DEPTH\"") << path + QStringLiteral(" AS \"BRV$SPATH\"");

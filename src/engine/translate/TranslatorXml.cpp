@@ -298,8 +298,10 @@ QString TTranslator::XmlTableItem(const TXmlTableRef &table, TScope &scope)
         item.Columns.push_back({c.Name.Name, sql, type, true});
     }
     scope.Items.push_back(item);
+    // no PASSING: the name is NULL, and the query runs without a context item
     return QStringLiteral("ora_xmltable(%1, %2, %3, %4, %5) AS %6")
-        .arg(doc, SqlText(table.Path), SqlText(contextName), SqlText(namespaces.trimmed()),
+        .arg(doc, SqlText(table.Path), table.Passing.empty() ? QStringLiteral("NULL") : SqlText(contextName),
+             SqlText(namespaces.trimmed()),
              SqlText(specs.join(QChar(0x1f))), item.SqlAlias);
 }
 
