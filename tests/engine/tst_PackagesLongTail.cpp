@@ -1065,9 +1065,12 @@ private slots:
                                         "  dbms_output.put_line(tc || ' ' || t.getattreleminfo(1, prec, scale, len, csid, csfrm, et, aname));\n"
                                         "  tc := et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
                                         "  dbms_output.put_line(tname || ' ' || n);\n"
+                                        "  -- the position is not used for a collection: any gives the element\n"
                                         "  tc := t.getattreleminfo(2, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "  dbms_output.put_line(tc || ' ' || et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n) "
+                                        "|| ' ' || tname);\n"
                                         "end;"),
-                 QStringLiteral("ORA-22369"));
+                 QStringLiteral("122 108|AT_POINT 3|108 108 AT_POINT"));
         QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertcollection(at_points());\n" + decl +
                                         "begin\n"
                                         "  tc := a.gettype(t);\n"

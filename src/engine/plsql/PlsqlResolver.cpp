@@ -60,7 +60,7 @@ int StTypeClass(const TTypeSpec &t)
     if (n == QLatin1String("BOOLEAN")) {
         return 3;
     }
-    if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP"))) {
+    if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) || n.startsWith(QLatin1String("INTERVAL"))) {
         return 4;
     }
     return 0;
@@ -442,6 +442,9 @@ TPlsqlUnit *TStResolver::SpecTypes(TStEntry &entry, const QString &key)
         }
         compiling.insert(key);
         entry.SpecTypesTried = true;
+        // the header's names resolve in its owner's schema, whoever needs its types first (the
+        // types are kept for every later caller)
+        const TActAsUser asOwner(S, entry.Owner);
         TStResolver resolver(S);
         resolver.Self = key;
         std::vector<TPlsqlUnit::TError> errors;
