@@ -943,6 +943,27 @@ private slots:
             << "declare o obj_t := obj_t('o', 'k'); l list_t := list_t('l', 7);\n"
                "begin dbms_output.put_line(o.put(l) || ', ' || o.put(list_t('m', 8)) || ', ' || o.put(o)); end;"
             << "list 7, list 8, object";
+        // a function of another package returning a collection type of a third package's header
+        const auto clobUtil = [](const QString &returnType) {
+            return QStringList{
+                "create package cu as\n"
+                "  type t_clob_tab is table of clob;\n"
+                "  procedure app(a in out nocopy clob, t t_clob_tab, d varchar2 := ',');\n"
+                "  procedure app(a in out nocopy clob, n clob);\nend;",
+                "create package body cu as\n"
+                "  procedure app(a in out nocopy clob, t t_clob_tab, d varchar2 := ',') is\n"
+                "  begin for i in 1 .. t.count loop app(a, case when i > 1 then d end || t(i)); end loop; end;\n"
+                "  procedure app(a in out nocopy clob, n clob) is begin a := a || n; end;\nend;",
+                "create package rows_pkg as function get return " + returnType + "; end;",
+                "create package body rows_pkg as function get return " + returnType + " is\n"
+                "  begin return cu.t_clob_tab('a', 'b'); end; end;"};
+        };
+        QTest::newRow("another package's function returning PKG.TYPE, beside a CLOB overload")
+            << clobUtil("cu.t_clob_tab") << "declare c clob; begin cu.app(c, rows_pkg.get); cu.app(c, '!'); dbms_output.put_line(c); end;"
+            << "a,b!";
+        QTest::newRow("another package's function returning OWNER.PKG.TYPE, beside a CLOB overload")
+            << clobUtil("demo.cu.t_clob_tab") << "declare c clob; begin cu.app(c, rows_pkg.get); dbms_output.put_line(c); end;"
+            << "a,b";
     }
     void overloadResolution() { Run(); }
 
@@ -1088,6 +1109,85 @@ private slots:
             << "VARCHAR2";
     }
     void xmlMethodOnMemberResult() { Run(); }
+
+    // A cursor variable bound OUT or IN OUT to a block run by EXECUTE IMMEDIATE: the block opens
+    // it, and the caller fetches from it (generic code builds such a block for a type it reads
+    // from an ANYDATA).
+    void cursorOpenedByDynamicBlock_data()
+    {
+        AddColumns();
+        const QStringList setup{"create type point_t as object (x number, label varchar2(10))",
+                                "create type point_list as table of point_t"};
+        const QString show = "  dbms_output.put_line(case when c%isopen then 'open' else 'closed' end);\n";
+        QTest::newRow("IN OUT, a query of DUAL")
+            << setup
+            << "declare c sys_refcursor; v number;\nbegin\n"
+               "  execute immediate 'begin open :c for select 41 + 1 from dual; end;' using in out c;\n" + show +
+                   "  fetch c into v; dbms_output.put_line(v); close c;\nend;"
+            << "open|42";
+        QTest::newRow("OUT, rows fetched to the end")
+            << setup
+            << "declare c sys_refcursor; v number;\nbegin\n"
+               "  execute immediate 'begin open :c for select level from dual connect by level <= 3; end;' using out c;\n"
+               "  loop fetch c into v; exit when c%notfound; dbms_output.put_line(v); end loop;\n"
+               "  dbms_output.put_line(c%rowcount); close c;\nend;"
+            << "1|2|3|3";
+        QTest::newRow("after an IN bind of an ANYDATA, the object it holds")
+            << setup
+            << "declare c sys_refcursor; p point_t; a anydata := anydata.convertobject(point_t(1, 'one'));\nbegin\n"
+               "  execute immediate 'declare l_data point_t; l_value anydata := :a; l_status integer;\n"
+               "    begin l_status := l_value.getobject(l_data); open :c for select l_data as \"POINT_T\" from dual; end;'\n"
+               "    using in a, in out c;\n" + show +
+                   "  fetch c into p; dbms_output.put_line(p.label); close c;\nend;"
+            << "open|one";
+        QTest::newRow("the elements of a collection held in an ANYDATA")
+            << setup
+            << "declare c sys_refcursor; p point_t; a anydata := anydata.convertcollection(point_list(point_t(1, 'a'), point_t(2, 'b')));\n"
+               "begin\n"
+               "  execute immediate 'declare l_data point_list; l_value anydata := :a; l_status integer;\n"
+               "    begin l_status := l_value.getcollection(l_data); open :c for select value(x) as \"POINT_T\" from table(l_data) x; end;'\n"
+               "    using in a, in out c;\n"
+               "  loop fetch c into p; exit when c%notfound; dbms_output.put_line(p.x || p.label); end loop; close c;\nend;"
+            << "1a|2b";
+        QTest::newRow("a block that leaves it closed")
+            << setup << "declare c sys_refcursor;\nbegin\n"
+                         "  execute immediate 'begin if 1 = 0 then open :c for select 1 from dual; end if; end;' using in out c;\n" +
+                             show + "end;"
+            << "closed";
+    }
+    void cursorOpenedByDynamicBlock() { Run(); }
+
+    // An object bound OUT or IN OUT to a block run by EXECUTE IMMEDIATE comes back whole.
+    void objectFromDynamicBlock_data()
+    {
+        AddColumns();
+        const QStringList setup{"create type point_t as object (x number, label varchar2(10))"};
+        QTest::newRow("OUT, a constructed object")
+            << setup
+            << "declare p point_t;\nbegin\n  execute immediate 'begin :p := point_t(3, ''three''); end;' using out p;\n"
+               "  dbms_output.put_line(p.x || ' ' || p.label);\nend;"
+            << "3 three";
+        QTest::newRow("IN OUT, changed by the block")
+            << setup
+            << "declare p point_t := point_t(1, 'one');\nbegin\n"
+               "  execute immediate 'declare l point_t := :p; begin l.x := l.x + 1; l.label := l.label || ''+''; :p := l; end;'\n"
+               "    using in out p;\n  dbms_output.put_line(p.x || ' ' || p.label);\nend;"
+            << "2 one+";
+        QTest::newRow("OUT, the ANYTYPE of a stored type")
+            << setup
+            << "declare t anytype; tc pls_integer; prec pls_integer; scale pls_integer; len pls_integer; csid pls_integer;\n"
+               "  csfrm pls_integer; sname varchar2(128); tname varchar2(128); ver varchar2(30); n pls_integer;\nbegin\n"
+               "  execute immediate 'begin :t := anytype.getpersistent(:o, :n); end;' using out t, in 'DEMO', in 'POINT_T';\n"
+               "  tc := t.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+               "  dbms_output.put_line(tc || ' ' || sname || '.' || tname || ' ' || n);\nend;"
+            << "108 DEMO.POINT_T 2";
+        QTest::newRow("OUT, NULL left by the block")
+            << setup
+            << "declare p point_t := point_t(1, 'one');\nbegin\n  execute immediate 'begin :p := null; end;' using out p;\n"
+               "  dbms_output.put_line(case when p is null then 'null' else 'set' end);\nend;"
+            << "null";
+    }
+    void objectFromDynamicBlock() { Run(); }
 
     // One overload set declared twice, as a package's functions and as a block's own, each
     // returning the type of its parameter; an argument of one type goes to the nearest overload:
@@ -1978,6 +2078,17 @@ private slots:
                            "  begin select count(*) into n from user_objects where object_name = 'READER'; return n; end; end;",
                            "grant execute on reader to demo"}
             << "declare r libo.reader := libo.reader(1); begin dbms_output.put_line(r.total); end;" << "0";
+        QTest::newRow("a subtype of an invoker's-rights type has its AUTHID")
+            << QStringList{"create type ir_base authid current_user as object (id number, member function mine return number) not final",
+                           "create type body ir_base as member function mine return number is n number;\n"
+                           "  begin select count(*) into n from user_objects where object_name like 'IR_%'; return n; end; end;",
+                           "create type ir_leaf under ir_base (tag varchar2(10), member function leaf_mine return number)",
+                           "create type body ir_leaf as member function leaf_mine return number is n number;\n"
+                           "  begin execute immediate 'select count(*) from user_objects where object_name like ''IR_%''' into n;\n"
+                           "  return n; end; end;",
+                           "grant execute on ir_base to demo", "grant execute on ir_leaf to demo"}
+            << "declare l libo.ir_leaf := libo.ir_leaf(1, 'x'); begin dbms_output.put_line(l.mine || ' ' || l.leaf_mine); end;"
+            << "0 0";
         // a package header whose own declarations name its owner's schema types: met first by the
         // caller (its type, its variable), it still compiles with its owner's names for the owner's
         // code that uses it afterwards

@@ -273,14 +273,36 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
                 }
             }
         }
+        // PKG.T or OWNER.PKG.T: a record or collection type of another package's header, named
+        // as the unit's owner names it
+        const auto packageType = [&]() {
+            if (t.Schema.IsEmpty()) {
+                return false;
+            }
+            QStringList parts{t.Schema.Name};
+            if (!t.Middle.IsEmpty()) {
+                parts << t.Middle.Name;
+            }
+            parts << t.Name;
+            // the caller depends on the unit it calls, not on the packages its header names
+            const TActAsUser asOwner(S, owner);
+            struct TRestore {
+                std::set<TDep> *&Slot;
+                std::set<TDep> *Saved;
+                ~TRestore() { Slot = Saved; }
+            } restore{Deps, Deps};
+            Deps = nullptr;
+            TPlVarType found;
+            return FindPackageType(parts, found) && PlIsCompositeType(found);
+        };
         if (!t.Middle.IsEmpty()) {
-            return false;
+            return packageType();
         }
         const TCatalog cat(S.Conn);
         const QString typeOwner = t.Schema.IsEmpty() ? owner : t.Schema.Name;
         return cat.FindUserType(typeOwner, t.Name).has_value() ||
                (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value()) ||
-               StBuiltinObjectType(t);
+               StBuiltinObjectType(t) || packageType();
     };
     const auto lob = [](const TTypeSpec &t) {
         TTypeSpec base;
