@@ -1348,6 +1348,19 @@ private slots:
         QTest::newRow("a day to second interval where only YEAR TO MONTH is")
             << QStringList{"interval year to month", "number"} << "x interval day to second := interval '1' day;" << "x"
             << "PLS-00306: wrong number or types of arguments in call to 'F'";
+        // a difference of TIMESTAMPs is an INTERVAL DAY TO SECOND, of DATEs a number
+        const QString stamps = "t timestamp := timestamp '2024-01-01 00:00:00'; u timestamp := timestamp '2024-01-03 00:00:00';";
+        QTest::newRow("a TIMESTAMP difference where only DAY TO SECOND is")
+            << QStringList{"interval day to second"} << stamps << "u - t" << "interval day to second";
+        QTest::newRow("a TIMESTAMP difference beside NUMBER and DAY TO SECOND")
+            << QStringList{"number", "interval day to second"} << stamps << "u - t" << "interval day to second";
+        QTest::newRow("SYSTIMESTAMP minus a TIMESTAMP beside NUMBER and DAY TO SECOND")
+            << QStringList{"number", "interval day to second"} << "t timestamp := localtimestamp;" << "systimestamp - t"
+            << "interval day to second";
+        QTest::newRow("a DATE difference beside NUMBER and DAY TO SECOND")
+            << QStringList{"interval day to second", "number"} << "d date := sysdate; e date := sysdate + 1;" << "e - d" << "number";
+        QTest::newRow("text where only DAY TO SECOND is") << QStringList{"interval day to second"} << "" << "'3 00:00:00'"
+                                                         << "interval day to second";
         // numbers: PLS_INTEGER, NUMBER, BINARY_FLOAT, BINARY_DOUBLE in that order
         QTest::newRow("a PLS_INTEGER beside NUMBER and BINARY_DOUBLE")
             << QStringList{"binary_double", "number"} << "x pls_integer := 1;" << "x" << "number";

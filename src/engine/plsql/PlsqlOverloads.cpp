@@ -511,11 +511,23 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         case TBinaryOp::boConcat: return 2;
         case TBinaryOp::boAdd:
         case TBinaryOp::boSub: {
-            // date + n, date - n are dates; date - date is a number
+            // date + n, date - n are dates; date - date is a number, a difference with a
+            // TIMESTAMP an INTERVAL DAY TO SECOND (unknown when the kinds are not known)
             const int l = ClassOf(b->Left.get());
             const int r = ClassOf(b->Right.get());
             if (l == 4 && r == 4) {
-                return b->Op == TBinaryOp::boSub ? 1 : 4;
+                if (b->Op != TBinaryOp::boSub) {
+                    return 4;
+                }
+                const TOraTypeCode lc = ShapeOf(b->Left.get()).Code;
+                const TOraTypeCode rc = ShapeOf(b->Right.get()).Code;
+                if (lc == TOraTypeCode::otDate && rc == TOraTypeCode::otDate) {
+                    return 1;
+                }
+                const auto stamp = [](TOraTypeCode c) {
+                    return c == TOraTypeCode::otTimestamp || c == TOraTypeCode::otTimestampTZ || c == TOraTypeCode::otTimestampLTZ;
+                };
+                return stamp(lc) || stamp(rc) ? 4 : 0;
             }
             return l == 4 || r == 4 ? 4 : 1;
         }
@@ -811,6 +823,12 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
         return PlShapeOf(t);
     }
     s.Class = ClassOf(e);
+    // a difference of datetimes that is not of two DATEs: an INTERVAL DAY TO SECOND
+    if (const auto *b = e->As<TBinaryExpr>(); b && b->Op == TBinaryOp::boSub && s.Class == 4 && ClassOf(b->Left.get()) == 4 &&
+                                              ClassOf(b->Right.get()) == 4) {
+        s.Code = TOraTypeCode::otIntervalDS;
+        return s;
+    }
     if (s.Class == 0) {
         // SQL built-ins and CAST whose type the compiler knows (HEXTORAW, SYSTIMESTAMP, ...)
         if (TOraType type; StaticSqlType(e, type) && !type.IsNamed()) {
