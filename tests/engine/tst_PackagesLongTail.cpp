@@ -80,6 +80,30 @@ private slots:
                "  || 'where e.id <= d.n order by e.id) emps from (select 1 n from dual union all select 0 from dual) d order by d.n')); end;"
             << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <N>0</N>\n  <EMPS/>\n </ROW>\n <ROW>\n  <N>1</N>\n  <EMPS>\n"
                "   <EMPS_ROW>\n    <NAME>Smith &amp; Co</NAME>\n   </EMPS_ROW>\n  </EMPS>\n </ROW>\n</ROWSET>\n";
+        const QStringList points{"create type xg_point as object (x number, label varchar2(10), born date)",
+                                 "create type xg_line as object (a xg_point, b xg_point)",
+                                 "create type xg_points as table of xg_point"};
+        QTest::newRow("an object column as an element of its attributes") << points
+            << "begin dbms_output.put_line(dbms_xmlgen.getxml('select xg_point(1.5, ''a&b'', date ''2020-01-02'') p from dual')); end;"
+            << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <P>\n   <X>1.5</X>\n   <LABEL>a&amp;b</LABEL>\n"
+               "   <BORN>02-JAN-20</BORN>\n  </P>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("an object attribute nests, NULLs as empty tags") << points
+            << "declare ctx number; begin\n"
+               "  ctx := dbms_xmlgen.newcontext('select xg_line(xg_point(1, ''s'', null), null) l from dual');\n"
+               "  dbms_xmlgen.setnullhandling(ctx, dbms_xmlgen.empty_tag);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getxmltype(ctx).getstringval());\n"
+               "  dbms_xmlgen.closecontext(ctx);\nend;"
+            << "<ROWSET>\n <ROW>\n  <L>\n   <A>\n    <X>1</X>\n    <LABEL>s</LABEL>\n    <BORN/>\n   </A>\n   <B/>\n  </L>\n"
+               " </ROW>\n</ROWSET>\n";
+        QTest::newRow("a cursor over a collection's objects, NULL attributes left out") << points
+            << "declare rc sys_refcursor; ctx dbms_xmlgen.ctxhandle; l xg_points := xg_points(xg_point(1, 'a', null), xg_point(2, null, null));\n"
+               "begin\n"
+               "  open rc for select value(x) as \"XG_POINT\" from table(l) x;\n"
+               "  ctx := dbms_xmlgen.newcontext(rc);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getxml(ctx));\n"
+               "  dbms_xmlgen.closecontext(ctx);\nend;"
+            << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <XG_POINT>\n   <X>1</X>\n   <LABEL>a</LABEL>\n  </XG_POINT>\n </ROW>\n"
+               " <ROW>\n  <XG_POINT>\n   <X>2</X>\n  </XG_POINT>\n </ROW>\n</ROWSET>\n";
         QTest::newRow("no rows give NULL") << kEmp
             << "begin dbms_output.put_line(nvl(dbms_xmlgen.getxml('select * from xg_emp where 1 = 0'), 'empty')); end;"
             << "empty";
@@ -1065,9 +1089,12 @@ private slots:
                                         "  dbms_output.put_line(tc || ' ' || t.getattreleminfo(1, prec, scale, len, csid, csfrm, et, aname));\n"
                                         "  tc := et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
                                         "  dbms_output.put_line(tname || ' ' || n);\n"
+                                        "  -- the position is not used for a collection: any gives the element\n"
                                         "  tc := t.getattreleminfo(2, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "  dbms_output.put_line(tc || ' ' || et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n) "
+                                        "|| ' ' || tname);\n"
                                         "end;"),
-                 QStringLiteral("ORA-22369"));
+                 QStringLiteral("122 108|AT_POINT 3|108 108 AT_POINT"));
         QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertcollection(at_points());\n" + decl +
                                         "begin\n"
                                         "  tc := a.gettype(t);\n"

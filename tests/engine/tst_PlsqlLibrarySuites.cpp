@@ -943,8 +943,82 @@ private slots:
             << "declare o obj_t := obj_t('o', 'k'); l list_t := list_t('l', 7);\n"
                "begin dbms_output.put_line(o.put(l) || ', ' || o.put(list_t('m', 8)) || ', ' || o.put(o)); end;"
             << "list 7, list 8, object";
+        // a function of another package returning a collection type of a third package's header
+        const auto clobUtil = [](const QString &returnType) {
+            return QStringList{
+                "create package cu as\n"
+                "  type t_clob_tab is table of clob;\n"
+                "  procedure app(a in out nocopy clob, t t_clob_tab, d varchar2 := ',');\n"
+                "  procedure app(a in out nocopy clob, n clob);\nend;",
+                "create package body cu as\n"
+                "  procedure app(a in out nocopy clob, t t_clob_tab, d varchar2 := ',') is\n"
+                "  begin for i in 1 .. t.count loop app(a, case when i > 1 then d end || t(i)); end loop; end;\n"
+                "  procedure app(a in out nocopy clob, n clob) is begin a := a || n; end;\nend;",
+                "create package rows_pkg as function get return " + returnType + "; end;",
+                "create package body rows_pkg as function get return " + returnType + " is\n"
+                "  begin return cu.t_clob_tab('a', 'b'); end; end;"};
+        };
+        QTest::newRow("another package's function returning PKG.TYPE, beside a CLOB overload")
+            << clobUtil("cu.t_clob_tab") << "declare c clob; begin cu.app(c, rows_pkg.get); cu.app(c, '!'); dbms_output.put_line(c); end;"
+            << "a,b!";
+        QTest::newRow("another package's function returning OWNER.PKG.TYPE, beside a CLOB overload")
+            << clobUtil("demo.cu.t_clob_tab") << "declare c clob; begin cu.app(c, rows_pkg.get); dbms_output.put_line(c); end;"
+            << "a,b";
     }
     void overloadResolution() { Run(); }
+
+    // A matcher object returned by an overloaded factory, whose own method is overloaded on the
+    // same types: mk.expect(v).p(v) goes to the overloads of v's declared type, both times.
+    void methodOverloadsOnFunctionResult_data()
+    {
+        AddColumns();
+        const QStringList types = {"number", "varchar2", "clob", "date", "timestamp_unconstrained", "timestamp_tz_unconstrained",
+                                   "timestamp_ltz_unconstrained", "yminterval_unconstrained", "dsinterval_unconstrained"};
+        QString methods;
+        QString bodies;
+        QString specs;
+        QString factories;
+        for (const QString &type : types) {
+            methods += QStringLiteral(", member procedure p(a %1)").arg(type);
+            bodies += QStringLiteral("  member procedure p(a %1) is begin dbms_output.put_line('p(%1)'); end;\n").arg(type);
+            specs += QStringLiteral("  function expect(a %1) return mt;\n").arg(type);
+            factories += QStringLiteral("  function expect(a %1) return mt is begin dbms_output.put('expect(%1) '); "
+                                        "return mt(1); end;\n").arg(type);
+        }
+        const QStringList setup = {"create type mt as object (n number" + methods + ")", "create type body mt as\n" + bodies + "end;",
+                                   "create package mk as\n" + specs + "end;", "create package body mk as\n" + factories + "end;"};
+        const auto row = [&setup](const char *name, const QString &declare, const QString &type) {
+            QTest::newRow(name) << setup << QStringLiteral("declare x %1;\nbegin mk.expect(x).p(x); end;").arg(declare)
+                                << QStringLiteral("expect(%1) p(%1)").arg(type);
+        };
+        row("TIMESTAMP WITH LOCAL TIME ZONE", "timestamp with local time zone := to_timestamp_tz('1997 12 +01:00', 'YYYY FF TZR')",
+            "timestamp_ltz_unconstrained");
+        row("a NULL TIMESTAMP WITH LOCAL TIME ZONE", "timestamp with local time zone", "timestamp_ltz_unconstrained");
+        row("TIMESTAMP WITH TIME ZONE", "timestamp with time zone := systimestamp", "timestamp_tz_unconstrained");
+        row("TIMESTAMP", "timestamp(3) := systimestamp", "timestamp_unconstrained");
+        row("DATE", "date := sysdate", "date");
+        row("INTERVAL DAY TO SECOND", "interval day to second := interval '1' day", "dsinterval_unconstrained");
+        row("INTERVAL DAY TO SECOND from text", "interval day to second := '2 01:00:00'", "dsinterval_unconstrained");
+        row("INTERVAL YEAR TO MONTH", "interval year to month := interval '1-2' year to month", "yminterval_unconstrained");
+        row("CLOB", "clob := 'c'", "clob");
+        row("NUMBER", "number := 1", "number");
+        QTest::newRow("a CLOB attribute of SELF, in the type's own method")
+            << QStringList{"create type o21 as object (data_value clob, member function to_string return varchar2)",
+                           "create package ov21 as\n"
+                           "  function f(a varchar2, q varchar2 := '''', l number := 4000) return varchar2;\n"
+                           "  function f(a clob, q varchar2 := '''', l number := 4000) return varchar2;\n"
+                           "  function f(a yminterval_unconstrained) return varchar2;\n"
+                           "  function f(a dsinterval_unconstrained) return varchar2;\nend;",
+                           "create package body ov21 as\n"
+                           "  function f(a varchar2, q varchar2 := '''', l number := 4000) return varchar2 is begin return 'varchar2'; end;\n"
+                           "  function f(a clob, q varchar2 := '''', l number := 4000) return varchar2 is begin return 'clob'; end;\n"
+                           "  function f(a yminterval_unconstrained) return varchar2 is begin return 'ym'; end;\n"
+                           "  function f(a dsinterval_unconstrained) return varchar2 is begin return 'ds'; end;\nend;",
+                           "create type body o21 as member function to_string return varchar2 is\n"
+                           "  begin return ov21.f(self.data_value) || ' ' || ov21.f(data_value); end;\nend;"}
+            << "declare o o21 := o21(to_clob('    Stephen')); begin dbms_output.put_line(o.to_string()); end;" << "clob clob";
+    }
+    void methodOverloadsOnFunctionResult() { Run(); }
 
     // One overload set declared twice, as a package's functions and as a block's own, each
     // returning the type of its parameter; an argument of one type goes to the nearest overload:
@@ -1037,6 +1111,97 @@ private slots:
         QTest::newRow("an ANYDATA beside scalars") << anyFirst << "" << "anydata.convertnumber(1)" << "anydata";
         QTest::newRow("a cursor variable beside ANYDATA and NUMBER")
             << QStringList{"anydata", "number", "sys_refcursor"} << "x sys_refcursor;" << "x" << "sys_refcursor";
+        // every kind of argument beside an overload for each kind: its own
+        const QStringList every = {"number", "pls_integer", "binary_double", "varchar2", "clob", "blob", "raw", "date",
+                                   "timestamp", "timestamp with time zone", "timestamp with local time zone",
+                                   "interval year to month", "interval day to second", "boolean", "tbase", "tb17"};
+        QTest::newRow("every type: NUMBER") << every << "x number := 1.5;" << "x" << "number";
+        QTest::newRow("every type: PLS_INTEGER") << every << "x pls_integer := 1;" << "x" << "pls_integer";
+        QTest::newRow("every type: BINARY_DOUBLE") << every << "x binary_double := 1.5d;" << "x" << "binary_double";
+        QTest::newRow("every type: VARCHAR2") << every << "x varchar2(9) := 'a';" << "x" << "varchar2";
+        QTest::newRow("every type: CLOB") << every << "x clob := 'a';" << "x" << "clob";
+        QTest::newRow("every type: BLOB") << every << "x blob := hextoraw('AB');" << "x" << "blob";
+        QTest::newRow("every type: RAW") << every << "x raw(4) := hextoraw('AB');" << "x" << "raw";
+        QTest::newRow("every type: DATE") << every << "x date := sysdate;" << "x" << "date";
+        QTest::newRow("every type: TIMESTAMP") << every << "x timestamp := systimestamp;" << "x" << "timestamp";
+        QTest::newRow("every type: TIMESTAMP WITH TIME ZONE")
+            << every << "x timestamp with time zone := systimestamp;" << "x" << "timestamp with time zone";
+        QTest::newRow("every type: TIMESTAMP WITH LOCAL TIME ZONE")
+            << every << "x timestamp with local time zone := systimestamp;" << "x" << "timestamp with local time zone";
+        QTest::newRow("every type: INTERVAL YEAR TO MONTH")
+            << every << "x interval year to month := interval '1' year;" << "x" << "interval year to month";
+        QTest::newRow("every type: INTERVAL DAY TO SECOND")
+            << every << "x interval day to second := interval '1' day;" << "x" << "interval day to second";
+        QTest::newRow("every type: BOOLEAN") << every << "x boolean := true;" << "x" << "boolean";
+        QTest::newRow("every type: an object") << every << "x tsa := tsa(1, 2);" << "x" << "tbase";
+        QTest::newRow("every type: a nested table") << every << "x tb17 := tb17(1);" << "x" << "tb17";
+        QTest::newRow("every type: a CLOB attribute") << every << "x tattr := tattr(to_clob('a'), null, null, null);" << "x.c"
+                                                      << "clob";
+        QTest::newRow("every type: an INTERVAL DAY TO SECOND attribute")
+            << every << "x tattr := tattr(null, null, interval '1' day, null);" << "x.ds" << "interval day to second";
+        QTest::newRow("every type: an INTERVAL YEAR TO MONTH attribute")
+            << every << "x tattr := tattr(null, interval '1' year, null, null);" << "x.ym" << "interval year to month";
+        QTest::newRow("every type: a TIMESTAMP WITH LOCAL TIME ZONE attribute")
+            << every << "x tattr := tattr(null, null, null, systimestamp);" << "x.l" << "timestamp with local time zone";
+        QTest::newRow("every type: a day to second literal") << every << "" << "interval '1' day" << "interval day to second";
+        QTest::newRow("every type: a year to month literal") << every << "" << "interval '2' year" << "interval year to month";
+        QTest::newRow("every type: NUMTODSINTERVAL") << every << "" << "numtodsinterval(1, 'day')" << "interval day to second";
+        QTest::newRow("every type: TO_YMINTERVAL") << every << "" << "to_yminterval('1-2')" << "interval year to month";
+        // STANDARD's unconstrained subtypes are their base types
+        const QStringList unconstrained = {"number", "varchar2", "clob", "date", "timestamp_unconstrained",
+                                           "timestamp_tz_unconstrained", "timestamp_ltz_unconstrained",
+                                           "yminterval_unconstrained", "dsinterval_unconstrained"};
+        QTest::newRow("unconstrained: TIMESTAMP") << unconstrained << "x timestamp(3) := systimestamp;" << "x"
+                                                  << "timestamp_unconstrained";
+        QTest::newRow("unconstrained: TIMESTAMP WITH TIME ZONE")
+            << unconstrained << "x timestamp with time zone := systimestamp;" << "x" << "timestamp_tz_unconstrained";
+        QTest::newRow("unconstrained: TIMESTAMP WITH LOCAL TIME ZONE")
+            << unconstrained << "x timestamp with local time zone := systimestamp;" << "x" << "timestamp_ltz_unconstrained";
+        QTest::newRow("unconstrained: INTERVAL YEAR TO MONTH")
+            << unconstrained << "x interval year(2) to month := interval '1' year;" << "x" << "yminterval_unconstrained";
+        QTest::newRow("unconstrained: INTERVAL DAY TO SECOND")
+            << unconstrained << "x interval day(2) to second(0) := interval '1' day;" << "x" << "dsinterval_unconstrained";
+        QTest::newRow("unconstrained: a variable of the subtype")
+            << unconstrained << "x dsinterval_unconstrained := interval '1' day;" << "x" << "dsinterval_unconstrained";
+        QTest::newRow("unconstrained: a CLOB attribute") << unconstrained << "x tattr := tattr(to_clob('a'), null, null, null);"
+                                                         << "x.c" << "clob";
+        QTest::newRow("unconstrained: an INTERVAL DAY TO SECOND attribute")
+            << unconstrained << "x tattr := tattr(null, null, interval '1' day, null);" << "x.ds" << "dsinterval_unconstrained";
+        QTest::newRow("unconstrained: a TIMESTAMP WITH LOCAL TIME ZONE attribute")
+            << unconstrained << "x tattr := tattr(null, null, null, systimestamp);" << "x.l" << "timestamp_ltz_unconstrained";
+        // no implicit conversion between the two kinds of interval; text takes either
+        QTest::newRow("a day to second interval beside YEAR TO MONTH and VARCHAR2")
+            << QStringList{"interval year to month", "varchar2"} << "x interval day to second := interval '1' day;" << "x"
+            << "varchar2";
+        QTest::newRow("a year to month interval beside DAY TO SECOND and VARCHAR2")
+            << QStringList{"interval day to second", "varchar2"} << "x interval year to month := interval '1' year;" << "x"
+            << "varchar2";
+        QTest::newRow("a day to second interval where only YEAR TO MONTH is")
+            << QStringList{"interval year to month", "number"} << "x interval day to second := interval '1' day;" << "x"
+            << "PLS-00306: wrong number or types of arguments in call to 'F'";
+        // a difference of TIMESTAMPs is an INTERVAL DAY TO SECOND, of DATEs a number
+        const QString stamps = "t timestamp := timestamp '2024-01-01 00:00:00'; u timestamp := timestamp '2024-01-03 00:00:00';";
+        QTest::newRow("a TIMESTAMP difference where only DAY TO SECOND is")
+            << QStringList{"interval day to second"} << stamps << "u - t" << "interval day to second";
+        QTest::newRow("a TIMESTAMP difference beside NUMBER and DAY TO SECOND")
+            << QStringList{"number", "interval day to second"} << stamps << "u - t" << "interval day to second";
+        QTest::newRow("SYSTIMESTAMP minus a TIMESTAMP beside NUMBER and DAY TO SECOND")
+            << QStringList{"number", "interval day to second"} << "t timestamp := localtimestamp;" << "systimestamp - t"
+            << "interval day to second";
+        QTest::newRow("a DATE difference beside NUMBER and DAY TO SECOND")
+            << QStringList{"interval day to second", "number"} << "d date := sysdate; e date := sysdate + 1;" << "e - d" << "number";
+        QTest::newRow("text where only DAY TO SECOND is") << QStringList{"interval day to second"} << "" << "'3 00:00:00'"
+                                                         << "interval day to second";
+        // numbers: PLS_INTEGER, NUMBER, BINARY_FLOAT, BINARY_DOUBLE in that order
+        QTest::newRow("a PLS_INTEGER beside NUMBER and BINARY_DOUBLE")
+            << QStringList{"binary_double", "number"} << "x pls_integer := 1;" << "x" << "number";
+        QTest::newRow("a PLS_INTEGER beside BINARY_FLOAT and BINARY_DOUBLE")
+            << QStringList{"binary_double", "binary_float"} << "x pls_integer := 1;" << "x" << "binary_float";
+        QTest::newRow("a NUMBER beside PLS_INTEGER and VARCHAR2") << QStringList{"varchar2", "pls_integer"} << "x number := 1;"
+                                                                 << "x" << "pls_integer";
+        QTest::newRow("a BOOLEAN where no overload takes it")
+            << QStringList{"number", "varchar2"} << "x boolean := true;" << "x"
+            << "PLS-00306: wrong number or types of arguments in call to 'F'";
     }
     void overloadByArgumentType()
     {
@@ -1049,6 +1214,8 @@ private slots:
                                         "create type tsb under tsa (c number)",
                                         "create type tu1 as object (a number)", "create type tu2 as object (a number)",
                                         "create type tu3 as object (a number)", "create type tb17 as table of number",
+                                        "create type tattr as object (c clob, ym interval year to month, "
+                                        "ds interval day to second, l timestamp with local time zone)",
                                         "create table evt (ts timestamp, tz timestamp with time zone, d date, n binary_double, r raw(8))"}),
                  QString());
         QString specs;
@@ -1755,6 +1922,40 @@ private slots:
                            "  begin select count(*) into n from user_objects where object_name = 'READER'; return n; end; end;",
                            "grant execute on reader to demo"}
             << "declare r libo.reader := libo.reader(1); begin dbms_output.put_line(r.total); end;" << "0";
+        QTest::newRow("a subtype of an invoker's-rights type has its AUTHID")
+            << QStringList{"create type ir_base authid current_user as object (id number, member function mine return number) not final",
+                           "create type body ir_base as member function mine return number is n number;\n"
+                           "  begin select count(*) into n from user_objects where object_name like 'IR_%'; return n; end; end;",
+                           "create type ir_leaf under ir_base (tag varchar2(10), member function leaf_mine return number)",
+                           "create type body ir_leaf as member function leaf_mine return number is n number;\n"
+                           "  begin execute immediate 'select count(*) from user_objects where object_name like ''IR_%''' into n;\n"
+                           "  return n; end; end;",
+                           "grant execute on ir_base to demo", "grant execute on ir_leaf to demo"}
+            << "declare l libo.ir_leaf := libo.ir_leaf(1, 'x'); begin dbms_output.put_line(l.mine || ' ' || l.leaf_mine); end;"
+            << "0 0";
+        // a package header whose own declarations name its owner's schema types: met first by the
+        // caller (its type, its variable), it still compiles with its owner's names for the owner's
+        // code that uses it afterwards
+        const QStringList util{"create type t_names as table of varchar2(30)",
+                               "create package util as\n"
+                               "  type t_clob_tab is table of clob;\n"
+                               "  g_sep varchar2(1) := ',';\n"
+                               "  g_names t_names := t_names('x');\n"
+                               "  function joined(p t_clob_tab) return clob;\nend;",
+                               "create package body util as function joined(p t_clob_tab) return clob is r clob;\n"
+                               "  begin for i in 1 .. p.count loop r := r || case when i > 1 then g_sep end || p(i); end loop;\n"
+                               "  return r; end; end;",
+                               "create package api as function run return varchar2; end;",
+                               "create package body api as function run return varchar2 is\n"
+                               "    l util.t_clob_tab := util.t_clob_tab('a', 'b');\n"
+                               "  begin return util.joined(l) || ' ' || util.g_names(1); end; end;",
+                               "grant execute on util to demo", "grant execute on api to demo"};
+        QTest::newRow("a package's type met first by the caller, then the owner's package that uses it")
+            << util << "declare x libo.util.t_clob_tab := libo.util.t_clob_tab('c');\n"
+                       "begin dbms_output.put_line(x.count); dbms_output.put_line(libo.api.run); end;"
+            << "1|a,b x";
+        QTest::newRow("a package's variable read first by the caller, then the owner's package that uses its type")
+            << util << "begin dbms_output.put_line(libo.util.g_sep); dbms_output.put_line(libo.api.run); end;" << ",|a,b x";
     }
     void libraryFromAnotherSchema()
     {

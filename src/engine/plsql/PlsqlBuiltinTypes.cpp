@@ -207,13 +207,12 @@ void BtAddAnyTypeMethods(TPlTypeInfo &info)
                                                               "scale from all_type_attrs where owner = :1 and type_name = :2 and "
                                                               "attr_no = :3"),
                                                {owner, type, pos})
-                                  // a collection's element: POS given as NULL or 1
-                                  : pos <= 1 ? BtDescribe(ctx,
-                                                          QStringLiteral("select null, elem_type_name, elem_type_owner, length, "
-                                                                         "precision, scale from all_coll_types where owner = :1 "
-                                                                         "and type_name = :2"),
-                                                          {owner, type})
-                                             : QVariantList();
+                                  // a collection's element: POS is not used
+                                  : BtDescribe(ctx,
+                                               QStringLiteral("select null, elem_type_name, elem_type_owner, length, "
+                                                              "precision, scale from all_coll_types where owner = :1 "
+                                                              "and type_name = :2"),
+                                               {owner, type});
                           if (row.isEmpty()) {
                               PlThrow(22369, QStringLiteral("invalid parameter encountered in method GETATTRELEMINFO"));
                           }

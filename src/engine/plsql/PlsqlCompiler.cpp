@@ -416,9 +416,16 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
             const TCSubprogram::TParam *param = paramFor(sub, i);
             const int want = param ? (PlIsCompositeType(param->Type) ? 5 : PlClassOfType(param->Type)) : -1;
             const bool cursorParam = param && param->Type.Kind == TPlTypeKind::tkComposite && !PlIsCompositeType(param->Type);
-            if (want < 0 || (argClasses[i] != 0 && want != 0 && argClasses[i] != want) ||
-                (argClasses[i] == 5 && cursorParam)) {
+            if (want < 0 || (argClasses[i] == 5 && cursorParam)) {
                 rejected = true;
+            } else if (argClasses[i] != 0 && want != 0 && argClasses[i] != want) {
+                // another class: text converts to and from numbers and datetimes, nothing else does
+                // (a BOOLEAN, a record or an object never)
+                const int from = argClasses[i];
+                if (!((from == 2 && (want == 1 || want == 4)) || ((from == 1 || from == 4) && want == 2))) {
+                    rejected = true;
+                    typesRefuse = typesRefuse || from == 3 || want == 3 || from == 5 || want == 5;
+                }
             } else if (argClasses[i] != 0 && argClasses[i] == want) {
                 score += 2;
                 if (want == 2 && (param->Type.Lob != 0) != IsLobArg((*args)[i].Value.get())) {

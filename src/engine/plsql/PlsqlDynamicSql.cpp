@@ -113,8 +113,21 @@ struct TCExecImmediate : TCStmt {
             if (size_t(names.size()) < Using.size() + Returning.size()) {
                 PlThrow(1006, QStringLiteral("bind variable does not exist"));
             }
+            // a cursor variable bound OUT or IN OUT: the block opens it (OPEN :c FOR ..), and the
+            // cursor it leaves open is the variable's afterwards
+            const auto cursorBind = [this](size_t i) {
+                const TCLValue *target = Using[i].Target.get();
+                return target && target->Type.Kind == TPlTypeKind::tkComposite && target->Type.Composite &&
+                       target->Type.Composite->Kind == TPlTypeInfo::ckRefCursor;
+            };
             for (size_t i = 0; i < Using.size(); ++i) {
                 TBindValue b;
+                if (cursorBind(i)) {
+                    b.Type = TOraType::Simple(TOraTypeCode::otRefCursor);
+                    b.IsOut = true;
+                    st->Bind(int(i) + 1, b);
+                    continue;
+                }
                 if (Using[i].Mode != TPlParamMode::pmOut) {
                     TPlValue v = std::move(values[i]);
                     if (PlIsLocator(v)) {
@@ -159,6 +172,24 @@ struct TCExecImmediate : TCStmt {
                     continue;
                 }
                 const TBindValue b = st->BindValue(names[int(i)]);
+                if (cursorBind(i)) {
+                    auto cursor = std::make_shared<TPlCursor>();
+                    if (b.Cursor) {
+                        cursor->Stmt = b.Cursor;
+                        cursor->IsOpen = true;
+                        cursor->RowType = PlRowTypeOf(*b.Cursor, x.Ctx->Host);
+                    }
+                    Using[i].Target->Store(x, TPlValue::Composite(std::move(cursor)));
+                    continue;
+                }
+                if (b.Locator) {
+                    // an object or record the block left in the bind
+                    auto composite = std::static_pointer_cast<TPlComposite>(b.Locator);
+                    if (!dynamic_cast<const TPlLob *>(composite.get())) {
+                        Using[i].Target->Store(x, TPlValue::Composite(std::move(composite)));
+                        continue;
+                    }
+                }
                 const QVariant v = b.Returned.isEmpty() ? b.Value : b.Returned.last();
                 TPlValue value = TPlValue::FromVariant(v);
                 if (b.Locator) {

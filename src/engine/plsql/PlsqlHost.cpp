@@ -247,6 +247,10 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
         if (PlIsLocator(v)) {
             b.Locator = v.C;
             v = PlLobValue(ctx, v);  // its content, for a client that reads it as a value
+        } else if (v.Kind == TPlValue::vkComposite && dynamic_cast<const TPlRecord *>(v.C.get())) {
+            // an object or record the block left: a calling block of this session (EXECUTE
+            // IMMEDIATE .. USING OUT) takes it whole
+            b.Locator = v.C;
         }
         PlHostBindOut(v, b);
     }

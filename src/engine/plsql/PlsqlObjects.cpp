@@ -150,6 +150,9 @@ struct TCDynMember : TCExpr {
     TPlTypeInfoPtr AsType;
     std::vector<TCExprPtr> Args;
     std::vector<QString> ArgNames;
+    // the arguments' declared types where the compiler knows them (a TIMESTAMP WITH LOCAL TIME
+    // ZONE variable: its value alone looks like a TIMESTAMP)
+    std::vector<TPlTypeShape> ArgShapes;
     TPlValue Eval(TPlExec &x) override
     {
         TPlValue v = Source->Eval(x);
@@ -210,7 +213,14 @@ struct TCDynMember : TCExpr {
             int distance = 0;
             for (size_t p = 1; p < m.Sub->Params.size() && ok && it->second.size() > 1; ++p) {
                 if (mapping[p] >= 0 && p - 1 < m.ParamTypes.size()) {
-                    const int d = PlValueDistance(PlShapeOfValue(values[size_t(mapping[p])]), PlShapeOf(m.ParamTypes[p - 1]));
+                    const size_t a = size_t(mapping[p]);
+                    // a datetime, a number or text of a declared type counts as that type; any
+                    // other value as what it holds
+                    const bool declared = a < ArgShapes.size() && !ArgShapes[a].Null &&
+                                          ((ArgShapes[a].Class == 4 && ArgShapes[a].Code != TOraTypeCode::otUnknown) ||
+                                           ArgShapes[a].Class == 1 ||
+                                           (ArgShapes[a].Class == 2 && ArgShapes[a].Code != TOraTypeCode::otUnknown));
+                    const int d = PlValueDistance(declared ? ArgShapes[a] : PlShapeOfValue(values[a]), PlShapeOf(m.ParamTypes[p - 1]));
                     ok = d >= 0;
                     distance += std::max(d, 0);
                 }
@@ -819,6 +829,7 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
             for (const TFunctionArg &a : call->Args) {
                 d->Args.push_back(CompileExpr(a.Value.get()));
                 d->ArgNames.push_back(a.Name.Name);
+                d->ArgShapes.push_back(ShapeOf(a.Value.get()));
             }
             return d;
         }
@@ -1042,6 +1053,7 @@ TCExprPtr TPlCompiler::CompileMemberOf(const TFunctionCallExpr *call)
     for (const TFunctionArg &a : call->Args) {
         d->Args.push_back(CompileExpr(a.Value.get()));
         d->ArgNames.push_back(a.Name.Name);
+        d->ArgShapes.push_back(ShapeOf(a.Value.get()));
     }
     return d;
 }

@@ -149,7 +149,7 @@ int PlDatetimeDistance(TOraTypeCode from, TOraTypeCode to)
     const int a = place(from);
     const int b = place(to);
     if (a < 0 || b < 0) {
-        return 8;  // an interval and a datetime, or the two kinds of interval
+        return -1;  // an interval and a datetime, or the two kinds of interval: no conversion
     }
     // further along the list first (more precision, then a time zone), then back towards DATE
     return b > a ? b - a : 4 + (a - b);
@@ -330,6 +330,12 @@ bool TPlCompiler::IsLobArg(const TExprNode *e)
     if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
         int up = 0;
         const TPlSymbol *s = Find(r->Parts[0].Name, &up);
+        // an attribute of SELF named alone, in a method
+        TCLValue lv;
+        TPlVarType t;
+        if (!s && SelfAttribute(r->Parts[0].Name, lv, &t)) {
+            return t.Kind == TPlTypeKind::tkString && (t.Lob == 1 || t.Lob == 2);
+        }
         return s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && s->Type.Lob != 0;
     }
     if (const auto *b = e->As<TBinaryExpr>(); b && b->Op == TBinaryOp::boConcat) {
@@ -358,6 +364,12 @@ bool TPlCompiler::IsLobArg(const TExprNode *e)
             return IsLobArg(f->Args[0].Value.get());
         }
     }
+    // an object's attribute or a record's field declared CLOB
+    if (TPlVarType t; ((e->As<TColumnRefExpr>() && e->As<TColumnRefExpr>()->Parts.size() >= 2) ||
+                       (e->As<TFunctionCallExpr>() && e->As<TFunctionCallExpr>()->Object)) &&
+                      PathType(e, &t)) {
+        return t.Kind == TPlTypeKind::tkString && (t.Lob == 1 || t.Lob == 2);
+    }
     if (const auto *f = e->As<TFunctionCallExpr>(); f && (f->Object || f->Name.size() != 1)) {
         return false;  // a package's function, known by its class only
     }
@@ -376,7 +388,8 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         case TLiteralKind::lkNString: return 2;
         case TLiteralKind::lkNumber: return 1;
         case TLiteralKind::lkDate:
-        case TLiteralKind::lkTimestamp: return 4;
+        case TLiteralKind::lkTimestamp:
+        case TLiteralKind::lkInterval: return 4;
         default: return 0;
         }
     }
@@ -400,6 +413,11 @@ int TPlCompiler::ClassOf(const TExprNode *e)
                 }
             }
             return result < 0 ? 0 : result;
+        }
+        TCLValue lv;
+        TPlVarType t;
+        if (!s && SelfAttribute(n, lv, &t)) {
+            return PlIsCompositeType(t) ? 5 : PlClassOfType(t);  // an attribute of SELF named alone
         }
         return 0;
     }
@@ -493,11 +511,23 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         case TBinaryOp::boConcat: return 2;
         case TBinaryOp::boAdd:
         case TBinaryOp::boSub: {
-            // date + n, date - n are dates; date - date is a number
+            // date + n, date - n are dates; date - date is a number, a difference with a
+            // TIMESTAMP an INTERVAL DAY TO SECOND (unknown when the kinds are not known)
             const int l = ClassOf(b->Left.get());
             const int r = ClassOf(b->Right.get());
             if (l == 4 && r == 4) {
-                return b->Op == TBinaryOp::boSub ? 1 : 4;
+                if (b->Op != TBinaryOp::boSub) {
+                    return 4;
+                }
+                const TOraTypeCode lc = ShapeOf(b->Left.get()).Code;
+                const TOraTypeCode rc = ShapeOf(b->Right.get()).Code;
+                if (lc == TOraTypeCode::otDate && rc == TOraTypeCode::otDate) {
+                    return 1;
+                }
+                const auto stamp = [](TOraTypeCode c) {
+                    return c == TOraTypeCode::otTimestamp || c == TOraTypeCode::otTimestampTZ || c == TOraTypeCode::otTimestampLTZ;
+                };
+                return stamp(lc) || stamp(rc) ? 4 : 0;
             }
             return l == 4 || r == 4 ? 4 : 1;
         }
@@ -626,6 +656,14 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
             s.NumberRank = l->NumberSuffix == QLatin1Char('F') ? 2 : l->NumberSuffix == QLatin1Char('D') ? 3 : 1;
             return s;
         case TLiteralKind::lkDate: s.Class = 4; s.Code = TOraTypeCode::otDate; return s;
+        case TLiteralKind::lkInterval: {
+            // YEAR, MONTH or YEAR TO MONTH; any other field makes a DAY TO SECOND
+            const QString &from = l->IntervalFrom;
+            s.Class = 4;
+            s.Code = from == QLatin1String("YEAR") || from == QLatin1String("MONTH") ? TOraTypeCode::otIntervalYM
+                                                                                     : TOraTypeCode::otIntervalDS;
+            return s;
+        }
         case TLiteralKind::lkTimestamp:
             s.Class = 4;
             s.Code = l->Value.contains(QRegularExpression(QStringLiteral("[+-]\\d{1,2}:\\d{2}\\s*$|[A-Za-z]{2,}")))
@@ -639,6 +677,11 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
         const TPlSymbol *sym = Find(r->Parts[0].Name, &up);
         if (sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst)) {
             return PlShapeOf(sym->Type);
+        }
+        TCLValue lv;
+        TPlVarType t;
+        if (!sym && SelfAttribute(r->Parts[0].Name, lv, &t) && !(t.Kind == TPlTypeKind::tkAny && t.Lob == 0 && t.SqlCode == TOraTypeCode::otUnknown)) {
+            return PlShapeOf(t);  // an attribute of SELF named alone
         }
     }
     // R.F of a table's or a cursor's %ROWTYPE record, whose fields are read when it runs: the
@@ -780,6 +823,12 @@ TPlTypeShape TPlCompiler::ShapeOf(const TExprNode *e)
         return PlShapeOf(t);
     }
     s.Class = ClassOf(e);
+    // a difference of datetimes that is not of two DATEs: an INTERVAL DAY TO SECOND
+    if (const auto *b = e->As<TBinaryExpr>(); b && b->Op == TBinaryOp::boSub && s.Class == 4 && ClassOf(b->Left.get()) == 4 &&
+                                              ClassOf(b->Right.get()) == 4) {
+        s.Code = TOraTypeCode::otIntervalDS;
+        return s;
+    }
     if (s.Class == 0) {
         // SQL built-ins and CAST whose type the compiler knows (HEXTORAW, SYSTIMESTAMP, ...)
         if (TOraType type; StaticSqlType(e, type) && !type.IsNamed()) {

@@ -529,6 +529,19 @@ void DsReturnResult(TPlsqlRunContext &ctx, std::shared_ptr<TStatement> stmt)
     }
 }
 
+// The frame DBMS_SQL's own code adds to the call stack while a statement it runs runs (a block
+// that asks FORMAT_CALL_STACK or UTL_CALL_STACK sees it between itself and its caller).
+TPlCallEntry DsFrame(const QString &subprogram)
+{
+    static const QString unit = QStringLiteral("SYS.DBMS_SQL");
+    TPlCallEntry e;
+    e.Kind = TPlCallEntry::ceStored;
+    e.Package = true;
+    e.Unit = &unit;
+    e.Name = &subprogram;
+    return e;
+}
+
 void DsRegisterTypes()
 {
     const TDsTypes &t = DsTypes();
@@ -640,6 +653,8 @@ void DsRegisterCursors()
         });
     }
     PlsqlDefineBuiltin(kSql, "EXECUTE(C INTEGER) INTEGER", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+        static const QString name = QStringLiteral("EXECUTE");
+        const TPlCallScope frame(DsFrame(name));
         return TPlValue::Int(DsExecute(ctx, DsCursor(ctx, a[0])));
     });
     PlsqlDefineBuiltin(kSql, "FETCH_ROWS(C INTEGER) INTEGER", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
@@ -648,7 +663,11 @@ void DsRegisterCursors()
     PlsqlDefineBuiltin(kSql, "EXECUTE_AND_FETCH(C INTEGER, EXACT BOOLEAN :=) INTEGER",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                            TDsCursor &c = DsCursor(ctx, a[0]);
-                           DsExecute(ctx, c);
+                           static const QString name = QStringLiteral("EXECUTE_AND_FETCH");
+                           {
+                               const TPlCallScope frame(DsFrame(name));
+                               DsExecute(ctx, c);
+                           }
                            const qint64 n = DsFetch(ctx, c);
                            if (g[1] && PkgBool(a[1], false)) {
                                // the row stays fetched even when the count is wrong

@@ -12,7 +12,8 @@
 // one blank of indentation a level, NULL columns left out, written as xsi:nil or as empty tags
 // (SETNULLHANDLING); dates in the session's NLS formats, numbers as TO_CHAR writes them, RAW
 // as hexadecimal digits, XMLTYPE columns as their markup, a CURSOR(subquery) column as an element
-// of its rows (<EMPS><EMPS_ROW>...</EMPS_ROW></EMPS>). A query without rows gives NULL.
+// of its rows (<EMPS><EMPS_ROW>...</EMPS_ROW></EMPS>), an object column as an element of its
+// attributes (<POINT><X>1</X><Y>2</Y></POINT>). A query without rows gives NULL.
 
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -173,8 +174,50 @@ QString XgValue(TPlsqlRunContext &ctx, TStatement &stmt, int column, const TColu
     return escape ? XgEscaped(text) : text;
 }
 
+// An object as the element tag holding an element for each attribute, in the type's order
+// (NULL attributes as NULL columns are); an attribute that is an object nests the same way.
+QString XgObject(TPlsqlRunContext &ctx, const TXgContext &c, const QString &tag, const TPlRecord &object, const QString &indent)
+{
+    const TNlsSettings &nls = PkgSession(ctx).Context.Nls;
+    QString body;
+    const TPlTypeInfo &type = *object.Type;
+    for (size_t i = 0; i < object.Values.size() && i < type.FieldNames.size(); ++i) {
+        const TPlValue &v = object.Values[i];
+        const QString field = XgTag(type.FieldNames[i]);
+        const QString inner = indent + QLatin1Char(' ');
+        if (v.IsNull()) {
+            if (c.Nulls == xnAttr) {
+                body += inner + QLatin1Char('<') + field + QLatin1String(" xsi:nil = \"true\"/>\n");
+            } else if (c.Nulls == xnEmpty) {
+                body += inner + QLatin1Char('<') + field + QLatin1String("/>\n");
+            }
+            continue;
+        }
+        if (const auto *nested = v.Kind == TPlValue::vkComposite ? dynamic_cast<const TPlRecord *>(v.C.get()) : nullptr;
+            nested && nested->Type) {
+            body += XgObject(ctx, c, field, *nested, inner);
+            continue;
+        }
+        QString text;
+        if (v.Kind == TPlValue::vkComposite) {
+            text = PlToText(v);  // a collection attribute: the text SQL holds it in
+        } else if (v.Kind == TPlValue::vkDate) {
+            text = PlImplicitText(v, &nls);
+        } else if (v.IsNumber()) {
+            text = PlNumberText(v);
+        } else {
+            text = PlToText(v);
+        }
+        body += inner + QLatin1Char('<') + field + QLatin1Char('>') + (c.Escape ? XgEscaped(text) : text) + QLatin1String("</") +
+                field + QLatin1String(">\n");
+    }
+    return indent + QLatin1Char('<') + tag + QLatin1String(">\n") + body + indent + QLatin1String("</") + tag +
+           QLatin1String(">\n");
+}
+
 // The columns of the statement's current row as elements at indent. A CURSOR(subquery) column
-// is an element holding an element <column>_ROW for each of its rows.
+// is an element holding an element <column>_ROW for each of its rows; an object column an
+// element holding its attributes.
 QString XgColumns(TPlsqlRunContext &ctx, const TXgContext &c, TStatement &stmt,
                   const QString &indent)
 {
@@ -201,6 +244,23 @@ QString XgColumns(TPlsqlRunContext &ctx, const TXgContext &c, TStatement &stmt,
                             : indent + QLatin1Char('<') + tag + QLatin1String(">\n") + nested +
                                   indent + QLatin1String("</") + tag + QLatin1String(">\n");
                 continue;
+            }
+        }
+        if (info.Type.Code == TOraTypeCode::otObject && ctx.Host) {
+            const QVariant raw = XgEngine([&] { return stmt.Value(i); });
+            const TPlTypeInfoPtr type =
+                raw.isNull() ? nullptr : PlsqlSessionResolver(*ctx.Host)->FindType({info.Type.NamedOwner(), info.Type.NamedName()});
+            if (type && type->IsObject) {
+                TPlVarType declared;
+                declared.Kind = TPlTypeKind::tkComposite;
+                declared.Composite = type;
+                TPlValue object;
+                PlCoerceInto(object, declared, PlValueOfSql(raw, info.Type));
+                if (const auto *record = object.Kind == TPlValue::vkComposite ? dynamic_cast<const TPlRecord *>(object.C.get()) : nullptr;
+                    record && record->Type) {
+                    body += XgObject(ctx, c, tag, *record, indent);
+                    continue;
+                }
             }
         }
         bool isNull = false;

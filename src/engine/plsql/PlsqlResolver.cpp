@@ -60,7 +60,7 @@ int StTypeClass(const TTypeSpec &t)
     if (n == QLatin1String("BOOLEAN")) {
         return 3;
     }
-    if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP"))) {
+    if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) || n.startsWith(QLatin1String("INTERVAL"))) {
         return 4;
     }
     return 0;
@@ -273,14 +273,36 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
                 }
             }
         }
+        // PKG.T or OWNER.PKG.T: a record or collection type of another package's header, named
+        // as the unit's owner names it
+        const auto packageType = [&]() {
+            if (t.Schema.IsEmpty()) {
+                return false;
+            }
+            QStringList parts{t.Schema.Name};
+            if (!t.Middle.IsEmpty()) {
+                parts << t.Middle.Name;
+            }
+            parts << t.Name;
+            // the caller depends on the unit it calls, not on the packages its header names
+            const TActAsUser asOwner(S, owner);
+            struct TRestore {
+                std::set<TDep> *&Slot;
+                std::set<TDep> *Saved;
+                ~TRestore() { Slot = Saved; }
+            } restore{Deps, Deps};
+            Deps = nullptr;
+            TPlVarType found;
+            return FindPackageType(parts, found) && PlIsCompositeType(found);
+        };
         if (!t.Middle.IsEmpty()) {
-            return false;
+            return packageType();
         }
         const TCatalog cat(S.Conn);
         const QString typeOwner = t.Schema.IsEmpty() ? owner : t.Schema.Name;
         return cat.FindUserType(typeOwner, t.Name).has_value() ||
                (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value()) ||
-               StBuiltinObjectType(t);
+               StBuiltinObjectType(t) || packageType();
     };
     const auto lob = [](const TTypeSpec &t) {
         TTypeSpec base;
@@ -442,6 +464,9 @@ TPlsqlUnit *TStResolver::SpecTypes(TStEntry &entry, const QString &key)
         }
         compiling.insert(key);
         entry.SpecTypesTried = true;
+        // the header's names resolve in its owner's schema, whoever needs its types first (the
+        // types are kept for every later caller)
+        const TActAsUser asOwner(S, entry.Owner);
         TStResolver resolver(S);
         resolver.Self = key;
         std::vector<TPlsqlUnit::TError> errors;

@@ -776,6 +776,23 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         constants.Self = key;
         entry->Spec = StParse(s.Conn, spec->Id, spec->Owner, &constants);
         entry->InvokerRights = StInvokerRights(entry->Spec->Statement);
+        // a subtype has its supertype's AUTHID, whether or not it repeats it
+        const TPlTypeDef *def = entry->Spec->Parse.Ok() ? entry->Spec->Parse.Unit->TypeDef.get() : nullptr;
+        static thread_local int superDepth = 0;  // a broken hierarchy that loops ends here
+        if (!entry->InvokerRights && def && def->Kind == TPlTypeDefKind::tdObject && !def->Supertype.Name.IsEmpty() &&
+            superDepth < 64) {
+            const QString superOwner = def->Supertype.Schema.IsEmpty() ? owner : def->Supertype.Schema.Name;
+            ++superDepth;
+            std::shared_ptr<TStEntry> super;
+            try {
+                super = StLoad(s, superOwner, def->Supertype.Name.Name, false);
+            } catch (...) {
+                --superDepth;
+                throw;
+            }
+            --superDepth;
+            entry->InvokerRights = super && super->InvokerRights;
+        }
         cache.Units[key] = entry;
     }
     entry->CheckedAt = generation;

@@ -88,7 +88,12 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
                 return true;
             }
         }
-        return !call->Over && !call->Star && ReturnsXml(call->Name);
+        if (!call->Over && !call->Star && ReturnsXml(call->Name)) {
+            return true;
+        }
+        // an object's member function declared to return XMLTYPE: o.f(), self.attr.f()
+        TPlVarType t;
+        return !call->Over && !call->Star && call->Name.size() >= 2 && PathType(call, &t) && t.Code == TOraTypeCode::otXmlType;
     }
     if (const auto *column = e->As<TColumnRefExpr>(); column != nullptr && !column->Star) {
         if (column->Parts.size() == 1) {
