@@ -620,6 +620,8 @@ std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
         n.OsUser = d.OsUser;
         n.Machine = d.Machine;
         n.Program = d.Program;
+        n.JobSource = d.JobSource;
+        n.JobId = d.JobId;
         n.Schema = d.Schema;
         n.Active = d.Active;
         n.Killed = d.Killed.load() != 0;

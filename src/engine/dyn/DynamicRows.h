@@ -101,6 +101,8 @@ struct TDynSnap {
     int Serial = 1;
     QDateTime LogonTime;
     QString OsUser, Machine, Schema, Program;
+    QString JobSource; // a job session: the kind of job and its key
+    long long JobId = 0;
     bool Active = false;
     bool Killed = false;
     long long LastCallMs = 0;
