@@ -54,7 +54,6 @@ struct TUsageScope {
     const TUsageScope *Outer = nullptr;
 };
 
-
 // Views within views, followed this deep at most.
 constexpr int kUsageViewDepth = 8;
 
@@ -93,7 +92,7 @@ public:
 private:
     TSessionImpl &FSession;
     bool FWindow = false;
-    QString FSchema;    // the schema a name without owner is looked for in (a view's owner's)
+    QString FSchema; // the schema a name without owner is looked for in (a view's owner's)
     int FViewDepth = 0;
     std::vector<std::unique_ptr<TUsageScope>> FScopes; // kept while the walk runs
 
@@ -194,7 +193,8 @@ private:
         table.View = true;
         QString text;
         {
-            TSqlStmt v(FSession.Conn, QStringLiteral("SELECT text FROM brv_views WHERE obj_id = ?"));
+            TSqlStmt v(FSession.Conn,
+                       QStringLiteral("SELECT text FROM brv_views WHERE obj_id = ?"));
             v.Bind(1, viewId);
             if (!v.Step()) {
                 return;
@@ -210,7 +210,8 @@ private:
         FSchema = owner;
         ++FViewDepth;
         const TUsageScope *inner = nullptr;
-        if (const auto *block = select->Query->As<TSelectNode>(); block != nullptr && select->Query->With.empty()) {
+        if (const auto *block = select->Query->As<TSelectNode>();
+            block != nullptr && select->Query->With.empty()) {
             inner = &Block(*block, nullptr);
         } else {
             Visit(select->Query.get(), nullptr); // a set operation, a WITH: its predicates only
@@ -585,6 +586,13 @@ void FlushColumnUsage(TDatabaseImpl &database, sqlite3 *conn)
         }
         throw;
     }
+}
+
+bool ColumnUsagePending(TDatabaseImpl &database)
+{
+    TDynColumnUsage &store = database.Dyn.ColumnUsage;
+    std::lock_guard lock(store.Mutex);
+    return !store.Columns.empty() || !store.Groups.empty();
 }
 
 void OpenColumnUsageWindow(TSessionImpl &session, long long seconds)

@@ -31,6 +31,8 @@ void NoteColumnUsage(TSessionImpl &session, const TStatementNode &statement);
 // session's connection, or of conn, a connection of the database's file).
 void FlushColumnUsage(TSessionImpl &session);
 void FlushColumnUsage(TDatabaseImpl &database, sqlite3 *conn);
+// Whether memory holds usage the catalogue lacks.
+bool ColumnUsagePending(TDatabaseImpl &database);
 
 // Opens (or moves the end of) the window in which column groups are recorded.
 void OpenColumnUsageWindow(TSessionImpl &session, long long seconds);

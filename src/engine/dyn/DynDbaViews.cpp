@@ -53,7 +53,7 @@ const char *const kDbObjectCache =
     "LOCK_MODE V9, PIN_MODE V9, STATUS V19, TIMESTAMP V19, PREVIOUS_TIMESTAMP V19, LOCKED_TOTAL N, "
     "PINNED_TOTAL N, PROPERTY V80, FULL_HASH_VALUE V32, CON_ID N";
 const char *const kSchedulerRunningJobs = "SESSION_ID N, SESSION_SERIAL_NUM N, JOB_ID N, PADDR R8, "
-                                           "OS_PROCESS_ID V12, SESSION_STAT_CPU N, CON_ID N";
+                                          "OS_PROCESS_ID V12, SESSION_STAT_CPU N, CON_ID N";
 const char *const kRowcacheParent =
     "INDX N, HASH N, ADDRESS R8, CACHE# N, CACHE_NAME V64, EXISTENT V1, LOCK_MODE N, "
     "LOCK_REQUEST N, TXN R8, SADDR R8, INST_LOCK_REQUEST N, INST_LOCK_RELEASE N, "
@@ -597,8 +597,9 @@ void DbObjectCacheRows(const TDynContext &c, TDynRows &rows)
         r("CON_ID", 0);
     }
     // the stored units the sessions' caches loaded: those the catalogue still has, with its status
-    TSqlStmt status(c.Self.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND "
-                                                "object_name = ? AND object_type = ?"));
+    TSqlStmt status(c.Self.Conn,
+                    QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND "
+                                   "object_name = ? AND object_type = ?"));
     for (const auto &[key, f] : c.Db.Dyn.UnitCache->Units()) {
         const auto &[owner, name, type] = key;
         status.Bind(1, owner).Bind(2, name).Bind(3, type);
@@ -610,12 +611,15 @@ void DbObjectCacheRows(const TDynContext &c, TDynRows &rows)
         }
         const bool body = type.endsWith(QLatin1String(" BODY"));
         auto r = rows.Add();
-        r("OWNER", owner)("NAME", name)("NAMESPACE", body ? QStringLiteral("BODY") : QStringLiteral("TABLE/PROCEDURE"));
+        r("OWNER", owner)("NAME", name)("NAMESPACE", body ? QStringLiteral("BODY")
+                                                          : QStringLiteral("TABLE/PROCEDURE"));
         r("TYPE", type)("SHARABLE_MEM", f.Bytes)("LOADS", f.Loads)("EXECUTIONS", f.Executions);
-        r("LOCKS", f.Holders)("PINS", f.Running)("KEPT", QStringLiteral("NO"))("INVALIDATIONS", f.Reloads);
+        r("LOCKS", f.Holders)("PINS", f.Running)("KEPT", QStringLiteral("NO"))("INVALIDATIONS",
+                                                                               f.Reloads);
         r("LOCK_MODE", f.Holders > 0 ? QStringLiteral("NULL") : QStringLiteral("NONE"));
         r("PIN_MODE", f.Running > 0 ? QStringLiteral("SHARED") : QStringLiteral("NONE"));
-        r("STATUS", state == QLatin1String("VALID") ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+        r("STATUS",
+          state == QLatin1String("VALID") ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
         r("LOCKED_TOTAL", f.Loads)("PINNED_TOTAL", f.Executions)("CON_ID", 0);
     }
 }

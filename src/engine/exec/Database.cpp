@@ -283,20 +283,22 @@ TDatabase::~TDatabase()
         } catch (...) {
         }
         // the column usage recorded since the last flush is kept with the file, as a clean
-        // shutdown of Oracle's writes its monitoring data
-        try {
-            sqlite3 *writer = FImpl->Keeper != nullptr ? FImpl->Keeper : own;
-            if (writer == nullptr) {
-                writer = own = FImpl->OpenConnection();
-            }
-            SqlExec(writer, QStringLiteral("BEGIN IMMEDIATE"));
+        // shutdown of Oracle's writes its monitoring data; with none, the file is left alone
+        if (ColumnUsagePending(*FImpl)) {
             try {
-                FlushColumnUsage(*FImpl, writer);
-                SqlExec(writer, QStringLiteral("COMMIT"));
+                sqlite3 *writer = FImpl->Keeper != nullptr ? FImpl->Keeper : own;
+                if (writer == nullptr) {
+                    writer = own = FImpl->OpenConnection();
+                }
+                SqlExec(writer, QStringLiteral("BEGIN IMMEDIATE"));
+                try {
+                    FlushColumnUsage(*FImpl, writer);
+                    SqlExec(writer, QStringLiteral("COMMIT"));
+                } catch (...) {
+                    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+                }
             } catch (...) {
-                sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
             }
-        } catch (...) {
         }
         if (own != nullptr) {
             sqlite3_close_v2(own);

@@ -1052,8 +1052,8 @@ TDynUnitHold::~TDynUnitHold()
     }
 }
 
-void TDynUnitHold::Loaded(TSessionImpl &s, const QString &owner, const QString &name, const QString &type,
-                          const QString &source, long long version)
+void TDynUnitHold::Loaded(TSessionImpl &s, const QString &owner, const QString &name,
+                          const QString &type, const QString &source, long long version)
 {
     if (s.Db == nullptr) {
         return;
@@ -1066,7 +1066,8 @@ void TDynUnitHold::Loaded(TSessionImpl &s, const QString &owner, const QString &
     FKeys.push_back(std::move(key));
 }
 
-TDynUnitRun::TDynUnitRun(TSessionImpl &s, const QString &owner, const QString &name, const QString &type)
+TDynUnitRun::TDynUnitRun(TSessionImpl &s, const QString &owner, const QString &name,
+                         const QString &type)
     : FKey(owner, name, type)
 {
     if (s.Db != nullptr) {
@@ -1252,8 +1253,9 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         if (FOuterCall) {
             FCaller.reset();
         } else {
-            FCaller = TDynCallerStatement{d.SqlId, d.PrevSqlId, d.SqlHash, d.PrevSqlHash, d.CommandCode,
-                                          d.SqlExecStartMs, d.PrevExecStartMs};
+            FCaller = TDynCallerStatement{d.SqlId,          d.PrevSqlId,   d.SqlHash,
+                                          d.PrevSqlHash,    d.CommandCode, d.SqlExecStartMs,
+                                          d.PrevExecStartMs};
         }
         if (!d.SqlId.isEmpty()) {
             // A swap moves the running statement to the previous one without touching the

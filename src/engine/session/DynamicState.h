@@ -153,8 +153,8 @@ struct TDynSession {
     QString Machine;
     QString Schema;
     QString Program; // empty: the client program; a job session: "oracle@host (J000)"
-    QString JobSource;    // a job session: the kind of job it runs ("DBMS_SCHEDULER")
-    long long JobId = 0;  // and the job's key within that kind (a scheduler job's object id)
+    QString JobSource;   // a job session: the kind of job it runs ("DBMS_SCHEDULER")
+    long long JobId = 0; // and the job's key within that kind (a scheduler job's object id)
     std::atomic<bool> Active{false};      // a call of the session is running
     // ALTER SYSTEM KILL / DISCONNECT SESSION: 28 killed, 3113 disconnected, 0 live. Set by the
     // killing session; V$SESSION shows KILLED until the victim's next call ends it.
@@ -338,11 +338,11 @@ struct TDynColumnUsage {
 // go (a TDynUnitHold), and each call of the unit counts here, under a lock of the database's,
 // so another session reads the figures without touching a cache that is not its own.
 struct TDynUnitFigures {
-    long long Loads = 0;       // loads of the unit into a session's cache (a changed unit is loaded anew)
-    long long Executions = 0;  // calls of the unit's subprograms
-    long long Holders = 0;     // cache entries holding it now (LOCKS)
-    long long Running = 0;     // calls running now (PINS)
-    long long Bytes = 0;       // the source text the newest load keeps (two bytes a character)
+    long long Loads = 0;        // loads into a session's cache (a changed unit is loaded anew)
+    long long Executions = 0;   // calls of the unit's subprograms
+    long long Holders = 0;      // cache entries holding it now (LOCKS)
+    long long Running = 0;      // calls running now (PINS)
+    long long Bytes = 0;        // the source text the newest load keeps (two bytes a character)
     long long LastVersion = -1; // the catalogue's version of the unit at its last load
     long long Reloads = 0;      // loads of a changed version after a first (INVALIDATIONS)
 };
@@ -372,8 +372,8 @@ public:
     TDynUnitHold &operator=(const TDynUnitHold &) = delete;
     // The unit's text of the given type was loaded (source: its CREATE text; version: the
     // catalogue's version of the object).
-    void Loaded(TSessionImpl &session, const QString &owner, const QString &name, const QString &type,
-                const QString &source, long long version);
+    void Loaded(TSessionImpl &session, const QString &owner, const QString &name,
+                const QString &type, const QString &source, long long version);
 
 private:
     std::shared_ptr<TDynUnitCache> FCache;
@@ -384,7 +384,8 @@ private:
 class TDynUnitRun
 {
 public:
-    TDynUnitRun(TSessionImpl &session, const QString &owner, const QString &name, const QString &type);
+    TDynUnitRun(TSessionImpl &session, const QString &owner, const QString &name,
+                const QString &type);
     ~TDynUnitRun();
     TDynUnitRun(const TDynUnitRun &) = delete;
     TDynUnitRun &operator=(const TDynUnitRun &) = delete;
