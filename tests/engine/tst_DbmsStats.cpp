@@ -446,6 +446,23 @@ private slots:
         QTest::newRow("a function of a column, a select list, GROUP BY outside the window")
             << QStringList{"select state, count(*) from cust where upper(name) = 'ANN' group by state, country"} << "";
         QTest::newRow("two columns of one row") << QStringList{"select * from cust where id = country"} << "";
+        QTest::newRow("through a view: its columns stand for the table's, its own predicates count")
+            << QStringList{"create view vc as select id, state st, country from cust where country = 1",
+                           "select * from vc where st = 'CA' and id > 2"}
+            << "ID:RANGE;STATE:EQ;COUNTRY:EQ";
+        QTest::newRow("through a view of a view with a star")
+            << QStringList{"create view v1 as select * from cust", "create view v2 as select c.id k, name from v1 c",
+                           "select * from v2 where k = 3 and name like 'A%'"}
+            << "ID:EQ;NAME:LIKE";
+        QTest::newRow("a join through a view")
+            << QStringList{"create view v1 as select * from cust", "select * from v1 a join ord o on o.cust_id = a.id"}
+            << "ID:EQ_JOIN";
+        QTest::newRow("a view's computed column stands for none")
+            << QStringList{"create view v3 as select id * 2 dbl, state from cust", "select * from v3 where dbl = 4 and state = 'TX'"}
+            << "STATE:EQ";
+        QTest::newRow("update through a view") << QStringList{"create view v1 as select * from cust",
+                                                             "update v1 set name = 'x' where country = 2"}
+                                               << "COUNTRY:EQ";
     }
     void column_usage_records_what_predicates_use()
     {
@@ -523,6 +540,37 @@ private slots:
         auto db = TDatabase::OpenFile(path);
         auto s = DemoSession(db);
         QCOMPARE(CustomerUsage(*s), QStringLiteral("ID:RANGE;STATE:EQ;NAME:LIKE;(ID, STATE):FILTER;(STATE, NAME):FILTER"));
+    }
+
+    // What the statements used since the last flush is written when the database closes: a
+    // reopened file reports it, on top of what a flush wrote before.
+    void column_usage_is_written_at_close_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("never flushed") << QStringList{"select * from cust where state = 'CA' and name like 'a%'"}
+                                       << "STATE:EQ;NAME:LIKE";
+        QTest::newRow("used again after a flush")
+            << QStringList{"select * from cust where state = 'CA'",
+                           "begin dbms_stats.flush_database_monitoring_info; end;",
+                           "select * from cust where id > 2 and name is null"}
+            << "ID:RANGE;STATE:EQ;NAME:NULL";
+    }
+    void column_usage_is_written_at_close()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, usage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("usage.db"));
+        {
+            auto db = TDatabase::OpenFile(path);
+            auto s = DemoSession(db);
+            QCOMPARE(FirstError(*s, kCustomers), QString());
+            QCOMPARE(FirstError(*s, statements), QString());
+        }
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        QCOMPARE(CustomerUsage(*s), usage);
     }
 
     void column_usage_refusals_data()

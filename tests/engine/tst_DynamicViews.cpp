@@ -3,6 +3,8 @@
 #include "EngineTestUtil.h"
 
 #include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/JobRunner.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/dyn/DynamicRows.h"
 #include "engine/dyn/DynamicViews.h"
@@ -1223,6 +1225,20 @@ private slots:
                "LOCK_MODE VARCHAR2(9), PIN_MODE VARCHAR2(9), STATUS VARCHAR2(19), TIMESTAMP VARCHAR2(19), "
                "PREVIOUS_TIMESTAMP VARCHAR2(19), LOCKED_TOTAL NUMBER, PINNED_TOTAL NUMBER, "
                "PROPERTY VARCHAR2(80), FULL_HASH_VALUE VARCHAR2(32), CON_ID NUMBER";
+        QTest::newRow("v$scheduler_running_jobs") << "V$SCHEDULER_RUNNING_JOBS"
+            << "SESSION_ID NUMBER, SESSION_SERIAL_NUM NUMBER, JOB_ID NUMBER, PADDR RAW(8), "
+               "OS_PROCESS_ID VARCHAR2(12), SESSION_STAT_CPU NUMBER, CON_ID NUMBER";
+        const QString runningJobs =
+            "JOB_NAME VARCHAR2(128), JOB_SUBNAME VARCHAR2(128), JOB_STYLE VARCHAR2(17), DETACHED VARCHAR2(5), "
+            "SESSION_ID NUMBER, SLAVE_PROCESS_ID NUMBER, SLAVE_OS_PROCESS_ID VARCHAR2(12), RUNNING_INSTANCE NUMBER, "
+            "RESOURCE_CONSUMER_GROUP VARCHAR2(32), ELAPSED_TIME INTERVAL DAY(3) TO SECOND(2), "
+            "CPU_USED INTERVAL DAY(3) TO SECOND(2), DESTINATION_OWNER VARCHAR2(261), DESTINATION VARCHAR2(261), "
+            "CREDENTIAL_OWNER VARCHAR2(128), CREDENTIAL_NAME VARCHAR2(128), LOG_ID NUMBER";
+        QTest::newRow("dba_scheduler_running_jobs") << "DBA_SCHEDULER_RUNNING_JOBS"
+                                                    << "OWNER VARCHAR2(128), " + runningJobs;
+        QTest::newRow("all_scheduler_running_jobs") << "ALL_SCHEDULER_RUNNING_JOBS"
+                                                    << "OWNER VARCHAR2(128), " + runningJobs;
+        QTest::newRow("user_scheduler_running_jobs") << "USER_SCHEDULER_RUNNING_JOBS" << runningJobs;
         QTest::newRow("v$rowcache_parent") << "V$ROWCACHE_PARENT"
             << "INDX NUMBER, HASH NUMBER, ADDRESS RAW(8), CACHE# NUMBER, CACHE_NAME VARCHAR2(64), "
                "EXISTENT VARCHAR2(1), LOCK_MODE NUMBER, LOCK_REQUEST NUMBER, TXN RAW(8), SADDR RAW(8), "
@@ -1650,6 +1666,134 @@ private slots:
         QueryText(*system, QStringLiteral("select 1 from dual"));
         system->Execute(QStringLiteral("alter session set sql_trace = false"));
         QCOMPARE(QueryText(*system, traced), QStringLiteral("1"));
+    }
+
+    // A session stays ACTIVE while its block runs, whatever SQL the block ran before: the end of a
+    // recursive statement is not the end of the client's call.
+    void block_stays_active_after_its_sql_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("select into") << "select count(*) into n from gate";
+        QTest::newRow("cursor loop") << "for r in (select go from gate) loop n := r.go; end loop";
+        QTest::newRow("dml") << "update gate set go = go + 1";
+        QTest::newRow("dynamic sql") << "execute immediate 'select count(*) from gate' into n";
+        QTest::newRow("none") << "n := 1";
+    }
+    void block_stays_active_after_its_sql()
+    {
+        QFETCH(QString, sql);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto client = DemoSession(db);
+        QCOMPARE(RunAll(*client, {"create table gate (go number)", "insert into gate values (0)", "commit"}), 0);
+        const QString sid = QueryText(*client, QStringLiteral("select sys_context('userenv', 'sid') from dual"));
+        const QString block = QStringLiteral("declare n number; begin %1; dbms_application_info.set_client_info('ran'); "
+                                             "dbms_session.sleep(1.5); end;")
+                                  .arg(sql);
+        std::thread run([&client, block] { client->Execute(block); });
+        const QString info = QStringLiteral("select client_info from v$session where sid = ") + sid;
+        const QString seen = WaitForQuery(*system, info, QStringLiteral("ran"));
+        const QString status = QueryText(*system, QStringLiteral("select status || '|' || command from v$session where sid = ") + sid);
+        run.join();
+        QCOMPARE(seen, QStringLiteral("ran"));
+        QCOMPARE(status, QStringLiteral("ACTIVE|47"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select status from v$session where sid = ") + sid), QStringLiteral("INACTIVE"));
+    }
+
+    // V$DB_OBJECT_CACHE lists the stored units the sessions loaded, read from another session:
+    // a session's load and its calls add to LOADS and EXECUTIONS, its cache's hold is a lock
+    // until the session ends; a changed unit is loaded anew and counts an invalidation; a dropped
+    // unit leaves the list.
+    void db_object_cache_lists_the_units_sessions_run()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create package pk as procedure p; end;",
+                                "create package body pk as procedure p is begin null; end; end;",
+                                "create procedure pr as begin pk.p; end;"}),
+                 0);
+        const auto figures = [&system](const char *name, const char *type) {
+            return QueryText(*system, QStringLiteral("select loads || ',' || executions || ',' || locks || ',' || invalidations "
+                                                     "|| ',' || namespace || ',' || status || ',' || sign(sharable_mem) "
+                                                     "from v$db_object_cache where owner = 'DEMO' and name = '%1' and type = '%2'")
+                                          .arg(QLatin1String(name), QLatin1String(type)));
+        };
+        const auto number = [](const QString &row, int field) { return row.split(QLatin1Char(',')).value(field).toLongLong(); };
+        const QString pr0 = figures("PR", "PROCEDURE");
+        const QString pk0 = figures("PK", "PACKAGE");
+        const QString body0 = figures("PK", "PACKAGE BODY");
+        {
+            auto other = DemoSession(db);
+            QCOMPARE(RunAll(*other, {"begin pr; end;", "begin pr; end;"}), 0);
+            const QString pr1 = figures("PR", "PROCEDURE");
+            QCOMPARE(number(pr1, 0), number(pr0, 0) + 1);
+            QCOMPARE(number(pr1, 1), number(pr0, 1) + 2);
+            QCOMPARE(number(pr1, 2), number(pr0, 2) + 1);
+            QCOMPARE(pr1.section(QLatin1Char(','), 3), QStringLiteral("0,TABLE/PROCEDURE,VALID,1"));
+            const QString pk1 = figures("PK", "PACKAGE");
+            QCOMPARE(number(pk1, 0), number(pk0, 0) + 1);
+            QCOMPARE(number(pk1, 1), number(pk0, 1) + 2);
+            const QString body1 = figures("PK", "PACKAGE BODY");
+            QCOMPARE(number(body1, 0), number(body0, 0) + 1);
+            QCOMPARE(body1.section(QLatin1Char(','), 3), QStringLiteral("0,BODY,VALID,1"));
+        }
+        // the ended session's cache holds nothing
+        QCOMPARE(number(figures("PR", "PROCEDURE"), 2), number(pr0, 2));
+        QCOMPARE(RunAll(*demo, {"create or replace package body pk as procedure p is begin null; null; end; end;"}), 0);
+        auto third = DemoSession(db);
+        QCOMPARE(RunAll(*third, {"begin pr; end;"}), 0);
+        const QString body2 = figures("PK", "PACKAGE BODY");
+        QVERIFY2(number(body2, 0) >= number(body0, 0) + 2, qPrintable(body2));
+        QVERIFY2(number(body2, 3) >= 1, qPrintable(body2));
+        QCOMPARE(RunAll(*demo, {"drop procedure pr"}), 0);
+        QCOMPARE(figures("PR", "PROCEDURE"), QString());
+        QVERIFY(!figures("PK", "PACKAGE").isEmpty());
+    }
+
+    // A scheduler job shows in *_SCHEDULER_RUNNING_JOBS and V$SCHEDULER_RUNNING_JOBS while its
+    // job session runs it, with that session's SID and process, and goes when the run ends.
+    void scheduler_running_jobs_are_the_job_sessions()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create table gate (go number)", "insert into gate values (0)", "commit"}), 0);
+        const QString running = QStringLiteral("select count(*) from user_scheduler_running_jobs");
+        QCOMPARE(QueryText(*demo, running), QStringLiteral("0"));
+        QCOMPARE(FirstError(*demo, {"begin dbms_scheduler.create_job('WAITER', 'PLSQL_BLOCK', 'declare n number; begin "
+                                    "for i in 1 .. 600 loop select go into n from gate; exit when n = 1; "
+                                    "dbms_session.sleep(0.05); end loop; end;', enabled => true, auto_drop => false); end;"}),
+                 QString());
+        QCOMPARE(WaitForQuery(*demo, running, QStringLiteral("1")), QStringLiteral("1"));
+        QCOMPARE(QueryText(*system, QStringLiteral(
+                                        "select r.owner, r.job_name, r.job_style, r.detached, r.running_instance, "
+                                        "s.username, s.module, s.action, s.status from dba_scheduler_running_jobs r "
+                                        "join v$session s on s.sid = r.session_id join v$process p on p.addr = s.paddr "
+                                        "and p.pid = r.slave_process_id and p.spid = r.slave_os_process_id "
+                                        "where p.program like '%(J0%)'")),
+                 QStringLiteral("DEMO|WAITER|REGULAR|FALSE|1|DEMO|DBMS_SCHEDULER|WAITER|ACTIVE"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select owner, job_name from all_scheduler_running_jobs")),
+                 QStringLiteral("DEMO|WAITER"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select case when elapsed_time >= interval '0' second and "
+                                                 "elapsed_time < interval '1' minute and cpu_used >= interval '0' second "
+                                                 "then 'Y' end from user_scheduler_running_jobs")),
+                 QStringLiteral("Y"));
+        QCOMPARE(QueryText(*system, QStringLiteral(
+                                        "select o.owner, o.object_name, j.state, s.status, v.con_id "
+                                        "from v$scheduler_running_jobs v join v$session s on s.sid = v.session_id "
+                                        "and s.serial# = v.session_serial_num and s.paddr = v.paddr "
+                                        "join dba_objects o on o.object_id = v.job_id "
+                                        "join dba_scheduler_jobs j on j.owner = o.owner and j.job_name = o.object_name "
+                                        "join dba_scheduler_running_jobs r on r.session_id = v.session_id")),
+                 QStringLiteral("DEMO|WAITER|RUNNING|ACTIVE|0"));
+        QCOMPARE(RunAll(*demo, {"update gate set go = 1", "commit"}), 0);
+        QVERIFY(db->Impl()->Runner->WaitIdle());
+        QCOMPARE(QueryText(*system, QStringLiteral("select (select count(*) from dba_scheduler_running_jobs) || '/' || "
+                                                   "(select count(*) from v$scheduler_running_jobs) from dual")),
+                 QStringLiteral("0/0"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select state, run_count from user_scheduler_jobs")),
+                 QStringLiteral("SUCCEEDED|1"));
     }
 
     // Constant rows are Oracle's: V$LOCK_TYPE names every type V$LOCK shows, V$SQL_HINT the

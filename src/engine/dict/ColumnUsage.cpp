@@ -4,6 +4,7 @@
 #include "engine/session/DynamicState.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/sql/Ast.h"
+#include "engine/sql/Parser.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QDateTime>
@@ -28,12 +29,24 @@ enum TUseBit {
     ubNull = 32
 };
 
+struct TUsageTable;
+
+// A column of a table of the catalogue that a statement uses.
+struct TUsedColumn {
+    const TUsageTable *Table = nullptr;
+    QString Column;
+};
+
 // A table of a query block's FROM clause.
 struct TUsageTable {
     long long Id = 0; // 0: not a table of the catalogue (a view, a derived table, a CTE)
     QString Alias;    // the alias, else the table's name
     QString Owner;
     std::vector<QString> Columns; // in the table's order
+    // A view: which of its columns are a bare column of a table of its query (the optimizer
+    // merges a view into the query, so a predicate on the view uses the base table's column).
+    bool View = false;
+    std::map<QString, TUsedColumn> ViewColumns;
 };
 
 struct TUsageScope {
@@ -41,10 +54,8 @@ struct TUsageScope {
     const TUsageScope *Outer = nullptr;
 };
 
-struct TUsedColumn {
-    const TUsageTable *Table = nullptr;
-    QString Column;
-};
+// Views within views, followed this deep at most.
+constexpr int kUsageViewDepth = 8;
 
 // The columns of one block's tables used together, by the table's position in the block.
 struct TBlockGroups {
@@ -59,7 +70,10 @@ QString IdentName(const TIdent &ident)
 class TUsageWalker
 {
 public:
-    TUsageWalker(TSessionImpl &session, bool window) : FSession(session), FWindow(window) {}
+    TUsageWalker(TSessionImpl &session, bool window)
+        : FSession(session), FWindow(window), FSchema(session.Schema)
+    {
+    }
 
     void Statement(const TStatementNode &statement)
     {
@@ -78,6 +92,8 @@ public:
 private:
     TSessionImpl &FSession;
     bool FWindow = false;
+    QString FSchema; // the schema a name without owner is looked for in (a view's owner's)
+    int FViewDepth = 0;
     std::vector<std::unique_ptr<TUsageScope>> FScopes; // kept while the walk runs
 
     void Visit(const TNode *node, const TUsageScope *scope)
@@ -105,7 +121,7 @@ private:
         VisitChildren(&statement, [this, &scope](const TNode *child) { Visit(child, &scope); });
     }
 
-    void Block(const TSelectNode &block, const TUsageScope *outer)
+    const TUsageScope &Block(const TSelectNode &block, const TUsageScope *outer)
     {
         FScopes.push_back(std::make_unique<TUsageScope>());
         TUsageScope &scope = *FScopes.back();
@@ -125,6 +141,7 @@ private:
         NoteGroups(groups);
         // subqueries anywhere in the block see its tables
         VisitChildren(&block, [this, &scope](const TNode *child) { Visit(child, &scope); });
+        return scope;
     }
 
     void AddFrom(const TTableRef *ref, TUsageScope &scope, std::vector<const TExprNode *> &joins)
@@ -145,7 +162,7 @@ private:
         if (const auto *name = ref->As<TTableNameRef>()) {
             if (name->Name.DbLink.isEmpty()) {
                 const QString owner =
-                    name->Name.Schema.IsEmpty() ? FSession.Schema : IdentName(name->Name.Schema);
+                    name->Name.Schema.IsEmpty() ? FSchema : IdentName(name->Name.Schema);
                 const QString object = IdentName(name->Name.Name);
                 if (table.Alias.isEmpty()) {
                     table.Alias = object;
@@ -157,10 +174,87 @@ private:
                     for (const TCatColumn &column : FSession.TableColumns(found->ObjectId)) {
                         table.Columns.push_back(column.Name);
                     }
+                } else if (found && found->Type == QLatin1String("VIEW") &&
+                           found->Owner != QLatin1String("SYS") && FViewDepth < kUsageViewDepth) {
+                    AddView(found->ObjectId, found->Owner, table);
                 }
             }
         }
         scope.Tables.push_back(std::move(table));
+    }
+
+    // A user's view: the predicates of its query count as the statement's own, and each of its
+    // columns that is a bare column of a table of its query stands for that column.
+    void AddView(long long viewId, const QString &owner, TUsageTable &table)
+    {
+        for (const TCatColumn &column : FSession.TableColumns(viewId)) {
+            table.Columns.push_back(column.Name);
+        }
+        table.View = true;
+        QString text;
+        {
+            TSqlStmt v(FSession.Conn,
+                       QStringLiteral("SELECT text FROM brv_views WHERE obj_id = ?"));
+            v.Bind(1, viewId);
+            if (!v.Step()) {
+                return;
+            }
+            text = v.Text(0);
+        }
+        const TParseResult parsed = ParseStatement(text);
+        const auto *select = parsed.Ok() ? parsed.Statement->As<TSelectStmt>() : nullptr;
+        if (select == nullptr || !select->Query) {
+            return;
+        }
+        const QString schema = FSchema;
+        FSchema = owner;
+        ++FViewDepth;
+        const TUsageScope *inner = nullptr;
+        if (const auto *block = select->Query->As<TSelectNode>();
+            block != nullptr && select->Query->With.empty()) {
+            inner = &Block(*block, nullptr);
+        } else {
+            Visit(select->Query.get(), nullptr); // a set operation, a WITH: its predicates only
+        }
+        --FViewDepth;
+        FSchema = schema;
+        if (inner == nullptr) {
+            return;
+        }
+        const auto *block = select->Query->As<TSelectNode>();
+        size_t next = 0;
+        const auto map = [&table, &next](const std::optional<TUsedColumn> &base) {
+            if (next < table.Columns.size() && base) {
+                table.ViewColumns[table.Columns[next]] = *base;
+            }
+            ++next;
+        };
+        for (const TSelectItem &item : block->Items) {
+            const auto *ref = item.Expr ? item.Expr->As<TColumnRefExpr>() : nullptr;
+            if (ref == nullptr || !ref->Star) {
+                map(Resolve(item.Expr.get(), *inner));
+                continue;
+            }
+            const QString qualifier = ref->Parts.empty() ? QString() : IdentName(ref->Parts.back());
+            for (const TUsageTable &t : inner->Tables) {
+                if (!qualifier.isEmpty() && t.Alias != qualifier) {
+                    continue;
+                }
+                for (const QString &column : t.Columns) {
+                    map(Through(t, column));
+                }
+            }
+        }
+    }
+
+    // The column as the statement uses it: a view's column is its base table's, if any.
+    static std::optional<TUsedColumn> Through(const TUsageTable &t, const QString &column)
+    {
+        if (!t.View) {
+            return TUsedColumn{&t, column};
+        }
+        const auto it = t.ViewColumns.find(column);
+        return it != t.ViewColumns.end() ? std::optional<TUsedColumn>(it->second) : std::nullopt;
     }
 
     // A bare column of a table of the catalogue, looked for from the innermost block outwards.
@@ -185,7 +279,7 @@ private:
                 const bool has =
                     std::find(t.Columns.begin(), t.Columns.end(), column) != t.Columns.end();
                 if (!qualifier.isEmpty()) {
-                    return has ? std::optional<TUsedColumn>(TUsedColumn{&t, column}) : std::nullopt;
+                    return has ? Through(t, column) : std::nullopt;
                 }
                 if (has) {
                     if (match != nullptr) {
@@ -195,7 +289,7 @@ private:
                 }
             }
             if (match != nullptr) {
-                return TUsedColumn{match, column};
+                return Through(*match, column);
             }
         }
         return std::nullopt;
@@ -430,7 +524,12 @@ void NoteColumnUsage(TSessionImpl &session, const TStatementNode &statement)
 
 void FlushColumnUsage(TSessionImpl &session)
 {
-    TDynColumnUsage &store = session.Db->Dyn.ColumnUsage;
+    FlushColumnUsage(*session.Db, session.Conn);
+}
+
+void FlushColumnUsage(TDatabaseImpl &database, sqlite3 *conn)
+{
+    TDynColumnUsage &store = database.Dyn.ColumnUsage;
     std::map<std::pair<long long, QString>, TDynColumnUse> columns;
     std::map<std::pair<long long, QStringList>, int> groups;
     {
@@ -439,10 +538,10 @@ void FlushColumnUsage(TSessionImpl &session)
         groups.swap(store.Groups);
     }
     try {
-        SqlExec(session.Conn, QString::fromLatin1(kCreateTables));
+        SqlExec(conn, QString::fromLatin1(kCreateTables));
         const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
         TSqlStmt column(
-            session.Conn,
+            conn,
             QStringLiteral(
                 "INSERT INTO brv_col_usage VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) "
                 "ON CONFLICT (obj_id, column_name) DO UPDATE SET equality_preds = equality_preds + "
@@ -464,7 +563,7 @@ void FlushColumnUsage(TSessionImpl &session)
             column.Reset();
         }
         TSqlStmt group(
-            session.Conn,
+            conn,
             QStringLiteral(
                 "INSERT INTO brv_col_group_usage VALUES (?1, ?2, ?3, ?4) "
                 "ON CONFLICT (obj_id, columns) DO UPDATE SET usage = usage | ?3, last_used = ?4"));
@@ -487,6 +586,13 @@ void FlushColumnUsage(TSessionImpl &session)
         }
         throw;
     }
+}
+
+bool ColumnUsagePending(TDatabaseImpl &database)
+{
+    TDynColumnUsage &store = database.Dyn.ColumnUsage;
+    std::lock_guard lock(store.Mutex);
+    return !store.Columns.empty() || !store.Groups.empty();
 }
 
 void OpenColumnUsageWindow(TSessionImpl &session, long long seconds)

@@ -15,17 +15,24 @@
 
 #include <vector>
 
+struct sqlite3;
+
 namespace engine
 {
 
+class TDatabaseImpl;
 class TSessionImpl;
 struct TStatementNode;
 
 // What a statement just parsed and translated uses (queries and DML).
 void NoteColumnUsage(TSessionImpl &session, const TStatementNode &statement);
 
-// Writes what memory holds to the catalogue; call it inside a write transaction.
+// Writes what memory holds to the catalogue; call it inside a write transaction (of the
+// session's connection, or of conn, a connection of the database's file).
 void FlushColumnUsage(TSessionImpl &session);
+void FlushColumnUsage(TDatabaseImpl &database, sqlite3 *conn);
+// Whether memory holds usage the catalogue lacks.
+bool ColumnUsagePending(TDatabaseImpl &database);
 
 // Opens (or moves the end of) the window in which column groups are recorded.
 void OpenColumnUsageWindow(TSessionImpl &session, long long seconds);

@@ -84,6 +84,30 @@ CONNECT_CREDENTIAL_OWNER VARCHAR2(128)
 CONNECT_CREDENTIAL_NAME VARCHAR2(128)
 FAIL_ON_SCRIPT_ERROR VARCHAR2(5) = 'FALSE'
 
+VIEW SCHEDULER_RUNNING_JOBS ADU OWNER
+COMMENT Running scheduler jobs visible to the user
+FROM brv_objects o JOIN brv_sched_objects j ON j.obj_id = o.obj_id JOIN brv_dyn_scheduler_running_jobs r ON r.job_id = o.obj_id
+WHERE j.kind = 'JOB'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) = o.owner
+JOB_NAME VARCHAR2(128) = o.object_name
+JOB_SUBNAME VARCHAR2(128)
+JOB_STYLE VARCHAR2(17) = 'REGULAR'
+DETACHED VARCHAR2(5) = 'FALSE'
+SESSION_ID NUMBER = r.session_id
+SLAVE_PROCESS_ID NUMBER = r.session_id
+SLAVE_OS_PROCESS_ID VARCHAR2(12) = r.os_process_id
+RUNNING_INSTANCE NUMBER = 1
+RESOURCE_CONSUMER_GROUP VARCHAR2(32)
+ELAPSED_TIME INTERVAL DAY(3) TO SECOND(2) = ora_ts_diff(ora_systimestamp(), j.last_start_date)
+CPU_USED INTERVAL DAY(3) TO SECOND(2) = ora_numtodsinterval(r.session_stat_cpu / 100.0, 'SECOND')
+DESTINATION_OWNER VARCHAR2(261)
+DESTINATION VARCHAR2(261)
+CREDENTIAL_OWNER VARCHAR2(128)
+CREDENTIAL_NAME VARCHAR2(128)
+LOG_ID NUMBER
+
 VIEW SCHEDULER_JOB_ARGS ADU OWNER
 COMMENT All arguments with set values of all scheduler jobs in the database
 FROM brv_objects o JOIN brv_sched_items a ON a.obj_id = o.obj_id

@@ -20,7 +20,7 @@ namespace {
 // Raise it with every change of a dictionary view (its text, columns or comments), of a helper
 // view or index the views read, or of a view added: files stamped lower get this build's views
 // when they are opened.
-constexpr int kDictionaryVersion = 15;
+constexpr int kDictionaryVersion = 16;
 
 const char *const kStampKey = "dictionary_version";
 const char *const kTemplateSchema = "brv_tpl";

@@ -13,6 +13,7 @@
 #include "engine/types/OraDateTime.h"
 #include "engine/storage/SqliteUtil.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,6 +52,8 @@ const char *const kDbObjectCache =
     "EXECUTIONS N, LOCKS N, PINS N, KEPT V3, CHILD_LATCH N, INVALIDATIONS N, HASH_VALUE N, "
     "LOCK_MODE V9, PIN_MODE V9, STATUS V19, TIMESTAMP V19, PREVIOUS_TIMESTAMP V19, LOCKED_TOTAL N, "
     "PINNED_TOTAL N, PROPERTY V80, FULL_HASH_VALUE V32, CON_ID N";
+const char *const kSchedulerRunningJobs = "SESSION_ID N, SESSION_SERIAL_NUM N, JOB_ID N, PADDR R8, "
+                                          "OS_PROCESS_ID V12, SESSION_STAT_CPU N, CON_ID N";
 const char *const kRowcacheParent =
     "INDX N, HASH N, ADDRESS R8, CACHE# N, CACHE_NAME V64, EXISTENT V1, LOCK_MODE N, "
     "LOCK_REQUEST N, TXN R8, SADDR R8, INST_LOCK_REQUEST N, INST_LOCK_RELEASE N, "
@@ -593,6 +596,47 @@ void DbObjectCacheRows(const TDynContext &c, TDynRows &rows)
         r("STATUS", QStringLiteral("VALID"))("LOCKED_TOTAL", e.ParseCalls)("PINNED_TOTAL", e.Executions);
         r("CON_ID", 0);
     }
+    // the stored units the sessions' caches loaded: those the catalogue still has, with its status
+    TSqlStmt status(c.Self.Conn,
+                    QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND "
+                                   "object_name = ? AND object_type = ?"));
+    for (const auto &[key, f] : c.Db.Dyn.UnitCache->Units()) {
+        const auto &[owner, name, type] = key;
+        status.Bind(1, owner).Bind(2, name).Bind(3, type);
+        const bool exists = status.Step();
+        const QString state = exists ? status.Text(0) : QString();
+        status.Reset();
+        if (!exists) {
+            continue; // dropped: gone from the cache's list
+        }
+        const bool body = type.endsWith(QLatin1String(" BODY"));
+        auto r = rows.Add();
+        r("OWNER", owner)("NAME", name)("NAMESPACE", body ? QStringLiteral("BODY")
+                                                          : QStringLiteral("TABLE/PROCEDURE"));
+        r("TYPE", type)("SHARABLE_MEM", f.Bytes)("LOADS", f.Loads)("EXECUTIONS", f.Executions);
+        r("LOCKS", f.Holders)("PINS", f.Running)("KEPT", QStringLiteral("NO"))("INVALIDATIONS",
+                                                                               f.Reloads);
+        r("LOCK_MODE", f.Holders > 0 ? QStringLiteral("NULL") : QStringLiteral("NONE"));
+        r("PIN_MODE", f.Running > 0 ? QStringLiteral("SHARED") : QStringLiteral("NONE"));
+        r("STATUS",
+          state == QLatin1String("VALID") ? QStringLiteral("VALID") : QStringLiteral("INVALID"));
+        r("LOCKED_TOTAL", f.Loads)("PINNED_TOTAL", f.Executions)("CON_ID", 0);
+    }
+}
+
+// The scheduler's jobs running now: one row for each job session the runner started for a
+// scheduler job, for as long as the session lives (DBA_SCHEDULER_RUNNING_JOBS reads this).
+void SchedulerRunningJobRows(const TDynContext &c, TDynRows &rows)
+{
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (const TDynSnap &s : c.Sessions(false)) {
+        if (s.JobSource != QLatin1String("DBMS_SCHEDULER")) {
+            continue;
+        }
+        rows.Add()("SESSION_ID", s.Sid)("SESSION_SERIAL_NUM", s.Serial)("JOB_ID", s.JobId)(
+            "PADDR", DynRaw(DynProcessAddress(s.Sid)))("OS_PROCESS_ID", pid)(
+            "SESSION_STAT_CPU", s.Stats[dsCpuUsed])("CON_ID", 0);
+    }
 }
 
 // The one enqueue the engine takes and counts: the transaction's write lock (TX).
@@ -800,6 +844,7 @@ std::vector<TDynViewDef> DynDbaViewDefs()
         {"SERV_MOD_ACT_STATS", kServModActStats, ServModActStatsRows},
         {"PROCESS_MEMORY", kProcessMemory, ProcessMemoryRows},
         {"DB_OBJECT_CACHE", kDbObjectCache, DbObjectCacheRows},
+        {"SCHEDULER_RUNNING_JOBS", kSchedulerRunningJobs, SchedulerRunningJobRows},
         {"ROWCACHE_PARENT", kRowcacheParent, DynNoRows},
         {"SQL_SHARED_MEMORY", kSqlSharedMemory, DynNoRows},
         {"SQL_WORKAREA_ACTIVE", kSqlWorkareaActive, DynNoRows},

@@ -307,17 +307,25 @@ TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynStreamMaker str
 
 TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global,
                          const char *publicView)
-    : Name(name), Produce(produce), Global(global), PublicView(publicView)
+    : Name(name), Produce(produce), Global(global), PublicView(publicView), FSpec(spec)
 {
-    for (const QString &item :
-         QString::fromLatin1(spec).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.trimmed().split(QLatin1Char(' '));
-        TCatColumn column;
-        column.Name = parts.at(0);
-        column.Type = DynSpecType(parts.value(1, QStringLiteral("N")));
-        FIndex.insert(column.Name, int(FColumns.size()));
-        FColumns.push_back(column);
-    }
+}
+
+const TDynViewDef::TParsed &TDynViewDef::Parsed() const
+{
+    TParsed &parsed = *FParsed;
+    std::call_once(parsed.Once, [this, &parsed] {
+        for (const QString &item :
+             QString::fromLatin1(FSpec).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = item.trimmed().split(QLatin1Char(' '));
+            TCatColumn column;
+            column.Name = parts.at(0);
+            column.Type = DynSpecType(parts.value(1, QStringLiteral("N")));
+            parsed.Index.insert(column.Name, int(parsed.Columns.size()));
+            parsed.Columns.push_back(column);
+        }
+    });
+    return parsed;
 }
 
 const std::vector<TDynViewDef> &DynViewDefs()
@@ -620,6 +628,8 @@ std::vector<TDynSnap> TDynContext::Sessions(bool withLists) const
         n.OsUser = d.OsUser;
         n.Machine = d.Machine;
         n.Program = d.Program;
+        n.JobSource = d.JobSource;
+        n.JobId = d.JobId;
         n.Schema = d.Schema;
         n.Active = d.Active;
         n.Killed = d.Killed.load() != 0;

@@ -12,6 +12,7 @@
 #include <array>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -101,6 +102,8 @@ struct TDynSnap {
     int Serial = 1;
     QDateTime LogonTime;
     QString OsUser, Machine, Schema, Program;
+    QString JobSource; // a job session: the kind of job and its key
+    long long JobId = 0;
     bool Active = false;
     bool Killed = false;
     long long LastCallMs = 0;
@@ -174,12 +177,20 @@ public:
     // Set for a dictionary view every user may read (NLS_SESSION_PARAMETERS): SYS.<PublicView>
     // with a PUBLIC synonym and SELECT granted to PUBLIC instead of V_$name.
     const char *PublicView = nullptr;
-    const std::vector<TCatColumn> &Columns() const { return FColumns; }
-    int IndexOf(const QString &column) const { return FIndex.value(column, -1); }
+    // The columns are read from the spec when first asked for (a connection registers every
+    // view by its name; most processes read few of them).
+    const std::vector<TCatColumn> &Columns() const { return Parsed().Columns; }
+    int IndexOf(const QString &column) const { return Parsed().Index.value(column, -1); }
 
 private:
-    std::vector<TCatColumn> FColumns;
-    QHash<QString, int> FIndex;
+    struct TParsed {
+        std::once_flag Once;
+        std::vector<TCatColumn> Columns;
+        QHash<QString, int> Index;
+    };
+    const TParsed &Parsed() const;
+    const char *FSpec;
+    std::shared_ptr<TParsed> FParsed = std::make_shared<TParsed>(); // shared by the copies
 };
 
 const std::vector<TDynViewDef> &DynViewDefs();

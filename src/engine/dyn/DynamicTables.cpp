@@ -251,10 +251,19 @@ void TDynValue::Result(sqlite3_context *ctx) const
 
 void RegisterDynamicTables(sqlite3 *db, TSessionImpl *session)
 {
-    for (const TDynViewDef &def : DynViewDefs()) {
-        auto *aux = new TDynAux{&def, session};
-        sqlite3_create_module_v2(db, DynTableName(def).toUtf8().constData(), &kDynModule, aux,
-                                 DynFreeAux);
+    const std::vector<TDynViewDef> &defs = DynViewDefs();
+    // every connection registers the same names: made once for the process
+    static const std::vector<QByteArray> names = [&defs] {
+        std::vector<QByteArray> list;
+        list.reserve(defs.size());
+        for (const TDynViewDef &def : defs) {
+            list.push_back(DynTableName(def).toUtf8());
+        }
+        return list;
+    }();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        auto *aux = new TDynAux{&defs[i], session};
+        sqlite3_create_module_v2(db, names[i].constData(), &kDynModule, aux, DynFreeAux);
     }
 }
 

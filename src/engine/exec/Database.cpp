@@ -6,6 +6,7 @@
 #include "engine/exec/Template.h"
 #include "engine/translate/Views.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/dict/ColumnUsage.h"
 #include "engine/dict/Dictionary.h"
 #include "engine/functions/CoreFunctions.h"
 #include "engine/dyn/DynamicViews.h"
@@ -280,6 +281,24 @@ TDatabase::~TDatabase()
             }
             PlsqlFireDatabaseEvent(std::shared_ptr<TDatabase>(this, [](TDatabase *) {}), probe, QStringLiteral("SHUTDOWN"));
         } catch (...) {
+        }
+        // the column usage recorded since the last flush is kept with the file, as a clean
+        // shutdown of Oracle's writes its monitoring data; with none, the file is left alone
+        if (ColumnUsagePending(*FImpl)) {
+            try {
+                sqlite3 *writer = FImpl->Keeper != nullptr ? FImpl->Keeper : own;
+                if (writer == nullptr) {
+                    writer = own = FImpl->OpenConnection();
+                }
+                SqlExec(writer, QStringLiteral("BEGIN IMMEDIATE"));
+                try {
+                    FlushColumnUsage(*FImpl, writer);
+                    SqlExec(writer, QStringLiteral("COMMIT"));
+                } catch (...) {
+                    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+                }
+            } catch (...) {
+            }
         }
         if (own != nullptr) {
             sqlite3_close_v2(own);

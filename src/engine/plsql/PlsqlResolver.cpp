@@ -345,6 +345,7 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
                 PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, unit));
             }
             TStCalling calling(owner + QLatin1Char('.') + unit);
+            const TDynUnitRun run(*ctx.Host, owner, unit, e->Type);
             // a definer's-rights unit runs with its owner's names and privileges
             std::optional<TActAsUser> asOwner;
             if (!e->InvokerRights && (ctx.Host->User != owner || ctx.Host->Schema != owner)) {

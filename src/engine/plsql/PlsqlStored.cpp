@@ -775,6 +775,7 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         TStResolver constants(s);
         constants.Self = key;
         entry->Spec = StParse(s.Conn, spec->Id, spec->Owner, &constants);
+        entry->Cached.Loaded(s, owner, name, type, entry->Spec->Statement, spec->Version);
         entry->InvokerRights = StInvokerRights(entry->Spec->Statement);
         // a subtype has its supertype's AUTHID, whether or not it repeats it
         const TPlTypeDef *def = entry->Spec->Parse.Ok() ? entry->Spec->Parse.Unit->TypeDef.get() : nullptr;
@@ -805,6 +806,7 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
                 TStResolver constants(s);
                 constants.Self = key;
                 entry->Body = StParse(s.Conn, body->Id, body->Owner, &constants);
+                entry->Cached.Loaded(s, owner, name, bodyType, entry->Body->Statement, body->Version);
             }
             std::vector<TPlsqlUnit::TError> errors;
             TStResolver resolver(s);

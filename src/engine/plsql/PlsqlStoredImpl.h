@@ -10,6 +10,7 @@
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
 #include "engine/plsql/PlsqlRuntime.h"
+#include "engine/session/DynamicState.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
@@ -60,6 +61,7 @@ struct TStEntry {
     std::shared_ptr<const TPlTypeInfo> TypeInfo;
     bool TypeBuilding = false;
     bool InvokerRights = false;  // AUTHID CURRENT_USER: runs as its caller, not as its owner
+    TDynUnitHold Cached;         // the unit in the library cache's figures while the entry lives
 };
 
 // The session whose PL/SQL this thread runs (a session is driven by one thread at a time): objects

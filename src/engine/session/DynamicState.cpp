@@ -1005,6 +1005,91 @@ void DynSetProgram(TSessionImpl &s, const QString &program)
     s.Dyn->Program = program;
 }
 
+void TDynUnitCache::Loaded(const TKey &key, long long bytes, long long version)
+{
+    std::lock_guard lock(FMutex);
+    TDynUnitFigures &f = FUnits[key];
+    if (f.LastVersion >= 0 && version != f.LastVersion) {
+        ++f.Reloads;
+    }
+    f.LastVersion = version;
+    ++f.Loads;
+    ++f.Holders;
+    f.Bytes = bytes;
+}
+
+void TDynUnitCache::Released(const TKey &key)
+{
+    std::lock_guard lock(FMutex);
+    const auto it = FUnits.find(key);
+    if (it != FUnits.end() && it->second.Holders > 0) {
+        --it->second.Holders;
+    }
+}
+
+void TDynUnitCache::Executed(const TKey &key, int runningDelta)
+{
+    std::lock_guard lock(FMutex);
+    TDynUnitFigures &f = FUnits[key];
+    if (runningDelta > 0) {
+        ++f.Executions;
+    }
+    f.Running = std::max<long long>(0, f.Running + runningDelta);
+}
+
+std::vector<std::pair<TDynUnitCache::TKey, TDynUnitFigures>> TDynUnitCache::Units() const
+{
+    std::lock_guard lock(FMutex);
+    return {FUnits.begin(), FUnits.end()};
+}
+
+TDynUnitHold::~TDynUnitHold()
+{
+    if (FCache) {
+        for (const TDynUnitCache::TKey &key : FKeys) {
+            FCache->Released(key);
+        }
+    }
+}
+
+void TDynUnitHold::Loaded(TSessionImpl &s, const QString &owner, const QString &name,
+                          const QString &type, const QString &source, long long version)
+{
+    if (s.Db == nullptr) {
+        return;
+    }
+    if (!FCache) {
+        FCache = s.Db->Dyn.UnitCache;
+    }
+    TDynUnitCache::TKey key{owner, name, type};
+    FCache->Loaded(key, 2LL * source.size(), version);
+    FKeys.push_back(std::move(key));
+}
+
+TDynUnitRun::TDynUnitRun(TSessionImpl &s, const QString &owner, const QString &name,
+                         const QString &type)
+    : FKey(owner, name, type)
+{
+    if (s.Db != nullptr) {
+        FCache = s.Db->Dyn.UnitCache;
+        FCache->Executed(FKey, 1);
+    }
+}
+
+TDynUnitRun::~TDynUnitRun()
+{
+    if (FCache) {
+        FCache->Executed(FKey, -1);
+    }
+}
+
+void DynSetJob(TSessionImpl &s, const QString &source, long long id)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Dyn->JobSource = source;
+    s.Dyn->JobId = id;
+}
+
 void DynSetAction(TSessionImpl &s, const QString &action)
 {
     std::lock_guard lock(s.Dyn->Mutex);
@@ -1164,6 +1249,13 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
             const long long endMicro = f.NowMs * 1000;
             d.NotePastWait(d.FromClientName, f.ClientIdleMicro, endMicro, 1650815232, 1);
             d.NotePastWait(d.ToClientName, 1, endMicro + 1, 1650815232, 1);
+        }
+        if (FOuterCall) {
+            FCaller.reset();
+        } else {
+            FCaller = TDynCallerStatement{d.SqlId,          d.PrevSqlId,   d.SqlHash,
+                                          d.PrevSqlHash,    d.CommandCode, d.SqlExecStartMs,
+                                          d.PrevExecStartMs};
         }
         if (!d.SqlId.isEmpty()) {
             // A swap moves the running statement to the previous one without touching the
@@ -1344,16 +1436,30 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
             // a block's own time outside its PL/SQL (its compilation) is no SQL execution
             DynAddTicks(d.SqlExecMicro, FOwnTicks);
         }
-        if (d.SqlId == FSqlId) {
-            // The swap spares the texts' reference counts; clear() drops the old previous one.
-            d.PrevSqlId.swap(d.SqlId);
-            d.SqlId.clear();
-            d.PrevSqlHash = d.SqlHash;
-            d.PrevExecStartMs = d.SqlExecStartMs;
-            d.SqlHash = 0;
+        if (!FOuterCall) {
+            // a recursive call's end: the client's call it ran in goes on
+            if (FCaller && d.SqlId == FSqlId) {
+                d.SqlId = FCaller->SqlId;
+                d.PrevSqlId = FCaller->PrevSqlId;
+                d.SqlHash = FCaller->SqlHash;
+                d.PrevSqlHash = FCaller->PrevSqlHash;
+                d.CommandCode = FCaller->CommandCode;
+                d.SqlExecStartMs = FCaller->SqlExecStartMs;
+                d.PrevExecStartMs = FCaller->PrevExecStartMs;
+            }
+            FCaller.reset();
+        } else {
+            if (d.SqlId == FSqlId) {
+                // The swap spares the texts' reference counts; clear() drops the old previous one.
+                d.PrevSqlId.swap(d.SqlId);
+                d.SqlId.clear();
+                d.PrevSqlHash = d.SqlHash;
+                d.PrevExecStartMs = d.SqlExecStartMs;
+                d.SqlHash = 0;
+            }
+            d.Active.store(false, std::memory_order_relaxed);
+            d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
         }
-        d.Active.store(false, std::memory_order_relaxed);
-        d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
     }
     if (registry != nullptr) {
         registry->NoteCall(FSqlId, f, false, &FSqlArea);

@@ -21,7 +21,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -151,6 +153,8 @@ struct TDynSession {
     QString Machine;
     QString Schema;
     QString Program; // empty: the client program; a job session: "oracle@host (J000)"
+    QString JobSource;   // a job session: the kind of job it runs ("DBMS_SCHEDULER")
+    long long JobId = 0; // and the job's key within that kind (a scheduler job's object id)
     std::atomic<bool> Active{false};      // a call of the session is running
     // ALTER SYSTEM KILL / DISCONNECT SESSION: 28 killed, 3113 disconnected, 0 live. Set by the
     // killing session; V$SESSION shows KILLED until the victim's next call ends it.
@@ -328,10 +332,74 @@ struct TDynColumnUsage {
     std::atomic<long long> WindowEndMs{0};                          // epoch msecs; 0: no window
 };
 
+// The stored PL/SQL units in the sessions' caches, as the library cache lists them
+// (V$DB_OBJECT_CACHE). Each session keeps the units it runs in a cache of its own, driven by its
+// own thread; an entry of such a cache holds its unit here from its load until the cache lets it
+// go (a TDynUnitHold), and each call of the unit counts here, under a lock of the database's,
+// so another session reads the figures without touching a cache that is not its own.
+struct TDynUnitFigures {
+    long long Loads = 0;        // loads into a session's cache (a changed unit is loaded anew)
+    long long Executions = 0;   // calls of the unit's subprograms
+    long long Holders = 0;      // cache entries holding it now (LOCKS)
+    long long Running = 0;      // calls running now (PINS)
+    long long Bytes = 0;        // the source text the newest load keeps (two bytes a character)
+    long long LastVersion = -1; // the catalogue's version of the unit at its last load
+    long long Reloads = 0;      // loads of a changed version after a first (INVALIDATIONS)
+};
+class TDynUnitCache
+{
+public:
+    // (owner, name, type): TYPE is PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY, TYPE or TYPE BODY
+    using TKey = std::tuple<QString, QString, QString>;
+    void Loaded(const TKey &key, long long bytes, long long version);
+    void Released(const TKey &key);
+    void Executed(const TKey &key, int runningDelta);
+    std::vector<std::pair<TKey, TDynUnitFigures>> Units() const;
+
+private:
+    mutable std::mutex FMutex;
+    std::map<TKey, TDynUnitFigures> FUnits;
+};
+
+// A session cache's entry of a unit: counts a load when told, and lets the unit go when the
+// entry goes (evicted, replaced by a newer version, the cache cleared or the session ended).
+class TDynUnitHold
+{
+public:
+    TDynUnitHold() = default;
+    ~TDynUnitHold();
+    TDynUnitHold(const TDynUnitHold &) = delete;
+    TDynUnitHold &operator=(const TDynUnitHold &) = delete;
+    // The unit's text of the given type was loaded (source: its CREATE text; version: the
+    // catalogue's version of the object).
+    void Loaded(TSessionImpl &session, const QString &owner, const QString &name,
+                const QString &type, const QString &source, long long version);
+
+private:
+    std::shared_ptr<TDynUnitCache> FCache;
+    std::vector<TDynUnitCache::TKey> FKeys;
+};
+
+// One call of a stored unit's subprogram, from its start to the end of the scope.
+class TDynUnitRun
+{
+public:
+    TDynUnitRun(TSessionImpl &session, const QString &owner, const QString &name,
+                const QString &type);
+    ~TDynUnitRun();
+    TDynUnitRun(const TDynUnitRun &) = delete;
+    TDynUnitRun &operator=(const TDynUnitRun &) = delete;
+
+private:
+    std::shared_ptr<TDynUnitCache> FCache;
+    TDynUnitCache::TKey FKey;
+};
+
 class TDynRegistry
 {
 public:
     TDynColumnUsage ColumnUsage;
+    const std::shared_ptr<TDynUnitCache> UnitCache = std::make_shared<TDynUnitCache>();
 
     // The sessions: added when the login succeeds, removed when the session ends.
     void AddSession(TSessionImpl *session);
@@ -529,6 +597,8 @@ void DynTransactionEnded(TSessionImpl &session, bool committed);
 void DynSetModule(TSessionImpl &session, const QString &module, const QString &action);
 void DynSetAction(TSessionImpl &session, const QString &action);
 void DynSetProgram(TSessionImpl &session, const QString &program);
+// A job session: the job it runs for the length of its life (V$SCHEDULER_RUNNING_JOBS).
+void DynSetJob(TSessionImpl &session, const QString &source, long long id);
 void DynSetClientInfo(TSessionImpl &session, const QString &clientInfo);
 void DynSetClientIdentifier(TSessionImpl &session, const QString &clientIdentifier);
 
@@ -615,6 +685,15 @@ private:
     long long FInnerAtStart = 0;
     long long FWaitAtStart = 0; // the session's lock waits when the running execute call began
     bool FOuterCall = false;    // the running call is the client's own, not one of PL/SQL's
+    // A recursive call: the statement of the client's call it ran in, which the session shows
+    // again when this one ends (the client's call goes on).
+    struct TDynCallerStatement {
+        QString SqlId, PrevSqlId;
+        quint32 SqlHash = 0, PrevSqlHash = 0;
+        int CommandCode = 0;
+        long long SqlExecStartMs = 0, PrevExecStartMs = 0;
+    };
+    std::optional<TDynCallerStatement> FCaller;
     long long FClientIdleMicro = -1; // the client's idle time before the running call, counted at its end   // ends of call so far (the write and memory counters are read on some)
 };
 

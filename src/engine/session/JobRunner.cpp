@@ -177,6 +177,7 @@ void TJobRunner::TState::JobThread(std::shared_ptr<TJobSource> source, TDueJob j
                                                 .arg(QSysInfo::machineHostName())
                                                 .arg(slot, 3, 10, QLatin1Char('0')));
             DynSetModule(*session->Impl(), job.Module, job.Action);
+            DynSetJob(*session->Impl(), job.Source, job.Id);
             // the job's calls hold the session's call lock between them too
             const std::lock_guard call(session->Impl()->CallState->Lock);
             source->Run(*session, job);
