@@ -469,7 +469,7 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
     FCurrScript.clear();
     std::unique_ptr<TOracleItemGenerator> generator = CreateGenerator(Generator, ConnID);
     if (FBulkReads != nullptr && FBulkReads->ConnID() == ConnID) {
-        FBulkReads->Prepare(Generator, Item, Schema);
+        FBulkReads->Prepare(Generator, Item, Schema, FSchemaBrowser);
         generator->SetBulkReads(FBulkReads);
     }
     generator->SetTablespaces(&FTablespaces);
