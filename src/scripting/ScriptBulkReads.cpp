@@ -133,6 +133,7 @@ void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &N
     }
     kind.Loaded = batch;
     FLoading = &kind;
+    FStopped = false;
     try {
         switch (Generator) {
         case G::TScriptTableGenerator:
@@ -463,7 +464,7 @@ QString TScriptBulkReads::ReadText(const TSQLLines &Placeholder, const QString &
                                    const QStringList &Names)
 {
     TOracleManager *manager = TOracleManager::Instance();
-    if (manager == nullptr || Names.isEmpty()) {
+    if (manager == nullptr || Names.isEmpty() || FStopped) {
         return QString();
     }
     const QString key = Key(Placeholder, Schema);
@@ -475,6 +476,11 @@ QString TScriptBulkReads::ReadText(const TSQLLines &Placeholder, const QString &
         const QStringList names = Names.mid(from, ListSize);
         const TSQLLines bulk = BulkQuery(Placeholder, BulkPlaceholder, names);
         if (bulk.IsEmpty()) {
+            FRows.remove(key);
+            return QString();
+        }
+        if (FBeforeRead && !FBeforeRead(names.size())) {
+            FStopped = true;
             FRows.remove(key);
             return QString();
         }

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 class TBrenvoDataset;
@@ -58,6 +59,11 @@ public:
     std::unique_ptr<TBrenvoDataset> FindConstraint(const TSQLLines &TableSQL, const QString &Schema,
                                                    const QString &Table,
                                                    const QString &Constraint) const;
+
+    // Called before each bulk query with the number of objects it reads (a caller reports its
+    // progress there and lets its events run); false stops the reads of the batch, whose objects
+    // are then left to their own queries.
+    void SetBeforeRead(std::function<bool(qsizetype)> Proc) { FBeforeRead = std::move(Proc); }
 
     TConnID ConnID() const { return FConnID; }
     // Bulk queries run so far.
@@ -107,6 +113,8 @@ private:
     int FQueries = 0;
     QHash<int, TKind> FKinds;
     TKind *FLoading = nullptr;   // the kind whose batch is being read; not owned
+    std::function<bool(qsizetype)> FBeforeRead;
+    bool FStopped = false;       // the batch being read was stopped by FBeforeRead
     QHash<QString, TRows> FRows; // by query text and schema
 };
 

@@ -26,6 +26,8 @@ private slots:
     void bulk_scripts_are_the_per_object_scripts_data();
     void bulk_scripts_are_the_per_object_scripts();
     void a_failing_bulk_read_leaves_the_objects_to_their_own_queries();
+    void a_stopped_batch_leaves_its_objects_to_their_own_queries_data();
+    void a_stopped_batch_leaves_its_objects_to_their_own_queries();
     void a_cancel_in_a_bulk_read_ends_the_script_data();
     void a_cancel_in_a_bulk_read_ends_the_script();
     void texts_it_cannot_read_in_bulk_are_left_alone_data();
@@ -405,6 +407,61 @@ void tst_ScriptBulkReads::a_failing_bulk_read_leaves_the_objects_to_their_own_qu
     const QStringList actual = Scripts(*FFixture, generator, objects, false, queries);
     QCOMPARE(actual, expected);
     QCOMPARE(queries, referenceQueries);
+}
+
+void tst_ScriptBulkReads::a_stopped_batch_leaves_its_objects_to_their_own_queries_data()
+{
+    QTest::addColumn<int>("goOn"); // the bulk queries let run before the stop
+    QTest::newRow("stopped before the first read") << 0;
+    QTest::newRow("stopped before the third read") << 2;
+    QTest::newRow("stopped before the seventh read") << 6;
+    QTest::newRow("never stopped") << 1000;
+}
+
+void tst_ScriptBulkReads::a_stopped_batch_leaves_its_objects_to_their_own_queries()
+{
+    // The caller is asked before each bulk query (the exporter reports its progress there and
+    // lets Abort stop the batch): a stop reads nothing more of the batch, and the scripts are
+    // still whole, from the objects' own queries.
+    QFETCH(int, goOn);
+    QList<TObject> objects;
+    for (const TObject &o : SchemaObjects(*FFixture, false)) {
+        if (o.Generator == G::TScriptTableGenerator) {
+            objects.append(o);
+        }
+    }
+    TOracleScriptGenerator reference;
+    int referenceQueries = 0;
+    const QStringList expected = Scripts(*FFixture, reference, objects, false, referenceQueries);
+
+    TScriptBulkReads bulk(FFixture->ConnID, QStringLiteral("DEMO"), 7);
+    for (const TObject &o : objects) {
+        bulk.Add(o.Generator, o.Name);
+    }
+    QList<qsizetype> asked;
+    bulk.SetBeforeRead([&](qsizetype Count) {
+        asked << Count;
+        return asked.size() <= goOn;
+    });
+    TOracleScriptGenerator generator;
+    const TScriptBulkReadsGuard guard(generator, &bulk);
+    int queries = 0;
+    QStringList objectQueries;
+    QStringList actual;
+    {
+        // the first object only: its batch is stopped
+        actual = Scripts(*FFixture, generator, objects.mid(0, 1), false, queries, &objectQueries);
+    }
+    QCOMPARE(actual.first(), expected.first());
+    QCOMPARE(bulk.Queries(), std::min<int>(goOn, int(asked.size())));
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.first(), qsizetype(7)); // the batch's objects
+    if (goOn < 1000) {
+        QCOMPARE(asked.size(), goOn + 1); // nothing asked after the stop
+        QVERIFY(!objectQueries.isEmpty());
+    } else {
+        QVERIFY(objectQueries.isEmpty());
+    }
 }
 
 void tst_ScriptBulkReads::a_cancel_in_a_bulk_read_ends_the_script_data()
