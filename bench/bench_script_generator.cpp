@@ -222,7 +222,7 @@ struct TViewClock {
                                              QRegularExpression::CaseInsensitiveOption);
         Stop();
         const QRegularExpressionMatch m = view.match(Lines.join(u' '));
-        Last = m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("?");
+        Last = m.hasMatch() ? m.captured(1).toUpper() : Lines.join(u' ').simplified().left(40);
         On = true;
     }
     void Stop()
@@ -401,13 +401,23 @@ int main(int argc, char **argv)
                     own.Chars, ownSingly.Chars);
     }
     source.UseDbmsMetaData = true;
+    // As a caller with a list (the constraints' kinds read in batches), then object by object.
     ViewClock.Start();
-    const TPass metadata = RunPass(generator, connID, objects, queries);
+    const TPass metadata = RunPass(generator, connID, objects, queries, true);
     ViewClock.Stop();
     ReportPass("metadata path", metadata, tables, 2 * own.Ms);
     std::printf("%-22s by view: %s\n", "", qPrintable(ViewClock.Top(4)));
-    const TPass metadataAgain = RunPass(generator, connID, objects, queries);
+    ViewClock.Start();
+    const TPass metadataSingly = RunPass(generator, connID, objects, queries);
+    ViewClock.Stop();
+    ReportPass("metadata, object by object", metadataSingly, tables, 2 * own.Ms);
+    std::printf("%-22s by view: %s\n", "", qPrintable(ViewClock.Top(4)));
+    const TPass metadataAgain = RunPass(generator, connID, objects, queries, true);
     ReportPass("metadata path again", metadataAgain, tables, 2 * own.Ms);
+    if (metadata.Chars != metadataSingly.Chars || metadataAgain.Chars != metadata.Chars) {
+        std::printf("DIFFERENT SCRIPTS: %lld characters with the list, %lld object by object\n",
+                    metadata.Chars, metadataSingly.Chars);
+    }
     std::printf("metadata / own: %.2fx, again %.2fx (goal <= 2)\n", metadata.Ms / own.Ms,
                 metadataAgain.Ms / ownAgain.Ms);
 

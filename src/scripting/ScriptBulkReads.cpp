@@ -105,7 +105,7 @@ void TScriptBulkReads::Add(TScriptGeneratorClass Generator, const QString &Name)
 }
 
 void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &Name,
-                               const QString &Schema, bool SchemaBrowser)
+                               const QString &Schema, bool SchemaBrowser, bool Metadata)
 {
     if (Schema != FSchema) {
         return;
@@ -143,7 +143,11 @@ void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &N
             LoadIndexes(batch, Schema);
             break;
         case G::TScriptConstraintGenerator:
-            LoadConstraints(batch, Schema);
+            if (Metadata) {
+                Read(TDDQueryConstraintInfo::Class(), {}, Schema, batch);
+            } else {
+                LoadConstraints(batch, Schema);
+            }
             break;
         case G::TScriptViewGenerator:
             LoadViews(batch, Schema);

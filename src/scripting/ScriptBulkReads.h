@@ -45,10 +45,11 @@ public:
     static bool ReadInBulk(TScriptGeneratorClass Generator);
     // Before the script of Name of Schema: reads the batch that holds it when it is not held
     // (the batch before it is let go). SchemaBrowser: the script is the browser's (a sequence's
-    // grants are read), not the export's. A read that fails leaves its objects to their own
+    // grants are read), not the export's. Metadata: only what the DBMS_METADATA path reads
+    // beside GET_DDL (a constraint's kind). A read that fails leaves its objects to their own
     // queries, except a cancel (ORA-01013), which is raised.
     void Prepare(TScriptGeneratorClass Generator, const QString &Name, const QString &Schema,
-                 bool SchemaBrowser = true);
+                 bool SchemaBrowser = true, bool Metadata = false);
 
     // The rows the per-object query SQL (built for Name, its schema bound as Schema) gives,
     // served from memory; null when they are not held.

@@ -26,6 +26,7 @@ private slots:
     void bulk_scripts_are_the_per_object_scripts_data();
     void bulk_scripts_are_the_per_object_scripts();
     void a_failing_bulk_read_leaves_the_objects_to_their_own_queries();
+    void metadata_path_reads_the_constraints_kinds_in_bulk();
     void a_stopped_batch_leaves_its_objects_to_their_own_queries_data();
     void a_stopped_batch_leaves_its_objects_to_their_own_queries();
     void a_cancel_in_a_bulk_read_ends_the_script_data();
@@ -407,6 +408,47 @@ void tst_ScriptBulkReads::a_failing_bulk_read_leaves_the_objects_to_their_own_qu
     const QStringList actual = Scripts(*FFixture, generator, objects, false, queries);
     QCOMPARE(actual, expected);
     QCOMPARE(queries, referenceQueries);
+}
+
+void tst_ScriptBulkReads::metadata_path_reads_the_constraints_kinds_in_bulk()
+{
+    // The DBMS_METADATA path asks whether a constraint is a foreign key before its GET_DDL
+    // (REF_CONSTRAINT or CONSTRAINT): a caller with a list has that read in batches, with the
+    // same scripts.
+    TSourceConfig &source = FFixture->Source();
+    source.UseDbmsMetaData = true;
+    const auto restore = qScopeGuard([&] { source.UseDbmsMetaData = false; });
+    QList<TObject> objects;
+    for (const QString &c : Names(*FFixture, QStringLiteral("select constraint_name from "
+                                                            "user_constraints where constraint_type "
+                                                            "in ('P', 'U', 'R', 'C') order by 1"))) {
+        objects.append({G::TScriptConstraintGenerator, QStringLiteral("CONSTRAINT"), c});
+    }
+    QVERIFY(objects.size() > 20);
+    TOracleScriptGenerator reference;
+    int referenceQueries = 0;
+    QStringList referenceObjectQueries;
+    const QStringList expected = Scripts(*FFixture, reference, objects, false, referenceQueries,
+                                         &referenceObjectQueries);
+    QVERIFY(expected.filter(QStringLiteral("FOREIGN KEY")).size() >= 11);
+    QVERIFY(referenceObjectQueries.filter(QStringLiteral("_constraints")).size() >=
+            objects.size());
+
+    TScriptBulkReads bulk(FFixture->ConnID, QStringLiteral("DEMO"), 8);
+    for (const TObject &o : objects) {
+        bulk.Add(o.Generator, o.Name);
+    }
+    TOracleScriptGenerator generator;
+    int queries = 0;
+    QStringList objectQueries;
+    QStringList actual;
+    {
+        const TScriptBulkReadsGuard guard(generator, &bulk);
+        actual = Scripts(*FFixture, generator, objects, false, queries, &objectQueries);
+    }
+    QCOMPARE(actual, expected);
+    QCOMPARE(objectQueries.filter(QStringLiteral("_constraints")), QStringList());
+    QCOMPARE(bulk.Queries(), int((objects.size() + 7) / 8));
 }
 
 void tst_ScriptBulkReads::a_stopped_batch_leaves_its_objects_to_their_own_queries_data()
