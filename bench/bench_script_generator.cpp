@@ -4,7 +4,8 @@
 // GenerateScript, by the own generators (their dictionary rows read in batches of tables, indexes
 // and constraints, as the script exporter reads them, twice; then object by object, once) and by
 // the metadata path (DBMS_METADATA.GET_DDL), then
-// 500 each of sequences, synonyms, triggers and types (the own path), then the stored source of a
+// 500 each of sequences, synonyms, triggers and types (the own path, object by object and in
+// batches by turns, with the time by dictionary view), then the stored source of a
 // 50,000-line package body both ways. Prints objects per second, the
 // dictionary queries per table, the peak resident memory of each pass and the resident memory
 // after the first tenth and after all objects (a growth per object would show there).
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -192,6 +195,61 @@ struct TPass {
     qint64 RssEndKb = 0;
 };
 
+// Where a pass's time goes by dictionary view: the time from a query's start to the next query's
+// start (its run, its rows and the generator's work on them), under the first view its text
+// reads from.
+struct TViewClock {
+    QElapsedTimer Timer;
+    QString Last;
+    qint64 LastNs = 0;
+    QMap<QString, double> Ms;
+    bool On = false;
+
+    void Start()
+    {
+        Ms.clear();
+        Last.clear();
+        Timer.start();
+        LastNs = 0;
+        On = true;
+    }
+    void Query(const QStringList &Lines)
+    {
+        if (!On) {
+            return;
+        }
+        static const QRegularExpression view(QStringLiteral("\\bfrom\\s+([A-Za-z_$#.]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        Stop();
+        const QRegularExpressionMatch m = view.match(Lines.join(u' '));
+        Last = m.hasMatch() ? m.captured(1).toUpper() : Lines.join(u' ').simplified().left(40);
+        On = true;
+    }
+    void Stop()
+    {
+        const qint64 now = Timer.nsecsElapsed();
+        if (!Last.isEmpty()) {
+            Ms[Last] += (now - LastNs) / 1e6;
+        }
+        LastNs = now;
+        On = false;
+    }
+    QString Top(int Count) const
+    {
+        QList<std::pair<double, QString>> all;
+        for (auto it = Ms.cbegin(); it != Ms.cend(); ++it) {
+            all.append({it.value(), it.key()});
+        }
+        std::sort(all.begin(), all.end(), std::greater<>());
+        QStringList parts;
+        for (int i = 0; i < Count && i < all.size(); ++i) {
+            parts << QStringLiteral("%1 %2 ms").arg(all.at(i).second).arg(all.at(i).first, 0, 'f', 1);
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+};
+TViewClock ViewClock;
+
 // With Bulk, the objects' dictionary rows are read in batches (as the script exporter reads
 // them); without, object by object (as a single object's script is read).
 TPass RunPass(TOracleScriptGenerator &Generator, TConnID ConnID, const QList<TBenchObject> &Objects,
@@ -321,7 +379,10 @@ int main(int argc, char **argv)
         manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
     int queries = 0;
     TSQLMonitor *monitor =
-        manager.RegisterSQLMonitor(connID, [&queries](TConnID, const QStringList &) { ++queries; });
+        manager.RegisterSQLMonitor(connID, [&queries](TConnID, const QStringList &Lines) {
+            ++queries;
+            ViewClock.Query(Lines);
+        });
 
     const QList<TBenchObject> objects = SchemaObjects(tables);
     TSourceConfig &source = *config.SchemaBrowser()->Source;
@@ -340,10 +401,23 @@ int main(int argc, char **argv)
                     own.Chars, ownSingly.Chars);
     }
     source.UseDbmsMetaData = true;
-    const TPass metadata = RunPass(generator, connID, objects, queries);
+    // As a caller with a list (the constraints' kinds read in batches), then object by object.
+    ViewClock.Start();
+    const TPass metadata = RunPass(generator, connID, objects, queries, true);
+    ViewClock.Stop();
     ReportPass("metadata path", metadata, tables, 2 * own.Ms);
-    const TPass metadataAgain = RunPass(generator, connID, objects, queries);
+    std::printf("%-22s by view: %s\n", "", qPrintable(ViewClock.Top(4)));
+    ViewClock.Start();
+    const TPass metadataSingly = RunPass(generator, connID, objects, queries);
+    ViewClock.Stop();
+    ReportPass("metadata, object by object", metadataSingly, tables, 2 * own.Ms);
+    std::printf("%-22s by view: %s\n", "", qPrintable(ViewClock.Top(4)));
+    const TPass metadataAgain = RunPass(generator, connID, objects, queries, true);
     ReportPass("metadata path again", metadataAgain, tables, 2 * own.Ms);
+    if (metadata.Chars != metadataSingly.Chars || metadataAgain.Chars != metadata.Chars) {
+        std::printf("DIFFERENT SCRIPTS: %lld characters with the list, %lld object by object\n",
+                    metadata.Chars, metadataSingly.Chars);
+    }
     std::printf("metadata / own: %.2fx, again %.2fx (goal <= 2)\n", metadata.Ms / own.Ms,
                 metadataAgain.Ms / ownAgain.Ms);
 
@@ -372,15 +446,26 @@ int main(int argc, char **argv)
                                 QLatin1String(kind.Prefix) +
                                     QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))});
         }
-        for (const char *round : {"", " again"}) {
-            const TPass pass = RunPass(generator, connID, kindObjects, queries);
+        // Object by object (as a single object's script is read) and in batches (as the script
+        // exporter reads them), by turns; the time of each by dictionary view.
+        qint64 chars = -1;
+        for (const char *round : {", singly", ", batches", ", singly again", ", batches again"}) {
+            const bool bulk = QByteArray(round).contains("batches");
+            ViewClock.Start();
+            const TPass pass = RunPass(generator, connID, kindObjects, queries, bulk);
+            ViewClock.Stop();
             const double perObject = pass.Ms / pass.Objects;
-            std::printf("%-16s %9.1f ms  %5.2f ms an object  %4.1f queries an object  %5.2f MB "
+            std::printf("%-26s %9.1f ms  %5.2f ms an object  %5.2f queries an object  %5.2f MB "
                         "of DDL  RSS %6.1f -> %6.1f MB  (goal < 4 ms an object)%s\n",
                         (QByteArray(kind.Label) + round).constData(), pass.Ms, perObject,
                         double(pass.Queries) / pass.Objects, pass.Chars / 1048576.0,
                         pass.RssTenthKb / 1024.0, pass.RssEndKb / 1024.0,
                         perObject < 4.0 ? "" : "  MISSED");
+            std::printf("%-26s by view: %s\n", "", qPrintable(ViewClock.Top(4)));
+            if (chars >= 0 && chars != pass.Chars) {
+                std::printf("DIFFERENT SCRIPTS: %lld characters, %lld before\n", pass.Chars, chars);
+            }
+            chars = pass.Chars;
         }
     }
 

@@ -3,14 +3,17 @@
 #include "core/TextUtils.h"
 
 #include "dac/OraDriver.h"
+#include "dac/OraError.h"
 #include "dac/OraField.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/DDQueryPerObject.h"
 #include "oracle/DDQuerySingle.h"
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
+#include "scripting/ScriptCodeGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <QRegularExpression>
@@ -72,6 +75,10 @@ bool TScriptBulkReads::ReadInBulk(TScriptGeneratorClass Generator)
     case G::TScriptProcedureGenerator:
     case G::TScriptPackageGenerator:
     case G::TScriptPackageBodyGenerator:
+    case G::TScriptSequenceGenerator:
+    case G::TScriptSynonymGenerator:
+    case G::TScriptTriggerGenerator:
+    case G::TScriptTypeGenerator:
         return true;
     default:
         return false;
@@ -98,7 +105,7 @@ void TScriptBulkReads::Add(TScriptGeneratorClass Generator, const QString &Name)
 }
 
 void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &Name,
-                               const QString &Schema)
+                               const QString &Schema, bool SchemaBrowser, bool Metadata)
 {
     if (Schema != FSchema) {
         return;
@@ -126,6 +133,7 @@ void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &N
     }
     kind.Loaded = batch;
     FLoading = &kind;
+    FStopped = false;
     try {
         switch (Generator) {
         case G::TScriptTableGenerator:
@@ -135,10 +143,33 @@ void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &N
             LoadIndexes(batch, Schema);
             break;
         case G::TScriptConstraintGenerator:
-            LoadConstraints(batch, Schema);
+            if (Metadata) {
+                Read(TDDQueryConstraintInfo::Class(), {}, Schema, batch);
+            } else {
+                LoadConstraints(batch, Schema);
+            }
             break;
         case G::TScriptViewGenerator:
             LoadViews(batch, Schema);
+            break;
+        case G::TScriptSequenceGenerator:
+            Read(TDDQuerySequenceInfo::Class(), {}, Schema, batch);
+            if (SchemaBrowser) {
+                Read(TDDQueryGrantsPerTable::Class(), {}, Schema, batch);
+            }
+            break;
+        case G::TScriptSynonymGenerator:
+            Read(TDDQuerySynonymInfo::Class(), {}, Schema, batch);
+            break;
+        case G::TScriptTriggerGenerator: {
+            Read(TDDQueryTriggerSource::Class(), {}, Schema, batch);
+            const TScriptTriggerGenerator trigger(FConnID);
+            ReadText(trigger.OwnQuery(TScriptTriggerGenerator::StatusText(), Schema, BulkPlaceholder),
+                     Schema, batch);
+            break;
+        }
+        case G::TScriptTypeGenerator:
+            LoadTypes(batch, Schema);
             break;
         default:
             // a stored unit's source, by the generator's type word
@@ -146,11 +177,57 @@ void TScriptBulkReads::Prepare(TScriptGeneratorClass Generator, const QString &N
                  {TOracleScriptGenerator::ObjectTypeOf(Generator).toUpper()}, Schema, batch);
             break;
         }
-    } catch (const std::exception &) {
-        // What could not be read in bulk is read object by object, where its error, if it has
-        // one, is raised for the object's script.
+    } catch (const std::exception &e) {
+        FLoading = nullptr;
+        // A cancel ends the work that asked for the script, as it does for a single object's
+        // query. What could not be read in bulk otherwise is read object by object, where its
+        // error, if it has one, is raised for the object's script.
+        if (IsCancel(e)) {
+            throw;
+        }
     }
     FLoading = nullptr;
+}
+
+bool TScriptBulkReads::IsCancel(const std::exception &Error)
+{
+    if (const auto *oracle = dynamic_cast<const EBrenvoOracleError *>(&Error)) {
+        return oracle->ErrorCode() == OraErrUserCancel;
+    }
+    if (const auto *driver = dynamic_cast<const EOraError *>(&Error)) {
+        return driver->ErrorCode() == OraErrUserCancel;
+    }
+    return false;
+}
+
+QStringList TScriptBulkReads::NamesWithRow(const QString &Key, const QStringList &Names,
+                                           const char *Column, const QStringList &Values) const
+{
+    // The names of Names whose rows of the query read as Key hold one of Values in Column.
+    QStringList found;
+    const auto held = FRows.constFind(Key);
+    if (Key.isEmpty() || held == FRows.cend()) {
+        return found;
+    }
+    int column = -1;
+    for (int i = 0; i < held->Columns.size(); ++i) {
+        if (held->Columns.at(i).Name.compare(QLatin1String(Column), Qt::CaseInsensitive) == 0) {
+            column = i;
+        }
+    }
+    if (column < 0) {
+        return found;
+    }
+    for (const QString &name : Names) {
+        const std::shared_ptr<TOraRowStore> rows = held->ByName.value(name);
+        for (qsizetype r = 0; rows && r < rows->RowCount(); ++r) {
+            if (Values.contains(rows->Text(r, column))) {
+                found << name;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 void TScriptBulkReads::LoadTables(const QStringList &Names, const QString &Schema)
@@ -166,8 +243,48 @@ void TScriptBulkReads::LoadTables(const QStringList &Names, const QString &Schem
         ReadLobs(Names, Schema);
     }
     {
-        TScriptTableGenerator table(FConnID);
-        ReadText(table.TableExtrasQuery(BulkPlaceholder, Schema), Schema, Names);
+        const TScriptTableGenerator table(FConnID);
+        const QString extras =
+            ReadText(table.TableExtrasQuery(BulkPlaceholder, Schema), Schema, Names);
+        // The partitions and the cluster's key only for the tables whose extras name them (the
+        // kinds P and K), as the generator asks for them.
+        const QStringList partitioned = NamesWithRow(extras, Names, "KIND", {QStringLiteral("P")});
+        if (!partitioned.isEmpty()) {
+            const auto read = [&](const QString &Text, const QStringList &Tables) {
+                ReadText(table.OwnQuery(Text, Schema, BulkPlaceholder), Schema, Tables);
+            };
+            read(TScriptTableGenerator::KeyColumnsText(false), partitioned);
+            read(TScriptTableGenerator::PartitionsText(), partitioned);
+            QStringList composite;
+            const auto rows = FRows.constFind(extras);
+            int kind = -1;
+            int sub = -1;
+            for (int i = 0; i < rows->Columns.size(); ++i) {
+                const QString column = rows->Columns.at(i).Name.toUpper();
+                kind = column == QLatin1String("KIND") ? i : kind;
+                sub = column == QLatin1String("V1") ? i : sub;
+            }
+            for (const QString &name : partitioned) {
+                const std::shared_ptr<TOraRowStore> held = rows->ByName.value(name);
+                for (qsizetype r = 0; sub >= 0 && held && r < held->RowCount(); ++r) {
+                    const QString type = held->Text(r, sub);
+                    if (held->Text(r, kind) == QLatin1String("P") && !type.isEmpty() &&
+                        type != QLatin1String("NONE")) {
+                        composite << name;
+                        break;
+                    }
+                }
+            }
+            if (!composite.isEmpty()) {
+                read(TScriptTableGenerator::KeyColumnsText(true), composite);
+                read(TScriptTableGenerator::SubpartitionsText(), composite);
+            }
+        }
+        const QStringList clustered = NamesWithRow(extras, Names, "KIND", {QStringLiteral("K")});
+        if (!clustered.isEmpty()) {
+            ReadText(table.OwnQuery(table.ClusterColumnsText(), Schema, BulkPlaceholder), Schema,
+                     clustered);
+        }
     }
     // The primary keys' indexes, by the keys' names (a table without one asks for "").
     QStringList keys{QString()};
@@ -264,9 +381,42 @@ void TScriptBulkReads::LoadViews(const QStringList &Names, const QString &Schema
 
 void TScriptBulkReads::LoadIndexes(const QStringList &Names, const QString &Schema)
 {
-    Read(TDDQueryIndexInfo::Class(), {}, Schema, Names);
+    const QString info = Read(TDDQueryIndexInfo::Class(), {}, Schema, Names);
     Read(TDDQueryColumnsPerIndex::Class(), {QStringLiteral("SCRIPT")}, Schema, Names);
     Read(TDDQueryExpressionsPerIndex::Class(), {}, Schema, Names);
+    // The partitioning only for the partitioned indexes, as the generator asks for it.
+    const QStringList partitioned =
+        NamesWithRow(info, Names, "PARTITIONED", {QStringLiteral("YES")});
+    if (!partitioned.isEmpty()) {
+        const TScriptIndexGenerator index(FConnID);
+        ReadText(index.OwnQuery(TScriptIndexGenerator::PartitioningText(), Schema, BulkPlaceholder),
+                 Schema, partitioned);
+        ReadText(index.OwnQuery(TScriptIndexGenerator::PartitionsText(), Schema, BulkPlaceholder),
+                 Schema, partitioned);
+    }
+}
+
+void TScriptBulkReads::LoadTypes(const QStringList &Names, const QString &Schema)
+{
+    const QString info = Read(TDDQueryTypeInfo::Class(), {}, Schema, Names);
+    // A collection is one line from its element; an object type is its stored source.
+    const QStringList collections =
+        NamesWithRow(info, Names, "TYPECODE", {QStringLiteral("COLLECTION")});
+    QStringList others;
+    for (const QString &name : Names) {
+        if (!collections.contains(name)) {
+            others << name;
+        }
+    }
+    if (!collections.isEmpty()) {
+        const TScriptTypeGenerator type(FConnID);
+        ReadText(type.OwnQuery(TScriptTypeGenerator::CollectionText(), Schema, BulkPlaceholder),
+                 Schema, collections);
+    }
+    if (!others.isEmpty()) {
+        Read(TDDQueryObjectSource::Class(), {QStringLiteral("TYPE")}, Schema, others);
+        Read(TDDQueryObjectSource::Class(), {QStringLiteral("TYPE BODY")}, Schema, others);
+    }
 }
 
 void TScriptBulkReads::LoadConstraints(const QStringList &Names, const QString &Schema)
@@ -318,7 +468,7 @@ QString TScriptBulkReads::ReadText(const TSQLLines &Placeholder, const QString &
                                    const QStringList &Names)
 {
     TOracleManager *manager = TOracleManager::Instance();
-    if (manager == nullptr || Names.isEmpty()) {
+    if (manager == nullptr || Names.isEmpty() || FStopped) {
         return QString();
     }
     const QString key = Key(Placeholder, Schema);
@@ -330,6 +480,11 @@ QString TScriptBulkReads::ReadText(const TSQLLines &Placeholder, const QString &
         const QStringList names = Names.mid(from, ListSize);
         const TSQLLines bulk = BulkQuery(Placeholder, BulkPlaceholder, names);
         if (bulk.IsEmpty()) {
+            FRows.remove(key);
+            return QString();
+        }
+        if (FBeforeRead && !FBeforeRead(names.size())) {
+            FStopped = true;
             FRows.remove(key);
             return QString();
         }
@@ -393,9 +548,13 @@ QString TScriptBulkReads::ReadText(const TSQLLines &Placeholder, const QString &
                 }
                 target.value()->Append(row);
             }
-        } catch (const std::exception &) {
-            // Left to the per-object queries, which report the error where the script is asked for.
+        } catch (const std::exception &e) {
+            // Left to the per-object queries, which report the error where the script is asked
+            // for; a cancel ends the work that asked for the script.
             FRows.remove(key);
+            if (IsCancel(e)) {
+                throw;
+            }
             return QString();
         }
     }
@@ -554,6 +713,19 @@ std::unique_ptr<TBrenvoDataset> TScriptBulkReads::Dataset(const QList<TOraColumn
                                                           std::shared_ptr<TOraRowStore> Rows) const
 {
     auto ds = std::make_unique<TBrenvoDataset>(nullptr, FConnID);
+    // A text holding a line break reads as the session's settings have it (its end-of-line
+    // conversion): the dataset is then the session's, as the per-object query's is.
+    bool lineBreaks = false;
+    for (qsizetype r = 0; !lineBreaks && r < Rows->RowCount(); ++r) {
+        for (int c = 0; !lineBreaks && c < Rows->ColumnCount(); ++c) {
+            lineBreaks = Rows->Kind(r, c) == ckText && Rows->Raw(r, c).contains('\n');
+        }
+    }
+    if (lineBreaks) {
+        if (TOracleManager *manager = TOracleManager::Instance()) {
+            ds->SetSession(manager->FindSession(FConnID));
+        }
+    }
     ds->SetUniDirectional(true);
     ds->SetFetchRows(100);
     ds->Options().DeferredLobRead = false;

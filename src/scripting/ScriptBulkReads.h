@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 class TBrenvoDataset;
@@ -36,13 +38,18 @@ public:
     TScriptBulkReads &operator=(const TScriptBulkReads &) = delete;
 
     // An object about to be scripted, in the order the scripts will be asked for. Kinds read in
-    // bulk (ReadInBulk): tables, indexes, constraints, views and stored units (functions,
-    // procedures, packages and their bodies); others are left to the per-object path.
+    // bulk (ReadInBulk): tables (with their partitions and cluster keys), indexes, constraints,
+    // views, stored units (functions, procedures, packages and their bodies), sequences,
+    // synonyms, triggers and types; others are left to the per-object path.
     void Add(TScriptGeneratorClass Generator, const QString &Name);
     static bool ReadInBulk(TScriptGeneratorClass Generator);
     // Before the script of Name of Schema: reads the batch that holds it when it is not held
-    // (the batch before it is let go).
-    void Prepare(TScriptGeneratorClass Generator, const QString &Name, const QString &Schema);
+    // (the batch before it is let go). SchemaBrowser: the script is the browser's (a sequence's
+    // grants are read), not the export's. Metadata: only what the DBMS_METADATA path reads
+    // beside GET_DDL (a constraint's kind). A read that fails leaves its objects to their own
+    // queries, except a cancel (ORA-01013), which is raised.
+    void Prepare(TScriptGeneratorClass Generator, const QString &Name, const QString &Schema,
+                 bool SchemaBrowser = true, bool Metadata = false);
 
     // The rows the per-object query SQL (built for Name, its schema bound as Schema) gives,
     // served from memory; null when they are not held.
@@ -53,6 +60,11 @@ public:
     std::unique_ptr<TBrenvoDataset> FindConstraint(const TSQLLines &TableSQL, const QString &Schema,
                                                    const QString &Table,
                                                    const QString &Constraint) const;
+
+    // Called before each bulk query with the number of objects it reads (a caller reports its
+    // progress there and lets its events run); false stops the reads of the batch, whose objects
+    // are then left to their own queries.
+    void SetBeforeRead(std::function<bool(qsizetype)> Proc) { FBeforeRead = std::move(Proc); }
 
     TConnID ConnID() const { return FConnID; }
     // Bulk queries run so far.
@@ -81,6 +93,11 @@ private:
     void LoadConstraints(const QStringList &Names, const QString &Schema);
     void ReadLobs(const QStringList &Names, const QString &Schema);
     void LoadViews(const QStringList &Names, const QString &Schema);
+    void LoadTypes(const QStringList &Names, const QString &Schema);
+    // The names of Names whose rows of the query held as Key have one of Values in Column.
+    QStringList NamesWithRow(const QString &Key, const QStringList &Names, const char *Column,
+                             const QStringList &Values) const;
+    static bool IsCancel(const std::exception &Error);
     // Reads a dictionary query of the factory for Names; returns the key of its rows, empty
     // when they were not read (the per-object query reads them then).
     QString Read(TOracleFactoryQueryClass QueryClass, const QStringList &CustomInfo,
@@ -97,6 +114,8 @@ private:
     int FQueries = 0;
     QHash<int, TKind> FKinds;
     TKind *FLoading = nullptr;   // the kind whose batch is being read; not owned
+    std::function<bool(qsizetype)> FBeforeRead;
+    bool FStopped = false;       // the batch being read was stopped by FBeforeRead
     QHash<QString, TRows> FRows; // by query text and schema
 };
 

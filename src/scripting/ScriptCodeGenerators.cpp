@@ -91,17 +91,26 @@ void TScriptTriggerGenerator::Generate(const QString &ObjectName, const QString 
     OutputProc(CgClean(CarriedText(CgField(*ds, QStringLiteral("TRIGGER_BODY")))));
     OutputProc(QStringLiteral("/"));
     // A trigger is made enabled: one that is off is switched off again.
-    auto status = OpenOwnQuery(QStringLiteral("select status from %V_triggers "
-                                              "where owner = :p_owner and trigger_name = :p_name"),
-                               SchemaName, ObjectName);
+    auto status = OpenOwnQuery(StatusText(), SchemaName, ObjectName);
     if (!status->Eof() && CgField(*status, QStringLiteral("STATUS")) == QLatin1String("DISABLED")) {
         OutputProc(ApplyKeywordCase(QStringLiteral("ALTER TRIGGER ")) + QuoteName(ObjectName) +
                    ApplyKeywordCase(QStringLiteral(" DISABLE")) + u';');
     }
 }
 
+QString TScriptTriggerGenerator::StatusText()
+{
+    return QStringLiteral("select status from %V_triggers where owner = :p_owner and trigger_name = :p_name");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Types
+
+QString TScriptTypeGenerator::CollectionText()
+{
+    return QStringLiteral("select coll_type, upper_bound, elem_type_owner, elem_type_name, length, precision, "
+                          "scale from %V_coll_types where owner = :p_owner and type_name = :p_name");
+}
 
 void TScriptTypeGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
                                     const TAddLineProc &OutputProc)
@@ -129,7 +138,7 @@ void TScriptTypeGenerator::WriteCollectionType(const QString &ObjectName,
                                                const QString &SchemaName,
                                                const TAddLineProc &OutputProc)
 {
-    auto ds = OpenQuery(TDDQueryTypeCollectionInfo::Class(), SchemaName, ObjectName);
+    auto ds = OpenOwnQuery(CollectionText(), SchemaName, ObjectName);
     for (; !ds->Eof(); ds->Next()) {
         QString line = QStringLiteral("CREATE OR REPLACE TYPE ") + QuoteName(ObjectName) +
                        QStringLiteral(" AS ");

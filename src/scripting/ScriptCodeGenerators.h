@@ -14,6 +14,8 @@ public:
     using TOracleItemGenerator::TOracleItemGenerator;
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
+    // The own query of the trigger's status (for OwnQuery).
+    static QString StatusText();
 };
 
 // A collection type as one CREATE OR REPLACE TYPE line; an object type as its stored header and
@@ -24,6 +26,8 @@ public:
     using TOracleItemGenerator::TOracleItemGenerator;
     void Generate(const QString &ObjectName, const QString &SchemaName,
                   const TAddLineProc &OutputProc) override;
+    // The own query of a collection type's element and bounds (for OwnQuery).
+    static QString CollectionText();
 
 protected:
     void WriteCollectionType(const QString &ObjectName, const QString &SchemaName,

@@ -199,6 +199,7 @@ private:
                      const QString &Schema, bool ExportMode);
     // The body of a section (lines ending in CR LF); object files are written on the way.
     QString SectionBody(TScriptExportSection Section);
+    void ReportBulkReads(TScriptBulkReads &Bulk, const QString &Kind);
     void WriteSectionFile(TScriptExportSection Section);
     void HandOver(const QString &Text, int Target, const QString &Path, const QString &Proposed);
     void WriteDBSetup();
@@ -425,6 +426,18 @@ QString TExportRun::Generate(G Generator, const char *TypeName, const QString &N
     return FGen.GenerateScript(FOpt.ConnID, Generator, QString(), Name, Schema);
 }
 
+void TExportRun::ReportBulkReads(TScriptBulkReads &Bulk, const QString &Kind)
+{
+    // Each query of a batch is a report of its own (a batch's reads together take as long as
+    // many objects' scripts), and Abort stops the batch there.
+    Bulk.SetBeforeRead([this, Kind](qsizetype Count) {
+        FProgress.SetInfo(QStringLiteral("Reading the dictionary rows of %1 objects (%2)")
+                              .arg(Count)
+                              .arg(Kind));
+        return !Aborted();
+    });
+}
+
 QString TExportRun::SectionBody(TScriptExportSection Section)
 {
     const TSectionInfo &info = Info(Section);
@@ -441,6 +454,7 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
         for (const TExportObject &object : objects) {
             bulk.Add(info.Generators.front(), object.Name);
         }
+        ReportBulkReads(bulk, kind);
         const TScriptBulkReadsGuard bulkReads(FGen, schemaLess ? nullptr : &bulk);
         for (const TExportObject &object : objects) {
             if (Aborted()) {
@@ -505,6 +519,7 @@ QString TExportRun::SectionBody(TScriptExportSection Section)
             bulk.Add(generator, object.Name);
         }
     }
+    ReportBulkReads(bulk, kind);
     const TScriptBulkReadsGuard bulkReads(FGen, &bulk);
     QStringList written;
     const QString typeWord = QString::fromLatin1(info.TypeName).toLower();

@@ -381,8 +381,16 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
             TSQLLines sql;
             OracleQueryFactory().BuildQuery(ConnID, Schema, Item, TDDQueryConstraintInfo::Class(),
                                             sql);
-            std::unique_ptr<TBrenvoDataset> ds(
-                manager.OpenQuery(ConnID, nullptr, sql, nullptr, true));
+            // Whether it is a foreign key: from the rows read for the caller's list of
+            // constraints where it named one, else from the constraint's own query.
+            std::unique_ptr<TBrenvoDataset> ds;
+            if (FBulkReads != nullptr && FBulkReads->ConnID() == ConnID) {
+                FBulkReads->Prepare(Generator, Item, Schema, FSchemaBrowser, true);
+                ds = FBulkReads->Find(sql, Schema, Item);
+            }
+            if (!ds) {
+                ds.reset(manager.OpenQuery(ConnID, nullptr, sql, nullptr, true));
+            }
             foreignKey =
                 !ds->Eof() &&
                 ds->FieldByName(QStringLiteral("CONSTRAINT_TYPE")).AsString() == QLatin1String("R");
@@ -469,7 +477,7 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
     FCurrScript.clear();
     std::unique_ptr<TOracleItemGenerator> generator = CreateGenerator(Generator, ConnID);
     if (FBulkReads != nullptr && FBulkReads->ConnID() == ConnID) {
-        FBulkReads->Prepare(Generator, Item, Schema);
+        FBulkReads->Prepare(Generator, Item, Schema, FSchemaBrowser);
         generator->SetBulkReads(FBulkReads);
     }
     generator->SetTablespaces(&FTablespaces);

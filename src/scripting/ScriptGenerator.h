@@ -48,6 +48,9 @@ public:
     QStringList &Params() { return FParams; }
     // The text of the dictionary query the generator ran last.
     const TSQLLines &SQL() const { return FSQL; }
+    // The text and binds OpenOwnQuery runs for Text, SchemaName and ObjectName.
+    TSQLLines OwnQuery(const QString &Text, const QString &SchemaName,
+                       const QString &ObjectName) const;
 
     // A dictionary name as the scripts write it where a bare name takes the type-name letter
     // case (QuoteScriptName with the case applied).
@@ -69,9 +72,6 @@ protected:
     // (ALL or DBA), ":p_owner" and ":p_name" are bound to the schema and object names.
     std::unique_ptr<TBrenvoDataset> OpenOwnQuery(const QString &Text, const QString &SchemaName,
                                                  const QString &ObjectName);
-    // The text and binds OpenOwnQuery runs for Text, SchemaName and ObjectName.
-    TSQLLines OwnQuery(const QString &Text, const QString &SchemaName,
-                       const QString &ObjectName) const;
     // The server's version is at least Major.
     bool ServerAtLeast(int Major) const;
 

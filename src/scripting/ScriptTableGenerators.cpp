@@ -554,6 +554,37 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
     AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc, FBulkReads);
 }
 
+QString TScriptTableGenerator::ClusterColumnsText() const
+{
+    return QStringLiteral("select c.tab_column_name from %1 c join %V_tab_columns k on k.owner = :p_owner "
+                          "and k.table_name = c.cluster_name and k.column_name = c.clu_column_name "
+                          "where c.table_name = :p_name and %2 order by k.column_id")
+        .arg(FUseDBAViews ? QStringLiteral("dba_clu_columns") : QStringLiteral("user_clu_columns"),
+             FUseDBAViews ? QStringLiteral("c.owner = :p_owner") : QStringLiteral(":p_owner = user"));
+}
+
+QString TScriptTableGenerator::KeyColumnsText(bool Subpartitions)
+{
+    return QStringLiteral("select column_name from %V_") +
+           (Subpartitions ? QStringLiteral("subpart_key_columns") : QStringLiteral("part_key_columns")) +
+           QStringLiteral(" where owner = :p_owner and name = :p_name "
+                          "and object_type = 'TABLE' order by column_position");
+}
+
+QString TScriptTableGenerator::PartitionsText()
+{
+    return QStringLiteral("select partition_name, high_value, tablespace_name, interval "
+                          "from %V_tab_partitions where table_owner = :p_owner and table_name = :p_name "
+                          "order by partition_position");
+}
+
+QString TScriptTableGenerator::SubpartitionsText()
+{
+    return QStringLiteral("select partition_name, subpartition_name, high_value, tablespace_name "
+                          "from %V_tab_subpartitions where table_owner = :p_owner and table_name = :p_name "
+                          "order by subpartition_position desc");
+}
+
 QString TScriptTableGenerator::ClusterClause(const QString &SchemaName, const QString &ObjectName,
                                              const QString &Cluster)
 {
@@ -561,13 +592,7 @@ QString TScriptTableGenerator::ClusterClause(const QString &SchemaName, const QS
     // USER views of CLU_COLUMNS; the ALL views have none.
     QStringList columns;
     try {
-        auto ds = OpenOwnQuery(
-            QStringLiteral("select c.tab_column_name from %1 c join %V_tab_columns k on k.owner = :p_owner "
-                           "and k.table_name = c.cluster_name and k.column_name = c.clu_column_name "
-                           "where c.table_name = :p_name and %2 order by k.column_id")
-                .arg(FUseDBAViews ? QStringLiteral("dba_clu_columns") : QStringLiteral("user_clu_columns"),
-                     FUseDBAViews ? QStringLiteral("c.owner = :p_owner") : QStringLiteral(":p_owner = user")),
-            SchemaName, ObjectName);
+        auto ds = OpenOwnQuery(ClusterColumnsText(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             columns << TgRawName(TgField(*ds, QStringLiteral("TAB_COLUMN_NAME")));
         }
@@ -599,26 +624,23 @@ QStringList TScriptTableGenerator::PartitionLines(const QString &SchemaName, con
     if (type.isEmpty()) {
         return lines;
     }
-    const auto keyColumns = [&](const QString &View) {
+    const auto keyColumns = [&](bool Subpartitions) {
         QStringList columns;
-        auto ds = OpenOwnQuery(QStringLiteral("select column_name from %V_") + View +
-                                   QStringLiteral(" where owner = :p_owner and name = :p_name "
-                                                  "and object_type = 'TABLE' order by column_position"),
-                               SchemaName, ObjectName);
+        auto ds = OpenOwnQuery(KeyColumnsText(Subpartitions), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             columns << TgRawName(TgField(*ds, QStringLiteral("COLUMN_NAME")));
         }
         return columns.join(QStringLiteral(", "));
     };
     lines << TgKw(QStringLiteral("PARTITION BY ") + type) + QStringLiteral(" (") +
-                 keyColumns(QStringLiteral("part_key_columns")) + u')';
+                 keyColumns(false) + u')';
     if (!interval.isEmpty()) {
         lines << TgKw(QStringLiteral("INTERVAL")) + QStringLiteral(" (") + interval + u')';
     }
     const bool composite = !subType.isEmpty() && subType != QLatin1String("NONE");
     if (composite) {
         lines << TgKw(QStringLiteral("SUBPARTITION BY ") + subType) + QStringLiteral(" (") +
-                     keyColumns(QStringLiteral("subpart_key_columns")) + u')';
+                     keyColumns(true) + u')';
     }
     // The bound of a partition by its kind: VALUES LESS THAN (..), VALUES (..), none for HASH.
     const auto bound = [](const QString &Kind, const QString &HighValue) {
@@ -632,10 +654,7 @@ QStringList TScriptTableGenerator::PartitionLines(const QString &SchemaName, con
     };
     QMultiHash<QString, QString> subpartitions;
     if (composite) {
-        auto ds = OpenOwnQuery(QStringLiteral("select partition_name, subpartition_name, high_value, tablespace_name "
-                                              "from %V_tab_subpartitions where table_owner = :p_owner and table_name = :p_name "
-                                              "order by subpartition_position desc"),
-                               SchemaName, ObjectName);
+        auto ds = OpenOwnQuery(SubpartitionsText(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             QString sub = TgKw(QStringLiteral("SUBPARTITION ")) +
                           TgRawName(TgField(*ds, QStringLiteral("SUBPARTITION_NAME"))) +
@@ -649,10 +668,7 @@ QStringList TScriptTableGenerator::PartitionLines(const QString &SchemaName, con
     }
     QStringList partitions;
     {
-        auto ds = OpenOwnQuery(QStringLiteral("select partition_name, high_value, tablespace_name, interval "
-                                              "from %V_tab_partitions where table_owner = :p_owner and table_name = :p_name "
-                                              "order by partition_position"),
-                               SchemaName, ObjectName);
+        auto ds = OpenOwnQuery(PartitionsText(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             if (TgField(*ds, QStringLiteral("INTERVAL")) == QLatin1String("YES")) {
                 continue; // made by the server as rows came
@@ -862,6 +878,22 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     }
 }
 
+QString TScriptIndexGenerator::PartitioningText()
+{
+    return QStringLiteral("select 0 kind, 0 pos, locality name, partitioning_type ptype "
+                          "from %V_part_indexes where owner = :p_owner and index_name = :p_name "
+                          "union all select 1, column_position, column_name, null "
+                          "from %V_part_key_columns where owner = :p_owner and name = :p_name "
+                          "and object_type = 'INDEX' order by 1, 2");
+}
+
+QString TScriptIndexGenerator::PartitionsText()
+{
+    return QStringLiteral("select partition_name, high_value from %V_ind_partitions "
+                          "where index_owner = :p_owner and index_name = :p_name "
+                          "order by partition_position");
+}
+
 QStringList TScriptIndexGenerator::PartitionLines(const QString &SchemaName, const QString &ObjectName)
 {
     // The locality and kind, then the key columns in their order (one query); the partitions
@@ -870,12 +902,7 @@ QStringList TScriptIndexGenerator::PartitionLines(const QString &SchemaName, con
     QString type;
     QStringList keys;
     {
-        auto ds = OpenOwnQuery(QStringLiteral("select 0 kind, 0 pos, locality name, partitioning_type ptype "
-                                              "from %V_part_indexes where owner = :p_owner and index_name = :p_name "
-                                              "union all select 1, column_position, column_name, null "
-                                              "from %V_part_key_columns where owner = :p_owner and name = :p_name "
-                                              "and object_type = 'INDEX' order by 1, 2"),
-                               SchemaName, ObjectName);
+        auto ds = OpenOwnQuery(PartitioningText(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             if (TgField(*ds, QStringLiteral("KIND")) == QLatin1String("0")) {
                 locality = TgField(*ds, QStringLiteral("NAME"));
@@ -892,10 +919,7 @@ QStringList TScriptIndexGenerator::PartitionLines(const QString &SchemaName, con
     const bool global = locality == QLatin1String("GLOBAL");
     QStringList partitions;
     {
-        auto ds = OpenOwnQuery(QStringLiteral("select partition_name, high_value from %V_ind_partitions "
-                                              "where index_owner = :p_owner and index_name = :p_name "
-                                              "order by partition_position"),
-                               SchemaName, ObjectName);
+        auto ds = OpenOwnQuery(PartitionsText(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             QString partition = TgKw(QStringLiteral("PARTITION ")) +
                                 TgRawName(TgField(*ds, QStringLiteral("PARTITION_NAME")));

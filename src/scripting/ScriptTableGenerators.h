@@ -64,6 +64,13 @@ public:
     // PARTITION BY .. [INTERVAL (..)] [SUBPARTITION BY ..] and the partitions with their names,
     // bounds, tablespaces and subpartitions, one entry per line; none for a table not partitioned.
     QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName, const TTableExtras &Extras);
+
+    // The own queries of ClusterClause and PartitionLines (for OwnQuery): the key columns of the
+    // cluster, of the partitioning or of the subpartitioning, the partitions and subpartitions.
+    QString ClusterColumnsText() const;
+    static QString KeyColumnsText(bool Subpartitions);
+    static QString PartitionsText();
+    static QString SubpartitionsText();
 };
 
 // CREATE OR REPLACE [FORCE] VIEW with its query, the name of a check option and, in browser mode,
@@ -87,6 +94,10 @@ public:
     // LOCAL with the partitions' names, or GLOBAL PARTITION BY with names and bounds. The compare
     // reads it too.
     QStringList PartitionLines(const QString &SchemaName, const QString &ObjectName);
+    // The own queries of PartitionLines (for OwnQuery): the locality, kind and key columns; the
+    // partitions.
+    static QString PartitioningText();
+    static QString PartitionsText();
 };
 
 // ALTER TABLE ... ADD (one constraint); nothing for a view's check option or an unknown name.

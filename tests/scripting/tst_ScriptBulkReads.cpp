@@ -4,14 +4,15 @@
 
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/DDQueryPerObject.h"
+#include "oracle/BrenvoSession.h"
 #include "scripting/ScriptBulkReads.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
-// The dictionary rows of many tables, indexes, constraints, views and stored units read together:
-// every script is
+// The dictionary rows of many tables, indexes, constraints, views, stored units, sequences,
+// synonyms, triggers and types read together: every script is
 // byte for byte the one the per-object reads give (the per-object path is the reference: it is
 // what a single object's script still takes, and the golden files pin its text), on a schema of
 // every shape these generators write, with hostile names, in batches of every size, and with
@@ -25,6 +26,11 @@ private slots:
     void bulk_scripts_are_the_per_object_scripts_data();
     void bulk_scripts_are_the_per_object_scripts();
     void a_failing_bulk_read_leaves_the_objects_to_their_own_queries();
+    void metadata_path_reads_the_constraints_kinds_in_bulk();
+    void a_stopped_batch_leaves_its_objects_to_their_own_queries_data();
+    void a_stopped_batch_leaves_its_objects_to_their_own_queries();
+    void a_cancel_in_a_bulk_read_ends_the_script_data();
+    void a_cancel_in_a_bulk_read_ends_the_script();
     void texts_it_cannot_read_in_bulk_are_left_alone_data();
     void texts_it_cannot_read_in_bulk_are_left_alone();
 
@@ -43,9 +49,10 @@ struct TObject {
     QString Name;
 };
 
-// Shapes beside the fixture's: partitions of every kind, partitioned indexes, index-organized
-// tables, a nested table, generated and invisible columns, clusters, comments with quotes, and
-// names that are hostile to SQL pasted together (quotes, ";", "--", binds, the bulk key's name).
+// Shapes beside the fixture's: partitions of every kind (composite too), partitioned indexes,
+// index-organized tables, a nested table, generated and invisible columns, clusters, comments
+// with quotes, sequences with grants, synonyms, triggers, object and collection types, and names
+// that are hostile to SQL pasted together (quotes, ";", "--", binds, the bulk key's name).
 const char *const ExtraShapes[] = {
     "create table t_range (id number, d date) partition by range (d) "
     "(partition p2023 values less than (date '2024-01-01') tablespace sysaux, "
@@ -89,6 +96,43 @@ const char *const ExtraShapes[] = {
     "create package body \"pkg :sg_k1; --\" is procedure p is begin null; end; end;",
     "create table \"lower & mixed\" (\"a b\" number, constraint \"lower & mixed fk\" "
     "foreign key (\"a b\") references \"SG$BULK$OBJECT$NAME\" (id) on delete set null)",
+    // composite partitions, a hash cluster with a table of two key columns, a partitioned index
+    // of hostile names
+    "create table t_comph (id number, d date) partition by range (d) subpartition by hash (id) "
+    "(partition h1 values less than (date '2024-01-01') (subpartition h1a, subpartition h1b), "
+    "partition h2 values less than (maxvalue) (subpartition h2a))",
+    "create cluster c_hash (k1 number, k2 varchar2(5)) size 512 single table hashkeys 100",
+    "create table \"c; h't\" (b varchar2(5), x number, a number) cluster c_hash (a, b)",
+    "create table \"p; :sg_k0\" (\"k'ey\" number, v number) partition by list (\"k'ey\") "
+    "(partition \"p'1\" values (1, 2), partition \"p; 2\" values (default))",
+    "create index \"p; :sg_k0 ix\" on \"p; :sg_k0\" (v) local",
+    // texts of many lines: a view's query, a comment
+    "create view v_lines as select id\nfrom t_hash\nwhere id > 0",
+    "comment on table t_hash is 'two\nlines'",
+    // sequences, one with two grants to one grantee; synonyms of each kind of target
+    "create sequence s_plain",
+    "create sequence \"s'; -- :sg_k0\" start with 10 increment by 5 maxvalue 1000 cycle cache 3",
+    "create sequence s_nocache minvalue -5 start with -5 nocache order",
+    "grant select, alter on s_plain to system",
+    "grant select on \"s'; -- :sg_k0\" to public",
+    "create synonym syn_t for t_range",
+    "create synonym \"syn'; --\" for \"it's; -- a t\"",
+    "create synonym syn_remote for sys.dual",
+    "create synonym syn_link for remote_t@some_link",
+    // triggers: a WHEN clause, a disabled one, a hostile name, one on a view
+    "create trigger trg_when before insert on t_hash for each row when (new.id > 0)\n"
+    "begin\n  :new.id := :new.id + 1;\nend;",
+    "create trigger \"trg'; -- :sg_k0\" after delete on t_list\nbegin\n  null; -- it's\nend;",
+    "create trigger trg_off before update on t_list for each row\nbegin\n  null;\nend;",
+    "alter trigger trg_off disable",
+    "create trigger trg_view instead of insert on \"v'; -- :sg_k0\"\nbegin\n  null;\nend;",
+    // types: object types with and without a body, a VARRAY, a table of a user type
+    "create type t_point as object (x number, y number, member function dist return number)",
+    "create type body t_point as\n  member function dist return number is\n  begin\n"
+    "    return sqrt(x * x + y * y);\n  end;\nend;",
+    "create type \"t'; -- :sg_k0\" as object (a varchar2(10))",
+    "create type t_names as varray(20) of varchar2(30)",
+    "create type t_points as table of t_point",
 };
 
 QStringList Names(TScriptFixture &Fixture, const QString &Query)
@@ -128,7 +172,11 @@ QList<TObject> SchemaObjects(TScriptFixture &Fixture, bool Interleaved)
     } units[] = {{G::TScriptFunctionGenerator, "FUNCTION"},
                  {G::TScriptProcedureGenerator, "PROCEDURE"},
                  {G::TScriptPackageGenerator, "PACKAGE"},
-                 {G::TScriptPackageBodyGenerator, "PACKAGE BODY"}};
+                 {G::TScriptPackageBodyGenerator, "PACKAGE BODY"},
+                 {G::TScriptSequenceGenerator, "SEQUENCE"},
+                 {G::TScriptSynonymGenerator, "SYNONYM"},
+                 {G::TScriptTriggerGenerator, "TRIGGER"},
+                 {G::TScriptTypeGenerator, "TYPE"}};
     for (const auto &unit : units) {
         for (const QString &name :
              Names(Fixture, QStringLiteral("select object_name from user_objects where "
@@ -161,13 +209,24 @@ QList<TObject> SchemaObjects(TScriptFixture &Fixture, bool Interleaved)
     return objects;
 }
 
-// The scripts of Objects and the dictionary queries they ran.
+// The scripts of Objects and the dictionary queries they ran; in ObjectQueries, when given, the
+// texts of those that were not bulk reads.
 QStringList Scripts(TScriptFixture &Fixture, TOracleScriptGenerator &Generator,
-                    const QList<TObject> &Objects, bool ExportMode, int &Queries)
+                    const QList<TObject> &Objects, bool ExportMode, int &Queries,
+                    QStringList *ObjectQueries = nullptr)
 {
     Queries = 0;
+    if (ObjectQueries != nullptr) {
+        ObjectQueries->clear();
+    }
     TSQLMonitor *monitor = Fixture.Manager->RegisterSQLMonitor(
-        Fixture.ConnID, [&Queries](TConnID, const QStringList &) { ++Queries; });
+        Fixture.ConnID, [&Queries, ObjectQueries](TConnID, const QStringList &Lines) {
+            ++Queries;
+            const QString text = Lines.join(u' ').simplified();
+            if (ObjectQueries != nullptr && !text.contains(QLatin1String("SG_BULK_KEY"))) {
+                ObjectQueries->append(text);
+            }
+        });
     const auto unregister = qScopeGuard([&] { Fixture.Manager->UnRegisterSQLMonitor(monitor); });
     QStringList scripts;
     for (const TObject &o : Objects) {
@@ -280,10 +339,11 @@ void tst_ScriptBulkReads::bulk_scripts_are_the_per_object_scripts()
         bulk.Add(o.Generator, o.Name);
     }
     int bulkQueries = 0;
+    QStringList objectQueries;
     QStringList actual;
     {
         const TScriptBulkReadsGuard guard(generator, &bulk);
-        actual = Scripts(*FFixture, generator, objects, exportMode, bulkQueries);
+        actual = Scripts(*FFixture, generator, objects, exportMode, bulkQueries, &objectQueries);
     }
     QVERIFY(generator.BulkReads() == nullptr);
 
@@ -297,8 +357,14 @@ void tst_ScriptBulkReads::bulk_scripts_are_the_per_object_scripts()
         }
     }
     QVERIFY(nonEmpty > 100);
-    // The rows came from the bulk reads, not from the per-object queries again.
+    // The rows came from the bulk reads, not from the per-object queries again: every kind of
+    // this schema (partitions, clusters, sequences, synonyms, triggers and types too) is read in
+    // bulk.
     QVERIFY(bulk.Queries() > 0);
+    QVERIFY2(objectQueries.isEmpty(),
+             qPrintable(QStringLiteral("%1 queries object by object, the first: %2")
+                            .arg(objectQueries.size())
+                            .arg(objectQueries.value(0))));
     if (batch >= 3) {
         QVERIFY2(bulkQueries * 2 < referenceQueries,
                  qPrintable(QStringLiteral("%1 queries in bulk, %2 object by object")
@@ -342,6 +408,192 @@ void tst_ScriptBulkReads::a_failing_bulk_read_leaves_the_objects_to_their_own_qu
     const QStringList actual = Scripts(*FFixture, generator, objects, false, queries);
     QCOMPARE(actual, expected);
     QCOMPARE(queries, referenceQueries);
+}
+
+void tst_ScriptBulkReads::metadata_path_reads_the_constraints_kinds_in_bulk()
+{
+    // The DBMS_METADATA path asks whether a constraint is a foreign key before its GET_DDL
+    // (REF_CONSTRAINT or CONSTRAINT): a caller with a list has that read in batches, with the
+    // same scripts.
+    TSourceConfig &source = FFixture->Source();
+    source.UseDbmsMetaData = true;
+    const auto restore = qScopeGuard([&] { source.UseDbmsMetaData = false; });
+    QList<TObject> objects;
+    for (const QString &c : Names(*FFixture, QStringLiteral("select constraint_name from "
+                                                            "user_constraints where constraint_type "
+                                                            "in ('P', 'U', 'R', 'C') order by 1"))) {
+        objects.append({G::TScriptConstraintGenerator, QStringLiteral("CONSTRAINT"), c});
+    }
+    QVERIFY(objects.size() > 20);
+    TOracleScriptGenerator reference;
+    int referenceQueries = 0;
+    QStringList referenceObjectQueries;
+    const QStringList expected = Scripts(*FFixture, reference, objects, false, referenceQueries,
+                                         &referenceObjectQueries);
+    QVERIFY(expected.filter(QStringLiteral("FOREIGN KEY")).size() >= 11);
+    QVERIFY(referenceObjectQueries.filter(QStringLiteral("_constraints")).size() >=
+            objects.size());
+
+    TScriptBulkReads bulk(FFixture->ConnID, QStringLiteral("DEMO"), 8);
+    for (const TObject &o : objects) {
+        bulk.Add(o.Generator, o.Name);
+    }
+    TOracleScriptGenerator generator;
+    int queries = 0;
+    QStringList objectQueries;
+    QStringList actual;
+    {
+        const TScriptBulkReadsGuard guard(generator, &bulk);
+        actual = Scripts(*FFixture, generator, objects, false, queries, &objectQueries);
+    }
+    QCOMPARE(actual, expected);
+    QCOMPARE(objectQueries.filter(QStringLiteral("_constraints")), QStringList());
+    QCOMPARE(bulk.Queries(), int((objects.size() + 7) / 8));
+}
+
+void tst_ScriptBulkReads::a_stopped_batch_leaves_its_objects_to_their_own_queries_data()
+{
+    QTest::addColumn<int>("goOn"); // the bulk queries let run before the stop
+    QTest::newRow("stopped before the first read") << 0;
+    QTest::newRow("stopped before the third read") << 2;
+    QTest::newRow("stopped before the seventh read") << 6;
+    QTest::newRow("never stopped") << 1000;
+}
+
+void tst_ScriptBulkReads::a_stopped_batch_leaves_its_objects_to_their_own_queries()
+{
+    // The caller is asked before each bulk query (the exporter reports its progress there and
+    // lets Abort stop the batch): a stop reads nothing more of the batch, and the scripts are
+    // still whole, from the objects' own queries.
+    QFETCH(int, goOn);
+    QList<TObject> objects;
+    for (const TObject &o : SchemaObjects(*FFixture, false)) {
+        if (o.Generator == G::TScriptTableGenerator) {
+            objects.append(o);
+        }
+    }
+    TOracleScriptGenerator reference;
+    int referenceQueries = 0;
+    const QStringList expected = Scripts(*FFixture, reference, objects, false, referenceQueries);
+
+    TScriptBulkReads bulk(FFixture->ConnID, QStringLiteral("DEMO"), 7);
+    for (const TObject &o : objects) {
+        bulk.Add(o.Generator, o.Name);
+    }
+    QList<qsizetype> asked;
+    bulk.SetBeforeRead([&](qsizetype Count) {
+        asked << Count;
+        return asked.size() <= goOn;
+    });
+    TOracleScriptGenerator generator;
+    const TScriptBulkReadsGuard guard(generator, &bulk);
+    int queries = 0;
+    QStringList objectQueries;
+    QStringList actual;
+    {
+        // the first object only: its batch is stopped
+        actual = Scripts(*FFixture, generator, objects.mid(0, 1), false, queries, &objectQueries);
+    }
+    QCOMPARE(actual.first(), expected.first());
+    QCOMPARE(bulk.Queries(), std::min<int>(goOn, int(asked.size())));
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.first(), qsizetype(7)); // the batch's objects
+    if (goOn < 1000) {
+        QCOMPARE(asked.size(), goOn + 1); // nothing asked after the stop
+        QVERIFY(!objectQueries.isEmpty());
+    } else {
+        QVERIFY(objectQueries.isEmpty());
+    }
+}
+
+void tst_ScriptBulkReads::a_cancel_in_a_bulk_read_ends_the_script_data()
+{
+    QTest::addColumn<int>("generator");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("failed"); // the bulk query that fails, from 1
+    QTest::addColumn<int>("error");  // with this ORA number
+    QTest::newRow("cancel: a table's first read")
+        << int(G::TScriptTableGenerator) << "TABLE" << "B_T03" << 1 << 1013;
+    QTest::newRow("cancel: a table's third read")
+        << int(G::TScriptTableGenerator) << "TABLE" << "B_T03" << 3 << 1013;
+    QTest::newRow("cancel: a partitioned table's eighth read")
+        << int(G::TScriptTableGenerator) << "TABLE" << "T_RANGE" << 8 << 1013;
+    QTest::newRow("cancel: an index's columns")
+        << int(G::TScriptIndexGenerator) << "INDEX" << "B_T03_IX" << 2 << 1013;
+    QTest::newRow("cancel: a trigger's status")
+        << int(G::TScriptTriggerGenerator) << "TRIGGER" << "TRG_OFF" << 2 << 1013;
+    QTest::newRow("cancel: a type's source")
+        << int(G::TScriptTypeGenerator) << "TYPE" << "T_POINT" << 2 << 1013;
+    QTest::newRow("cancel: a package's source")
+        << int(G::TScriptPackageGenerator) << "PACKAGE" << "pkg :sg_k1; --" << 1 << 1013;
+    // another error leaves the batch to the objects' own queries, which write the script
+    QTest::newRow("another error: a table's third read")
+        << int(G::TScriptTableGenerator) << "TABLE" << "B_T03" << 3 << 942;
+    QTest::newRow("another error: a sequence")
+        << int(G::TScriptSequenceGenerator) << "SEQUENCE" << "S_PLAIN" << 1 << 1031;
+}
+
+void tst_ScriptBulkReads::a_cancel_in_a_bulk_read_ends_the_script()
+{
+    // Cancel pressed while a batch's rows are read (the query fails with ORA-01013): the script
+    // asked for ends with the cancel and nothing more is read. It is not taken for a query the
+    // bulk form could not run, after which the objects would be read one by one.
+    QFETCH(int, generator);
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(int, failed);
+    QFETCH(int, error);
+    const auto kind = static_cast<G>(generator);
+
+    TOracleScriptGenerator reference;
+    const QString expected =
+        reference.GenerateScript(FFixture->ConnID, kind, type, name, QStringLiteral("DEMO"));
+    QVERIFY(!expected.isEmpty());
+
+    TScriptBulkReads bulk(FFixture->ConnID, QStringLiteral("DEMO"), 100);
+    for (const QString &n : Names(*FFixture, QStringLiteral("select object_name from user_objects "
+                                                            "where object_type = '%1' order by 1")
+                                                 .arg(type))) {
+        bulk.Add(kind, n);
+    }
+    // The chosen bulk query fails as the session fails it (the monitor sees each query just
+    // before it is sent).
+    int bulkQueries = 0;
+    int queriesAfter = 0;
+    TBrenvoSession *session = FFixture->Manager->FindSession(FFixture->ConnID);
+    TSQLMonitor *monitor = FFixture->Manager->RegisterSQLMonitor(
+        FFixture->ConnID, [&](TConnID, const QStringList &Lines) {
+            if (bulkQueries >= failed) {
+                ++queriesAfter;
+            } else if (Lines.join(u' ').contains(QLatin1String("SG_BULK_KEY")) &&
+                       ++bulkQueries == failed) {
+                throw EBrenvoOracleError(
+                    session,
+                    QStringLiteral("ORA-%1: injected").arg(error, 5, 10, QLatin1Char('0')), error,
+                    nullptr);
+            }
+        });
+    const auto unregister =
+        qScopeGuard([&] { FFixture->Manager->UnRegisterSQLMonitor(monitor); });
+    TOracleScriptGenerator gen;
+    const TScriptBulkReadsGuard guard(gen, &bulk);
+    int code = 0;
+    QString script;
+    try {
+        script = gen.GenerateScript(FFixture->ConnID, kind, type, name, QStringLiteral("DEMO"));
+    } catch (const EBrenvoOracleError &e) {
+        code = e.ErrorCode();
+    }
+    QCOMPARE(bulkQueries, failed);
+    if (error == 1013) {
+        QCOMPARE(code, 1013);
+        QCOMPARE(queriesAfter, 0);
+    } else {
+        QCOMPARE(code, 0);
+        QCOMPARE(script, expected);
+        QVERIFY(queriesAfter > 0);
+    }
 }
 
 void tst_ScriptBulkReads::texts_it_cannot_read_in_bulk_are_left_alone_data()

@@ -26,6 +26,8 @@ private slots:
     void object_names_stay_inside_the_folder();
     void abort_keeps_written_files_data();
     void abort_keeps_written_files();
+    void abort_in_a_batch_read_ends_the_run_data();
+    void abort_in_a_batch_read_ends_the_run();
     void failing_generation_ends_the_run();
     void kinds_without_dba_views_are_left_out_data();
     void kinds_without_dba_views_are_left_out();
@@ -333,6 +335,47 @@ void tst_ScriptExport::abort_keeps_written_files()
         QVERIFY(FileText(out.filePath(QStringLiteral("SHOPTable.sql")))
                     .contains(QLatin1String("PROMPT Creating table: X_EMP")));
     }
+}
+
+void tst_ScriptExport::abort_in_a_batch_read_ends_the_run_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("abortAt");
+    QTest::addColumn<QString>("section"); // the kind whose batch was being read
+    QTest::newRow("section files, the tables' first read")
+        << false << "Reading the dictionary rows of" << "table";
+    QTest::newRow("single script, the tables' first read")
+        << true << "Reading the dictionary rows of" << "table";
+    QTest::newRow("section files, the indexes' first read")
+        << false << "Reading the dictionary rows of 1 objects (index)" << "index";
+}
+
+void tst_ScriptExport::abort_in_a_batch_read_ends_the_run()
+{
+    // The dictionary rows of a batch of objects are read before its first script; each read is a
+    // progress report, and Abort pressed there ends the run after the object being written: no
+    // further read, no further object.
+    QFETCH(bool, single);
+    QFETCH(QString, abortAt);
+    QFETCH(QString, section);
+    TScriptFixture db;
+    const TConnID sys = BuildSchema(db);
+    QTemporaryDir out;
+    TScriptExportOptions options = AllSections(sys, Schema, out.path());
+    options.SingleFile = single;
+    TOracleScriptGenerator gen;
+    TFakeProgress progress;
+    progress.AbortAt = abortAt;
+    QVERIFY(!ExportScripts(gen, options, progress, {}));
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < progress.Infos.size() && at < 0; ++i) {
+        at = progress.Infos.at(i).startsWith(abortAt) ? i : -1;
+    }
+    QVERIFY2(at > 0, qPrintable(progress.Infos.join(u'\n')));
+    // the report before it announced the object whose batch was read; nothing came after
+    QVERIFY(progress.Infos.at(at - 1).startsWith(QStringLiteral("Generating script for ") + section));
+    QCOMPARE(progress.Infos.size(), at + 1);
+    QVERIFY(gen.Tablespaces().isEmpty());
 }
 
 void tst_ScriptExport::failing_generation_ends_the_run()
