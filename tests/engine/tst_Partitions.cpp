@@ -133,6 +133,15 @@ private slots:
             << 0 << "select count(*) from rm partition (rmax)" << "1";
         QTest::newRow("subpartitions without DEFAULT") << QStringList{"insert into cm values (1, 'N', date '2030-01-01')"} << 14400
                                                        << "select count(*) from cm" << "0";
+        const QString defaultOnly = "create table cd (id number, d date, r varchar2(2)) partition by range (d) subpartition by list (r) "
+                                    "(partition c1 values less than (date '2024-01-01') (subpartition c1_n values ('N'), "
+                                    "subpartition c1_s values ('S')), "
+                                    "partition c2 values less than (maxvalue) (subpartition c2_all values (default)))";
+        QTest::newRow("a partition of one DEFAULT subpartition takes any value")
+            << QStringList{defaultOnly, "insert into cd values (1, date '2030-01-01', 'Q')"} << 0
+            << "select count(*) from cd subpartition (c2_all)" << "1";
+        QTest::newRow("its neighbour still refuses a value it has not")
+            << QStringList{defaultOnly, "insert into cd values (1, date '2020-01-01', 'Q')"} << 14400 << "select count(*) from cd" << "0";
     }
     void rows_every_partition_takes()
     {

@@ -256,6 +256,9 @@ QString LevelRoute(const QString &method, const std::vector<TKeyColumn> &keys, c
             whens << QStringLiteral("WHEN %1 THEN %2").arg(LessThan(keys, parts[i].Bound)).arg(i + 1);
         }
     }
+    if (whens.isEmpty()) {
+        return otherwise; // a list level of its DEFAULT part alone: a CASE needs a WHEN
+    }
     return QStringLiteral("CASE %1 ELSE %2 END").arg(whens.join(QLatin1Char(' ')), otherwise);
 }
 
