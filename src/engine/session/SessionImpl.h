@@ -125,6 +125,7 @@ private:
     // BeginWrite inside the snapshot of SET TRANSACTION.
     void BeginSnapshotWrite(bool wait);
     void BeginImmediateWrite(bool wait); // BEGIN IMMEDIATE, waiting out the autonomous replay gate
+    void CommitAutonomousDdl(); // COMMIT of an autonomous unit's DDL (AutoDdl)
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
         quint64 Generation = 0;
