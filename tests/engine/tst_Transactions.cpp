@@ -478,44 +478,53 @@ private slots:
         QTest::addColumn<int>("error");           // of the call
         QTest::addColumn<QString>("check");       // what shows the DDL's effect, afterwards
         QTest::addColumn<QString>("expect");
+        QTest::addColumn<QString>("call");        // the caller's block, when not the plain call
         const QStringList none;
         const QString noCaller;
+        const QString plain;
         const QString cacheRows = QStringLiteral("select count(*) from e13_cache");
         const QString tableThere = QStringLiteral("select count(*) from user_tables where table_name = '%1'");
         const QString typeThere = QStringLiteral("select count(*) from user_types where type_name = 'E13_T'");
         for (const QString &end : {QStringLiteral("commit"), QStringLiteral("rollback"), QStringLiteral("sigkill")}) {
             const QByteArray e = end.toUtf8();
-            QTest::newRow("truncate table, " + e) << none << "truncate table e13_cache" << noCaller << end << 0 << cacheRows << "0";
+            QTest::newRow("truncate table, " + e) << none << "truncate table e13_cache" << noCaller << end << 0 << cacheRows << "0" << plain;
             QTest::newRow("create table, " + e) << none << "create table e13_new (n number)" << noCaller << end << 0
-                                                << tableThere.arg(QStringLiteral("E13_NEW")) << "1";
+                                                << tableThere.arg(QStringLiteral("E13_NEW")) << "1" << plain;
             QTest::newRow("create type, " + e) << none << "create type e13_t as object (n number)" << noCaller << end << 0
-                                               << typeThere << "1";
+                                               << typeThere << "1" << plain;
             QTest::newRow("drop table, " + e) << none << "drop table e13_cache purge" << noCaller << end << 0
-                                              << tableThere.arg(QStringLiteral("E13_CACHE")) << "0";
+                                              << tableThere.arg(QStringLiteral("E13_CACHE")) << "0" << plain;
             QTest::newRow("drop type, " + e) << QStringList{QStringLiteral("create type e13_t as object (n number)")}
-                                             << "drop type e13_t" << noCaller << end << 0 << typeThere << "0";
+                                             << "drop type e13_t" << noCaller << end << 0 << typeThere << "0" << plain;
         }
         // the session's own rows of a temporary table, which a killed process takes with it
         const QStringList gtt{QStringLiteral("create global temporary table e13_gtt (n number) on commit preserve rows"),
                               QStringLiteral("insert into e13_gtt values (1)"), QStringLiteral("commit")};
         for (const QString &end : {QStringLiteral("commit"), QStringLiteral("rollback")}) {
             QTest::newRow("truncate temporary table, " + end.toUtf8())
-                << gtt << "truncate table e13_gtt" << noCaller << end << 0 << "select count(*) from e13_gtt" << "0";
+                << gtt << "truncate table e13_gtt" << noCaller << end << 0 << "select count(*) from e13_gtt" << "0" << plain;
         }
         // the caller's row locks hold the table: the DDL waits for its own caller
         QTest::newRow("truncate of a table the caller inserted into")
-            << none << "truncate table e13_cache" << "insert into e13_cache values (1)" << "commit" << 60 << cacheRows << "2";
+            << none << "truncate table e13_cache" << "insert into e13_cache values (1)" << "commit" << 60 << cacheRows << "2" << plain;
         QTest::newRow("drop of a table the caller updated")
             << none << "drop table e13_cache" << "update e13_cache set n = 6" << "commit" << 60
-            << "select sum(n) from e13_cache" << "6";
+            << "select sum(n) from e13_cache" << "6" << plain;
         QTest::newRow("alter of a table the caller deleted from")
             << none << "alter table e13_cache add (m number)" << "delete from e13_cache" << "rollback" << 60
-            << "select count(*) from user_tab_columns where table_name = 'E13_CACHE'" << "1";
+            << "select count(*) from user_tab_columns where table_name = 'E13_CACHE'" << "1" << plain;
         QTest::newRow("index on a table the caller locked")
             << none << "create index e13_i on e13_cache (n)" << "select n from e13_cache for update" << "rollback" << 60
-            << "select count(*) from user_indexes where table_name = 'E13_CACHE'" << "0";
+            << "select count(*) from user_indexes where table_name = 'E13_CACHE'" << "0" << plain;
+        // a DDL that writes no row, and one inside the caller's open cursor
+        QTest::newRow("truncate of an empty table")
+            << QStringList{QStringLiteral("delete from e13_cache"), QStringLiteral("commit")} << "truncate table e13_cache"
+            << noCaller << "rollback" << 0 << cacheRows << "0" << plain;
+        QTest::newRow("truncate inside the caller's cursor loop")
+            << none << "truncate table e13_cache" << noCaller << "commit" << 0 << cacheRows << "0"
+            << "begin for r in (select n from e13_other) loop e13_ddl; end loop; end;";
         QTest::newRow("truncate of a table the caller left alone, beside its lock of another")
-            << none << "truncate table e13_cache" << "select n from e13_other for update" << "commit" << 0 << cacheRows << "0";
+            << none << "truncate table e13_cache" << "select n from e13_other for update" << "commit" << 0 << cacheRows << "0" << plain;
     }
 
     void autonomous_ddl_beside_the_callers_changes()
@@ -527,6 +536,7 @@ private slots:
         QFETCH(int, error);
         QFETCH(QString, check);
         QFETCH(QString, expect);
+        QFETCH(QString, call);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.db"));
         auto db = TDatabase::OpenFile(path);
@@ -546,7 +556,9 @@ private slots:
         if (!caller.isEmpty()) {
             before << caller;
         }
-        const QString call = QStringLiteral("begin e13_ddl; end;");
+        if (call.isEmpty()) {
+            call = QStringLiteral("begin e13_ddl; end;");
+        }
         // the unit's log rows that stay: both when the DDL ran, the one its commit took first when it deadlocked
         const QString logs = error == 0 ? QStringLiteral("after\nbefore") : QStringLiteral("before");
         if (end == QLatin1String("sigkill")) {

@@ -366,6 +366,14 @@ void AtUndo(sqlite3 *db, const std::string &changes, size_t from)
     }
 }
 
+bool AtMarkTableThere(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool there = sqlite3_prepare_v2(db, "SELECT 1 FROM brv_autonomous_done", -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    return there;
+}
+
 bool AtEnsureDoneTable(sqlite3 *db)
 {
     return AtExec(db, "CREATE TABLE IF NOT EXISTS brv_autonomous_done (id INTEGER PRIMARY KEY)");
@@ -580,6 +588,16 @@ void AutonomousStartSession(TSessionImpl &s)
     s.Autonomous = std::make_shared<TAutonomousState>();
     KeepStart(s);
     sqlite3_preupdate_hook(s.Conn, AtHook, &s);
+    if (!AtMarkTableThere(s.Conn)) {
+        // Made now, outside any transaction, where it can: made inside a caller's transaction by
+        // a unit's first commit, it is a change of the schema, and a rollback of that
+        // transaction (a unit's DDL sets the caller's transaction aside so) ends every cursor
+        // of the connection. Nobody waits for it: while another session writes it waits for
+        // the first unit's commit as before.
+        const bool wasNoWait = s.NoWait.exchange(true);
+        AtEnsureDoneTable(s.Conn);
+        s.NoWait = wasNoWait;
+    }
     TDatabaseImpl &db = *s.Db;
     std::lock_guard lock(db.AutoMutex);
     if (db.AutoRecovered) {
@@ -1185,6 +1203,18 @@ bool AtTableHeld(const TSessionImpl &s, const QByteArray &table)
     return false;
 }
 
+// SQLite's count of other connections' commits as this connection last saw the file.
+long long AtDataVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    long long version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return version;
+}
+
 [[noreturn]] void AtDdlDeadlock(const QString &why)
 {
     throw EEngineError(60, QStringLiteral("deadlock detected while waiting for resource: %1").arg(why));
@@ -1208,8 +1238,14 @@ TAutonomousDdl::TAutonomousDdl(TSessionImpl &s, const std::vector<QByteArray> &s
         }
     }
     TTxnKeep *k = s.Keep.get();
+    // a rollback that changes the schema (views of the dictionary made in the transaction) ends
+    // the connection's open cursors, the caller's among them
+    bool cursorOpen = false;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(s.Conn, nullptr); st && !cursorOpen; st = sqlite3_next_stmt(s.Conn, st)) {
+        cursorOpen = sqlite3_stmt_busy(st) != 0;
+    }
     if (!k || k->Overflow || k->Pending || k->Bytes.size() > k->Limit || s.Snapshot || KeepWriteRunning(s.Conn) ||
-        sqlite3_get_autocommit(s.Conn) != 0) {
+        sqlite3_get_autocommit(s.Conn) != 0 || (cursorOpen && s.SystemViewsInTransaction())) {
         AtDdlDeadlock(QStringLiteral("DDL in an autonomous transaction cannot run while its caller's uncommitted "
                                      "changes cannot be set aside"));
     }
@@ -1221,6 +1257,9 @@ TAutonomousDdl::TAutonomousDdl(TSessionImpl &s, const std::vector<QByteArray> &s
     // The caller's changes are in Keep (with the units' commits and their marks): SQLite's
     // transaction goes, the DDL commits its own, and Resume writes them again. Nothing the DDL
     // writes is the caller's or a unit's.
+    // what another connection commits from here to the caller's transaction begun again (another
+    // process: this one's sessions wait at the gate) may change the caller's rows under them
+    FDataVersion = AtDataVersion(s.Conn);
     ++k->Suppress;
     ++a.Replaying;
     ++s.AutoDdl;
@@ -1268,10 +1307,21 @@ void TAutonomousDdl::Resume()
     --a.Replaying;
     --k->Suppress;
     a.Frames.swap(FFrames);
-    // the gate is still this session's: no other session of the process wrote meanwhile; another
-    // process's commit moves the file's count past the DDL's own commits (AutoDdlMoved), and then
-    // the caller's rows may have been written over
-    const bool ok = !s.AutoDdlMoved && KeepRestore(s);
+    // The gate is still this session's: no other session of the process wrote meanwhile. The
+    // DDL's own commits moved the file's commit count, which KeepRestore compares for a fault's
+    // restore; here SQLite's data version says whether any other connection committed since the
+    // caller's transaction was set aside (the DDL's commits are this connection's, which it
+    // does not count).
+    k->CommitMark = -1;
+    bool ok = KeepRestore(s);
+    if (ok && AtDataVersion(s.Conn) != FDataVersion) {
+        s.AutoDdlMoved = true;
+        sqlite3_exec(s.Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        ok = false;
+    }
+    if (ok) {
+        k->CommitMark = KeepCommitCount(s.Conn); // as a transaction's begin notes it
+    }
     if (s.Db->AutoGate.load() == &s) {
         s.Db->AutoGate = nullptr;
     }

@@ -181,6 +181,7 @@ public:
 private:
     TSessionImpl &FSession;
     std::vector<TAutonomousFrame> FFrames;
+    long long FDataVersion = 0;
     bool FAside = false;
 };
 // LOCK TABLE in a unit: SHARE, SHARE ROW EXCLUSIVE and EXCLUSIVE of a table its caller changed

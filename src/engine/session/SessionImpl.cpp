@@ -367,13 +367,6 @@ void TSessionImpl::CommitAutonomousDdl()
         return;
     }
     Db->PersistSequences(Conn);
-    // The caller's transaction set aside is written again only over the file as it left it,
-    // changed by these commits alone: a commit of another connection in between (another
-    // process: this one's sessions wait at the gate) says otherwise.
-    const long long count = KeepCommitCount(Conn);
-    if (Keep && count != Keep->CommitMark) {
-        AutoDdlMoved = true;
-    }
     const int rc = sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(Conn) == 0) {
@@ -381,9 +374,6 @@ void TSessionImpl::CommitAutonomousDdl()
             sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         ThrowError(rc, QStringLiteral("COMMIT"));
-    }
-    if (Keep && count >= 0) {
-        Keep->CommitMark = (count + 1) & 0xffffffffLL; // a u32 in the index
     }
 }
 
