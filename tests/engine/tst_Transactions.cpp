@@ -516,6 +516,9 @@ private slots:
         QTest::newRow("index on a table the caller locked")
             << none << "create index e13_i on e13_cache (n)" << "select n from e13_cache for update" << "rollback" << 60
             << "select count(*) from user_indexes where table_name = 'E13_CACHE'" << "0" << plain;
+        // a DDL that fails: its error, the caller's transaction set back as it was
+        QTest::newRow("truncate of a missing table")
+            << none << "truncate table e13_none" << noCaller << "commit" << 942 << cacheRows << "1" << plain;
         // a DDL that writes no row, and one inside the caller's open cursor
         QTest::newRow("truncate of an empty table")
             << QStringList{QStringLiteral("delete from e13_cache"), QStringLiteral("commit")} << "truncate table e13_cache"
