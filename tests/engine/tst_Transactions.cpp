@@ -464,6 +464,177 @@ private slots:
         }
     }
 
+    // DDL in an autonomous unit called while its caller has uncommitted changes on other tables:
+    // the DDL takes effect at once and stays whatever the caller does next (COMMIT, ROLLBACK, a
+    // process killed after the unit), the unit's work before it is committed by it, and the
+    // caller's own changes stand as before the call. DDL on a table the caller changed or
+    // locked waits for its own caller: ORA-00060, the caller's work intact.
+    void autonomous_ddl_beside_the_callers_changes_data()
+    {
+        QTest::addColumn<QStringList>("setup");  // committed before the caller starts
+        QTest::addColumn<QString>("ddl");         // the unit's DDL, through EXECUTE IMMEDIATE
+        QTest::addColumn<QString>("caller");      // the caller's change before the call, beside its insert
+        QTest::addColumn<QString>("end");         // commit, rollback or sigkill
+        QTest::addColumn<int>("error");           // of the call
+        QTest::addColumn<QString>("check");       // what shows the DDL's effect, afterwards
+        QTest::addColumn<QString>("expect");
+        QTest::addColumn<QString>("call");        // the caller's block, when not the plain call
+        const QStringList none;
+        const QString noCaller;
+        const QString plain;
+        const QString cacheRows = QStringLiteral("select count(*) from e13_cache");
+        const QString tableThere = QStringLiteral("select count(*) from user_tables where table_name = '%1'");
+        const QString typeThere = QStringLiteral("select count(*) from user_types where type_name = 'E13_T'");
+        for (const QString &end : {QStringLiteral("commit"), QStringLiteral("rollback"), QStringLiteral("sigkill")}) {
+            const QByteArray e = end.toUtf8();
+            QTest::newRow("truncate table, " + e) << none << "truncate table e13_cache" << noCaller << end << 0 << cacheRows << "0" << plain;
+            QTest::newRow("create table, " + e) << none << "create table e13_new (n number)" << noCaller << end << 0
+                                                << tableThere.arg(QStringLiteral("E13_NEW")) << "1" << plain;
+            QTest::newRow("create type, " + e) << none << "create type e13_t as object (n number)" << noCaller << end << 0
+                                               << typeThere << "1" << plain;
+            QTest::newRow("drop table, " + e) << none << "drop table e13_cache purge" << noCaller << end << 0
+                                              << tableThere.arg(QStringLiteral("E13_CACHE")) << "0" << plain;
+            QTest::newRow("drop type, " + e) << QStringList{QStringLiteral("create type e13_t as object (n number)")}
+                                             << "drop type e13_t" << noCaller << end << 0 << typeThere << "0" << plain;
+        }
+        // the session's own rows of a temporary table, which a killed process takes with it
+        const QStringList gtt{QStringLiteral("create global temporary table e13_gtt (n number) on commit preserve rows"),
+                              QStringLiteral("insert into e13_gtt values (1)"), QStringLiteral("commit")};
+        for (const QString &end : {QStringLiteral("commit"), QStringLiteral("rollback")}) {
+            QTest::newRow("truncate temporary table, " + end.toUtf8())
+                << gtt << "truncate table e13_gtt" << noCaller << end << 0 << "select count(*) from e13_gtt" << "0" << plain;
+        }
+        // the caller's row locks hold the table: the DDL waits for its own caller
+        QTest::newRow("truncate of a table the caller inserted into")
+            << none << "truncate table e13_cache" << "insert into e13_cache values (1)" << "commit" << 60 << cacheRows << "2" << plain;
+        QTest::newRow("drop of a table the caller updated")
+            << none << "drop table e13_cache" << "update e13_cache set n = 6" << "commit" << 60
+            << "select sum(n) from e13_cache" << "6" << plain;
+        QTest::newRow("alter of a table the caller deleted from")
+            << none << "alter table e13_cache add (m number)" << "delete from e13_cache" << "rollback" << 60
+            << "select count(*) from user_tab_columns where table_name = 'E13_CACHE'" << "1" << plain;
+        QTest::newRow("index on a table the caller locked")
+            << none << "create index e13_i on e13_cache (n)" << "select n from e13_cache for update" << "rollback" << 60
+            << "select count(*) from user_indexes where table_name = 'E13_CACHE'" << "0" << plain;
+        // a DDL that fails: its error, the caller's transaction set back as it was
+        QTest::newRow("truncate of a missing table")
+            << none << "truncate table e13_none" << noCaller << "commit" << 942 << cacheRows << "1" << plain;
+        // a DDL that writes no row, and one inside the caller's open cursor
+        QTest::newRow("truncate of an empty table")
+            << QStringList{QStringLiteral("delete from e13_cache"), QStringLiteral("commit")} << "truncate table e13_cache"
+            << noCaller << "rollback" << 0 << cacheRows << "0" << plain;
+        QTest::newRow("truncate inside the caller's cursor loop")
+            << none << "truncate table e13_cache" << noCaller << "commit" << 0 << cacheRows << "0"
+            << "begin for r in (select n from e13_other) loop e13_ddl; end loop; end;";
+        QTest::newRow("truncate of a table the caller left alone, beside its lock of another")
+            << none << "truncate table e13_cache" << "select n from e13_other for update" << "commit" << 0 << cacheRows << "0" << plain;
+    }
+
+    void autonomous_ddl_beside_the_callers_changes()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, ddl);
+        QFETCH(QString, caller);
+        QFETCH(QString, end);
+        QFETCH(int, error);
+        QFETCH(QString, check);
+        QFETCH(QString, expect);
+        QFETCH(QString, call);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("t.db"));
+        auto db = TDatabase::OpenFile(path);
+        auto s = DemoSession(db);
+        const QStringList fixture = QStringList{QStringLiteral("create table e13_cache (n number)"),
+                                                QStringLiteral("create table e13_other (n number)"),
+                                                QStringLiteral("create table e13_log (note varchar2(20))"),
+                                                QStringLiteral("insert into e13_cache values (5)"), QStringLiteral("commit")} +
+                                    setup;
+        QCOMPARE(RunAll(*s, fixture), 0);
+        QCOMPARE(RunAll(*s, {QStringLiteral("create or replace procedure e13_ddl is pragma autonomous_transaction; begin "
+                                            "insert into e13_log values ('before'); execute immediate '%1'; "
+                                            "insert into e13_log values ('after'); commit; end;")
+                                 .arg(ddl)}),
+                 0);
+        QStringList before{QStringLiteral("insert into e13_other values (1)")};
+        if (!caller.isEmpty()) {
+            before << caller;
+        }
+        if (call.isEmpty()) {
+            call = QStringLiteral("begin e13_ddl; end;");
+        }
+        // the unit's log rows that stay: both when the DDL ran, the one its commit took first when it deadlocked
+        const QString logs = error == 0 ? QStringLiteral("after\nbefore") : QStringLiteral("before");
+        if (end == QLatin1String("sigkill")) {
+            s.reset();
+            db.reset();
+            int fds[2];
+            QCOMPARE(::pipe(fds), 0);
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::close(fds[0]);
+                alarm(30);
+                char answer = 'n';
+                try {
+                    auto child = DemoSession(TDatabase::OpenFile(path));
+                    if (RunAll(*child, before + QStringList{call}) == error) {
+                        answer = child->InTransaction() ? 'y' : 't';
+                    }
+                } catch (...) {
+                }
+                (void)!::write(fds[1], &answer, 1);
+                for (;;) {
+                    ::pause();
+                }
+            }
+            ::close(fds[1]);
+            char answer = 0;
+            QCOMPARE(::read(fds[0], &answer, 1), ssize_t(1));
+            ::close(fds[0]);
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            QCOMPARE(answer, 'y');
+            QVERIFY(IntegrityOk(path));
+            auto again = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(QueryText(*again, check), expect);
+            QCOMPARE(Count(*again, QStringLiteral("e13_other")), QStringLiteral("0"));
+            QCOMPARE(QueryText(*again, QStringLiteral("select note from e13_log order by note")), logs);
+            return;
+        }
+        QCOMPARE(RunAll(*s, before), 0);
+        const QString callerCache = QueryText(*s, QStringLiteral("select count(*), sum(n) from e13_cache"));
+        QCOMPARE(RunAll(*s, {call}), error);
+        QVERIFY(s->InTransaction());
+        // the caller's own work stands as it was before the call
+        QCOMPARE(Count(*s, QStringLiteral("e13_other")), QStringLiteral("1"));
+        if (error != 0) {
+            QCOMPARE(QueryText(*s, QStringLiteral("select count(*), sum(n) from e13_cache")), callerCache);
+        }
+        const bool sessionData = check.contains(QLatin1String("e13_gtt"));
+        if (error == 0 && !sessionData) {
+            // committed: another session sees the DDL's effect while the caller's transaction is open
+            auto watcher = DemoSession(db);
+            QCOMPARE(QueryText(*watcher, check), expect);
+            QCOMPARE(Count(*watcher, QStringLiteral("e13_other")), QStringLiteral("0"));
+        }
+        QCOMPARE(RunAll(*s, {end}), 0);
+        auto other = DemoSession(db);
+        QCOMPARE(QueryText(sessionData ? *s : *other, check), expect);
+        QCOMPARE(Count(*other, QStringLiteral("e13_other")), end == QLatin1String("commit") ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(QueryText(*other, QStringLiteral("select note from e13_log order by note")), logs);
+        QVERIFY(WriteLockFree(*other));
+        other.reset();
+        s.reset();
+        db.reset();
+        // opened again: nothing written twice, nothing lost
+        QVERIFY(IntegrityOk(path));
+        auto again = DemoSession(TDatabase::OpenFile(path));
+        if (!sessionData) {
+            QCOMPARE(QueryText(*again, check), expect);
+        }
+        QCOMPARE(QueryText(*again, QStringLiteral("select note from e13_log order by note")), logs);
+    }
+
     // An autonomous unit that changes a row its caller changed waits for its own caller: ORA-00060,
     // that statement undone, the caller's transaction and the unit's other work intact. Other
     // rows are free.

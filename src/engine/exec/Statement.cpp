@@ -962,14 +962,97 @@ bool HasLogErrors(const TStatementNode &node)
     return false;
 }
 
-void ExecuteStatementCall(TStatementImpl &d)
+// Whether a statement the translator leaves to RunControl is DDL (which commits first).
+bool IsDdlStatement(const TStatementNode &node)
+{
+    switch (node.Kind) {
+    case TNodeKind::nkPlsqlUnit:
+        return node.As<TPlsqlUnitStmt>()->UnitType != QLatin1String("BLOCK");
+    case TNodeKind::nkCall:
+    case TNodeKind::nkCommit:
+    case TNodeKind::nkRollback:
+    case TNodeKind::nkSavepoint:
+    case TNodeKind::nkSetTransaction:
+    case TNodeKind::nkLockTable:
+    case TNodeKind::nkSetConstraints:
+    case TNodeKind::nkSetRole:
+    case TNodeKind::nkAlterSession:
+    case TNodeKind::nkExplainPlan:
+    case TNodeKind::nkAlterSystem:
+    case TNodeKind::nkCreateContext:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The tables (by SQLite name) whose rows or shape a DDL statement changes, or which it takes
+// away: those it locks in Oracle before it runs.
+std::vector<QByteArray> DdlLockedTables(TSessionImpl &s, const TStatementNode &node)
+{
+    QString owner = s.Schema;
+    QString name;
+    const auto take = [&](const TObjectName &n) {
+        owner = n.Schema.IsEmpty() ? s.Schema : n.Schema.Name;
+        name = n.Name.Name;
+    };
+    if (const auto *truncate = node.As<TTruncateStmt>()) {
+        take(truncate->Table);
+    } else if (const auto *drop = node.As<TDropStmt>()) {
+        if (drop->ObjectType == QLatin1String("TABLE")) {
+            take(drop->Name);
+        }
+    } else if (const auto *alter = node.As<TAlterTableStmt>()) {
+        take(alter->Table);
+    } else if (const auto *index = node.As<TCreateIndexStmt>()) {
+        if (!index->OnCluster) {
+            take(index->Table);
+        }
+    } else if (const auto *rename = node.As<TRenameStmt>()) {
+        name = rename->OldName.Name;
+    }
+    std::vector<QByteArray> tables;
+    if (!name.isEmpty()) {
+        TCatalog cat(s.Conn);
+        const auto obj = cat.FindObject(owner, name);
+        if (obj && obj->Type == QLatin1String("TABLE")) {
+            tables.push_back(obj->SqliteName.toUtf8());
+        }
+    }
+    return tables;
+}
+
+void ExecuteStatementCallDdl(TStatementImpl &d)
 {
     if (d.PlsqlAlter) {
         PlsqlAlterUnit(*d.Session, d.Sql);
         return;
     }
+    // DDL fires its BEFORE and AFTER DDL triggers around it
+    PlsqlRunDdlWithTriggers(*d.Session, *d.Ast, [&d] { d.RunControl(); }, d.Sql);
+}
+
+void ExecuteStatementCall(TStatementImpl &d)
+{
+    if (d.PlsqlAlter || (!d.Translated && IsDdlStatement(*d.Ast))) {
+        // DDL of an autonomous unit inside its caller's open transaction runs with the
+        // caller's transaction set aside (Autonomous.h)
+        TSessionImpl &s = *d.Session;
+        if (!AutonomousActive(s)) {
+            ExecuteStatementCallDdl(d);
+            return;
+        }
+        TAutonomousDdl aside(s, d.PlsqlAlter ? std::vector<QByteArray>() : DdlLockedTables(s, *d.Ast));
+        try {
+            ExecuteStatementCallDdl(d);
+        } catch (...) {
+            aside.Resume();
+            throw;
+        }
+        aside.Resume();
+        return;
+    }
     if (!d.Translated) {
-        // DDL fires its BEFORE and AFTER DDL triggers around it
         PlsqlRunDdlWithTriggers(*d.Session, *d.Ast, [&d] { d.RunControl(); }, d.Sql);
         return;
     }

@@ -366,6 +366,14 @@ void AtUndo(sqlite3 *db, const std::string &changes, size_t from)
     }
 }
 
+bool AtMarkTableThere(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    const bool there = sqlite3_prepare_v2(db, "SELECT 1 FROM brv_autonomous_done", -1, &st, nullptr) == SQLITE_OK;
+    sqlite3_finalize(st);
+    return there;
+}
+
 bool AtEnsureDoneTable(sqlite3 *db)
 {
     return AtExec(db, "CREATE TABLE IF NOT EXISTS brv_autonomous_done (id INTEGER PRIMARY KEY)");
@@ -580,6 +588,16 @@ void AutonomousStartSession(TSessionImpl &s)
     s.Autonomous = std::make_shared<TAutonomousState>();
     KeepStart(s);
     sqlite3_preupdate_hook(s.Conn, AtHook, &s);
+    if (!AtMarkTableThere(s.Conn)) {
+        // Made now, outside any transaction, where it can: made inside a caller's transaction by
+        // a unit's first commit, it is a change of the schema, and a rollback of that
+        // transaction (a unit's DDL sets the caller's transaction aside so) ends every cursor
+        // of the connection. Nobody waits for it: while another session writes it waits for
+        // the first unit's commit as before.
+        const bool wasNoWait = s.NoWait.exchange(true);
+        AtEnsureDoneTable(s.Conn);
+        s.NoWait = wasNoWait;
+    }
     TDatabaseImpl &db = *s.Db;
     std::lock_guard lock(db.AutoMutex);
     if (db.AutoRecovered) {
@@ -1141,6 +1159,180 @@ bool AutonomousGateClosedFor(const TSessionImpl &s)
 {
     const void *gate = s.Db->AutoGate.load();
     return gate != nullptr && gate != &s;
+}
+
+} // namespace engine
+
+// ---------------------------------------------------------------------------------------------
+// DDL of a unit beside its caller's open transaction
+
+namespace engine {
+
+namespace {
+
+// Whether the open transaction holds the table (by SQLite name) against a unit's DDL: the caller
+// inserted into it, updated or deleted its rows or locked them FOR UPDATE, an outer unit did, or
+// a unit's commit inside this transaction changed it (its rows are written again with the
+// caller's, which a DDL of the table would change under them).
+bool AtTableHeld(const TSessionImpl &s, const QByteArray &table)
+{
+    if (const TTxnKeep *k = s.Keep.get()) {
+        for (const QByteArray &kept : k->Tables) {
+            if (kept == "main." + table || kept == "temp." + table) {
+                return true;
+            }
+        }
+    }
+    const TAutonomousState &a = *s.Autonomous;
+    const auto it = a.TableIndex.find(table);
+    if (it == a.TableIndex.end()) {
+        return false;
+    }
+    const quint32 index = it->second;
+    const auto inTable = [index](const TAutoRowKey &k) { return k.Table == index; };
+    if (AtHas(a.CallerTables, index) || AtHas(a.CallerOverflow, index) ||
+        std::any_of(a.CallerRows.begin(), a.CallerRows.end(), inTable)) {
+        return true;
+    }
+    for (const TAutonomousFrame &f : a.Frames) {
+        if (!f.Detached && (AtHas(f.LockedTables, index) || std::any_of(f.Locked.begin(), f.Locked.end(), inTable) ||
+                            std::any_of(f.Rows.begin(), f.Rows.end(), inTable))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SQLite's count of other connections' commits as this connection last saw the file.
+long long AtDataVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    long long version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int64(st, 0);
+    }
+    sqlite3_finalize(st);
+    return version;
+}
+
+[[noreturn]] void AtDdlDeadlock(const QString &why)
+{
+    throw EEngineError(60, QStringLiteral("deadlock detected while waiting for resource: %1").arg(why));
+}
+
+} // namespace
+
+TAutonomousDdl::TAutonomousDdl(TSessionImpl &s, const std::vector<QByteArray> &sqliteTables) : FSession(s)
+{
+    if (!AutonomousActive(s)) {
+        return; // the unit's transaction is the session's own: DDL commits it as anywhere
+    }
+    TAutonomousState &a = *s.Autonomous;
+    AutonomousNoteLockRows(s);
+    // DDL commits the unit's work first, whatever becomes of the DDL
+    AutonomousCommit(s);
+    for (const QByteArray &table : sqliteTables) {
+        if (AtTableHeld(s, table)) {
+            AtDdlDeadlock(QStringLiteral("DDL in an autonomous transaction on a table its caller holds (%1)")
+                              .arg(QString::fromUtf8(table)));
+        }
+    }
+    TTxnKeep *k = s.Keep.get();
+    // a rollback that changes the schema (views of the dictionary made in the transaction) ends
+    // the connection's open cursors, the caller's among them
+    bool cursorOpen = false;
+    for (sqlite3_stmt *st = sqlite3_next_stmt(s.Conn, nullptr); st && !cursorOpen; st = sqlite3_next_stmt(s.Conn, st)) {
+        cursorOpen = sqlite3_stmt_busy(st) != 0;
+    }
+    if (!k || k->Overflow || k->Pending || k->Bytes.size() > k->Limit || s.Snapshot || KeepWriteRunning(s.Conn) ||
+        sqlite3_get_autocommit(s.Conn) != 0 || (cursorOpen && s.SystemViewsInTransaction())) {
+        AtDdlDeadlock(QStringLiteral("DDL in an autonomous transaction cannot run while its caller's uncommitted "
+                                     "changes cannot be set aside"));
+    }
+    const void *none = nullptr;
+    if (!s.Db->AutoGate.compare_exchange_strong(none, &s)) {
+        AtDdlDeadlock(QStringLiteral("DDL in an autonomous transaction while another session writes its "
+                                     "autonomous transactions again"));
+    }
+    // The caller's changes are in Keep (with the units' commits and their marks): SQLite's
+    // transaction goes, the DDL commits its own, and Resume writes them again. Nothing the DDL
+    // writes is the caller's or a unit's.
+    // what another connection commits from here to the caller's transaction begun again (another
+    // process: this one's sessions wait at the gate) may change the caller's rows under them
+    FDataVersion = AtDataVersion(s.Conn);
+    ++k->Suppress;
+    ++a.Replaying;
+    ++s.AutoDdl;
+    s.AutoDdlMoved = false;
+    FFrames.swap(a.Frames);
+    FAside = true;
+    int rc = sqlite3_exec(s.Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(s.Conn) == 0) {
+        // the caller's transaction stays as it was
+        FAside = false;
+        FFrames.swap(a.Frames);
+        --s.AutoDdl;
+        --a.Replaying;
+        --k->Suppress;
+        s.Db->AutoGate = nullptr;
+        s.ThrowError(rc, QStringLiteral("ROLLBACK"));
+    }
+    s.RestoreSystemViews(); // those made in the caller's transaction went with SQLite's
+}
+
+TAutonomousDdl::~TAutonomousDdl()
+{
+    if (FAside) {
+        try {
+            Resume();
+        } catch (...) {
+            // Resume reports it when called; here the DDL's own error is on its way
+        }
+    }
+}
+
+void TAutonomousDdl::Resume()
+{
+    if (!FAside) {
+        return;
+    }
+    FAside = false;
+    TSessionImpl &s = FSession;
+    TAutonomousState &a = *s.Autonomous;
+    TTxnKeep *k = s.Keep.get();
+    if (sqlite3_get_autocommit(s.Conn) == 0) {
+        sqlite3_exec(s.Conn, "ROLLBACK", nullptr, nullptr, nullptr); // the DDL's, left open by its failure
+    }
+    --s.AutoDdl;
+    --a.Replaying;
+    --k->Suppress;
+    a.Frames.swap(FFrames);
+    // The gate is still this session's: no other session of the process wrote meanwhile. The
+    // DDL's own commits moved the file's commit count, which KeepRestore compares for a fault's
+    // restore; here SQLite's data version says whether any other connection committed since the
+    // caller's transaction was set aside (the DDL's commits are this connection's, which it
+    // does not count).
+    k->CommitMark = -1;
+    bool ok = KeepRestore(s);
+    if (ok && AtDataVersion(s.Conn) != FDataVersion) {
+        s.AutoDdlMoved = true;
+        sqlite3_exec(s.Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        ok = false;
+    }
+    if (ok) {
+        k->CommitMark = KeepCommitCount(s.Conn); // as a transaction's begin notes it
+    }
+    if (s.Db->AutoGate.load() == &s) {
+        s.Db->AutoGate = nullptr;
+    }
+    if (!ok) {
+        AutonomousDetach(s);
+        s.TransactionEnded(false); // the units' commits are written again
+        throw TransactionLostError(EEngineError(
+            60, QStringLiteral("deadlock detected while waiting for resource: the caller of an autonomous "
+                               "transaction that ran DDL could not go on")));
+    }
+    s.RestoreSystemViews();
 }
 
 } // namespace engine

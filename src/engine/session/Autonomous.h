@@ -153,8 +153,37 @@ void AutonomousLockRows(TSessionImpl &s, const QByteArray &table, const std::vec
 void AutonomousDeferLockRows(TSessionImpl &s, TAutoPendingLock lock);
 // Reads the rows of the kept SELECT .. FOR UPDATE queries and holds them against units.
 void AutonomousNoteLockRows(TSessionImpl &s);
-// DDL cannot run in a frame: it would commit the caller's work.
+// DDL cannot run in a frame unless the frame's caller is set aside first (TAutonomousDdl): it
+// would commit the caller's work.
 void AutonomousRefuseDdl(const TSessionImpl &s);
+// DDL of a unit running in a frame. The unit's work so far commits first (DDL commits). A DDL
+// that names a table its caller holds (inserted into, updated, deleted from, locked FOR UPDATE;
+// or that an earlier unit of the same transaction changed) waits for its own caller: ORA-00060.
+// Otherwise the caller's transaction is set aside: the session keeps the gate (no other session
+// takes the write lock meanwhile), SQLite's transaction is rolled back, the DDL runs and
+// commits in a transaction of its own (TSessionImpl's Commit, BeginWrite and Rollback act on
+// that one while AutoDdl is set), and Resume begins the caller's transaction again with its
+// kept changes (TxnKeep.h) and the units' marks among them. So the DDL is committed and durable
+// as it returns, whatever the caller does after. Where the caller's transaction cannot be set
+// aside (its changes not kept, a snapshot of SET TRANSACTION, a statement that writes running
+// on the connection: a unit called by a trigger) it is ORA-00060 as before.
+class TAutonomousDdl {
+public:
+    // sqliteTables: the tables the DDL changes or takes away, by SQLite name.
+    TAutonomousDdl(TSessionImpl &s, const std::vector<QByteArray> &sqliteTables);
+    ~TAutonomousDdl();
+    TAutonomousDdl(const TAutonomousDdl &) = delete;
+    TAutonomousDdl &operator=(const TAutonomousDdl &) = delete;
+    // Begins the caller's transaction again; throws (the transaction lost, its units' commits
+    // written again) when it cannot.
+    void Resume();
+
+private:
+    TSessionImpl &FSession;
+    std::vector<TAutonomousFrame> FFrames;
+    long long FDataVersion = 0;
+    bool FAside = false;
+};
 // LOCK TABLE in a unit: SHARE, SHARE ROW EXCLUSIVE and EXCLUSIVE of a table its caller changed
 // wait for the caller, which waits for the unit: ORA-00060.
 void AutonomousCheckTableLock(TSessionImpl &s, const QString &sqliteTable, const QString &mode);

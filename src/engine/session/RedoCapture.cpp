@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 // The pre-update hook is in every SQLite built with SQLITE_ENABLE_PREUPDATE_HOOK (Debian's is);
 // its declarations are only visible in sqlite3.h with that macro, which other units of a batch
@@ -212,13 +213,8 @@ void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const c
     if (kind == rkUpdate && !anyChanged && key1 == key2) {
         return; // the row is as it was: nothing to redo
     }
-    std::string &bytes = c->Bytes;
-    const size_t start = bytes.size();
-    if (bytes.capacity() - start < size) {
-        bytes.reserve(std::max(bytes.capacity() * 2, start + size));
-    }
-    bytes.resize(start + size);
-    char *p = bytes.data() + start;
+    char *const start = c->Bytes.Append(size);
+    char *p = start;
     p = RcPut<quint32>(p, quint32(size));
     *p++ = char(kind);
     p = RcPut<quint64>(p, 0);
@@ -239,7 +235,18 @@ void RedoHookRow(TRedoCapture *c, TRowAfter &after, sqlite3 *db, int op, const c
             p = RcValue(p, col.After, col.AfterType, col.AfterData, col.AfterBytes);
         }
     }
-    Q_ASSERT(p == bytes.data() + start + size);
+    Q_ASSERT(p == start + size);
+}
+
+void TRedoBytes::Grow(size_t least)
+{
+    const size_t capacity = std::max({FCapacity * 2, least, size_t(1) << 16});
+    void *grown = std::realloc(FData, capacity);
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    FData = static_cast<char *>(grown);
+    FCapacity = capacity;
 }
 
 namespace {
@@ -360,7 +367,7 @@ void RcReset(TRedoCapture &c)
     c.LastName = nullptr;
     // the buffer keeps its room for the next transaction unless a very large one grew it
     if (c.Bytes.capacity() > (64 << 20)) {
-        std::string().swap(c.Bytes);
+        c.Bytes.Release();
         c.Bytes.reserve(1 << 16);
     } else {
         c.Bytes.clear();
@@ -398,8 +405,8 @@ qsizetype RedoMark(const TSessionImpl &s)
 
 void RedoTruncate(TSessionImpl &s, qsizetype mark)
 {
-    if (s.Redo && size_t(mark) < s.Redo->Bytes.size()) {
-        s.Redo->Bytes.resize(size_t(mark));
+    if (s.Redo) {
+        s.Redo->Bytes.Truncate(size_t(mark));
     }
 }
 
@@ -465,7 +472,7 @@ void RedoTransactionEnded(TSessionImpl &s, bool committed)
     // the records are patched where they are (transaction id, object id); a record of a table
     // that is no catalogued table is dropped, which only then takes a copy
     QByteArray layouts;
-    std::string &in = c.Bytes;
+    TRedoBytes &in = c.Bytes;
     size_t kept = 0;
     for (size_t pos = 0; pos + kRedoRecordHead <= in.size();) {
         const size_t length = RedoGetU32(in.data() + pos);
@@ -489,7 +496,7 @@ void RedoTransactionEnded(TSessionImpl &s, bool committed)
         }
         pos += length;
     }
-    in.resize(kept);
+    in.Truncate(kept);
     try {
         journal.Append(tx, layouts, in.data(), qsizetype(in.size()), now);
     } catch (...) {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,8 +28,61 @@ class TDatabaseImpl;
 class TRedoJournal;
 class TRowAfter;
 
+// The records' buffer. It grows without filling what it adds (a std::string's resize writes
+// zeros over the room the hook then writes again) and with realloc, which moves a large block by
+// remapping its pages rather than copying them; it keeps its room from one transaction to the next.
+class TRedoBytes {
+public:
+    TRedoBytes() = default;
+    ~TRedoBytes() { std::free(FData); }
+    TRedoBytes(const TRedoBytes &) = delete;
+    TRedoBytes &operator=(const TRedoBytes &) = delete;
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    size_t capacity() const { return FCapacity; }
+    char *data() { return FData; }
+    const char *data() const { return FData; }
+    // n more bytes at the end, as they are: the caller writes them
+    char *Append(size_t n)
+    {
+        if (FCapacity - FSize < n) {
+            Grow(FSize + n);
+        }
+        char *at = FData + FSize;
+        FSize += n;
+        return at;
+    }
+    // back to n bytes (never more than it holds)
+    void Truncate(size_t n)
+    {
+        if (n < FSize) {
+            FSize = n;
+        }
+    }
+    void clear() { FSize = 0; }
+    void Release()
+    {
+        std::free(FData);
+        FData = nullptr;
+        FSize = 0;
+        FCapacity = 0;
+    }
+    void reserve(size_t n)
+    {
+        if (n > FCapacity) {
+            Grow(n);
+        }
+    }
+
+private:
+    void Grow(size_t least);
+    char *FData = nullptr;
+    size_t FSize = 0;
+    size_t FCapacity = 0;
+};
+
 struct TRedoCapture {
-    std::string Bytes;                 // records as the hook made them
+    TRedoBytes Bytes;                  // records as the hook made them
     std::vector<QByteArray> Tables;    // SQLite table names the records name by index
     std::unordered_map<QByteArray, quint32> TableIndex;
     const char *LastName = nullptr;    // the table of the last change, and its index

@@ -245,6 +245,15 @@ void TSessionImpl::BeginSnapshotWrite(bool wait)
 
 void TSessionImpl::BeginWrite(bool wait)
 {
+    if (AutoDdl > 0) {
+        // an autonomous unit's DDL, its caller's transaction set aside: the DDL's own, which
+        // waits only while another session comes and goes past the gate this session holds
+        (void)wait;
+        if (sqlite3_get_autocommit(Conn) != 0) {
+            BeginImmediateWrite(true);
+        }
+        return;
+    }
     if (InTransaction) {
         if (Keep && Keep->Pending && sqlite3_get_autocommit(Conn) != 0) {
             // SQLite ended the transaction under a statement that has yet to fail: nothing is
@@ -311,6 +320,10 @@ void TSessionImpl::RoomRestore()
 
 void TSessionImpl::Commit()
 {
+    if (AutoDdl > 0) {
+        CommitAutonomousDdl();
+        return;
+    }
     if (AutonomousActive(*this)) {
         AutonomousCommit(*this); // the unit's own, beside its caller's open transaction
         return;
@@ -348,8 +361,31 @@ void TSessionImpl::Commit()
     TransactionEnded(true);
 }
 
+void TSessionImpl::CommitAutonomousDdl()
+{
+    if (sqlite3_get_autocommit(Conn) != 0) {
+        return;
+    }
+    Db->PersistSequences(Conn);
+    const int rc = sqlite3_exec(Conn, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (sqlite3_get_autocommit(Conn) == 0) {
+            ResetBusyStatements(Conn);
+            sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        ThrowError(rc, QStringLiteral("COMMIT"));
+    }
+}
+
 void TSessionImpl::Rollback()
 {
+    if (AutoDdl > 0) {
+        if (sqlite3_get_autocommit(Conn) == 0 && sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            ResetBusyStatements(Conn);
+            sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return;
+    }
     if (AutonomousActive(*this)) {
         AutonomousRollback(*this);
         return;

@@ -113,6 +113,8 @@ public:
     // After a rollback (whole or to a savepoint): makes again the views it took away, so that
     // statements prepared over them keep working.
     void RestoreSystemViews();
+    // A view of the dictionary was made inside the open transaction (a change of the schema).
+    bool SystemViewsInTransaction() const { return FSystemViewsInTransaction; }
     // SQL trace: the switch other sessions set and the open trace file (SqlTrace.h).
     TSqlTraceState Trace;
     // The table scan V$SESSION_LONGOPS shows (LongOps.h); statements keep it while they scan.
@@ -125,6 +127,7 @@ private:
     // BeginWrite inside the snapshot of SET TRANSACTION.
     void BeginSnapshotWrite(bool wait);
     void BeginImmediateWrite(bool wait); // BEGIN IMMEDIATE, waiting out the autonomous replay gate
+    void CommitAutonomousDdl(); // COMMIT of an autonomous unit's DDL (AutoDdl)
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
         quint64 Generation = 0;

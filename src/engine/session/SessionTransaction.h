@@ -50,6 +50,10 @@ struct TSessionTransactionPart {
     bool KillReported = false;        // the session was killed and its client told so: it is gone
     std::shared_ptr<TSessionCallState> CallState = std::make_shared<TSessionCallState>();
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
+    // DDL of an autonomous unit runs while its caller's transaction is set aside (Autonomous.h,
+    // TAutonomousDdl): COMMIT, ROLLBACK and BeginWrite are the DDL's own transaction's.
+    int AutoDdl = 0;
+    bool AutoDdlMoved = false;        // ... and another connection committed meanwhile
     // set by DBMS_ALERT.SIGNAL in the open transaction: delivers its signals (true) or drops them
     std::function<void(bool committed)> AlertsEnded;
     // What a kill of the session lets go as soon as it is acted on, by package (DBMS_LOCK's user

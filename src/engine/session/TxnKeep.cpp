@@ -408,6 +408,11 @@ void KeepRollbackToSavepoint(TSessionImpl &s, const QString &name)
     }
 }
 
+long long KeepCommitCount(sqlite3 *db)
+{
+    return KpCommitCount(db);
+}
+
 bool KeepWriteRunning(sqlite3 *db)
 {
     for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(db, stmt)) {

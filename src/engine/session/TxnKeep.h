@@ -68,6 +68,10 @@ bool KeepRestore(TSessionImpl &s);
 // ended the transaction, autonomous units' commits after the caller's rollback): counters of
 // row changes pass them over.
 bool KeepWritingAgain(const TSessionImpl &s);
+// The count of transactions committed to the file (any connection, any process), from the
+// write-ahead log's shared index; -1 for a file without one (an in-memory database). Read it
+// while holding the write lock.
+long long KeepCommitCount(sqlite3 *db);
 // True while a writing statement of the connection runs (a trigger's or a function's statement
 // failed inside it): SQLite's end of the transaction is restored when that statement fails.
 bool KeepWriteRunning(sqlite3 *db);
