@@ -168,6 +168,14 @@ private slots:
             << QStringLiteral("declare type r is table of number index by pls_integer; type g is table of r index by pls_integer;\n"
                               "  x g; n number; begin x(1)(1) := 1; n := x(2)(1); end;")
             << QStringLiteral("ORA-01403") << QString();
+        QTest::newRow("CAST(MULTISET(..)) to a type that is no collection")
+            << QStringLiteral("select cast(multiset(select 1 from dual) as number) from dual") << QStringLiteral("ORA-22907") << QString();
+        QTest::newRow("CAST(MULTISET(..)) of two columns to a collection of scalars")
+            << QStringLiteral("select cast(multiset(select 1, 2 from dual) as sys.odcinumberlist) from dual") << QStringLiteral("ORA-00913")
+            << QString();
+        QTest::newRow("multiset union of SYS varrays")
+            << QStringLiteral("select cardinality(sys.odcinumberlist(1) multiset union sys.odcinumberlist(2)) from dual")
+            << QStringLiteral("ORA-00932") << QString();
     }
 
     void storedAndWrongForms()
@@ -236,6 +244,35 @@ private slots:
         QTest::newRow("pipelined in a package, filtered by a join")
             << QStringLiteral("select o.n from coll_t o where o.n in (select column_value from table(gen.evens(4)))")
             << QStringLiteral("2");
+        QTest::newRow("SYS collection types by their full names")
+            << QStringLiteral("select * from table(sys.dbmsoutput_linesarray('a', null, 'b'))") << QStringLiteral("a\n\nb");
+        QTest::newRow("SYS collection types through their public synonyms")
+            << QStringLiteral("select (select listagg(column_value, ',') within group (order by column_value) "
+                              "from table(odcivarchar2list('y', 'x'))), (select sum(column_value) from table(odcinumberlist(1, 2, 3))), "
+                              "(select max(column_value) from table(sys.odcinumberlist(9, 10))) from dual")
+            << QStringLiteral("x,y|6|10");
+        QTest::newRow("SYS list of dates")
+            << QStringLiteral("select to_char(column_value + 1, 'YYYY-MM-DD') from table(sys.odcidatelist(date '2024-02-28', "
+                              "date '2023-12-31')) order by 1")
+            << QStringLiteral("2024-01-01\n2024-02-29");
+        QTest::newRow("SYS nested tables with the nested-table operators")
+            << QStringLiteral("select cardinality(sys.ora_mining_varchar2_nt('a', 'b', 'a')), case when 'b' member of "
+                              "ora_mining_varchar2_nt('a', 'b') then 'm' end, cardinality(set(ora_mining_number_nt(1, 1, 2))) from dual")
+            << QStringLiteral("3|m|2");
+        QTest::newRow("CAST(MULTISET(..)) to a SYS type, in the subquery's order")
+            << QStringLiteral("select column_value from table(cast(multiset(select n * 10 from coll_t order by n desc) "
+                              "as sys.odcinumberlist))")
+            << QStringLiteral("20\n10");
+        QTest::newRow("CAST(MULTISET(..)) keeps NULLs, no rows an empty collection")
+            << QStringLiteral("select cardinality(cast(multiset(select null from coll_t) as num_tab)), "
+                              "cardinality(cast(multiset(select to_char(n) from coll_t where n > 5) as str_tab)), "
+                              "(select count(*) from table(cast(multiset(select n from coll_t where n > 5) as odcinumberlist))) from dual")
+            << QStringLiteral("2|0|0");
+        QTest::newRow("CAST(MULTISET(..)) correlated to the outer row")
+            << QStringLiteral("select o.n, (select listagg(column_value, '+') within group (order by column_value) from "
+                              "table(cast(multiset(select 'v' || i.n from coll_t i where i.n <= o.n) as sys.odcivarchar2list))) "
+                              "from coll_t o order by 1")
+            << QStringLiteral("1|v1\n2|v1+v2");
     }
 
     void tableOfFunction()

@@ -501,6 +501,20 @@ private slots:
                      "  dbms_output.put_line(l.count || l(2) || ' ' || nl(3) || ' ' || l.limit || ' ' || to_char(dl(1), 'yyyy'));\n"
                      "end;")),
                  QStringLiteral("SYS.NUMBER 42 null|SYS.VARCHAR2 hi 2024-02-03|0 42 2 no type|DEMO.POINT 108 2 object|2y 3 32767 2020"));
+        // the lists in the block's SQL: fetched, bound and read by TABLE()
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral(
+                     "declare\n"
+                     "  l sys.odcivarchar2list;\n"
+                     "  n sys.odcinumberlist := sys.odcinumberlist(4, 5);\n"
+                     "  s number;\n"
+                     "begin\n"
+                     "  select cast(multiset(select 'r' || level from dual connect by level <= 3) as sys.odcivarchar2list) into l from dual;\n"
+                     "  select sum(column_value) into s from table(n);\n"
+                     "  dbms_output.put_line(l.count || l(3) || ' ' || s);\n"
+                     "  select odcivarchar2list('p', 'q') into l from dual;\n"
+                     "  dbms_output.put_line(l.count || l(1));\n"
+                     "end;")),
+                 QStringLiteral("3r3 9|2p"));
         // a value of another type
         QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare a anydata := anydata.convertnumber(1); s varchar2(10); "
                                                                   "rc pls_integer; begin rc := a.getvarchar2(s); end;")),

@@ -1088,7 +1088,24 @@ TExprPtr TSqlParser::ParseCast()
     Advance();  // CAST
     ExpectOp("(");
     auto node = std::make_unique<TCastExpr>();
-    node->Operand = ParseExpr();
+    if (IsWord("MULTISET") && Peek(1).IsOp("(") && (Peek(2).IsWord("SELECT") || Peek(2).IsWord("WITH"))) {
+        // CAST(MULTISET(subquery) AS collection_type): a call named MULTISET whose one argument
+        // is the subquery; the translator builds the collection of its rows
+        auto call = std::make_unique<TFunctionCallExpr>();
+        call->Name.push_back(SqlIdentFromToken(Current()));
+        call->HasParens = true;
+        const int callStart = Current().Offset;
+        Advance();
+        const int subStart = Current().Offset;
+        auto sub = std::make_unique<TSubqueryExpr>();
+        sub->Query = ParseSubqueryInParens();
+        TFunctionArg arg;
+        arg.Value = Finish(std::move(sub), subStart);
+        call->Args.push_back(std::move(arg));
+        node->Operand = Finish(std::move(call), callStart);
+    } else {
+        node->Operand = ParseExpr();
+    }
     ExpectWord("AS");
     node->Type = ParseTypeSpec();
     if (!FAllowSelectInto) {

@@ -1361,6 +1361,43 @@ void TCatalog::SetViewColumns(long long viewId, const std::vector<TCatColumn> &c
     }
 }
 
+// The collection types every database has in SYS (each with a public synonym of its name): the
+// ODCI lists, DBMS_OUTPUT's lines and the mining nested tables. No catalogue row holds them; a
+// type of that name the catalogue does hold in SYS comes first.
+namespace {
+
+std::optional<TCatUserType> SysCollectionType(const QString &name)
+{
+    struct TSysCollection {
+        const char *Name;
+        TOraTypeCode Code;
+        long long Limit;
+        TOraType Element;
+    };
+    static const TSysCollection kTypes[] = {
+        {"ODCIVARCHAR2LIST", TOraTypeCode::otVarray, 32767, TOraType::Varchar2(4000)},
+        {"ODCINUMBERLIST", TOraTypeCode::otVarray, 32767, TOraType::Number()},
+        {"ODCIDATELIST", TOraTypeCode::otVarray, 32767, TOraType::Simple(TOraTypeCode::otDate)},
+        {"DBMSOUTPUT_LINESARRAY", TOraTypeCode::otVarray, 2147483647, TOraType::Varchar2(32767)},
+        {"ORA_MINING_VARCHAR2_NT", TOraTypeCode::otNestedTable, 0, TOraType::Varchar2(4000)},
+        {"ORA_MINING_NUMBER_NT", TOraTypeCode::otNestedTable, 0, TOraType::Number()},
+    };
+    for (const TSysCollection &t : kTypes) {
+        if (name == QLatin1String(t.Name)) {
+            TCatUserType u;
+            u.Owner = QStringLiteral("SYS");
+            u.Name = name;
+            u.Code = t.Code;
+            u.Limit = t.Limit;
+            u.Element = t.Element;
+            return u;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<TCatUserType> TCatalog::FindUserType(const QString &owner, const QString &name) const
 {
     TSqlStmt type(FDb, QStringLiteral("SELECT t.typecode, t.final, t.instantiable, t.supertype_owner, t.supertype_name, c.coll_type, "
@@ -1369,7 +1406,7 @@ std::optional<TCatUserType> TCatalog::FindUserType(const QString &owner, const Q
                                       "WHERE t.owner = ? AND t.type_name = ?"));
     type.Bind(1, owner).Bind(2, name);
     if (!type.Step()) {
-        return std::nullopt;
+        return owner == QLatin1String("SYS") ? SysCollectionType(name) : std::nullopt;
     }
     TCatUserType u;
     u.Owner = owner;

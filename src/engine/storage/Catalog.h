@@ -199,7 +199,7 @@ public:
     void SetViewColumns(long long viewId, const std::vector<TCatColumn> &columns);
 
     // User-defined types: an object or collection type by owner and name (nullopt when there is
-    // none), and the subtypes of an object type (owner.name) with it, for substitutable storage.
+    // none; SYS also has the collection types every database has, ODCIVARCHAR2LIST and the like), and the subtypes of an object type (owner.name) with it, for substitutable storage.
     std::optional<TCatUserType> FindUserType(const QString &owner, const QString &name) const;
     bool IsSubtype(const QString &owner, const QString &name, const QString &ofOwner, const QString &ofName) const;
     // The storage of nested-table and varray columns, and whether a table is an object table.

@@ -167,6 +167,7 @@ private:
     QString UserTypeStoreValue(const TColumn &column, const TExpr &value, int offset);
     std::optional<TExpr> UserTypeConstructor(const QStringList &parts, const std::vector<TExpr> &args, int offset);
     std::optional<TExpr> UserTypeAttribute(const TColumnRefExpr &ref, TScope &scope);
+    TExpr UserTypeMultiset(const TCastExpr &cast, TScope &scope);
     void UserTypeTableColumns(const TExpr &value, TItem &item);
     std::optional<TCatUserType> UserTypeNamed(const QStringList &parts);
     // Objects

@@ -1611,6 +1611,11 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
     }
     case TNodeKind::nkCast: {
         const auto &c = *node.As<TCastExpr>();
+        if (const auto *multiset = c.Operand->As<TFunctionCallExpr>();
+            multiset != nullptr && multiset->Name.size() == 1 && multiset->Name.front().Name == QLatin1String("MULTISET") &&
+            multiset->Args.size() == 1 && multiset->Args.front().Value->Kind == TNodeKind::nkSubquery) {
+            return UserTypeMultiset(c, scope);
+        }
         const TExpr e = Expr(*c.Operand, scope);
         TOraType to;
         if (!TOraType::FromName(c.Type.Name, c.Type.Length.value_or(c.Type.Precision.value_or(-1)),

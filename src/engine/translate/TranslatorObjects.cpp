@@ -98,6 +98,46 @@ struct TObjectSql {
         return TExpr{QStringLiteral("json_object(%1)").arg(pairs.join(QStringLiteral(", "))), type->Type(), false};
     }
 
+    // CAST(MULTISET(subquery) AS t): the subquery's rows as a collection of t, in their order,
+    // NULLs kept; no rows give an empty collection. Rows of several columns make the objects of
+    // an object element type, attribute by attribute.
+    static TExpr Multiset(TTranslator &t, const TCastExpr &cast, TScope &scope)
+    {
+        QStringList parts;
+        if (!cast.Type.Schema.IsEmpty()) {
+            parts << cast.Type.Schema.Name;
+        }
+        parts << (cast.Type.TypeIdent.Name.isEmpty() ? cast.Type.Name : cast.Type.TypeIdent.Name);
+        const std::optional<TCatUserType> type =
+            cast.Type.UserDefined && !cast.Type.IsRef ? FindType(t, parts) : std::nullopt;
+        if (!type || type->Code == TOraTypeCode::otObject) {
+            t.Fail(22907, QStringLiteral("invalid CAST to a type that is not a nested table or VARRAY"), cast.Type.Offset);
+        }
+        const auto &call = *cast.Operand->As<TFunctionCallExpr>();
+        const TTranslator::TQuery q = t.Query(*call.Args.front().Value->As<TSubqueryExpr>()->Query, &scope, true);
+        std::vector<TExpr> cells;
+        for (size_t i = 0; i < q.Columns.size(); ++i) {
+            cells.push_back(TExpr{QStringLiteral("brv_%1").arg(i + 1), q.Columns[i].Type, true});
+        }
+        const std::optional<TCatUserType> elementType = UserType(t, type->Element);
+        QString element;
+        if (elementType && elementType->Code == TOraTypeCode::otObject && !(cells.size() == 1 && cells[0].Type.IsNamed())) {
+            const std::optional<TExpr> object =
+                Constructor(t, {elementType->Owner, elementType->Name}, cells, call.Args.front().Value->Offset);
+            if (!object) {
+                t.Fail(932, QStringLiteral("inconsistent datatypes: expected %1 got -").arg(TypeKey(*elementType)),
+                       call.Args.front().Value->Offset);
+            }
+            element = object->Sql;
+        } else if (cells.size() != 1) {
+            t.Fail(913, QStringLiteral("too many values"), call.Args.front().Value->Offset);
+        } else {
+            // JSON holds no blobs: RAW values travel as their hexadecimal text
+            element = cells[0].Type.IsBinary() ? QStringLiteral("hex(%1)").arg(cells[0].Sql) : JsonOperand(cells[0]);
+        }
+        return TExpr{QStringLiteral("(SELECT json_group_array(%1) FROM (%2))").arg(element, q.Sql), type->Type(), false};
+    }
+
     // An attribute of an object value: its JSON text for user-defined types, the scalar otherwise.
     static TExpr Attribute(const TExpr &object, const QString &name, const TOraType &type)
     {
@@ -559,6 +599,11 @@ std::optional<TTranslator::TExpr> TTranslator::UserTypeConstructor(const QString
                                                                    int offset)
 {
     return TObjectSql::Constructor(*this, parts, args, offset);
+}
+
+TTranslator::TExpr TTranslator::UserTypeMultiset(const TCastExpr &cast, TScope &scope)
+{
+    return TObjectSql::Multiset(*this, cast, scope);
 }
 
 std::optional<TTranslator::TExpr> TTranslator::UserTypeAttribute(const TColumnRefExpr &ref, TScope &scope)
