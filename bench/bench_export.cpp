@@ -9,13 +9,15 @@
 // Prints the baseline: the export's own walk of the same query, the next batch fetched on the
 // session's worker while the rows before it are read, every field read as text, nothing written
 // (and, for comparison, the serial walk that waits for each batch). Then, per format, the time,
-// the GUI thread's CPU time (what the export itself costs, less exposed to the machine's load),
-// rows per second, megabytes written per second, the ratio to the baseline, and the growth of
-// peak resident memory during the export; then how long an Abort took to be honoured. With
-// repetitions, the baseline and every format run that many times and the best of each counts;
-// each format also prints the spread of its MB/s over the runs (worst, median, best) and the
-// machine's load average is printed at the start and the end, since one run on a shared machine
-// says little.
+// the GUI thread's CPU time (what the export itself costs, less exposed to the machine's load)
+// and the other threads' CPU time (the session's worker fetching the rows: the two run side by
+// side, the larger bounding the time on an idle machine, their sum on one with no core to
+// spare), rows per second, megabytes written per second, the ratio to the baseline, and the
+// growth of peak resident memory during the export; then how long an Abort took to be honoured.
+// With repetitions, the baseline and every format run that many times and the best of each
+// counts; each format also prints the spread of its MB/s over the runs (worst, median, best) and
+// the machine's load average is printed at the start and the end, since one run on a shared
+// machine says little.
 //
 // Goals: TXT and CSV within 1.5 times the baseline and at least 60 MB/s written; HTML and the
 // three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
@@ -57,6 +59,15 @@ double ThreadCpuMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+// CPU time of the whole process (every thread), ms: less the GUI thread's, what the session's
+// worker spent fetching the rows.
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
 }
 
@@ -153,6 +164,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         const double cpuStart = ThreadCpuMs();
+        const double processStart = ProcessCpuMs();
         std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(conn, nullptr, sql, nullptr, true));
         TBrenvoSession *session = ds->BrenvoSession();
         const bool mark = prefetching && session && !session->IsQueryRunning();
@@ -201,13 +213,16 @@ int main(int argc, char **argv)
         }
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         const double cpu = ThreadCpuMs() - cpuStart;
-        out << QStringLiteral("%1: %2 rows (%3 characters) in %4 ms (GUI thread CPU %6 ms), %5 rows/s\n")
+        const double others = ProcessCpuMs() - processStart - cpu;
+        out << QStringLiteral("%1: %2 rows (%3 characters) in %4 ms (GUI thread CPU %6 ms, other threads %7 ms), "
+                              "%5 rows/s\n")
                    .arg(QLatin1String(title))
                    .arg(n)
                    .arg(chars)
                    .arg(ms, 0, 'f', 0)
                    .arg(double(n) / ms * 1000, 0, 'f', 0)
-                   .arg(cpu, 0, 'f', 0);
+                   .arg(cpu, 0, 'f', 0)
+                   .arg(others, 0, 'f', 0);
         out.flush();
         return ms;
     };
@@ -230,6 +245,7 @@ int main(int argc, char **argv)
         p.ExportFileName = dir.filePath(QStringLiteral("out_%1.dat").arg(int(format)));
         double ms = 0;
         double cpu = 0;
+        double others = 0;
         qint64 growthKb = 0;
         std::vector<double> runsMs;
         for (int r = 0; r < repetitions; ++r) {
@@ -239,19 +255,22 @@ int main(int argc, char **argv)
             QElapsedTimer clock;
             clock.start();
             const double cpuStart = ThreadCpuMs();
+            const double processStart = ProcessCpuMs();
             TExportManager(&p).ExportData();
             const double runMs = double(clock.nsecsElapsed()) / 1e6;
             const double runCpu = ThreadCpuMs() - cpuStart;
+            const double runOthers = ProcessCpuMs() - processStart - runCpu;
             const qint64 peakKb = BenchStatusKb("VmHWM:");
             runsMs.push_back(runMs);
             ms = r == 0 ? runMs : std::min(ms, runMs);
             cpu = r == 0 ? runCpu : std::min(cpu, runCpu);
+            others = r == 0 ? runOthers : std::min(others, runOthers);
             growthKb = std::max(growthKb, peakKb - startKb);
         }
         const double mb = double(QFileInfo(p.ExportFileName).size()) / (1024.0 * 1024.0);
         const double goal = format == efTXT || format == efCSV ? 1.5 : 2.0;
         out << QStringLiteral(
-                   "%1: %2 ms (GUI thread CPU %10 ms), %3 rows/s, %4 MB at %5 MB/s%9, %6 x the baseline "
+                   "%1: %2 ms (GUI thread CPU %10 ms, other threads %11 ms), %3 rows/s, %4 MB at %5 MB/s%9, %6 x the baseline "
                    "(goal <= %7), memory growth %8 MB (goal < 50)\n")
                    .arg(QLatin1String(FormatName(format)))
                    .arg(ms, 0, 'f', 0)
@@ -262,7 +281,8 @@ int main(int argc, char **argv)
                    .arg(goal, 0, 'f', 1)
                    .arg(double(growthKb) / 1024.0, 0, 'f', 1)
                    .arg(format == efTXT || format == efCSV ? QStringLiteral(" (goal >= 60)") : QString())
-                   .arg(cpu, 0, 'f', 0);
+                   .arg(cpu, 0, 'f', 0)
+                   .arg(others, 0, 'f', 0);
         if (runsMs.size() > 1) {
             std::sort(runsMs.begin(), runsMs.end());
             const double median = runsMs.size() % 2 == 1

@@ -47,6 +47,8 @@ if [ ! -d "$bindir" ]; then
     echo "run_all.sh: no benchmarks in $bindir (build them as bench/README.md says)" >&2
     exit 2
 fi
+# Each benchmark runs in the logs folder: a build folder named relative to here is made absolute.
+bindir=$(cd "$bindir" && pwd)
 [ -n "$logs" ] || logs=$(mktemp -d /tmp/brenvo-bench.XXXXXX)
 mkdir -p "$logs"
 export QT_QPA_PLATFORM=offscreen

@@ -32,7 +32,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -507,15 +510,27 @@ std::vector<TForeignKeyInfo> TfrmColumnDialog::LoadForeignKeys()
             }
         }
     }
+    // Only keys have a position (a check's, a NOT NULL's, is null): the schema's checks are left
+    // on the server. The key order is made here, per key, rather than by sorting every row.
     QHash<QString, QStringList> columns; // constraint name to its columns in key order
     {
-        auto ds = open({QStringLiteral("select constraint_name, column_name"),
+        auto ds = open({QStringLiteral("select constraint_name, column_name, position"),
                         QStringLiteral("  from all_cons_columns"), QStringLiteral(" where owner =")},
-                       {QStringLiteral(" order by constraint_name, position")});
+                       {QStringLiteral("   and position is not null")});
+        QHash<QString, std::vector<std::pair<qint64, QString>>> placed;
         for (ds->First(); !ds->Eof(); ds->Next()) {
             const QString name = ds->Fields(0).AsString();
             if (constraints.contains(name)) {
-                columns[name].append(ds->Fields(1).AsString());
+                placed[name].emplace_back(ds->Fields(2).AsString().toLongLong(), ds->Fields(1).AsString());
+            }
+        }
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            std::vector<std::pair<qint64, QString>> &key = it.value();
+            std::stable_sort(key.begin(), key.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            QStringList &names = columns[it.key()];
+            for (const auto &column : key) {
+                names.append(column.second);
             }
         }
     }

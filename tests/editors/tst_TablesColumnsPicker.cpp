@@ -209,6 +209,7 @@ private slots:
     void names_needing_quotes_are_written_quoted();
     void a_name_no_sql_can_carry_is_refused();
     void a_schema_change_drops_the_cached_keys();
+    void keys_of_many_columns_among_checks();
     void keys_select_all_hide_and_close();
     void alias_edits_reach_the_alias_memory_on_close();
 };
@@ -685,6 +686,32 @@ void tst_TablesColumnsPicker::a_schema_change_drops_the_cached_keys()
     QVERIFY(!picker->Writer().ForeignKeysLoaded());
     QCOMPARE(keysOf("PBONUS2"), 1);
     QVERIFY(TableNames(TableList(picker)).contains("PEMP"));
+}
+
+// Every column of a foreign key is loaded, in key order (not the names' order), with its parent's
+// key columns, while the same tables carry checks and NOT NULL columns (constraints whose columns
+// have no position).
+void tst_TablesColumnsPicker::keys_of_many_columns_among_checks()
+{
+    TPickerFixture f;
+    for (const char *sql :
+         {"create table pyear (yr number(4) not null check (yr > 1900), mon number(2) not null, "
+          "label varchar2(10) not null, constraint pyear_pk primary key (yr, mon), "
+          "constraint pyear_label_ck check (label <> 'x'))",
+          "create table psale (id number primary key, amount number not null check (amount > 0), "
+          "s_yr number(4) not null, s_mon number(2), "
+          "constraint psale_month_fk foreign key (s_yr, s_mon) references pyear (yr, mon))"}) {
+        f.Manager.ExecQuery(f.ConnID, nullptr, QString::fromLatin1(sql));
+    }
+    TfrmColumnDialog *picker = TfrmColumnDialog::ShowForEditor(&f.Editor, f.ConnID, QString());
+    QStringList keys;
+    for (const TForeignKeyInfo &key : picker->ForeignKeys()) {
+        keys << key.FTable + '.' + key.FColumn + " -> " + key.FRefTable + " (" + key.FRefColumn + ')';
+    }
+    QCOMPARE(keys, (QStringList{"EMP.DEPTNO -> DEPT (DEPTNO)", "EMP.MGR -> EMP (EMPNO)",
+                                "Mixed Case.DEPTNO -> PDEPT (DEPTNO)", "PEMP.DEPTNO -> PDEPT (DEPTNO)",
+                                "PROJECT.DEPTNO -> DEPT (DEPTNO)", "PSALE.S_YR -> PYEAR (YR,MON)",
+                                "PSALE.S_MON -> PYEAR (YR,MON)"}));
 }
 
 void tst_TablesColumnsPicker::keys_select_all_hide_and_close()

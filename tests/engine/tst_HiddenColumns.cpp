@@ -130,6 +130,55 @@ private slots:
                  QStringLiteral("M1,DD2,L3,E4,Z5"));
     }
 
+    // Tables of each kind side by side in one query: the columns of a table with an invisible
+    // column, or one made visible again, are numbered afresh; the others keep their stored
+    // numbers, gaps of hidden columns included, whatever the other tables of the query hold.
+    void column_ids_per_table_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("rows");
+        const QString tables = "table_name in ('T_PLAIN', 'T_INV', 'T_BACK', 'T_STATS', 'T_UNUSED')";
+        QTest::newRow("tab_columns by table")
+            << "select table_name, listagg(column_name || column_id, ',') within group (order by column_id, column_name) "
+               "from user_tab_columns where " + tables + " group by table_name order by 1"
+            << "T_BACK|B1,C2,A3\nT_INV|A1,C2,B\nT_PLAIN|A1,B2,C3\nT_STATS|A1,B2,C3,D5\nT_UNUSED|A1,C2,D3";
+        QTest::newRow("tab_cols with internal ids")
+            << "select table_name, listagg(internal_column_id || '=' || column_id, ',') within group (order by internal_column_id) "
+               "from user_tab_cols where " + tables + " group by table_name order by 1"
+            << "T_BACK|1=3,2=1,3=2\nT_INV|1=1,2=,3=2\nT_PLAIN|1=1,2=2,3=3\nT_STATS|1=1,2=2,3=3,4=,5=5\nT_UNUSED|1=1,2=2,3=3";
+        QTest::newRow("one column of every table")
+            << "select table_name, column_id from all_tab_columns where owner = user and column_name = 'C' and " + tables +
+                   " order by 1"
+            << "T_BACK|2\nT_INV|2\nT_PLAIN|3\nT_STATS|3\nT_UNUSED|2";
+        QTest::newRow("one table by name")
+            << "select column_name, column_id from all_tab_columns where owner = 'DEMO' and table_name = 'T_STATS' "
+               "order by column_id"
+            << "A|1\nB|2\nC|3\nD|5";
+        QTest::newRow("joined with the comments")
+            << "select c.table_name, c.column_name, c.column_id, m.comments from user_tab_columns c, user_col_comments m "
+               "where m.table_name = c.table_name and m.column_name = c.column_name and c.column_name in ('A', 'D') and c." +
+                   tables + " order by 1, 2"
+            << "T_BACK|A|3|last\nT_INV|A|1|\nT_PLAIN|A|1|\nT_STATS|A|1|\nT_STATS|D|5|\nT_UNUSED|A|1|\nT_UNUSED|D|3|";
+    }
+    void column_ids_per_table()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, rows);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table t_plain (a number, b number, c number)",
+                                 "create table t_unused (a number, b number, c number, d number)",
+                                 "alter table t_unused set unused column b",
+                                 "create table t_inv (a number, b number invisible, c number)",
+                                 "create table t_back (a number, b number, c number)",
+                                 "alter table t_back modify (a invisible)", "alter table t_back modify (a visible)",
+                                 "comment on column t_back.a is 'last'",
+                                 "create table t_stats (a number, b number, c number)",
+                                 "declare n varchar2(128); begin n := dbms_stats.create_extended_stats(user, 'T_STATS', '(a, b)'); end;",
+                                 "alter table t_stats add d number"}),
+                 QString());
+        QCOMPARE(QueryText(*s, query), rows);
+    }
+
     void every_column_invisible_is_refused_data()
     {
         QTest::addColumn<QStringList>("statements");

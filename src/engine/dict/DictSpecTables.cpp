@@ -1,4 +1,9 @@
 // Dictionary views of tables, columns, constraints, indexes and their storage.
+//
+// TAB_COLUMNS and TAB_COLS number the columns afresh when a table has an invisible column or one
+// made visible again. Whether it has is read once per table (rx: the first such column, or none),
+// in the loop of the table's row (CROSS JOIN keeps the columns' loop inside it); asked on every
+// column, it made the column list of a wide table quadratic in its width.
 
 #include "engine/dict/Dictionary.h"
 
@@ -184,7 +189,7 @@ DESCR Indicates whether logical replication is enabled for the table (ENABLED) o
 
 VIEW TAB_COLUMNS ADU OWNER
 COMMENT Columns of user's tables, views and clusters
-FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id
+FROM brv_objects o LEFT JOIN brv_columns rx ON rx.rowid = (SELECT x.rowid FROM brv_columns x WHERE x.obj_id = o.obj_id AND (x.invisible = 'YES' OR x.visible_order IS NOT NULL) LIMIT 1) CROSS JOIN brv_columns c ON c.obj_id = o.obj_id
 WHERE o.object_type IN ('TABLE', 'VIEW', 'MATERIALIZED VIEW', 'CLUSTER') AND c.hidden_column = 'NO' AND c.unused = 'NO'
 OWN o.owner
 OBJ o.obj_id
@@ -198,7 +203,7 @@ DATA_LENGTH NUMBER NN = c.data_length
 DATA_PRECISION NUMBER = c.data_precision
 DATA_SCALE NUMBER = c.data_scale
 NULLABLE VARCHAR2(1) = c.nullable
-COLUMN_ID NUMBER = CASE WHEN c.invisible = 'YES' OR c.hidden_column = 'YES' THEN NULL WHEN NOT EXISTS (SELECT 1 FROM brv_columns x WHERE x.obj_id = c.obj_id AND (x.invisible = 'YES' OR x.visible_order IS NOT NULL)) THEN c.column_id ELSE (SELECT count(*) FROM brv_columns x WHERE x.obj_id = c.obj_id AND x.hidden_column = 'NO' AND x.invisible = 'NO' AND x.unused = 'NO' AND coalesce(x.visible_order, x.column_id) <= coalesce(c.visible_order, c.column_id)) END
+COLUMN_ID NUMBER = CASE WHEN c.invisible = 'YES' OR c.hidden_column = 'YES' THEN NULL WHEN rx.rowid IS NULL THEN c.column_id ELSE (SELECT count(*) FROM brv_columns x WHERE x.obj_id = c.obj_id AND x.hidden_column = 'NO' AND x.invisible = 'NO' AND x.unused = 'NO' AND coalesce(x.visible_order, x.column_id) <= coalesce(c.visible_order, c.column_id)) END
 DEFAULT_LENGTH NUMBER = length(c.data_default)
 DATA_DEFAULT LONG = c.data_default
 NUM_DISTINCT NUMBER = (SELECT num_distinct FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
@@ -228,7 +233,7 @@ COLLATION VARCHAR2(100) = CASE WHEN c.char_used IS NULL THEN NULL WHEN c.ora_typ
 
 VIEW TAB_COLS ADU OWNER
 COMMENT Columns of user's tables, views and clusters, hidden columns included
-FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id
+FROM brv_objects o LEFT JOIN brv_columns rx ON rx.rowid = (SELECT x.rowid FROM brv_columns x WHERE x.obj_id = o.obj_id AND (x.invisible = 'YES' OR x.visible_order IS NOT NULL) LIMIT 1) CROSS JOIN brv_columns c ON c.obj_id = o.obj_id
 WHERE o.object_type IN ('TABLE', 'VIEW', 'MATERIALIZED VIEW', 'CLUSTER')
 OWN o.owner
 OBJ o.obj_id
@@ -242,7 +247,7 @@ DATA_LENGTH NUMBER NN = c.data_length
 DATA_PRECISION NUMBER = c.data_precision
 DATA_SCALE NUMBER = c.data_scale
 NULLABLE VARCHAR2(1) = c.nullable
-COLUMN_ID NUMBER = CASE WHEN c.invisible = 'YES' OR c.hidden_column = 'YES' THEN NULL WHEN NOT EXISTS (SELECT 1 FROM brv_columns x WHERE x.obj_id = c.obj_id AND (x.invisible = 'YES' OR x.visible_order IS NOT NULL)) THEN c.column_id ELSE (SELECT count(*) FROM brv_columns x WHERE x.obj_id = c.obj_id AND x.hidden_column = 'NO' AND x.invisible = 'NO' AND x.unused = 'NO' AND coalesce(x.visible_order, x.column_id) <= coalesce(c.visible_order, c.column_id)) END
+COLUMN_ID NUMBER = CASE WHEN c.invisible = 'YES' OR c.hidden_column = 'YES' THEN NULL WHEN rx.rowid IS NULL THEN c.column_id ELSE (SELECT count(*) FROM brv_columns x WHERE x.obj_id = c.obj_id AND x.hidden_column = 'NO' AND x.invisible = 'NO' AND x.unused = 'NO' AND coalesce(x.visible_order, x.column_id) <= coalesce(c.visible_order, c.column_id)) END
 DEFAULT_LENGTH NUMBER = length(c.data_default)
 DATA_DEFAULT LONG = c.data_default
 NUM_DISTINCT NUMBER = (SELECT num_distinct FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
