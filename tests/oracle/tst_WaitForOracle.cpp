@@ -37,6 +37,7 @@ private slots:
     void cleanup();
     void open_query_wait_window_comes_after_the_delay_and_cancels_data();
     void open_query_wait_window_comes_after_the_delay_and_cancels();
+    void cancel_of_a_write_keeps_the_transaction();
 
 private:
     std::unique_ptr<TManagerTestDatabase> FDb;
@@ -112,6 +113,48 @@ void tst_WaitForOracle::open_query_wait_window_comes_after_the_delay_and_cancels
     std::unique_ptr<TBrenvoDataset> next(
         FManager->OpenQuery(conn, nullptr, QStringLiteral("select 7 seven from dual")));
     QCOMPARE(next->FieldByName(QStringLiteral("SEVEN")).AsInteger(), 7);
+}
+
+// The wait window's Cancel of a write undoes that statement alone: the session's earlier changes
+// and its open transaction stay, as Oracle keeps them after ORA-01013.
+void tst_WaitForOracle::cancel_of_a_write_keeps_the_transaction()
+{
+    const TConnID conn =
+        FManager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), FDb->Path());
+    FManager->SetWaitWindowDelay(600000);
+    FManager->ExecQuery(conn, nullptr, QStringLiteral("create table keep_t (n number)"));
+    FManager->ExecQuery(conn, nullptr, QStringLiteral("insert into keep_t values (1)"));
+    QVERIFY(FManager->HasRunningTransactions(conn));
+    FManager->SetWaitWindowDelay(0);
+
+    QWidget owner;
+    owner.show();
+    bool sawWindow = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (TfrmWaitForOracle *form = VisibleWaitWindow()) {
+            sawWindow = true;
+            QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+        }
+    });
+    poll.start();
+    int code = 0;
+    try {
+        FManager->ExecQuery(conn, &owner,
+                            QStringLiteral("begin insert into keep_t values (2); dbms_lock.sleep(600); end;"));
+        QFAIL("the call must end with the cancel error");
+    } catch (const EBrenvoOracleError &e) {
+        code = e.ErrorCode();
+    }
+    poll.stop();
+    QCOMPARE(code, 1013);
+    QVERIFY(sawWindow);
+    FManager->SetWaitWindowDelay(600000);
+    QVERIFY(FManager->HasRunningTransactions(conn));
+    std::unique_ptr<TBrenvoDataset> rows(FManager->OpenQuery(
+        conn, nullptr, QStringLiteral("select listagg(n, ',') within group (order by n) ns from keep_t")));
+    QCOMPARE(rows->FieldByName(QStringLiteral("NS")).AsString(), QStringLiteral("1"));
 }
 
 BRENVO_TEST(tst_WaitForOracle)
