@@ -654,7 +654,7 @@ private slots:
             << "X 109 SYS XMLTYPE 7 0 0|NS 109 SYSTEM DS_NUMS 7 0 0|P 109 SYSTEM DS_POINT 8 0 0|YM 182   0 3 0|DS 183   0 4 2|"
                "109 SYSTEM";
         QTest::newRow("ora_grantee and ora_privilege_list in a grant trigger")
-            << "declare n number; begin\n"
+            << "declare n number; c sys_refcursor; who varchar2(200); privs varchar2(400); begin\n"
                "  execute immediate 'create table ddl_grants (grantee varchar2(128), privs varchar2(400), n number)';\n"
                "  execute immediate 'create table g_t (x number)';\n"
                "  execute immediate 'create or replace trigger trg_grant_audit after grant or revoke on schema\n"
@@ -667,9 +667,10 @@ private slots:
                "end;';\n"
                "  execute immediate 'grant select, insert on g_t to demo, public';\n"
                "  execute immediate 'revoke insert on g_t from public';\n"
-               "  for r in (select * from ddl_grants order by grantee) loop\n"
-               "    dbms_output.put_line(r.grantee || ' ' || r.privs || ' ' || r.n);\n"
-               "  end loop; end;"
+               "  open c for 'select grantee, privs, n from ddl_grants order by grantee';\n"
+               "  loop fetch c into who, privs, n; exit when c%notfound;\n"
+               "    dbms_output.put_line(who || ' ' || privs || ' ' || n);\n"
+               "  end loop; close c; end;"
             << "GRANT DEMO SELECT,INSERT, 2|GRANT PUBLIC SELECT,INSERT, 2|REVOKE PUBLIC INSERT, 1";
         QTest::newRow("convert in PL/SQL and SQL")
             << "declare v varchar2(100); begin\n"

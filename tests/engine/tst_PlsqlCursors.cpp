@@ -295,6 +295,25 @@ begin
   select count(*) cnt into cnt from pc_item d where d.id > n - 5;
   dbms_output.put_line(cnt || d);
 end;)" << "12|2|73";
+        QTest::newRow("a table alias named like a collection or a record names the table")
+            << R"(
+declare
+  type tt is table of varchar2(10);
+  a tt := tt('x');
+  r pc_item%rowtype;
+  n number;
+begin
+  select count(*) into n from pc_item a where a.id = 1;
+  dbms_output.put_line(n || a(1));
+  r.id := 4;
+  select name into r.name from pc_item r where r.id = 2;
+  dbms_output.put_line(r.name || r.id);
+  update pc_item a set qty = a.qty + 1 where a.id = 1 returning qty into n;
+  dbms_output.put_line(n);
+  for x in (select a.name from pc_item a where a.id = 5) loop dbms_output.put_line(x.name); end loop;
+  select count(*) into n from pc_item p where p.id = r.id;
+  dbms_output.put_line(n);
+end;)" << "1x|item24|11|item5|1";
     }
     void cursors()
     {

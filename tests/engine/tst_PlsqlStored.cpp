@@ -251,6 +251,73 @@ private slots:
                  QStringLiteral("VALID"));
     }
 
+    // Every form of static SQL records the tables and views it reads: dropping or changing one
+    // makes the unit INVALID at once, the next call compiles it again and fails with the
+    // compile error, and once the name is back the call compiles and runs.
+    void staticSqlDependencies_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("reads");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("restore");
+        const QString noName = QStringLiteral("create or replace view dep_v as select id from dep_t");
+        const QStringList withName = {QStringLiteral("create or replace view dep_v as select id, name from dep_t")};
+        // a view created again after a unit failed for want of it: compiled by hand
+        const QStringList viewBack = {withName[0], QStringLiteral("alter procedure dep_p compile")};
+        const QString dropName = QStringLiteral("alter table dep_t drop column name");
+        const QStringList addName = {QStringLiteral("alter table dep_t add name varchar2(10)")};
+        const QString noColumn = QStringLiteral("PL/SQL: ORA-00904: \"NAME\": invalid identifier");
+        const QString noView = QStringLiteral("PL/SQL: ORA-00942: table or view does not exist");
+        QTest::newRow("select into")
+            << "n number; begin select count(name) into n from dep_v; end;" << "DEP_V|VIEW" << noName << noColumn << withName;
+        QTest::newRow("cursor for over a query")
+            << "begin for r in (select name from dep_v) loop null; end loop; end;" << "DEP_V|VIEW" << noName << noColumn << withName;
+        QTest::newRow("declared cursor")
+            << "cursor c is select name from dep_t; begin for r in c loop null; end loop; end;" << "DEP_T|TABLE" << dropName
+            << noColumn << addName;
+        QTest::newRow("cursor with a parameter")
+            << "cursor c(p number) is select id from dep_v where id = p; v number; begin open c(1); fetch c into v; close c; end;"
+            << "DEP_V|VIEW" << "drop view dep_v" << noView << viewBack;
+        QTest::newRow("open for a static query")
+            << "rc sys_refcursor; begin open rc for select name from dep_v; close rc; end;" << "DEP_V|VIEW" << noName << noColumn
+            << withName;
+        QTest::newRow("update")
+            << "begin update dep_t set name = name where id = 1; end;" << "DEP_T|TABLE" << dropName << noColumn << addName;
+        QTest::newRow("insert select")
+            << "begin insert into dep_t (id, name) select id + 10, name from dep_v where 1 = 0; end;" << "DEP_T|TABLE\nDEP_V|VIEW"
+            << noName << noColumn << withName;
+        QTest::newRow("subquery")
+            << "n number; begin select count(*) into n from dual where 1 in (select id from dep_v); end;" << "DEP_V|VIEW"
+            << "drop view dep_v" << noView << viewBack;
+    }
+    void staticSqlDependencies()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, reads);
+        QFETCH(QString, change);
+        QFETCH(QString, error);
+        QFETCH(QStringList, restore);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, {"create table dep_t (id number primary key, name varchar2(10))",
+                                                   "insert into dep_t values (1, 'a')",
+                                                   "create view dep_v as select id, name from dep_t"}),
+                 QString());
+        QCOMPARE(StoredCreate(*session, QStringLiteral("create or replace procedure dep_p is ") + body), 0);
+        session->Execute(QStringLiteral("begin dep_p; end;"));
+        const QString status = QStringLiteral("select status from user_objects where object_name = 'DEP_P'");
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select referenced_name, referenced_type from user_dependencies "
+                                                                "where name = 'DEP_P' and referenced_owner = 'DEMO' order by 1")),
+                 reads);
+        session->Execute(change);
+        QCOMPARE(enginetest::QueryText(*session, status), QStringLiteral("INVALID"));
+        QCOMPARE(enginetest::FirstError(*session, {"begin dep_p; end;"}), QStringLiteral("ORA-06550"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select text from user_errors where name = 'DEP_P' order by sequence")),
+                 error + QStringLiteral("\nPL/SQL: SQL Statement ignored"));
+        QCOMPARE(enginetest::FirstError(*session, restore + QStringList{QStringLiteral("begin dep_p; end;")}), QString());
+        QCOMPARE(enginetest::QueryText(*session, status), QStringLiteral("VALID"));
+    }
+
     // Standalone units that call each other compile together and stay VALID; COMPILE_SCHEMA.
     void mutualRecursion()
     {

@@ -1190,13 +1190,13 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
 
 // The statement's text with SELECT's INTO clause cut out and every name that is a PL/SQL variable
 // turned into a bind (columns are not known here, so a variable named like a column wins).
-void TPlCompiler::CheckTables(const TPlSqlStmt &s)
+void TPlCompiler::CheckTables(const TNode *statement)
 {
-    if (Resolver) {
+    if (Resolver && statement) {
         // Every table the statement names must exist when stored code is compiled; the names of
         // its WITH clauses' queries are no tables.
         QSet<QString> queryNames;
-        VisitTree(s.Statement.get(), [&](const TNode *n) {
+        VisitTree(statement, [&](const TNode *n) {
             const TQueryNode *q = n->As<TSelectNode>();
             if (!q) {
                 q = n->As<TSetOperationNode>();
@@ -1208,7 +1208,7 @@ void TPlCompiler::CheckTables(const TPlSqlStmt &s)
             }
         });
         int missing = -1;
-        VisitTree(s.Statement.get(), [&](const TNode *n) {
+        VisitTree(statement, [&](const TNode *n) {
             const auto *t = n->As<TTableNameRef>();
             if (!t || missing >= 0 || !t->Name.DbLink.isEmpty() ||
                 (t->Name.Schema.IsEmpty() && queryNames.contains(t->Name.Name.Name))) {

@@ -851,6 +851,9 @@ QString PlRecordRowsSource(const TPlVarType &type, const QString &bind)
 std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int offset,
                                                        const TStatementNode *ast, const TNode *query)
 {
+    // a cursor's query names its tables as a statement does: they must exist, and the unit
+    // depends on them
+    CheckTables(query);
     QSet<QString> columns;
     bool columnsRead = false;
     const std::pair<int, int> insertColumns = InsertColumnSpan(ast, offset);
@@ -1066,6 +1069,16 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                 }
             }
         }
+        if (!qualified && sym && lex.Tokens[i + 1].IsOp(".") && lex.Tokens[i + 2].IsIdent()) {
+            // X.COL where X is a table or an alias of the statement: SQL's names come first
+            if (!tablesRead) {
+                tables = TableNamesInScope(ast ? static_cast<const TNode *>(ast) : query);
+                tablesRead = true;
+            }
+            if (tables.contains(t.Text)) {
+                continue;
+            }
+        }
         // an attribute of SELF named alone inside a member method (unless a column has the name)
         const bool selfAttribute = !qualified && !sym && SelfType && SelfLevel >= 0 && t.Kind == TTokenKind::tkIdentifier &&
                                    !lex.Tokens[i + 1].IsOp(".") && !lex.Tokens[i + 1].IsOp("(") &&
@@ -1253,6 +1266,22 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         cuts.insert(cuts.end(), lobCuts.begin(), lobCuts.end());
         c->Sql = build(cuts);
     }
+    if (Resolver && (ast || query)) {
+        int code = 0;
+        QString message;
+        if (!Resolver->SqlNamesExist(c->PlainSql.isEmpty() ? c->Sql : c->PlainSql, code, message)) {
+            // reported where the statement first names the unknown column
+            int at = offset;
+            const QString name = message.section(QLatin1Char('"'), -2, -2).section(QLatin1Char('.'), -1);
+            for (const TToken &t : lex.Tokens) {
+                if (code == 904 && !name.isEmpty() && t.IsIdent() && t.Text.compare(name, Qt::CaseInsensitive) == 0) {
+                    at = offset + t.Offset;
+                    break;
+                }
+            }
+            throw ECompile{at, code, message, QStringLiteral("ORA")};
+        }
+    }
     return c;
 }
 
@@ -1357,6 +1386,23 @@ TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
     return c;
 }
 
+// The query of a cursor declaration. A SQL error in it is the declaration's (the statement is
+// ignored and the rest of the unit still compiled); the cursor is then left without a query.
+std::unique_ptr<TCSqlText> TPlCompiler::CompileCursorQuery(const TPlDecl &d)
+{
+    const int from = d.Query->Offset;
+    try {
+        return CompileSqlText(FText.mid(from, d.Query->End() - from), from, nullptr, d.Query.get());
+    } catch (const ECompile &e) {
+        if (!Errors || e.Facility != QLatin1String("ORA")) {
+            throw;
+        }
+        Errors->push_back(e);
+        Errors->push_back(ECompile{from, 0, QStringLiteral("PL/SQL: SQL Statement ignored"), QString()});
+        return nullptr;
+    }
+}
+
 void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
 {
     // the body of a package defines the query of a cursor its header declares
@@ -1378,8 +1424,7 @@ void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
                 s.Slot = pending.Params[i].Slot;
                 s.Type = pending.Params[i].Type;
             }
-            const int from = d.Query->Offset;
-            pending.Query = CompileSqlText(FText.mid(from, d.Query->End() - from), from, nullptr, d.Query.get());
+            pending.Query = CompileCursorQuery(d);
             Levels.back().Scopes.pop_back();
             return;
         }
@@ -1402,9 +1447,7 @@ void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
         def->Params.push_back(std::move(cp));
     }
     if (d.Query) {
-        const int from = d.Query->Offset;
-        const int to = d.Query->End();
-        def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr, d.Query.get());
+        def->Query = CompileCursorQuery(d);
     } else if (!d.ReturnType) {
         Fail(d.Offset, 103, QStringLiteral("Encountered the symbol \";\" when expecting one of the following:\n\n   is return\n"));
     }

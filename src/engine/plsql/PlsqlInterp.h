@@ -1087,7 +1087,8 @@ public:
     TCStmtPtr CompileStmt(const TPlStmt &s);
     static TCStmtPtr NullStatement();
     // Stored code: every table a SQL statement names must exist (ORA-00942 otherwise).
-    void CheckTables(const TPlSqlStmt &s);
+    void CheckTables(const TPlSqlStmt &s) { CheckTables(s.Statement.get()); }
+    void CheckTables(const TNode *statement);
     // The columns of the tables and views a SQL statement reads (not the target of INSERT, whose
     // columns its VALUES cannot see): inside the statement a column wins over a PL/SQL variable.
     QSet<QString> ColumnsInScope(const TNode *statement);
@@ -1164,6 +1165,7 @@ public:
     bool CompositeTypeOf(const TTypeSpec &t, TPlVarType *out);
     void CompileTypeDecl(const TPlDecl &d);
     void CompileCursorDecl(const TPlDecl &d, TCBlock &block);
+    std::unique_ptr<TCSqlText> CompileCursorQuery(const TPlDecl &d);
     // A variable of a record, collection or cursor type gets its value when the block starts.
     void DeclareComposite(int slot, const TPlVarType &type, TCBlock &block);
     // Expressions over composites: r.f, a(i), a.COUNT, a.EXISTS(i), t(1, 2), c%FOUND; null when

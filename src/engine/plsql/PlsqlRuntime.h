@@ -243,6 +243,9 @@ public:
     // A table, view or sequence named by a SQL statement of the code: false when there is none
     // (the statement is reported with ORA-00942).
     virtual bool UseTable(const QStringList &parts) = 0;
+    // Whether a static SQL statement of the code (its PL/SQL names already binds) names only
+    // columns and tables that exist; false with the error (ORA-00904, ORA-00942) when not.
+    virtual bool SqlNamesExist(const QString &, int &, QString &) { return true; }
     // PLSQL_CCFLAGS in force for code compiled now (conditional compilation).
     virtual QString CcFlags() { return {}; }
     // The columns of a table or view a SQL statement of the code names (empty when unknown).

@@ -171,6 +171,27 @@ public:
         }
         return false;
     }
+    // Checked when a unit is compiled into the catalogue (its dependencies recorded), as its owner.
+    bool SqlNamesExist(const QString &sql, int &code, QString &text) override
+    {
+        if (!S.Owner || !Deps) {
+            return true;
+        }
+        try {
+            (void)S.Owner->Prepare(sql);
+        } catch (const EEngineError &e) {
+            // only a missing name is the code's fault at compile time; the rest shows when it runs
+            if (e.Code() == 904 || e.Code() == 942) {
+                code = e.Code();
+                text = e.Message();
+                if (text.startsWith(QLatin1String("ORA-")) && text.indexOf(QLatin1String(": ")) > 0) {
+                    text = text.mid(text.indexOf(QLatin1String(": ")) + 2);
+                }
+                return false;
+            }
+        }
+        return true;
+    }
     // Set while compiling a stored unit: what it uses.
     struct TDep {
         QString Owner, Name, Type;
