@@ -3,6 +3,7 @@
 
 #include "engine/translate/Translator.h"
 
+#include "engine/session/SessionImpl.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
 
