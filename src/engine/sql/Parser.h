@@ -128,6 +128,9 @@ private:
     TFrameBound ParseFrameBound();
     TExprList ParseExprListInParens();
     TQueryPtr ParseSubqueryInParens();
+    // NAME(subquery) at the current word: a call of that name whose one argument is the subquery
+    // (CURSOR(..), and MULTISET(..) inside a CAST)
+    TExprPtr ParseSubqueryCall();
     bool LooksLikeQueryStart(int ahead = 0) const;
     TExprPtr Finish(TExprPtr node, int start);
     bool CanStartExpression() const;

@@ -647,20 +647,10 @@ TExprPtr TSqlParser::ParsePrimary()
             return ParseJsonFunction();
         }
         if (w == QLatin1String("CURSOR") && (Peek(2).IsWord("SELECT") || Peek(2).IsWord("WITH"))) {
-            // CURSOR(subquery): a call named CURSOR whose one argument is the subquery; the
-            // translator accepts it only as a REF CURSOR argument of a PL/SQL function
+            // CURSOR(subquery): the translator accepts it only as a REF CURSOR argument of a
+            // PL/SQL function
             TDepthGuard guard(*this);
-            auto call = std::make_unique<TFunctionCallExpr>();
-            call->Name.push_back(SqlIdentFromToken(t));
-            call->HasParens = true;
-            Advance();
-            const int subStart = Current().Offset;
-            auto sub = std::make_unique<TSubqueryExpr>();
-            sub->Query = ParseSubqueryInParens();
-            TFunctionArg arg;
-            arg.Value = Finish(std::move(sub), subStart);
-            call->Args.push_back(std::move(arg));
-            return Finish(std::move(call), start);
+            return ParseSubqueryCall();
         }
         if (IsXmlFunctionName(w)) {
             return ParseXmlFunction();
@@ -1081,6 +1071,22 @@ TExprPtr TSqlParser::ParseCase()
     return Finish(std::move(node), start);
 }
 
+TExprPtr TSqlParser::ParseSubqueryCall()
+{
+    const int start = Current().Offset;
+    auto call = std::make_unique<TFunctionCallExpr>();
+    call->Name.push_back(SqlIdentFromToken(Current()));
+    call->HasParens = true;
+    Advance();
+    const int subStart = Current().Offset;
+    auto sub = std::make_unique<TSubqueryExpr>();
+    sub->Query = ParseSubqueryInParens();
+    TFunctionArg arg;
+    arg.Value = Finish(std::move(sub), subStart);
+    call->Args.push_back(std::move(arg));
+    return Finish(std::move(call), start);
+}
+
 TExprPtr TSqlParser::ParseCast()
 {
     TDepthGuard guard(*this);
@@ -1089,20 +1095,9 @@ TExprPtr TSqlParser::ParseCast()
     ExpectOp("(");
     auto node = std::make_unique<TCastExpr>();
     if (IsWord("MULTISET") && Peek(1).IsOp("(") && (Peek(2).IsWord("SELECT") || Peek(2).IsWord("WITH"))) {
-        // CAST(MULTISET(subquery) AS collection_type): a call named MULTISET whose one argument
-        // is the subquery; the translator builds the collection of its rows
-        auto call = std::make_unique<TFunctionCallExpr>();
-        call->Name.push_back(SqlIdentFromToken(Current()));
-        call->HasParens = true;
-        const int callStart = Current().Offset;
-        Advance();
-        const int subStart = Current().Offset;
-        auto sub = std::make_unique<TSubqueryExpr>();
-        sub->Query = ParseSubqueryInParens();
-        TFunctionArg arg;
-        arg.Value = Finish(std::move(sub), subStart);
-        call->Args.push_back(std::move(arg));
-        node->Operand = Finish(std::move(call), callStart);
+        // CAST(MULTISET(subquery) AS collection_type): the translator builds the collection of
+        // the subquery's rows
+        node->Operand = ParseSubqueryCall();
     } else {
         node->Operand = ParseExpr();
     }
