@@ -1117,6 +1117,19 @@ private slots:
                  QStringLiteral("108|108 DEMO.AT_POINT 3"));
         QCOMPARE(BlockOutput(*demo, "declare t anytype; begin t := anytype.getpersistent('DEMO', 'NO_SUCH_T'); end;"),
                  QStringLiteral("ORA-22303"));
+        // SYS's ready-made collections describe their element too (they have no catalogue row)
+        QCOMPARE(BlockOutput(*demo, "declare\n" + decl +
+                                        "  procedure show(a anydata) is begin\n"
+                                        "    tc := a.gettype(t);\n"
+                                        "    tc := t.getattreleminfo(null, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "    dbms_output.put_line(tc || ' ' || len);\n"
+                                        "  end;\n"
+                                        "begin\n"
+                                        "  show(anydata.convertcollection(ora_mining_varchar2_nt()));\n"
+                                        "  show(anydata.convertcollection(sys.odcinumberlist(1)));\n"
+                                        "  show(anydata.convertcollection(sys.odcidatelist()));\n"
+                                        "end;"),
+                 QStringLiteral("9 4000|2 |12 "));
     }
 
     // ORA_SQL_TXT in a DDL trigger gives the statement in ORA_NAME_LIST_T pieces of 64 characters.

@@ -5,6 +5,8 @@
 
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/Catalog.h"
 
 #include "engine/Engine.h"
 
@@ -200,7 +202,7 @@ void BtAddAnyTypeMethods(TPlTypeInfo &info)
                               a[i] = TPlValue();
                           }
                           // attribute name, type name, its owner, length, precision, scale
-                          const QVariantList row =
+                          QVariantList row =
                               code == kTypecodeObject
                                   ? BtDescribe(ctx,
                                                QStringLiteral("select attr_name, attr_type_name, attr_type_owner, length, precision, "
@@ -213,6 +215,17 @@ void BtAddAnyTypeMethods(TPlTypeInfo &info)
                                                               "precision, scale from all_coll_types where owner = :1 "
                                                               "and type_name = :2"),
                                                {owner, type});
+                          if (row.isEmpty() && code != kTypecodeObject && ctx.Host) {
+                              // SYS's ready-made collections (the ODCI lists, DBMS_OUTPUT's lines, the
+                              // mining tables) have no catalogue row: the catalogue describes them
+                              const TCatalog cat(ctx.Host->Conn);
+                              if (const auto u = cat.FindUserType(owner, type); u && u->Code != TOraTypeCode::otObject) {
+                                  const TOraType &e = u->Element;
+                                  const auto known = [](int v) { return v >= 0 ? QVariant(v) : QVariant(); };
+                                  row = {QVariant(), e.DataTypeName(), QVariant(), known(e.Length), known(e.Precision),
+                                         known(e.Scale)};
+                              }
+                          }
                           if (row.isEmpty()) {
                               PlThrow(22369, QStringLiteral("invalid parameter encountered in method GETATTRELEMINFO"));
                           }
