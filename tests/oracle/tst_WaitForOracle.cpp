@@ -115,8 +115,8 @@ void tst_WaitForOracle::open_query_wait_window_comes_after_the_delay_and_cancels
     QCOMPARE(next->FieldByName(QStringLiteral("SEVEN")).AsInteger(), 7);
 }
 
-// The wait window's Cancel of a write undoes that statement alone: the session's earlier changes
-// and its open transaction stay, as Oracle keeps them after ORA-01013.
+// The wait window's Cancel of a long write undoes that statement alone: the session's earlier
+// change and its open transaction stay, as Oracle keeps them after ORA-01013.
 void tst_WaitForOracle::cancel_of_a_write_keeps_the_transaction()
 {
     const TConnID conn =
@@ -142,7 +142,7 @@ void tst_WaitForOracle::cancel_of_a_write_keeps_the_transaction()
     int code = 0;
     try {
         FManager->ExecQuery(conn, &owner,
-                            QStringLiteral("begin insert into keep_t values (2); dbms_lock.sleep(600); end;"));
+                            QStringLiteral("insert into keep_t select 2 from dual connect by level <= 50000000"));
         QFAIL("the call must end with the cancel error");
     } catch (const EBrenvoOracleError &e) {
         code = e.ErrorCode();
