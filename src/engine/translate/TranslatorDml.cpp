@@ -1213,33 +1213,24 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
     }
     TScope scope;
-    QString viewWhere;
-    QString joinFrom;      // through a join: its other tables
-    QStringList joined;    // and the view's columns of them
-    QString viewOrder;     // the view's ORDER BY, for ROWNUM
+    // through a view or a subquery: its condition, a join's other tables and their columns, its
+    // ORDER BY (for ROWNUM); all empty for a table
+    TViewTarget via;
     std::optional<TViewTarget> checkedView;
     if (inlineView != nullptr) {
         // UPDATE (subquery): the columns it names of its table, in the rows it gives
-        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("UPDATE"), &written);
-        object = view.Base;
-        FVirtualColumns = view.Virtual + view.Joined;
-        viewWhere = view.Where;
-        joinFrom = view.JoinFrom;
-        joined = view.Joined;
-        viewOrder = view.OrderBy;
-        scope.Items.push_back(view.Item);
+        via = InlineViewTarget(*inlineView, QStringLiteral("UPDATE"), &written);
+        object = via.Base;
+        FVirtualColumns = via.Virtual + via.Joined;
+        scope.Items.push_back(via.Item);
     } else if (object.Type == QLatin1String("VIEW")) {
-        TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset, &written);
-        CheckViewOwnerPrivilege(object, view, QStringLiteral("UPDATE"), written, target->Offset);
-        object = view.Base;
-        FVirtualColumns = view.Virtual + view.Joined;
-        viewWhere = view.Where;
-        joinFrom = view.JoinFrom;
-        joined = view.Joined;
-        viewOrder = view.OrderBy;
-        scope.Items.push_back(view.Item);
-        if (view.CheckOption) {
-            checkedView = view;
+        via = ViewTarget(object, update.Table->Alias.Name, target->Offset, &written);
+        CheckViewOwnerPrivilege(object, via, QStringLiteral("UPDATE"), written, target->Offset);
+        object = via.Base;
+        FVirtualColumns = via.Virtual + via.Joined;
+        scope.Items.push_back(via.Item);
+        if (via.CheckOption) {
+            checkedView = via;
         }
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
@@ -1349,10 +1340,10 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
-    if (!joinFrom.isEmpty()) {
+    if (!via.JoinFrom.isEmpty()) {
         // the join's other tables, for the values and the conditions that read them; the
         // table written being key-preserved, each of its rows meets at most one of theirs
-        sql += QStringLiteral(" FROM ") + joinFrom;
+        sql += QStringLiteral(" FROM ") + via.JoinFrom;
     }
     QStringList conditions;
     if (target != nullptr && target->Partition) {
@@ -1365,19 +1356,19 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     if (update.Where) {
         DmlWhere(*update.Where, scope, conditions, rownumLimit);
     }
-    if (!viewWhere.isEmpty()) {
-        conditions << viewWhere;
+    if (!via.Where.isEmpty()) {
+        conditions << via.Where;
     }
     if (!rownumLimit.isEmpty()) {
-        if (!joinFrom.isEmpty()) {
+        if (!via.JoinFrom.isEmpty()) {
             Fail(3001, QStringLiteral("unimplemented feature: ROWNUM in an UPDATE of a join"), update.Where->Offset);
         }
-        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit, viewOrder)};
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit, via.OrderBy)};
     }
     conditions << QStringLiteral("brv_go()"); // the statement's own cancel point
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (update.Returning) {
-        Returning(*update.Returning, WrittenColumnsOnly(table, joined), sql, out);
+        Returning(*update.Returning, WrittenColumnsOnly(table, via.Joined), sql, out);
     }
     out.Sql << sql;
     ChooseStoreTargets(out);
@@ -1396,28 +1387,19 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     RefuseWindows(del.Where.get());
     TResolved object;
     TScope scope;
-    QString viewWhere;
-    QString joinFrom;      // through a join: its other tables
-    QStringList joined;    // and the view's columns of them
-    QString viewOrder;     // the view's ORDER BY, for ROWNUM
+    // through a view or a subquery: its condition, a join's other tables and their columns, its
+    // ORDER BY (for ROWNUM); all empty for a table
+    TViewTarget via;
     if (inlineView != nullptr) {
         // DELETE FROM (subquery): the rows of its table that the subquery gives
-        TViewTarget view = InlineViewTarget(*inlineView, QStringLiteral("DELETE"), nullptr);
-        object = view.Base;
-        viewWhere = view.Where;
-        joinFrom = view.JoinFrom;
-        joined = view.Joined;
-        viewOrder = view.OrderBy;
-        scope.Items.push_back(view.Item);
+        via = InlineViewTarget(*inlineView, QStringLiteral("DELETE"), nullptr);
+        object = via.Base;
+        scope.Items.push_back(via.Item);
     } else if (object = ResolveObject(target->Name, QStringLiteral("DELETE")); object.Type == QLatin1String("VIEW")) {
-        TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
-        CheckViewOwnerPrivilege(object, view, QStringLiteral("DELETE"), {}, target->Offset);
-        object = view.Base;
-        viewWhere = view.Where;
-        joinFrom = view.JoinFrom;
-        joined = view.Joined;
-        viewOrder = view.OrderBy;
-        scope.Items.push_back(view.Item);
+        via = ViewTarget(object, del.Table->Alias.Name, target->Offset);
+        CheckViewOwnerPrivilege(object, via, QStringLiteral("DELETE"), {}, target->Offset);
+        object = via.Base;
+        scope.Items.push_back(via.Item);
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
     } else {
@@ -1435,22 +1417,22 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (del.Where) {
         DmlWhere(*del.Where, scope, conditions, rownumLimit);
     }
-    if (!viewWhere.isEmpty()) {
-        conditions << viewWhere;
+    if (!via.Where.isEmpty()) {
+        conditions << via.Where;
     }
-    if (!joinFrom.isEmpty()) {
+    if (!via.JoinFrom.isEmpty()) {
         // a row of the table written goes when it meets the join's other tables
-        conditions = QStringList{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(joinFrom, conditions.join(QStringLiteral(" AND ")))};
+        conditions = QStringList{QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(via.JoinFrom, conditions.join(QStringLiteral(" AND ")))};
     }
     if (!rownumLimit.isEmpty()) {
-        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit, viewOrder)};
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit, via.OrderBy)};
     }
     // The statement's own cancel point, also for a DELETE of every row, which then goes row by
     // row instead of SQLite's quick clearing of the table: a Break must be able to stop it.
     conditions << QStringLiteral("brv_go()");
     sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (del.Returning) {
-        Returning(*del.Returning, WrittenColumnsOnly(scope.Items.front(), joined), sql, out);
+        Returning(*del.Returning, WrittenColumnsOnly(scope.Items.front(), via.Joined), sql, out);
     }
     out.Sql << sql;
     return out;
